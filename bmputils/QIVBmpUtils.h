@@ -1,0 +1,148 @@
+// Bitmap utilities: colours, the ARGB surface, anti-aliased rounded regions, text fitting.
+//
+// Sections: colour vocabulary · edge records · region data · surface · text layout types.
+// Pixel format: one little-endian uint32_t 0xAARRGGBB per pixel (bytes B, G, R, A), top row first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Windows.h"
+
+namespace QIVBmpUtils {
+
+using Windows::TPoint;
+using Windows::TRect;
+using Vcl::TColor;
+
+// ---- colour vocabulary ----
+using TArgb = uint32_t;
+
+// Resolves a system colour (negative Color) through its low byte; the top byte of a
+// non-negative Color is dropped.
+TArgb ToArgb(TColor Color, uint8_t Alpha);
+TColor ToColor(TArgb Argb);
+void setAlpha(TArgb& Argb, uint8_t Alpha);
+int32_t min(int32_t A, int32_t B);
+int32_t max(int32_t A, int32_t B);
+
+// ---- edge records ----
+enum TAADirection : uint8_t { adTop = 0, adBottom = 1, adLeft = 2, adRight = 3 };
+
+// A run of Depth + 1 pixels from (X, Y) in Direction; pixel i gets AlphaValues[Depth][i].
+struct TAAPoint {
+    int32_t X;
+    int32_t Y;
+    int32_t Depth;
+    TAADirection Direction;
+    friend bool operator==(const TAAPoint&, const TAAPoint&) = default;
+};
+
+extern uint8_t AlphaValues[6][6];
+extern int32_t AlphaDepth;  // caps a run's Depth; must stay at 5 or below
+
+class TQIVBitmap;
+
+// The fill rectangles and anti-aliasing runs of one shape, in the order they were added.
+class TAARecords : public Vcl::TObject {
+    VCL_CLASS(TAARecords)
+public:
+    TAARecords() = default;
+    ~TAARecords() override;
+
+    std::vector<TAAPoint> Points;
+    std::vector<TRect> Rects;
+
+    void AddPoint(int32_t X, int32_t Y, int32_t Depth, TAADirection Direction);
+    void AddRect(const TRect& R);
+    void Clear();
+    void DrawFill(TQIVBitmap* Bitmap, TArgb Color) const;
+    void DrawAA(TQIVBitmap* Bitmap, TArgb Color) const;
+    // Each run in the colour of the pixel one step behind its start (inside the shape).
+    void DrawAAEx(TQIVBitmap* Bitmap) const;
+};
+
+// ---- region data ----
+// A heap copy of a region's platform data; whoever holds it owns it.
+struct TRgnDataFree {
+    void operator()(Windows::RGNDATA* P) const;
+};
+using PRgnData = std::unique_ptr<Windows::RGNDATA, TRgnDataFree>;
+
+// ---- text layout types ----
+enum ThAlign : uint8_t { haLeft = 0, haCenter = 1, haRight = 2 };
+enum TvAlign : uint8_t { vaTop = 0, vaMiddle = 1, vaBottom = 2 };
+enum TGlyphPosition : uint8_t { GPLeft = 0, GPRight = 1, GPTop = 2, GPBottom = 3 };
+enum TGlyphLeftRight : uint8_t { LRLeft = 0, LRRight = 1 };
+
+// ---- surface ----
+// A top-down 32-bit ARGB pixel buffer that is also a DIB section selected into a memory DC.
+// Fills, lines and runs are clipped to the surface; the single-pixel accessors are not
+// (they assert in debug builds).
+class TQIVBitmap : public Vcl::TPersistent {
+    VCL_CLASS(TQIVBitmap)
+public:
+    TQIVBitmap(int32_t AWidth, int32_t AHeight);
+    ~TQIVBitmap() override;
+    TQIVBitmap(const TQIVBitmap&) = delete;
+    TQIVBitmap& operator=(const TQIVBitmap&) = delete;
+
+    Windows::BITMAPINFO BitmapInfo;
+    TArgb* Bits = nullptr;
+    Windows::HBITMAP DIB = nullptr;
+    Windows::HDC DC = nullptr;
+    int32_t Height = 0;
+    int32_t Width = 0;
+
+    void setSize(int32_t AWidth, int32_t AHeight);
+    void FreeObjects();
+    bool isEmpty() const { return Width == 0 || Height == 0; }
+
+    TArgb* GetScanLine(int32_t Y) const;
+    TArgb getPixel(int32_t X, int32_t Y) const;
+    TArgb* getPPixel(int32_t X, int32_t Y) const;
+    void setPixel(int32_t X, int32_t Y, TArgb Color);
+    void setPixelT(int32_t X, int32_t Y, TArgb Color);
+
+    void Clear(TArgb Color);
+    void FillRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, TArgb Color);
+    void FillRectT(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, TArgb Color);
+    void HorzLine(int32_t X1, int32_t Y, int32_t X2, TArgb Color);
+    void VertLine(int32_t X, int32_t Y1, int32_t Y2, TArgb Color);
+
+    void DrawTo(Windows::HDC Target, int32_t X, int32_t Y) const;
+    void DrawQIVBitmap(const TQIVBitmap* Source, int32_t X, int32_t Y);
+    void DrawGraphic(Vcl::TGraphic* Graphic, const TRect& Rect);
+
+    void GrayScale();
+    void Rotate90();
+    void Rotate90MirrorV();
+
+    // Anti-aliased edge records and rounded regions.
+    PRgnData GetRgnData(Windows::HRGN Rgn) const;
+    void BuildAATL(PRgnData RgnData, TAARecords& Records) const;
+    void BuildAATR(PRgnData RgnData, TAARecords& Records) const;
+    void BuildAABL(PRgnData RgnData, TAARecords& Records) const;
+    void BuildAABR(PRgnData RgnData, TAARecords& Records) const;
+    void BuildRegionData(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerRound, bool TopLeft,
+                         bool TopRight, bool BottomLeft, bool BottomRight, TAARecords& Records) const;
+    Windows::HRGN BuildBorderRegion(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerRound,
+                                    bool TopLeft, bool TopRight, bool BottomLeft, bool BottomRight) const;
+
+private:
+    void Rotate(bool Clockwise);
+};
+
+// A graphic whose protected drawing the surface may call; nothing creates one.
+class TGraphicClass : public Vcl::TGraphic {
+    VCL_CLASS(TGraphicClass)
+public:
+    static void CallDraw(Vcl::TGraphic* Graphic, Vcl::TCanvas* Canvas, const TRect& Rect) {
+        (Graphic->*(&TGraphicClass::Draw))(Canvas, Rect);
+    }
+};
+
+}  // namespace QIVBmpUtils

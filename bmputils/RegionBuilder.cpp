@@ -1,0 +1,1 @@
+#include "bmputils/QIVBmpUtils_p.h"

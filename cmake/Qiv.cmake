@@ -1,0 +1,38 @@
+# Build settings shared by every target of the project.
+
+# The baseline the release build assumes; anything wider is chosen at run time.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set(QIV_ARCH_FLAGS -march=x86-64-v2)
+  set(QIV_HAVE_X86 ON)
+endif()
+
+add_library(qiv_options INTERFACE)
+target_compile_options(qiv_options INTERFACE -Wall -Wextra ${QIV_ARCH_FLAGS})
+target_include_directories(qiv_options INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+if(QIV_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(qiv_options INTERFACE ${_san})
+  target_link_options(qiv_options INTERFACE ${_san})
+endif()
+
+# qiv_library(NAME ... PC_REQUIRES <pkg-config names> PC_DESCRIPTION <text>)
+# A shared library of the project with its pkg-config file.
+function(qiv_library name)
+  cmake_parse_arguments(A "" "PC_DESCRIPTION" "PC_REQUIRES;PC_REQUIRES_PRIVATE" ${ARGN})
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:qiv_options>)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  string(REPLACE ";" " " PC_REQUIRES "${A_PC_REQUIRES}")
+  string(REPLACE ";" " " PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
+  set(PC_NAME ${name})
+  set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

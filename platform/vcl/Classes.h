@@ -1,0 +1,32 @@
+// Class-library stand-in: the root classes.
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/SysUtils.h"
+
+// Gives a class of the class library its run-time name.
+#define VCL_CLASS(Name) \
+public:                 \
+    const char* ClassName() const override { return #Name; }
+
+namespace Vcl {
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+    virtual const char* ClassName() const { return "TObject"; }
+};
+
+class TPersistent : public TObject {
+    VCL_CLASS(TPersistent)
+public:
+    // Copies Source into this object; what cannot be copied raises EConvertError.
+    virtual void Assign(TPersistent* Source);
+
+protected:
+    virtual void AssignTo(TPersistent* Dest);
+    [[noreturn]] void AssignError(TPersistent* Source);
+};
+
+}  // namespace Vcl

@@ -1,0 +1,123 @@
+// GDI stand-in: regions, device contexts, DIB sections, block copies, system colours.
+//
+// Sections: region calls · bitmap and DC calls · block transfer · DC state · system colours
+// · stand-in settings and test hooks.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+namespace Windows {
+
+// ---- regions ----
+constexpr int ERROR = 0;  // also the failure value of the region calls
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+HRGN CreateRectRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+HRGN CreateRectRgnIndirect(const TRect& R);
+// Covers columns X1 … X2 − 2 and rows Y1 … Y2 − 2; corners cut by a W × H ellipse.
+HRGN CreateRoundRectRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W, int32_t H);
+int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode);
+// Buffer nil or Size 0: the bytes needed. Otherwise the bytes written, 0 when Size is too small.
+DWORD GetRegionData(HRGN Rgn, DWORD Size, RGNDATA* Data);
+int OffsetRgn(HRGN Rgn, int32_t DX, int32_t DY);
+int GetRgnBox(HRGN Rgn, TRect* Box);
+BOOL PtInRegion(HRGN Rgn, int32_t X, int32_t Y);
+BOOL RectInRegion(HRGN Rgn, const TRect* R);
+BOOL EqualRgn(HRGN A, HRGN B);
+BOOL SetRectRgn(HRGN Rgn, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+
+// Frees a region, bitmap, font, pen or brush. FALSE for an unknown handle, a stock object
+// (which stays) or a bitmap still selected into a DC.
+BOOL DeleteObject(HGDIOBJ Obj);
+inline BOOL DeleteObject(HRGN Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
+inline BOOL DeleteObject(HBITMAP Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
+
+// ---- bitmaps and device contexts ----
+// Top-down when biHeight < 0; 32 bits per pixel only; rows contiguous; zero-filled.
+HBITMAP CreateDIBSection(HDC DC, const BITMAPINFO* Info, UINT Usage, void** Bits, HANDLE Section,
+                         DWORD Offset);
+HDC CreateCompatibleDC(HDC DC);
+BOOL DeleteDC(HDC DC);
+// Returns the previously selected object of the same kind; 0 on failure.
+HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj);
+inline HGDIOBJ SelectObject(HDC DC, HBITMAP Obj) { return SelectObject(DC, reinterpret_cast<HGDIOBJ>(Obj)); }
+int SelectClipRgn(HDC DC, HRGN Rgn);  // copies Rgn (device coordinates); nil removes the clip
+int GetClipBox(HDC DC, TRect* R);     // logical coordinates
+
+// ---- block transfer ----
+constexpr DWORD SRCCOPY = 0x00CC0020;
+BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+            DWORD Rop);
+
+// ---- DC state ----
+int SaveDC(HDC DC);                      // the new save level, 0 on failure
+BOOL RestoreDC(HDC DC, int SavedDC);     // a level, or negative: relative to the current one
+BOOL GetViewportOrgEx(HDC DC, TPoint* Point);
+BOOL SetViewportOrgEx(HDC DC, int32_t X, int32_t Y, TPoint* Old);
+int IntersectClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);  // logical coordinates
+
+// ---- system colours ----
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr int COLOR_MENUBAR = 30;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+
+// The classic default scheme, 0x00BBGGRR; 0 (black) for an index it does not define.
+COLORREF GetSysColor(int Index);
+
+// ---- stand-in settings and test hooks (not part of the platform it stands in for) ----
+// Largest pixel buffer CreateDIBSection hands out; default 1 GiB, or the byte count in the
+// environment variable QIV_DIB_LIMIT when set.
+void SetDIBSectionLimit(uint64_t Bytes);
+uint64_t GetDIBSectionLimit();
+
+namespace Testing {
+enum class TGdiFault { CreateDIBSection, CreateCompatibleDC, SelectObject };
+// The next call of that kind fails (returns 0) as if the platform had run out of resources.
+void FailNext(TGdiFault Fault);
+void ClearFaults();
+// Live GDI objects (regions, bitmaps, DCs, ...), for leak checks in tests.
+size_t LiveGdiObjects();
+}  // namespace Testing
+
+}  // namespace Windows

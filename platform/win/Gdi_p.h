@@ -1,0 +1,145 @@
+// Internals of the GDI stand-in shared by its sources: the handle table and the objects
+// behind the handles. Not installed.
+//
+// Sections: object kinds · handle table · regions · bitmaps · device contexts.
+#pragma once
+
+#include <pixman.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/win/Gdi.h"
+
+namespace Windows::detail {
+
+// ---- object kinds ----
+enum class TObjKind : uint8_t { Region, Bitmap, DC, Font, Pen, Brush };
+
+struct TGdiObject {
+    explicit TGdiObject(TObjKind K) : Kind(K) {}
+    virtual ~TGdiObject() = default;
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    const TObjKind Kind;
+    bool Stock = false;  // never freed by DeleteObject
+};
+
+// ---- handle table ----
+// Handles are increasing numbers that are never reused; lookups of a freed or foreign
+// handle find nothing, so a double delete or a stale use fails instead of corrupting memory.
+void* RegisterObject(std::unique_ptr<TGdiObject> Obj);
+TGdiObject* LookupObject(const void* Handle);
+std::unique_ptr<TGdiObject> UnregisterObject(const void* Handle);
+size_t LiveObjectCount();
+
+template <class T>
+T* Lookup(const void* Handle) {
+    TGdiObject* Obj = LookupObject(Handle);
+    return Obj && Obj->Kind == T::KindTag ? static_cast<T*>(Obj) : nullptr;
+}
+
+template <class H, class T>
+H Register(std::unique_ptr<T> Obj) {
+    return static_cast<H>(RegisterObject(std::move(Obj)));
+}
+
+// ---- regions ----
+// A pixman region wrapper; pixman keeps it y-x banded with equal touching bands merged.
+class TPixRegion {
+public:
+    TPixRegion() { pixman_region32_init(&R); }
+    explicit TPixRegion(const TRect& Rc);
+    TPixRegion(const TPixRegion& O) {
+        pixman_region32_init(&R);
+        pixman_region32_copy(&R, &O.R);
+    }
+    TPixRegion& operator=(const TPixRegion& O) {
+        if (this != &O) pixman_region32_copy(&R, &O.R);
+        return *this;
+    }
+    ~TPixRegion() { pixman_region32_fini(&R); }
+    pixman_region32_t* get() { return &R; }
+    const pixman_region32_t* get() const { return &R; }
+    bool Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&R)); }
+    void Translate(int32_t DX, int32_t DY) { pixman_region32_translate(&R, DX, DY); }
+    void IntersectRect(const TRect& Rc);
+    void Intersect(const TPixRegion& O) { pixman_region32_intersect(&R, &R, const_cast<pixman_region32_t*>(&O.R)); }
+    // The rectangles in band order.
+    const pixman_box32_t* Boxes(int* Count) const {
+        return pixman_region32_rectangles(const_cast<pixman_region32_t*>(&R), Count);
+    }
+    // NULLREGION, SIMPLEREGION or COMPLEXREGION.
+    int Type() const;
+
+private:
+    pixman_region32_t R;
+};
+
+struct TRegionObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::Region;
+    TRegionObj() : TGdiObject(KindTag) {}
+    TPixRegion Rgn;
+};
+
+// ---- bitmaps ----
+struct TBitmapObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::Bitmap;
+    TBitmapObj() : TGdiObject(KindTag) {}
+    ~TBitmapObj() override;
+    uint32_t* Bits = nullptr;  // Width * Height pixels, top-down, rows contiguous
+    int32_t Width = 0;
+    int32_t Height = 0;
+    HDC SelectedInto = nullptr;  // a bitmap is selected into at most one DC
+};
+
+// ---- device contexts ----
+// Where a DC's pixels live: a pixel buffer with a stride, and the offset of the DC's device
+// origin inside it (a child window's DC starts inside its top-level window's backing store).
+struct TSurfaceRef {
+    uint32_t* Bits = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Stride = 0;  // in pixels
+    TPoint DeviceOrigin;
+};
+
+struct TDCState {
+    TPoint ViewportOrg;
+    bool HasClip = false;  // the application clip (SelectClipRgn, IntersectClipRect)
+    TPixRegion Clip;       // device coordinates
+    HGDIOBJ Bitmap = nullptr;
+    HGDIOBJ Font = nullptr;
+    HGDIOBJ Pen = nullptr;
+    HGDIOBJ Brush = nullptr;
+    COLORREF TextColor = 0x000000;
+    COLORREF BkColor = 0xFFFFFF;
+    int BkMode = 2;  // OPAQUE
+    UINT TextAlign = 0;
+};
+
+struct TDCObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::DC;
+    TDCObj() : TGdiObject(KindTag) {}
+    ~TDCObj() override;
+    TDCState State;
+    std::vector<TDCState> Saved;
+    bool IsMemoryDC = true;
+    // For a window or screen DC: where it draws and what of it is visible (device
+    // coordinates). A memory DC draws into its selected bitmap and has no such clip.
+    TSurfaceRef WindowSurface;
+    bool HasSysClip = false;
+    TPixRegion SysClip;
+
+    // The pixels this DC draws into; Bits nil when there are none (a memory DC with only
+    // its stock 1 × 1 bitmap selected still has that one pixel).
+    TSurfaceRef Surface() const;
+    // Everything a drawing call may touch, in device coordinates: surface bounds ∩ system
+    // clip ∩ application clip.
+    TPixRegion EffectiveClip() const;
+};
+
+// The 1 × 1 bitmap every new memory DC starts with.
+HBITMAP StockBitmap();
+
+}  // namespace Windows::detail

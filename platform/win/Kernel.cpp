@@ -1,0 +1,1 @@
+#include "platform/win/Gdi_p.h"

@@ -1,0 +1,6 @@
+// The GDI/USER/kernel stand-in as one include.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Kernel.h"
