@@ -32,6 +32,8 @@ function(qiv_library name)
   string(REPLACE ";" " " PC_REQUIRES "${A_PC_REQUIRES}")
   string(REPLACE ";" " " PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
   set(PC_NAME ${name})
+  # Relocatable: the prefix is found from where the .pc file lies.
+  file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
   set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
