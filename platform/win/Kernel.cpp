@@ -1,1 +1,23 @@
-#include "platform/win/Gdi_p.h"
+// Kernel stand-in: MulDiv.
+#include "platform/win/Kernel.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace Windows {
+
+int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
+    if (C == 0) return -1;
+    const int64_t P = int64_t(A) * B;  // |P| <= 2^62: no overflow
+    // Round the magnitudes, then apply the sign, so halves go away from zero either way.
+    const uint64_t N = P < 0 ? uint64_t(0) - uint64_t(P) : uint64_t(P);
+    const uint64_t D = C < 0 ? uint64_t(0) - uint64_t(int64_t(C)) : uint64_t(C);
+    uint64_t Q = N / D;
+    if (2 * (N % D) >= D) ++Q;  // the remainder is below 2^31: no overflow
+    const bool Negative = (P < 0) != (C < 0);
+    const int64_t R = Negative ? -int64_t(Q) : int64_t(Q);  // Q <= 2^62
+    if (R < std::numeric_limits<int32_t>::min() || R > std::numeric_limits<int32_t>::max()) return -1;
+    return int32_t(R);
+}
+
+}  // namespace Windows

@@ -1,1 +1,100 @@
+// System colours and MulDiv.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Kernel.h"
+
+namespace {
+
+using namespace Windows;
+
+TEST(GetSysColor, ClassicSchemeAsBgr) {
+    const std::pair<int, COLORREF> Cases[] = {
+        {COLOR_SCROLLBAR, 0xC0C0C0},
+        {COLOR_BACKGROUND, 0x808000},
+        {COLOR_ACTIVECAPTION, 0x800000},
+        {COLOR_INACTIVECAPTION, 0x808080},
+        {COLOR_WINDOW, 0xFFFFFF},
+        {COLOR_WINDOWTEXT, 0x000000},
+        {COLOR_INACTIVEBORDER, 0xC0C0C0},
+        {COLOR_HIGHLIGHT, 0x800000},
+        {COLOR_HIGHLIGHTTEXT, 0xFFFFFF},
+        {COLOR_BTNFACE, 0xC0C0C0},
+        {COLOR_BTNSHADOW, 0x808080},
+        {COLOR_GRAYTEXT, 0x808080},
+        {COLOR_BTNHIGHLIGHT, 0xFFFFFF},
+        {COLOR_3DDKSHADOW, 0x000000},
+        {COLOR_3DLIGHT, 0xC0C0C0},
+        {COLOR_INFOBK, 0xE1FFFF},
+        {COLOR_HOTLIGHT, 0x800000},
+        {COLOR_GRADIENTACTIVECAPTION, 0xD08410},
+        {COLOR_GRADIENTINACTIVECAPTION, 0xB5B5B5},
+        {COLOR_MENUHILIGHT, 0x800000},
+        {COLOR_MENUBAR, 0xC0C0C0},
+    };
+    for (auto [Index, Colour] : Cases) EXPECT_EQ(GetSysColor(Index), Colour) << "index " << Index;
+}
+
+TEST(GetSysColor, UnknownIndicesAreBlack) {
+    for (int Index : {-1, 25, 31, 0xFF, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_EQ(GetSysColor(Index), 0u) << "index " << Index;
+}
+
+TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsOutsideInt32) {
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    struct TCase {
+        int32_t A, B, C, Expected;
+    };
+    const TCase Cases[] = {
+        // A half, under every sign combination.
+        {10, 9, 12, 8},
+        {-10, 9, 12, -8},
+        {10, -9, 12, -8},
+        {10, 9, -12, -8},
+        {-10, -9, 12, 8},
+        {-10, 9, -12, 8},
+        {10, -9, -12, 8},
+        {-10, -9, -12, -8},
+        {1, 1, 2, 1},
+        {3, 1, 2, 2},
+        {-3, 1, 2, -2},
+        // Below and above a half.
+        {7, 1, 3, 2},
+        {8, 1, 3, 3},
+        {-7, 1, 3, -2},
+        {-8, 1, 3, -3},
+        {7, 1, -3, -2},
+        {-8, -1, 3, 3},
+        // Exact and zero.
+        {6, 4, 3, 8},
+        {0, 5, -3, 0},
+        {5, 0, 7, 0},
+        // The product needs 64 bits.
+        {Max, Max, Max, Max},
+        {100000, 100000, 7, 1428571429},
+        {Min, Min, Min, Min},
+        {Max, Max, Min, -2147483646},
+        {Min + 1, 1, 2, -1073741824},
+        {Min, 1, 2, -1073741824},
+        {Min, 1, 1, Min},
+        // The result does not fit.
+        {Min, 1, -1, -1},
+        {Min, -1, 1, -1},
+        {0x10000, 0x10000, 1, -1},
+        {Max, Max, 1, -1},
+        {100000, 100000, 3, -1},
+        {Max, 2, 1, -1},
+        // No divisor.
+        {1, 1, 0, -1},
+        {0, 0, 0, -1},
+        {Max, Max, 0, -1},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(MulDiv(C.A, C.B, C.C), C.Expected) << "MulDiv(" << C.A << ", " << C.B << ", " << C.C << ")";
+}
+
+}  // namespace
