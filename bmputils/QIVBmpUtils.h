@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
+
+namespace Vcl {
+class TFont;
+}
 
 namespace QIVBmpUtils {
 
@@ -131,6 +136,17 @@ public:
                          bool TopRight, bool BottomLeft, bool BottomRight, TAARecords& Records) const;
     Windows::HRGN BuildBorderRegion(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerRound,
                                     bool TopLeft, bool TopRight, bool BottomLeft, bool BottomRight) const;
+
+    // Text measuring and layout; Font stays selected in DC afterwards. An empty surface
+    // measures through a screen DC.
+    int32_t CalcTextWidth(const std::string& Text, Vcl::TFont* Font);
+    void FitText(const std::string& Text, ThAlign HAlign, TvAlign VAlign, bool WordWrap, Vcl::TFont* Font,
+                 TRect& Rect);
+    // ReservedAlignment has no effect; Alignment is used for GPLeft only. The outputs may be
+    // the very variable passed as Rect.
+    void FitGlyphText(const TRect& Rect, const std::string& Caption, Vcl::TFont* Font, const TPoint& GlyphSize,
+                      int32_t Spacing, TGlyphPosition GlyphPosition, Vcl::TAlignment ReservedAlignment,
+                      Vcl::TAlignment Alignment, bool WordWrap, TRect& TextRect, TRect& GlyphRect);
 
 private:
     void Rotate(bool Clockwise);

@@ -1,6 +1,7 @@
 // Class-library stand-in: the root classes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/vcl/SysUtils.h"
@@ -11,6 +12,8 @@ public:                 \
     const char* ClassName() const override { return #Name; }
 
 namespace Vcl {
+
+enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 class TObject {
 public:

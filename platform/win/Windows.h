@@ -3,4 +3,6 @@
 
 #include "platform/win/WinTypes.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiText.h"
 #include "platform/win/Kernel.h"
+#include "platform/win/User.h"
