@@ -1,13 +1,407 @@
-// USER stand-in: device contexts of windows and of the screen.
+// USER stand-in: window classes, windows, messages, painting, input, focus, and the display.
+//
+// Sections: basic types · messages · styles · window classes and windows · geometry · regions
+// · painting and DCs · messages and the queue · input and focus · the display · test input.
+// Coordinates: a window's position is in its parent's client coordinates (screen coordinates for
+// a top-level window); window coordinates have their origin at the window's top-left corner,
+// non-client area included; client coordinates at the client area's top-left corner.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win/Gdi.h"
 
 namespace Windows {
 
-// Wnd nil: a DC of the screen, good for measuring text.
+// ---- basic types ----
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using ATOM = uint16_t;
+using WNDPROC = LRESULT (*)(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+inline constexpr WORD LOWORD(uintptr_t V) { return WORD(V & 0xFFFF); }
+inline constexpr WORD HIWORD(uintptr_t V) { return WORD((V >> 16) & 0xFFFF); }
+inline constexpr int16_t GET_X_LPARAM(LPARAM V) { return int16_t(V & 0xFFFF); }
+inline constexpr int16_t GET_Y_LPARAM(LPARAM V) { return int16_t((V >> 16) & 0xFFFF); }
+inline constexpr LPARAM MAKELPARAM(int32_t Lo, int32_t Hi) { return LPARAM(uint32_t(uint16_t(Lo)) | (uint32_t(uint16_t(Hi)) << 16)); }
+
+// ---- messages ----
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_USER = 0x0400;
+
+// WM_SIZE kinds
+constexpr WPARAM SIZE_RESTORED = 0;
+
+// WM_NCCALCSIZE: with WParam TRUE, LParam points at this; rgrc[0] holds the proposed window
+// rectangle (parent client coordinates) and the answer is the client rectangle in the same
+// coordinates.
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int32_t x, y, cx, cy;
+    UINT flags;
+};
+struct NCCALCSIZE_PARAMS {
+    TRect rgrc[3];
+    WINDOWPOS* lppos;
+};
+
+// Mouse key state in WParam of mouse messages.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// WM_NCHITTEST answers
+constexpr LRESULT HTTRANSPARENT = -1;
+constexpr LRESULT HTNOWHERE = 0;
+constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTCAPTION = 2;
+constexpr LRESULT HTBORDER = 18;
+
+// ---- styles ----
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
+constexpr DWORD ES_OEMCONVERT = 0x0400;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_USERDATA = -21;
+constexpr int GWLP_ID = -12;
+
+// ---- window classes and windows ----
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_VREDRAW = 0x0001;
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HANDLE hInstance;
+    HANDLE hIcon;
+    HANDLE hCursor;
+    HANDLE hbrBackground;  // a brush handle, or (COLOR_x + 1) as a handle value
+    const char* lpszMenuName;
+    const char* lpszClassName;
+};
+
+ATOM RegisterClass(const WNDCLASS* Class);
+BOOL UnregisterClass(const char* ClassName, HANDLE Instance);
+BOOL GetClassInfo(HANDLE Instance, const char* ClassName, WNDCLASS* Class);
+
+// WM_NCCREATE then WM_NCCALCSIZE then WM_CREATE, with LParam pointing at this record.
+struct CREATESTRUCT {
+    void* lpCreateParams;
+    HANDLE hInstance;
+    HANDLE hMenu;
+    HWND hwndParent;
+    int32_t cy, cx, y, x;
+    DWORD style;
+    const char* lpszName;
+    const char* lpszClass;
+    DWORD dwExStyle;
+};
+
+constexpr int32_t CW_USEDEFAULT = int32_t(0x80000000);
+
+HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int32_t X, int32_t Y,
+                    int32_t Width, int32_t Height, HWND Parent, HANDLE Menu, HANDLE Instance, void* Param);
+// Children first; each gets WM_DESTROY then WM_NCDESTROY.
+BOOL DestroyWindow(HWND Wnd);
+BOOL IsWindow(HWND Wnd);
+LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+intptr_t GetWindowLongPtr(HWND Wnd, int Index);
+intptr_t SetWindowLongPtr(HWND Wnd, int Index, intptr_t Value);  // the previous value
+inline LONG GetWindowLong(HWND Wnd, int Index) { return LONG(GetWindowLongPtr(Wnd, Index)); }
+inline LONG SetWindowLong(HWND Wnd, int Index, LONG Value) { return LONG(SetWindowLongPtr(Wnd, Index, Value)); }
+int GetClassName(HWND Wnd, char* Buffer, int Size);
+
+BOOL SetWindowText(HWND Wnd, const char* Text);  // sends WM_SETTEXT
+int GetWindowText(HWND Wnd, char* Buffer, int Size);
+int GetWindowTextLength(HWND Wnd);
+std::string GetWindowTextString(HWND Wnd);  // convenience of the stand-in
+
+HWND GetParent(HWND Wnd);
+HWND SetParent(HWND Wnd, HWND NewParent);
+constexpr UINT GW_HWNDFIRST = 0;
+constexpr UINT GW_HWNDLAST = 1;
+constexpr UINT GW_HWNDNEXT = 2;  // the sibling below in z-order
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_OWNER = 4;
+constexpr UINT GW_CHILD = 5;  // the topmost child
+HWND GetWindow(HWND Wnd, UINT Cmd);
+HWND GetTopWindow(HWND Wnd);
+HWND GetAncestorRoot(HWND Wnd);  // the top-level window containing Wnd
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_SHOWNA = 8;
+BOOL ShowWindow(HWND Wnd, int Cmd);  // whether it was visible before
+BOOL IsWindowVisible(HWND Wnd);      // it and all its ancestors have WS_VISIBLE
+BOOL EnableWindow(HWND Wnd, BOOL Enable);  // whether it was disabled before; sends WM_ENABLE
+BOOL IsWindowEnabled(HWND Wnd);
+
+// ---- geometry ----
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOCOPYBITS = 0x0100;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+inline HWND const HWND_TOP = nullptr;
+inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
+
+// Sends WM_WINDOWPOSCHANGING, WM_NCCALCSIZE (when the size changes or SWP_FRAMECHANGED),
+// WM_WINDOWPOSCHANGED, WM_MOVE and WM_SIZE as they apply, and invalidates what changed.
+BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, int32_t Cy, UINT Flags);
+BOOL MoveWindow(HWND Wnd, int32_t X, int32_t Y, int32_t Width, int32_t Height, BOOL Repaint);
+BOOL GetWindowRect(HWND Wnd, TRect* R);  // screen coordinates
+BOOL GetClientRect(HWND Wnd, TRect* R);  // (0, 0, client width, client height)
+BOOL ClientToScreen(HWND Wnd, TPoint* P);
+BOOL ScreenToClient(HWND Wnd, TPoint* P);
+int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);  // nil: the screen
+// The client rectangle in window coordinates (where WM_NCCALCSIZE put it).
+BOOL GetClientRectInWindow(HWND Wnd, TRect* R);  // convenience of the stand-in
+HWND WindowFromPoint(TPoint ScreenPoint);         // honours window regions, hidden and disabled windows
+HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint);
+
+// ---- regions ----
+// The window takes Rgn over (window coordinates, frame included) and recomputes its frame
+// (a WM_NCCALCSIZE round); with Redraw it is invalidated. Rgn nil removes the region.
+int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw);
+int GetWindowRgn(HWND Wnd, HRGN Dest);  // copies into Dest; ERROR when the window has none
+
+// ---- painting and DCs ----
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    TRect rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_INTERNALPAINT = 0x0002;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+constexpr UINT RDW_NOERASE = 0x0020;
+constexpr UINT RDW_NOCHILDREN = 0x0040;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+constexpr UINT RDW_FRAME = 0x0400;
+constexpr UINT RDW_NOFRAME = 0x0800;
+
+// Lazy: marks an update region; WM_NCPAINT, WM_ERASEBKGND and WM_PAINT follow from the queue.
+BOOL InvalidateRect(HWND Wnd, const TRect* R, BOOL Erase);  // client coordinates; nil: all
+BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase);
+BOOL ValidateRect(HWND Wnd, const TRect* R);
+BOOL GetUpdateRect(HWND Wnd, TRect* R, BOOL Erase);
+// Immediate: paints now if anything is invalid.
+BOOL UpdateWindow(HWND Wnd);
+BOOL RedrawWindow(HWND Wnd, const TRect* R, HRGN Rgn, UINT Flags);
+// A DC of the client area clipped to the update region; validates it.
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint);
+BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
+
+// Wnd nil: a DC of the screen, good for measuring text. GetDC covers the client area,
+// GetWindowDC the whole window (origin at its top-left); both are clipped to what of the
+// window is visible: its window region, its ancestors' client areas, siblings above it, and
+// (with WS_CLIPCHILDREN) its children.
 HDC GetDC(HWND Wnd);
 HDC GetWindowDC(HWND Wnd);
 int ReleaseDC(HWND Wnd, HDC DC);  // 1 when released, 0 otherwise
+
+// ---- messages and the queue ----
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    TPoint pt;
+};
+
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);  // synchronous
+BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+void PostQuitMessage(int ExitCode);
+// Waits for a message (posted ones and input first, then WM_PAINT for invalid windows); FALSE on
+// WM_QUIT. Headless, with nothing left to deliver, it returns -1 instead of waiting forever.
+BOOL GetMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax);
+BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
+BOOL TranslateMessage(const MSG* Msg);  // WM_KEYDOWN of a character key posts WM_CHAR
+LRESULT DispatchMessage(const MSG* Msg);
+
+// ---- input and focus ----
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_F1 = 0x70;
+
+// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; the previous focus.
+HWND SetFocus(HWND Wnd);
+HWND GetFocus();
+HWND SetCapture(HWND Wnd);  // the previous capture
+BOOL ReleaseCapture();
+HWND GetCapture();
+int16_t GetKeyState(int VirtKey);  // high bit set while down, as the simulator or display left it
+BOOL GetCursorPos(TPoint* P);
+
+// ---- the display ----
+// Top-level windows each have a backing surface; children paint into it through their clipped
+// DCs. The headless display needs no X server; a real-window display plugs in under this API.
+// A screenshot composes the top-level windows in z-order over the desktop colour.
+bool SaveScreenshot(const std::string& PngPath);
+// The composed screen, 0xAARRGGBB, top row first, Width pixels a row.
+struct TScreenImage {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    uint32_t At(int32_t X, int32_t Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)]; }
+};
+TScreenImage CaptureScreen();
+// Only that window, composed from its backing store (window coordinates).
+TScreenImage CaptureWindow(HWND TopLevel);
+void SetScreenSize(int32_t Width, int32_t Height);  // default 1280 × 1024
+
+// ---- test input (not part of the platform it stands in for) ----
+// Everything goes through the same path the display's real input takes: hit testing, capture,
+// WM_NCHITTEST, mouse and keyboard messages posted to the queue and then dispatched.
+namespace Testing {
+void MoveMouse(int32_t ScreenX, int32_t ScreenY);
+void MouseDown(int Button = 0);  // 0 left, 1 right, 2 middle
+void MouseUp(int Button = 0);
+void Click(int32_t ScreenX, int32_t ScreenY, int Button = 0);
+void DoubleClick(int32_t ScreenX, int32_t ScreenY);
+void KeyDown(int VirtKey);
+void KeyUp(int VirtKey);
+// Presses a key with Ctrl / Shift / Alt held.
+void PressKey(int VirtKey, bool Shift = false, bool Ctrl = false, bool Alt = false);
+// Types UTF-8 text: a WM_KEYDOWN / WM_CHAR / WM_KEYUP per code point.
+void TypeText(const std::string& Utf8);
+// Dispatches every queued message and pending paint; returns how many were handled.
+int ProcessPending();
+// Windows still alive, for leak checks.
+size_t LiveWindows();
+}  // namespace Testing
 
 }  // namespace Windows
