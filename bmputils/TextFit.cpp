@@ -26,6 +26,23 @@ private:
     bool FScreen;
 };
 
+// Places a measured span [Lo, Hi) that starts at Start inside [Start, End): cut at End when it
+// is too long, else moved to the start (0), the centre (1) or the end (2).
+void PlaceSpan(int32_t Start, int32_t End, int32_t& Lo, int32_t& Hi, int Mode) {
+    if (End < Hi) {
+        Hi = End;
+        return;
+    }
+    const int32_t Free = End - Hi;
+    if (Mode == 1) {
+        Lo = Start + Free / 2;
+        Hi = End - Free / 2;
+    } else if (Mode == 2) {
+        Lo = Start + Free;
+        Hi = End;
+    }
+}
+
 bool BlankCaption(const std::string& S) {
     for (unsigned char C : S)
         if (C > 32) return false;
@@ -52,30 +69,8 @@ void TQIVBitmap::FitText(const std::string& Text, ThAlign HAlign, TvAlign VAlign
     Flags |= WordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS;
     DrawTextExA(Dc.get(), Text.data(), int(Text.size()), &M, Flags, nullptr);
 
-    if (R.Right < M.Right) {
-        M.Right = R.Right;
-    } else {
-        const int32_t Free = R.Right - M.Right;
-        if (HAlign == haCenter) {
-            M.Left = R.Left + Free / 2;
-            M.Right = R.Right - Free / 2;
-        } else if (HAlign == haRight) {
-            M.Left = R.Left + Free;
-            M.Right = R.Right;
-        }
-    }
-    if (R.Bottom < M.Bottom) {
-        M.Bottom = R.Bottom;
-    } else {
-        const int32_t Free = R.Bottom - M.Bottom;
-        if (VAlign == vaMiddle) {
-            M.Top = R.Top + Free / 2;
-            M.Bottom = R.Bottom - Free / 2;
-        } else if (VAlign == vaBottom) {
-            M.Top = R.Top + Free;
-            M.Bottom = R.Bottom;
-        }
-    }
+    PlaceSpan(R.Left, R.Right, M.Left, M.Right, HAlign);
+    PlaceSpan(R.Top, R.Bottom, M.Top, M.Bottom, VAlign);
     Rect = M;
 }
 

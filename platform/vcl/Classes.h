@@ -1,8 +1,13 @@
 // Class-library stand-in: the root classes.
+//
+// Sections: run-time type · sets · exceptions · lists · persistent · components.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/SysUtils.h"
 
@@ -15,12 +20,108 @@ namespace Vcl {
 
 enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
+// ---- run-time type ----
 class TObject {
 public:
     virtual ~TObject() = default;
     virtual const char* ClassName() const { return "TObject"; }
+    // Whether the object's class is the class of that name or descends from it. Names are the
+    // C++ class names without their namespace (which are the class library's names).
+    bool InheritsFrom(const char* AClassName) const;
+    template <class T>
+    bool Is() const {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
 };
 
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// ---- sets ----
+// A Pascal set over an enumeration of at most 64 members.
+template <class E>
+class TSet {
+public:
+    constexpr TSet() = default;
+    constexpr TSet(E V) : FBits(Bit(V)) {}
+    constexpr TSet(std::initializer_list<E> L) {
+        for (E V : L) FBits |= Bit(V);
+    }
+    constexpr bool Contains(E V) const { return (FBits & Bit(V)) != 0; }
+    constexpr bool contains(E V) const { return Contains(V); }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr TSet& Include(E V) {
+        FBits |= Bit(V);
+        return *this;
+    }
+    constexpr TSet& Exclude(E V) {
+        FBits &= ~Bit(V);
+        return *this;
+    }
+    constexpr TSet operator+(TSet O) const { return FromBits(FBits | O.FBits); }
+    constexpr TSet operator|(TSet O) const { return FromBits(FBits | O.FBits); }
+    constexpr TSet operator-(TSet O) const { return FromBits(FBits & ~O.FBits); }
+    constexpr TSet operator*(TSet O) const { return FromBits(FBits & O.FBits); }
+    constexpr TSet& operator+=(TSet O) { return *this = *this + O; }
+    constexpr TSet& operator-=(TSet O) { return *this = *this - O; }
+    friend constexpr bool operator==(TSet, TSet) = default;
+    constexpr uint64_t Bits() const { return FBits; }
+    static constexpr TSet FromBits(uint64_t B) {
+        TSet S;
+        S.FBits = B;
+        return S;
+    }
+
+private:
+    static constexpr uint64_t Bit(E V) { return uint64_t(1) << unsigned(V); }
+    uint64_t FBits = 0;
+};
+
+// ---- exceptions ----
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EComponentError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SDuplicateName = "A component named %s already exists";
+inline constexpr const char* SInvalidName = "'%s' is not a valid component name";
+
+// ---- lists ----
+// A list of untyped pointers; indices out of range raise EListError.
+class TList : public TObject {
+    VCL_CLASS(TList)
+public:
+    int Add(void* Item) {
+        FList.push_back(Item);
+        return int(FList.size()) - 1;
+    }
+    void Insert(int Index, void* Item);
+    int Count() const { return int(FList.size()); }
+    void* Items(int Index) const;
+    void SetItems(int Index, void* Item);
+    void Delete(int Index);
+    int Remove(void* Item);  // the index it had, -1 when absent
+    int IndexOf(void* Item) const;
+    void Move(int CurIndex, int NewIndex);
+    void Clear() { FList.clear(); }
+    void* First() const { return Items(0); }
+    void* Last() const { return Items(Count() - 1); }
+    const std::vector<void*>& List() const { return FList; }
+
+private:
+    void CheckIndex(int Index, int Limit) const;
+    std::vector<void*> FList;
+};
+
+// ---- persistent ----
 class TPersistent : public TObject {
     VCL_CLASS(TPersistent)
 public:
@@ -30,6 +131,86 @@ public:
 protected:
     virtual void AssignTo(TPersistent* Dest);
     [[noreturn]] void AssignError(TPersistent* Source);
+};
+
+// ---- components ----
+enum TComponentStateItem : uint8_t {
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csAncestor,
+    csUpdating,
+    csFixups,
+    csFreeNotification,
+    csInline,
+    csDesignInstance
+};
+using TComponentState = TSet<TComponentStateItem>;
+
+enum TOperation : uint8_t { opInsert, opRemove };
+
+// A named object with an owner. The owner frees what it owns, last inserted first; a component
+// freed by anyone leaves its owner's list. Components asking for FreeNotification hear of each
+// other's destruction through Notification(opRemove).
+class TComponent : public TPersistent {
+    VCL_CLASS(TComponent)
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return FOwner; }
+    int ComponentCount() const { return int(FComponents.size()); }
+    TComponent* Components(int Index) const;
+    int ComponentIndex() const;
+    // By name, case-insensitively; nullptr when none is called so (or Name is empty).
+    TComponent* FindComponent(const std::string& AName) const;
+    void InsertComponent(TComponent* AComponent);
+    void RemoveComponent(TComponent* AComponent);
+    void DestroyComponents();
+
+    const std::string& Name() const { return FName; }
+    // Raises EComponentError for an invalid identifier or a name a sibling already has.
+    virtual void SetName(const std::string& NewName);
+    intptr_t Tag() const { return FTag; }
+    void SetTag(intptr_t Value) { FTag = Value; }
+
+    TComponentState ComponentState() const { return FComponentState; }
+    // Marks this component and everything it owns as being destroyed; destructors call it first.
+    void Destroying();
+    virtual void SetDesigning(bool Value, bool SetChildren = true);
+    void SetReading(bool Value) { SetStateFlag(csReading, Value); }
+    void SetWriting(bool Value) { SetStateFlag(csWriting, Value); }
+    // A reader puts a component into csLoading before setting its properties and calls Loaded
+    // when the whole tree has been read.
+    virtual void Loading();
+    virtual void Loaded();
+
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+
+protected:
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+    virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
+    void SetStateFlag(TComponentStateItem Item, bool Value) {
+        if (Value)
+            FComponentState.Include(Item);
+        else
+            FComponentState.Exclude(Item);
+    }
+
+private:
+    void RemoveNotification(TComponent* AComponent);
+
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FFreeNotifies;
+    std::string FName;
+    intptr_t FTag = 0;
+    TComponentState FComponentState;
 };
 
 }  // namespace Vcl

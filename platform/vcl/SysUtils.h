@@ -1,7 +1,9 @@
-// Class-library stand-in: the general exception class and its descendants.
+// Class-library stand-in: the general exception class and its descendants, and the string
+// helpers of the run-time library.
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace Vcl {
@@ -26,5 +28,13 @@ inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
 
 // The run-time library's Format for %s and %d arguments only.
 std::string Format(const char* Pattern, std::initializer_list<std::string> Args);
+
+std::string IntToStr(long long Value);
+// ASCII case only, as the run-time library's ANSI-free variants do.
+std::string UpperCase(const std::string& S);
+std::string LowerCase(const std::string& S);
+bool SameText(const std::string& A, const std::string& B);
+// A Pascal identifier: a letter or '_' first, then letters, digits and '_'.
+bool IsValidIdent(const std::string& Ident);
 
 }  // namespace Vcl

@@ -6,6 +6,8 @@
 // A bitmap counts as selected into a DC while the DC's current state or any of its saved
 // states refers to it, so RestoreDC can always reselect it: it cannot be deleted or selected
 // elsewhere meanwhile. The stock 1 × 1 bitmap is shared by every memory DC and never marked.
+// Fonts may be selected into many DCs at once, so a font counts the DC states that refer to
+// it instead (TFontObj::Selections); every DC starts with the stock font, which is not counted.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -65,6 +67,17 @@ void Unmark(HDC Handle, HGDIOBJ Bmp) {
 
 int ClipType(const TDCObj& DC) { return DC.EffectiveClip().Type(); }
 
+void RetainFont(HGDIOBJ Font) {
+    if (TFontObj* F = Lookup<TFontObj>(Font); F && !F->Stock) ++F->Selections;
+}
+
+// A font released by its owner while selected goes once the last DC state drops it.
+void DropFont(HGDIOBJ Font) {
+    TFontObj* F = Lookup<TFontObj>(Font);
+    if (!F || F->Stock || F->Selections <= 0) return;
+    if (--F->Selections == 0 && F->DeletePending) UnregisterObject(Font);
+}
+
 }  // namespace
 
 // ---- bitmap and DC objects ----
@@ -78,6 +91,8 @@ TDCObj::~TDCObj() {
     };
     Release(State.Bitmap);
     for (const TDCState& S : Saved) Release(S.Bitmap);
+    DropFont(State.Font);
+    for (const TDCState& S : Saved) DropFont(S.Font);
 }
 
 TSurfaceRef TDCObj::Surface() const {
@@ -198,7 +213,17 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj) {
             const int Type = SelectClipRgn(DC, reinterpret_cast<HRGN>(Obj));
             return reinterpret_cast<HGDIOBJ>(intptr_t(Type));
         }
-        case TObjKind::Font:
+        case TObjKind::Font: {
+            TDCObj* D = Lookup<TDCObj>(DC);
+            // A font its owner has already released is as good as deleted for new selections.
+            if (!D || static_cast<TFontObj*>(O)->DeletePending) return nullptr;
+            const HGDIOBJ Previous = D->State.Font;
+            if (Previous == Obj) return Previous;
+            RetainFont(Obj);
+            D->State.Font = Obj;
+            DropFont(Previous);
+            return Previous;
+        }
         case TObjKind::Pen:
         case TObjKind::Brush:
             return nullptr;  // selected by the drawing and text units
@@ -262,6 +287,7 @@ int SaveDC(HDC DC) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    RetainFont(D->State.Font);
     return int(D->Saved.size());
 }
 
@@ -279,6 +305,7 @@ BOOL RestoreDC(HDC DC, int SavedDC) {
         if (It->Bitmap != D->State.Bitmap &&
             std::none_of(D->Saved.begin(), Keep, [&](const TDCState& S) { return S.Bitmap == It->Bitmap; }))
             Unmark(DC, It->Bitmap);
+    for (auto It = Keep; It != D->Saved.end(); ++It) DropFont(It->Font);
     D->Saved.erase(Keep, D->Saved.end());
     return TRUE;
 }

@@ -1,7 +1,8 @@
 // GDI stand-in: fonts, text metrics, measuring and drawing text. Text is UTF-8 bytes;
 // lengths are byte counts, and -1 means "up to the terminating zero" where the platform says so.
 //
-// Sections: font records · font calls · text state · measuring and drawing · test fonts.
+// Sections: font records · font calls · text state · measuring and drawing · stand-in
+// extensions · test fonts.
 #pragma once
 
 #include <string>
@@ -27,6 +28,18 @@ constexpr BYTE FIXED_PITCH = 1;
 constexpr BYTE VARIABLE_PITCH = 2;
 constexpr BYTE DEFAULT_QUALITY = 0;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
+
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+
+// tmPitchAndFamily bits; TMPF_FIXED_PITCH set means a variable-pitch font, as on the platform.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
 
 struct LOGFONT {
     LONG lfHeight;  // negative: character height (em size) in pixels; positive: cell height
@@ -134,7 +147,9 @@ struct DRAWTEXTPARAMS {
 };
 
 // With DT_CALCRECT nothing is drawn: Left and Top are kept, Right and Bottom bound the text as
-// it would be laid out. Returns the height of the text, 0 on failure.
+// it would be laid out (with DT_END_ELLIPSIS: the whole text, not the shortened one; empty
+// text: no width, one line high). DT_VCENTER and DT_BOTTOM apply to DT_SINGLELINE only.
+// Returns the height of the text, 0 on failure.
 int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, DRAWTEXTPARAMS* Params);
 inline int DrawTextA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format) {
     return DrawTextExA(DC, Text, Length, Rect, Format, nullptr);
@@ -143,15 +158,27 @@ inline int DrawTextA(HDC DC, const char* Text, int Length, TRect* Rect, UINT For
 constexpr UINT ETO_OPAQUE = 0x2;
 constexpr UINT ETO_CLIPPED = 0x4;
 
+// Both honour SetTextAlign (TA_UPDATECP is accepted and ignored) and SetBkMode. Dx, when given,
+// holds one advance per character (code point).
 BOOL TextOutA(HDC DC, int32_t X, int32_t Y, const char* Text, int Length);
 BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, const char* Text, UINT Length,
                  const int* Dx);
 
+// ---- stand-in extensions (not part of the platform it stands in for) ----
+// Deletes Font at once, or, while DCs still have it selected, as soon as the last of them lets
+// go of it; until then those DCs keep drawing with it, but it can no longer be selected. The
+// platform lets a selected font be deleted and frees it later; DeleteObject here refuses, so
+// an owner that cannot know where its font is selected (the class library's TFont) uses this.
+// FALSE for an unknown handle; TRUE (and nothing happens) for the stock font.
+BOOL DeleteFontDeferred(HFONT Font);
+
 // ---- test fonts (not part of the platform it stands in for) ----
 namespace Testing {
 // Registers a face whose every character advances Advance pixels and whose cells are
-// Ascent + Descent pixels high, whatever the requested size; it draws each character as a
-// filled box. For tests that need exact metrics independent of any font file.
+// Ascent + Descent pixels high, whatever the requested size; it draws each character but the
+// space as a filled box Advance − 1 wide and Ascent high standing on the baseline. For tests
+// that need exact metrics independent of any font file. Registering a name again replaces it,
+// for fonts created before as well.
 void RegisterFixedFont(const std::string& FaceName, int Advance, int Ascent, int Descent);
 }  // namespace Testing
 

@@ -1,7 +1,7 @@
 // Internals of the GDI stand-in shared by its sources: the handle table and the objects
 // behind the handles. Not installed.
 //
-// Sections: object kinds · handle table · regions · bitmaps · device contexts.
+// Sections: object kinds · handle table · regions · bitmaps · fonts · device contexts.
 #pragma once
 
 #include <pixman.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiText.h"
 
 namespace Windows::detail {
 
@@ -93,6 +94,23 @@ struct TBitmapObj : TGdiObject {
     HDC SelectedInto = nullptr;  // a bitmap is selected into at most one DC
 };
 
+// ---- fonts ----
+struct TFontFace;  // a realised face at one pixel size (Font_p.h)
+
+struct TFontObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::Font;
+    TFontObj() : TGdiObject(KindTag) {}
+    ~TFontObj() override;
+    LOGFONT Log{};
+    // DC states (current and saved) that refer to this font; DeleteObject refuses while > 0.
+    int Selections = 0;
+    // Set by DeleteFontDeferred on a selected font: freed when the last DC state lets go of it.
+    bool DeletePending = false;
+    // Resolved on first use; FaceGeneration tells whether test faces changed since.
+    std::shared_ptr<TFontFace> Face;
+    unsigned FaceGeneration = 0;
+};
+
 // ---- device contexts ----
 // Where a DC's pixels live: a pixel buffer with a stride, and the offset of the DC's device
 // origin inside it (a child window's DC starts inside its top-level window's backing store).
@@ -109,7 +127,7 @@ struct TDCState {
     bool HasClip = false;  // the application clip (SelectClipRgn, IntersectClipRect)
     TPixRegion Clip;       // device coordinates
     HGDIOBJ Bitmap = nullptr;
-    HGDIOBJ Font = nullptr;
+    HGDIOBJ Font = reinterpret_cast<HGDIOBJ>(GetStockFont());  // every DC starts with it
     HGDIOBJ Pen = nullptr;
     HGDIOBJ Brush = nullptr;
     COLORREF TextColor = 0x000000;

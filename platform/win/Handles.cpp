@@ -64,6 +64,7 @@ BOOL DeleteObject(HGDIOBJ Obj) {
     if (!O || O->Kind == TObjKind::DC) return FALSE;
     if (O->Stock) return TRUE;  // stock objects stay, as the platform's do
     if (O->Kind == TObjKind::Bitmap && static_cast<TBitmapObj*>(O)->SelectedInto) return FALSE;
+    if (O->Kind == TObjKind::Font && static_cast<TFontObj*>(O)->Selections > 0) return FALSE;
     UnregisterObject(Obj);
     return TRUE;
 }

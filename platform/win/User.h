@@ -390,8 +390,12 @@ namespace Testing {
 void MoveMouse(int32_t ScreenX, int32_t ScreenY);
 void MouseDown(int Button = 0);  // 0 left, 1 right, 2 middle
 void MouseUp(int Button = 0);
+// Each input event moves the simulated clock on by 10 ms, so presses in quick succession at one
+// spot make a double-click (on a window whose class has CS_DBLCLKS). Click first lets the
+// double-click time pass: a click on its own is never the second half of one.
 void Click(int32_t ScreenX, int32_t ScreenY, int Button = 0);
 void DoubleClick(int32_t ScreenX, int32_t ScreenY);
+void AdvanceClock(uint32_t Milliseconds);
 void KeyDown(int VirtKey);
 void KeyUp(int VirtKey);
 // Presses a key with Ctrl / Shift / Alt held.

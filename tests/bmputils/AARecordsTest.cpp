@@ -47,29 +47,32 @@ TEST_F(AARecordsTest, AlphaTableIsAsPublished) {
     EXPECT_EQ(AlphaDepth, 5);
 }
 
-TEST_F(AARecordsTest, TopLeftWalker) {
-    const std::vector<TRect> In{{5, 0, 10, 1}, {2, 1, 10, 2}, {1, 2, 10, 4}, {0, 4, 10, 5}};
-    Bmp.BuildAATL(MakeRgnData(In), Records);
-    EXPECT_EQ(Records.Rects, In);
-    EXPECT_EQ(Records.Points, (std::vector<TAAPoint>{{4, 0, 2, adLeft}, {1, 1, 0, adTop}, {0, 3, 1, adTop}}));
-    // Black over white: the darkening is the alpha, within the one step the floor can lose.
-    auto Got = BlendedAlphas(Records);
-    const std::map<std::pair<int, int>, int> Want{{{4, 0}, 192}, {{3, 0}, 128}, {{2, 0}, 64},
-                                                  {{1, 1}, 128}, {{0, 3}, 170}, {{0, 2}, 85}};
-    ASSERT_EQ(Got.size(), Want.size());
-    for (auto [P, A] : Want) EXPECT_NEAR(Got[P], A, 1) << P.first << ',' << P.second;
-}
-
-TEST_F(AARecordsTest, BottomRightWalker) {
-    const std::vector<TRect> In{{10, 5, 19, 6}, {10, 6, 18, 8}, {10, 8, 17, 9}, {10, 9, 14, 10}};
-    Bmp.BuildAABR(MakeRgnData(In), Records);
-    EXPECT_EQ(Records.Rects, In);
-    EXPECT_EQ(Records.Points, (std::vector<TAAPoint>{{18, 6, 1, adBottom}, {17, 8, 0, adBottom}, {14, 9, 2, adRight}}));
-    auto Got = BlendedAlphas(Records);
-    const std::map<std::pair<int, int>, int> Want{{{18, 6}, 170}, {{18, 7}, 85}, {{17, 8}, 128},
-                                                  {{14, 9}, 192}, {{15, 9}, 128}, {{16, 9}, 64}};
-    ASSERT_EQ(Got.size(), Want.size());
-    for (auto [P, A] : Want) EXPECT_NEAR(Got[P], A, 1) << P.first << ',' << P.second;
+TEST_F(AARecordsTest, CornerWalkersAndTheirRuns) {
+    using TAlphas = std::map<std::pair<int, int>, int>;
+    struct Case {
+        const char* Name;
+        void (TQIVBitmap::*Walker)(PRgnData, TAARecords&) const;
+        std::vector<TRect> In;
+        std::vector<TAAPoint> Points;
+        TAlphas Alphas;
+    } Cases[] = {
+        {"top-left", &TQIVBitmap::BuildAATL,
+         {{5, 0, 10, 1}, {2, 1, 10, 2}, {1, 2, 10, 4}, {0, 4, 10, 5}},
+         {{4, 0, 2, adLeft}, {1, 1, 0, adTop}, {0, 3, 1, adTop}},
+         {{{4, 0}, 192}, {{3, 0}, 128}, {{2, 0}, 64}, {{1, 1}, 128}, {{0, 3}, 170}, {{0, 2}, 85}}},
+        {"bottom-right", &TQIVBitmap::BuildAABR,
+         {{10, 5, 19, 6}, {10, 6, 18, 8}, {10, 8, 17, 9}, {10, 9, 14, 10}},
+         {{18, 6, 1, adBottom}, {17, 8, 0, adBottom}, {14, 9, 2, adRight}},
+         {{{18, 6}, 170}, {{18, 7}, 85}, {{17, 8}, 128}, {{14, 9}, 192}, {{15, 9}, 128}, {{16, 9}, 64}}},
+    };
+    for (const Case& C : Cases) {
+        Records.Clear();
+        (Bmp.*C.Walker)(MakeRgnData(C.In), Records);
+        EXPECT_EQ(Records.Rects, C.In) << C.Name;
+        EXPECT_EQ(Records.Points, C.Points) << C.Name;
+        // Black over white: the darkening read back is exactly the blend's alpha.
+        EXPECT_EQ(BlendedAlphas(Records), C.Alphas) << C.Name;
+    }
 }
 
 TEST_F(AARecordsTest, TopRightAndBottomLeftWalkers) {

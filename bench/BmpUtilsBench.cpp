@@ -1,0 +1,291 @@
+// The bitmap utilities against the libraries a user would otherwise pick, in one run.
+//
+// Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · blended fill
+// (FillRectT vs pixman solid OVER) · row kernels per variant · a control's frame paint ·
+// a control's geometry rebuild · the ratio table printed after the run · main.
+//
+// By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
+// random order (so a noisy neighbour on the machine hits ours and the peers alike), and only
+// the aggregates are shown; the ratio table uses the medians. Any of those four
+// --benchmark_* flags given on the command line replaces its default.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bmputils/Kernels_p.h"
+#include "bmputils/QIVBmpUtils.h"
+
+namespace {
+
+using namespace QIVBmpUtils;
+
+// ---- surfaces and sizes ----
+
+struct TSize {
+    int32_t W, H;
+};
+// A short edit row, a control, a full-HD and a 4K surface.
+constexpr TSize Sizes[] = {{121, 21}, {400, 40}, {1920, 1080}, {3840, 2160}};
+
+std::string Tag(TSize S) { return std::to_string(S.W) + "x" + std::to_string(S.H); }
+
+constexpr TArgb Opaque = 0xFF336699u;  // four different bytes: no memset shortcut
+constexpr TArgb HalfAlpha = 0x80336699u;
+
+// A surface already written once, so no page is first touched inside the timing.
+std::unique_ptr<TQIVBitmap> Surface(TSize S) {
+    auto B = std::make_unique<TQIVBitmap>(S.W, S.H);
+    std::memset(B->Bits, 0x5A, size_t(S.W) * S.H * sizeof(TArgb));
+    return B;
+}
+
+void SetBytes(benchmark::State& St, TSize S) {
+    St.SetBytesProcessed(int64_t(St.iterations()) * S.W * S.H * int64_t(sizeof(TArgb)));
+}
+
+// ---- fills ----
+
+void Clear(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        B->Clear(Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void FillRect(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        B->FillRect(0, 0, S.W, S.H, Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void Memset(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    void* P = B->Bits;
+    const size_t N = size_t(S.W) * S.H * sizeof(TArgb);
+    for (auto _ : St) {
+        benchmark::DoNotOptimize(P);
+        std::memset(P, 0x66, N);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void PixmanFill(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        pixman_fill(B->Bits, S.W, 32, 0, 0, S.W, S.H, Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// ---- blended fill ----
+
+void FillRectT(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        B->FillRectT(0, 0, S.W, S.H, HalfAlpha);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// pixman takes premultiplied colour: the same colour at alpha 0x80 is 0x80, 0x33·0x80/0xFF, ...
+void PixmanOver(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    auto Pre = [](uint32_t C) { return uint16_t(C * 0x80 / 0xFF * 0x101); };
+    const pixman_color_t Colour{Pre(0x33), Pre(0x66), Pre(0x99), 0x8080};
+    pixman_image_t* Src = pixman_image_create_solid_fill(&Colour);
+    pixman_image_t* Dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, S.W, S.H, B->Bits, S.W * int(sizeof(TArgb)));
+    for (auto _ : St) {
+        pixman_image_composite32(PIXMAN_OP_OVER, Src, nullptr, Dst, 0, 0, 0, 0, 0, 0, S.W, S.H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(Dst);
+    pixman_image_unref(Src);
+    SetBytes(St, S);
+}
+
+// ---- row kernels per variant ----
+
+void KernelFill(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        K->Fill(B->Bits, S.W * S.H, Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void KernelBlend(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        K->Blend(B->Bits, S.W * S.H, HalfAlpha);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// ---- a control's frame ----
+
+// The edit control's geometry: border 1, shadow 1, all four corners rounded.
+constexpr int32_t BorderSize = 1, ShadowSize = 1;
+
+struct TFrame {
+    TAARecords Outer, Face, Shadow;
+    void Build(const TQIVBitmap& B, int32_t CR) {
+        const int32_t W = B.Width, H = B.Height, Bo = BorderSize, S = ShadowSize;
+        Outer.Clear();
+        Face.Clear();
+        Shadow.Clear();
+        B.BuildRegionData(0, 0, W - S + 1, H - S + 1, CR, true, true, true, true, Outer);
+        B.BuildRegionData(Bo, Bo, W - Bo - S + 1, H - Bo - S + 1, CR, true, true, true, true, Face);
+        B.BuildRegionData(S, S, W + 1, H + 1, CR, true, true, true, true, Shadow);
+    }
+};
+
+void PaintFrame(benchmark::State& St, TSize S) {
+    auto B = Surface(S);
+    TFrame F;
+    F.Build(*B, 10);
+    for (auto _ : St) {
+        B->Clear(0xFFF0F0F0u);
+        F.Shadow.DrawFill(B.get(), 0xFF808080u);
+        F.Shadow.DrawAA(B.get(), 0xFF808080u);
+        F.Outer.DrawFill(B.get(), 0xFF3C7FB1u);
+        F.Outer.DrawAA(B.get(), 0xFF3C7FB1u);
+        F.Face.DrawFill(B.get(), 0xFFFFFFFFu);
+        F.Face.DrawAA(B.get(), 0xFFFFFFFFu);
+        benchmark::ClobberMemory();
+    }
+    St.SetItemsProcessed(int64_t(St.iterations()));
+    SetBytes(St, S);
+}
+
+void RebuildGeometry(benchmark::State& St, TSize S, int32_t CR) {
+    auto B = Surface(S);
+    TFrame F;
+    const int32_t W = S.W, H = S.H, Sh = ShadowSize;
+    for (auto _ : St) {
+        F.Build(*B, CR);
+        Windows::HRGN Window = B->BuildBorderRegion(-1, -1, W - Sh + 2, H - Sh + 2, CR, true, true, true, true);
+        Windows::HRGN Clip = B->BuildBorderRegion(Sh - 1, Sh - 1, W + 2, H + 2, CR, true, true, true, true);
+        benchmark::DoNotOptimize(Window);
+        benchmark::DoNotOptimize(Clip);
+        Windows::DeleteObject(Window);
+        Windows::DeleteObject(Clip);
+        benchmark::ClobberMemory();
+    }
+    St.SetItemsProcessed(int64_t(St.iterations()));
+    St.counters["records"] = double(F.Outer.Rects.size() + F.Outer.Points.size() + F.Face.Rects.size() +
+                                    F.Face.Points.size() + F.Shadow.Rects.size() + F.Shadow.Points.size());
+}
+
+// ---- the ratio table ----
+
+// Keeps each benchmark's median (or single) real time per iteration, in nanoseconds.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TRatioReporter(bool Colour) : ConsoleReporter(Colour ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, double> Ns;
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs) {
+            if (R.error_occurred) continue;
+            const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if (!Median && !(R.run_type == Run::RT_Iteration && R.repetitions <= 1)) continue;
+            Ns[R.run_name.function_name] = R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit) * 1e9;
+        }
+        ConsoleReporter::ReportRuns(Runs);
+    }
+};
+
+void PrintRatios(const std::map<std::string, double>& Ns) {
+    struct TPair {
+        const char* Ours;
+        const char* Peer;
+    } Pairs[] = {
+        {"Fill/Clear", "Fill/memset"},       {"Fill/Clear", "Fill/pixman_fill"},
+        {"Fill/FillRect", "Fill/memset"},    {"Fill/FillRect", "Fill/pixman_fill"},
+        {"Blend/FillRectT", "Blend/pixman_over"},
+    };
+    std::printf("\nbmputils kernels: %s\n", detail::Kernels().Name);
+    std::printf("%-34s %-10s %12s %12s %8s\n", "ours / peer", "size", "ours us", "peer us", "ratio");
+    for (const TPair& P : Pairs)
+        for (TSize S : Sizes) {
+            const auto A = Ns.find(std::string(P.Ours) + "/" + Tag(S)), B = Ns.find(std::string(P.Peer) + "/" + Tag(S));
+            if (A == Ns.end() || B == Ns.end()) continue;
+            std::printf("%-34s %-10s %12.3f %12.3f %8.2f\n", (std::string(P.Ours) + " / " + P.Peer).c_str(), Tag(S).c_str(),
+                        A->second / 1e3, B->second / 1e3, A->second / B->second);
+        }
+}
+
+void Register() {
+    for (TSize S : Sizes) {
+        const std::string T = "/" + Tag(S);
+        benchmark::RegisterBenchmark(("Fill/Clear" + T).c_str(), Clear, S);
+        benchmark::RegisterBenchmark(("Fill/FillRect" + T).c_str(), FillRect, S);
+        benchmark::RegisterBenchmark(("Fill/memset" + T).c_str(), Memset, S);
+        benchmark::RegisterBenchmark(("Fill/pixman_fill" + T).c_str(), PixmanFill, S);
+    }
+    for (TSize S : Sizes) {
+        const std::string T = "/" + Tag(S);
+        benchmark::RegisterBenchmark(("Blend/FillRectT" + T).c_str(), FillRectT, S);
+        benchmark::RegisterBenchmark(("Blend/pixman_over" + T).c_str(), PixmanOver, S);
+    }
+    std::vector<const detail::TPixelKernels*> Variants{&detail::PortableKernels()};
+    if (auto* K = detail::SseKernels()) Variants.push_back(K);
+    if (auto* K = detail::Avx2Kernels()) Variants.push_back(K);
+    for (const detail::TPixelKernels* K : Variants)
+        for (TSize S : Sizes) {
+            const std::string T = std::string("/") + K->Name + "/" + Tag(S);
+            benchmark::RegisterBenchmark(("Kernel/Fill" + T).c_str(), KernelFill, K, S);
+            benchmark::RegisterBenchmark(("Kernel/Blend" + T).c_str(), KernelBlend, K, S);
+        }
+    for (TSize S : Sizes) benchmark::RegisterBenchmark(("Control/Paint" + std::string("/") + Tag(S)).c_str(), PaintFrame, S);
+    for (int32_t CR : {4, 10, 20})
+        for (TSize S : Sizes)
+            benchmark::RegisterBenchmark(("Control/Rebuild/CR" + std::to_string(CR) + "/" + Tag(S)).c_str(),
+                                         RebuildGeometry, S, CR);
+}
+
+}  // namespace
+
+// ---- main ----
+
+int main(int argc, char** argv) {
+    std::vector<char*> Args(argv, argv + argc);
+    auto Given = [&](const char* Flag) {
+        return std::any_of(Args.begin() + 1, Args.end(), [&](const char* A) { return std::strncmp(A, Flag, std::strlen(Flag)) == 0; });
+    };
+    const bool Colour = isatty(STDOUT_FILENO) && !Given("--benchmark_color=false") && !Given("--benchmark_color=no");
+    // Short interleaved repetitions, so a burst of load elsewhere spoils a few runs of every
+    // benchmark rather than all runs of one, and the median drops them.
+    static char Defaults[][48] = {"--benchmark_repetitions=9", "--benchmark_min_time=0.1",
+                                  "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"};
+    for (char* D : Defaults)
+        if (!Given(std::string(D, std::strchr(D, '=')).c_str())) Args.insert(Args.begin() + 1, D);
+    int N = int(Args.size());
+    Args.push_back(nullptr);
+    benchmark::Initialize(&N, Args.data());
+    if (benchmark::ReportUnrecognizedArguments(N, Args.data())) return 1;
+    benchmark::AddCustomContext("bmputils kernels", detail::Kernels().Name);
+    Register();
+    TRatioReporter Reporter(Colour);
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    PrintRatios(Reporter.Ns);
+    benchmark::Shutdown();
+    return 0;
+}

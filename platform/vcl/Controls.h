@@ -1,0 +1,737 @@
+// Class-library stand-in: controls, windowed controls and their messages.
+//
+// Sections: messages and message records · control types and sets · TControl · TWinControl
+// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox, TShape · helpers.
+//
+// Messages reach a control through WindowProc (by default WndProc), which calls Dispatch; each
+// class's Dispatch switches over the messages it handles, calls the named handler and passes
+// the rest to its base class's Dispatch. What nobody handles ends in DefaultHandler: for a
+// windowed control with a window, the window class's procedure (the native class's for a
+// control built on one), else the control's own text storage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Windows.h"
+
+// Dialog codes a window answers to WM_GETDLGCODE.
+namespace Windows {
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+}  // namespace Windows
+
+namespace Vcl {
+
+class TWinControl;
+class TCustomForm;
+
+// ---- messages and message records ----
+struct TMessage {
+    uint32_t Msg;
+    uintptr_t WParam;
+    intptr_t LParam;
+    intptr_t Result;
+};
+
+// The class library's own control messages.
+constexpr uint32_t CM_BASE = 0xB000;
+constexpr uint32_t CM_ACTIVATE = CM_BASE + 0;
+constexpr uint32_t CM_DEACTIVATE = CM_BASE + 1;
+constexpr uint32_t CM_GOTFOCUS = CM_BASE + 2;
+constexpr uint32_t CM_LOSTFOCUS = CM_BASE + 3;
+constexpr uint32_t CM_CANCELMODE = CM_BASE + 4;
+constexpr uint32_t CM_DIALOGKEY = CM_BASE + 5;
+constexpr uint32_t CM_DIALOGCHAR = CM_BASE + 6;
+constexpr uint32_t CM_FOCUSCHANGED = CM_BASE + 7;
+constexpr uint32_t CM_PARENTFONTCHANGED = CM_BASE + 8;
+constexpr uint32_t CM_PARENTCOLORCHANGED = CM_BASE + 9;
+constexpr uint32_t CM_HITTEST = CM_BASE + 10;
+constexpr uint32_t CM_COLORCHANGED = CM_BASE + 11;
+constexpr uint32_t CM_ENABLEDCHANGED = CM_BASE + 12;
+constexpr uint32_t CM_MENUCHANGED = CM_BASE + 13;
+constexpr uint32_t CM_FONTCHANGED = CM_BASE + 14;
+constexpr uint32_t CM_CURSORCHANGED = CM_BASE + 15;
+constexpr uint32_t CM_CTL3DCHANGED = CM_BASE + 16;
+constexpr uint32_t CM_PARENTCTL3DCHANGED = CM_BASE + 17;
+constexpr uint32_t CM_TEXTCHANGED = CM_BASE + 18;
+constexpr uint32_t CM_MOUSEENTER = CM_BASE + 19;
+constexpr uint32_t CM_MOUSELEAVE = CM_BASE + 20;
+constexpr uint32_t CM_VISIBLECHANGED = CM_BASE + 21;
+constexpr uint32_t CM_APPKEYDOWN = CM_BASE + 22;
+constexpr uint32_t CM_APPSYSCOMMAND = CM_BASE + 23;
+constexpr uint32_t CM_BUTTONPRESSED = CM_BASE + 24;
+constexpr uint32_t CM_SHOWINGCHANGED = CM_BASE + 25;
+constexpr uint32_t CM_ENTER = CM_BASE + 26;
+constexpr uint32_t CM_EXIT = CM_BASE + 27;
+constexpr uint32_t CM_DESIGNHITTEST = CM_BASE + 28;
+constexpr uint32_t CM_ICONCHANGED = CM_BASE + 29;
+constexpr uint32_t CM_WANTSPECIALKEY = CM_BASE + 30;
+constexpr uint32_t CM_INVOKEHELP = CM_BASE + 31;
+constexpr uint32_t CM_WINDOWHOOK = CM_BASE + 32;
+constexpr uint32_t CM_RELEASE = CM_BASE + 33;
+constexpr uint32_t CM_SHOWHINTCHANGED = CM_BASE + 34;
+constexpr uint32_t CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
+constexpr uint32_t CM_SYSCOLORCHANGE = CM_BASE + 36;
+constexpr uint32_t CM_WININICHANGE = CM_BASE + 37;
+constexpr uint32_t CM_FONTCHANGE = CM_BASE + 38;
+constexpr uint32_t CM_TIMECHANGE = CM_BASE + 39;
+constexpr uint32_t CM_TABSTOPCHANGED = CM_BASE + 40;
+constexpr uint32_t CM_UIACTIVATE = CM_BASE + 41;
+constexpr uint32_t CM_UIDEACTIVATE = CM_BASE + 42;
+constexpr uint32_t CM_DOCWINDOWACTIVATE = CM_BASE + 43;
+constexpr uint32_t CM_CONTROLLISTCHANGE = CM_BASE + 44;
+constexpr uint32_t CM_GETDATALINK = CM_BASE + 45;
+constexpr uint32_t CM_CHILDKEY = CM_BASE + 46;
+constexpr uint32_t CM_DRAG = CM_BASE + 47;
+constexpr uint32_t CM_HINTSHOW = CM_BASE + 48;
+constexpr uint32_t CM_DIALOGHANDLE = CM_BASE + 49;
+constexpr uint32_t CM_ISTOOLCONTROL = CM_BASE + 50;
+constexpr uint32_t CM_RECREATEWND = CM_BASE + 51;
+constexpr uint32_t CM_INVALIDATE = CM_BASE + 52;
+constexpr uint32_t CM_SYSFONTCHANGED = CM_BASE + 53;
+constexpr uint32_t CM_CONTROLCHANGE = CM_BASE + 54;
+constexpr uint32_t CM_CHANGED = CM_BASE + 55;
+constexpr uint32_t CM_BORDERCHANGED = CM_BASE + 59;
+constexpr uint32_t CM_MOUSEWHEEL = CM_BASE + 67;
+
+// Notifications the class library reflects back to the control a window message concerns.
+constexpr uint32_t CN_BASE = 0xBC00;
+constexpr uint32_t CN_COMMAND = CN_BASE + Windows::WM_COMMAND;
+constexpr uint32_t CN_CTLCOLOREDIT = CN_BASE + Windows::WM_CTLCOLOREDIT;
+constexpr uint32_t CN_CTLCOLORSTATIC = CN_BASE + Windows::WM_CTLCOLORSTATIC;
+constexpr uint32_t CN_KEYDOWN = CN_BASE + Windows::WM_KEYDOWN;
+constexpr uint32_t CN_KEYUP = CN_BASE + Windows::WM_KEYUP;
+constexpr uint32_t CN_CHAR = CN_BASE + Windows::WM_CHAR;
+constexpr uint32_t CN_SYSKEYDOWN = CN_BASE + Windows::WM_SYSKEYDOWN;
+constexpr uint32_t CN_SYSCHAR = CN_BASE + Windows::WM_SYSCHAR;
+
+// Views of a TMessage under the names its fields have for one message. They refer to the
+// message, so setting Result through one answers the message.
+struct TMessageView {
+    explicit TMessageView(TMessage& M) : Message(M) {}
+    TMessage& Message;
+    uint32_t Msg() const { return Message.Msg; }
+    intptr_t Result() const { return Message.Result; }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+struct TWMSize : TMessageView {
+    using TMessageView::TMessageView;
+    uintptr_t SizeType() const { return Message.WParam; }
+    int32_t Width() const { return Windows::LOWORD(uintptr_t(Message.LParam)); }
+    int32_t Height() const { return Windows::HIWORD(uintptr_t(Message.LParam)); }
+};
+
+struct TWMMove : TMessageView {
+    using TMessageView::TMessageView;
+    int32_t XPos() const { return Windows::GET_X_LPARAM(Message.LParam); }
+    int32_t YPos() const { return Windows::GET_Y_LPARAM(Message.LParam); }
+};
+
+struct TWMNCCalcSize : TMessageView {
+    using TMessageView::TMessageView;
+    bool CalcValidRects() const { return Message.WParam != 0; }
+    // With CalcValidRects: rgrc[0] holds the proposed window rectangle and receives the client
+    // rectangle. Without: the window rectangle itself, answered in place.
+    Windows::NCCALCSIZE_PARAMS* CalcSize_Params() const {
+        return reinterpret_cast<Windows::NCCALCSIZE_PARAMS*>(Message.LParam);
+    }
+    Windows::TRect* Rect() const { return reinterpret_cast<Windows::TRect*>(Message.LParam); }
+};
+
+// WM_PAINT and WM_ERASEBKGND: a DC in WParam asks for painting into it instead of the window.
+struct TWMPaint : TMessageView {
+    using TMessageView::TMessageView;
+    Windows::HDC DC() const { return reinterpret_cast<Windows::HDC>(Message.WParam); }
+};
+using TWMEraseBkgnd = TWMPaint;
+
+struct TWMMouse : TMessageView {
+    using TMessageView::TMessageView;
+    uintptr_t Keys() const { return Message.WParam; }
+    int32_t XPos() const { return Windows::GET_X_LPARAM(Message.LParam); }
+    int32_t YPos() const { return Windows::GET_Y_LPARAM(Message.LParam); }
+    Windows::TPoint Pos() const { return {XPos(), YPos()}; }
+};
+
+struct TWMKey : TMessageView {
+    using TMessageView::TMessageView;
+    // A virtual-key code (WM_KEYDOWN / WM_KEYUP) or a Unicode code point (WM_CHAR).
+    uint32_t CharCode() const { return uint32_t(Message.WParam); }
+    void SetCharCode(uint32_t Value) { Message.WParam = Value; }
+    intptr_t KeyData() const { return Message.LParam; }
+};
+using TWMChar = TWMKey;
+using TWMKeyDown = TWMKey;
+
+struct TWMSetFocus : TMessageView {
+    using TMessageView::TMessageView;
+    // The window that lost (WM_SETFOCUS) or gains (WM_KILLFOCUS) the focus.
+    Windows::HWND FocusedWnd() const { return reinterpret_cast<Windows::HWND>(Message.WParam); }
+};
+using TWMKillFocus = TWMSetFocus;
+
+struct TWMSetFont : TMessageView {
+    using TMessageView::TMessageView;
+    Windows::HFONT Font() const { return reinterpret_cast<Windows::HFONT>(Message.WParam); }
+    bool Redraw() const { return Message.LParam != 0; }
+};
+
+struct TWMSetText : TMessageView {
+    using TMessageView::TMessageView;
+    const char* Text() const { return reinterpret_cast<const char*>(Message.LParam); }
+};
+
+// CM_FOCUSCHANGED: LParam names the control that now has the focus.
+struct TCMFocusChanged : TMessageView {
+    using TMessageView::TMessageView;
+    TWinControl* Sender() const { return reinterpret_cast<TWinControl*>(Message.LParam); }
+};
+
+// CM_DIALOGKEY / CM_DIALOGCHAR / CM_WANTSPECIALKEY.
+using TCMDialogKey = TWMKey;
+
+// ---- control types and sets ----
+enum TControlStateItem : uint8_t {
+    csLButtonDown,
+    csClicked,
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking,
+    csRecreating
+};
+using TControlState = TSet<TControlStateItem>;
+
+enum TControlStyleItem : uint8_t {
+    csAcceptsControls,
+    csCaptureMouse,
+    csDesignInteractive,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks,
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,
+    csDisplayDragImage,
+    csReflector,
+    csActionClient,
+    csMenuEvents
+};
+using TControlStyle = TSet<TControlStyleItem>;
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle for a control
+
+using TCaption = std::string;
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+// Key: the Unicode code point of the character; set it to 0 to swallow it.
+using TKeyPressEvent = std::function<void(TObject* Sender, uint32_t& Key)>;
+using TWndMethod = std::function<void(TMessage& Message)>;
+
+TShiftState KeysToShiftState(uintptr_t Keys);
+TShiftState KeyDataToShiftState(intptr_t KeyData);
+
+// What CreateWnd creates a window from; CreateParams fills it.
+struct TCreateParams {
+    std::string Caption;
+    Windows::DWORD Style = 0;
+    Windows::DWORD ExStyle = 0;
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    Windows::HWND WndParent = nullptr;
+    void* Param = nullptr;
+    Windows::WNDCLASS WindowClass{};
+    std::string WinClassName;
+};
+
+// ---- TControl ----
+class TControl : public TComponent {
+    VCL_CLASS(TControl)
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    // Messages: Perform sends one synchronously through WindowProc and returns its Result.
+    intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+    TWndMethod WindowProc();
+    // Replaces the message entry point (subclassing); an empty function restores WndProc.
+    void SetWindowProc(TWndMethod Value) { FWindowProc = std::move(Value); }
+    virtual void WndProc(TMessage& Message);
+    virtual void Dispatch(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+
+    // Geometry, in the parent's client coordinates (the screen's for a form).
+    int32_t Left() const { return FLeft; }
+    int32_t Top() const { return FTop; }
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+    void SetLeft(int32_t Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+    void SetTop(int32_t Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+    void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    Windows::TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+    void SetBoundsRect(const Windows::TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+    virtual Windows::TRect ClientRect();
+    int32_t ClientWidth() { return ClientRect().Width(); }
+    int32_t ClientHeight() { return ClientRect().Height(); }
+    void SetClientWidth(int32_t Value);
+    void SetClientHeight(int32_t Value);
+    virtual Windows::TPoint ClientOrigin();  // screen coordinates of the client area's origin
+    Windows::TPoint ClientToScreen(const Windows::TPoint& P);
+    Windows::TPoint ScreenToClient(const Windows::TPoint& P);
+
+    TWinControl* Parent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+    bool HasParent() const { return FParent != nullptr; }
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return FEnabled; }
+    virtual void SetEnabled(bool Value);
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    TFont* Font() const { return FFont; }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    bool Ctl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+
+    std::string Text();
+    void SetText(const std::string& Value);
+    std::string Caption() { return Text(); }
+    void SetCaption(const std::string& Value) { SetText(Value); }
+    int GetTextLen();
+    void SetName(const std::string& NewName) override;
+
+    TControlState ControlState() const { return FControlState; }
+    void SetControlState(TControlState Value) { FControlState = Value; }
+    TControlStyle ControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value) { FHint = Value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) {
+        FShowHint = Value;
+        FParentShowHint = false;
+    }
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+    // Stored only: layout follows the bounds alone.
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign Value) { FAlign = Value; }
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value) { FAnchors = Value; }
+
+    bool MouseCapture();
+    void SetMouseCapture(bool Value);
+
+    // Painting: Invalidate marks for a later paint; Update paints what is invalid now;
+    // Repaint and Refresh do both.
+    virtual void Invalidate();
+    virtual void Update();
+    virtual void Repaint();
+    void Refresh() { Repaint(); }
+    void BringToFront();
+    void SendToBack();
+
+    void Loaded() override;
+
+    // Events.
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    void SetOnDblClick(TNotifyEvent Value) { FOnDblClick = std::move(Value); }
+    void SetOnMouseDown(TMouseEvent Value) { FOnMouseDown = std::move(Value); }
+    void SetOnMouseMove(TMouseMoveEvent Value) { FOnMouseMove = std::move(Value); }
+    void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
+    void SetOnResize(TNotifyEvent Value) { FOnResize = std::move(Value); }
+    const TNotifyEvent& OnClick() const { return FOnClick; }
+    const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
+    const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
+    const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
+    const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
+    const TNotifyEvent& OnResize() const { return FOnResize; }
+
+    // A DC for drawing this control outside a paint, and the window it came from.
+    virtual Windows::HDC GetDeviceContext(Windows::HWND& WindowHandle);
+
+protected:
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void Resize();
+    virtual void FontChanged();
+    // Invalidates the control's rectangle on its parent.
+    void InvalidateControl(bool IsVisible, bool IsOpaque);
+
+    // Handlers; each is the "inherited" of the same handler in a descendant.
+    virtual void WMLButtonDown(TMessage& Message);
+    virtual void WMLButtonDblClk(TMessage& Message);
+    virtual void WMLButtonUp(TMessage& Message);
+    virtual void WMRButtonDown(TMessage& Message);
+    virtual void WMRButtonUp(TMessage& Message);
+    virtual void WMMButtonDown(TMessage& Message);
+    virtual void WMMButtonUp(TMessage& Message);
+    virtual void WMMouseMove(TMessage& Message);
+    virtual void CMEnabledChanged(TMessage& Message);
+    virtual void CMVisibleChanged(TMessage& Message);
+    virtual void CMColorChanged(TMessage& Message);
+    virtual void CMFontChanged(TMessage& Message);
+    virtual void CMParentColorChanged(TMessage& Message);
+    virtual void CMParentFontChanged(TMessage& Message);
+    virtual void CMCtl3DChanged(TMessage& Message);
+    virtual void CMParentCtl3DChanged(TMessage& Message);
+    virtual void CMTextChanged(TMessage& Message);
+    virtual void CMMouseEnter(TMessage& Message);
+    virtual void CMMouseLeave(TMessage& Message);
+    virtual void CMHitTest(TMessage& Message);
+    virtual void CMFocusChanged(TMessage& Message);
+
+    int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TWinControl* FParent = nullptr;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    TFont* FFont = nullptr;
+    bool FParentFont = true;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    std::string FText;
+    TControlState FControlState;
+    TControlStyle FControlStyle;
+
+private:
+    void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
+    void DoMouseUp(TMessage& Message, TMouseButton Button);
+    void SetFontUpdating(TFont* Value);
+
+    TWndMethod FWindowProc;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    bool FUpdatingParentFont = false;
+    TNotifyEvent FOnClick, FOnDblClick, FOnResize;
+    TMouseEvent FOnMouseDown, FOnMouseUp;
+    TMouseMoveEvent FOnMouseMove;
+
+    friend class TWinControl;
+};
+
+// ---- TWinControl ----
+// A control with a window. The window is made on demand (Handle), parents first, and made
+// again by RecreateWnd with the control's text, bounds, visibility, enabled state and focus.
+// A descendant whose own handlers must see the window's last messages destroys the handle in
+// its own destructor (DestroyHandle): by the time ~TWinControl runs only its handlers are left.
+class TWinControl : public TControl {
+    VCL_CLASS(TWinControl)
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    // The window, created with its parents' when it does not exist yet. Raises
+    // EInvalidOperation "Control '<Name>' has no parent window" when there is no parent.
+    Windows::HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    // A window (of another toolkit, or none) to put the control in when it has no Parent.
+    Windows::HWND ParentWindow() const { return FParentWindow; }
+    void SetParentWindow(Windows::HWND Value);
+    void RecreateWnd();
+    void DestroyHandle();
+    Windows::WNDPROC DefWndProc() const { return FDefWndProc; }
+
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+
+    void SetParent(TWinControl* AParent) override;
+    void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+    Windows::TRect ClientRect() override;
+    Windows::TPoint ClientOrigin() override;
+    Windows::HDC GetDeviceContext(Windows::HWND& WindowHandle) override;
+
+    // Children: the non-windowed ones first, then the windowed ones, each in insertion order.
+    int ControlCount() const { return int(FControls.size() + FWinControls.size()); }
+    TControl* Controls(int Index) const;
+    bool ContainsControl(const TControl* Control) const;
+    TControl* ControlAtPos(const Windows::TPoint& Pos, bool AllowDisabled, bool AllowWinControls = false);
+    // Sends Msg to every child control, stopping at the first one that answers non-zero.
+    void NotifyControls(uint32_t Msg);
+    void Broadcast(TMessage& Message);
+    void PaintControls(Windows::HDC DC, TControl* First);
+
+    bool Showing() const { return FShowing; }
+    bool Focused() const;
+    virtual bool CanFocus();
+    virtual void SetFocus();
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
+    // Windowed children and theirs, depth first, each level in tab order.
+    void GetTabOrderList(std::vector<TWinControl*>& List) const;
+    TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+    void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+
+    void Invalidate() override;
+    void Update() override;
+    void Repaint() override;
+    void SetEnabled(bool Value) override;
+
+    void SetOnEnter(TNotifyEvent Value) { FOnEnter = std::move(Value); }
+    void SetOnExit(TNotifyEvent Value) { FOnExit = std::move(Value); }
+    void SetOnKeyDown(TKeyEvent Value) { FOnKeyDown = std::move(Value); }
+    void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+    const TNotifyEvent& OnEnter() const { return FOnEnter; }
+    const TNotifyEvent& OnExit() const { return FOnExit; }
+    const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
+    const TKeyEvent& OnKeyUp() const { return FOnKeyUp; }
+    const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
+
+    // The window procedure of every window this library creates: it finds the control of the
+    // window and hands it the message through WindowProc.
+    static Windows::LRESULT StdWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
+                                       Windows::LPARAM LParam);
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    // Makes Params describe a window of the registered class ControlClassName (a native class):
+    // its procedure becomes this control's DefWndProc.
+    void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& Params);
+    virtual void CreateHandle();
+    virtual void DestroyWnd();
+    virtual void DestroyWindowHandle();
+    void UpdateBounds();
+    void UpdateShowing();
+    void UpdateControlState();
+    void RemoveFocus(bool Removing);
+
+    // Painting: PaintHandler paints the window (PaintWindow), then its non-windowed children,
+    // into the DC in WParam or, without one, between BeginPaint and EndPaint.
+    void PaintHandler(TMessage& Message);
+    virtual void PaintWindow(Windows::HDC DC);
+
+    virtual void DoEnter();
+    virtual void DoExit();
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyUp(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(uint32_t& Key);
+    bool DoKeyDown(TMessage& Message);
+    bool DoKeyUp(TMessage& Message);
+    bool DoKeyPress(TMessage& Message);
+
+    virtual void WMPaint(TMessage& Message);
+    virtual void WMEraseBkgnd(TMessage& Message);
+    virtual void WMNCCalcSize(TMessage& Message);
+    virtual void WMNCPaint(TMessage& Message);
+    virtual void WMMove(TMessage& Message);
+    virtual void WMSize(TMessage& Message);
+    virtual void WMWindowPosChanged(TMessage& Message);
+    virtual void WMSetFocus(TMessage& Message);
+    virtual void WMKillFocus(TMessage& Message);
+    virtual void WMSetFont(TMessage& Message);
+    virtual void WMKeyDown(TMessage& Message);
+    virtual void WMKeyUp(TMessage& Message);
+    virtual void WMChar(TMessage& Message);
+    virtual void WMNCDestroy(TMessage& Message);
+    void WMLButtonDown(TMessage& Message) override;
+    virtual void CNKeyDown(TMessage& Message);
+    virtual void CMEnter(TMessage& Message);
+    virtual void CMExit(TMessage& Message);
+    virtual void CMShowingChanged(TMessage& Message);
+    virtual void CMRecreateWnd(TMessage& Message);
+    virtual void CMDialogKey(TMessage& Message);
+    virtual void CMInvalidate(TMessage& Message);
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMVisibleChanged(TMessage& Message) override;
+    void CMColorChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
+    void CMFocusChanged(TMessage& Message) override;
+
+    Windows::HWND FHandle = nullptr;
+    Windows::WNDPROC FDefWndProc = nullptr;
+    bool FTabStop = false;
+    bool FShowing = false;
+
+private:
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    bool IsControlMouseMsg(TMessage& Message);
+
+    Windows::HWND FParentWindow = nullptr;
+    std::vector<TControl*> FControls;     // non-windowed children
+    std::vector<TWinControl*> FWinControls;  // windowed children
+    std::vector<TWinControl*> FTabList;
+    TNotifyEvent FOnEnter, FOnExit;
+    TKeyEvent FOnKeyDown, FOnKeyUp;
+    TKeyPressEvent FOnKeyPress;
+
+    friend class TControl;
+};
+
+// ---- TGraphicControl, TCustomControl, TControlCanvas ----
+// A canvas on a control. Unless a DC is given with SetHandle (which it only borrows), it
+// draws through a DC of the control it takes from the window on first use and gives back in
+// FreeHandle, SetHandle(0) or on destruction.
+class TControlCanvas : public TCanvas {
+    VCL_CLASS(TControlCanvas)
+public:
+    TControlCanvas() = default;
+    ~TControlCanvas() override;
+    TControl* Control() const { return FControl; }
+    void SetControl(TControl* AControl);
+    void SetHandle(Windows::HDC Value) override;
+    void FreeHandle();
+    void UpdateTextFlags() {}
+    // Gives back every DC taken from that window (nullptr: from any window).
+    static void FreeDeviceContexts(Windows::HWND Window);
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TControl* FControl = nullptr;
+    Windows::HDC FDeviceContext = nullptr;
+    Windows::HWND FWindowHandle = nullptr;
+};
+
+// A control without a window that paints on its parent's.
+class TGraphicControl : public TControl {
+    VCL_CLASS(TGraphicControl)
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    TCanvas* Canvas() const { return FCanvas; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    virtual void Paint() {}
+    virtual void WMPaint(TMessage& Message);
+
+private:
+    TControlCanvas* FCanvas;
+};
+
+// A windowed control that paints itself on a canvas.
+class TCustomControl : public TWinControl {
+    VCL_CLASS(TCustomControl)
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+    TCanvas* Canvas() const { return FCanvas; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(Windows::HDC DC) override;
+    void WMPaint(TMessage& Message) override;
+
+private:
+    TControlCanvas* FCanvas;
+};
+
+// ---- TPaintBox, TShape ----
+// A rectangle on its parent that OnPaint draws on.
+class TPaintBox : public TGraphicControl {
+    VCL_CLASS(TPaintBox)
+public:
+    explicit TPaintBox(TComponent* AOwner);
+    void SetOnPaint(TNotifyEvent Value) { FOnPaint = std::move(Value); }
+
+protected:
+    void Paint() override;
+
+private:
+    TNotifyEvent FOnPaint;
+};
+
+enum TShapeType : uint8_t { stRectangle, stSquare };
+
+// A rectangle outlined with Pen and filled with Brush.
+class TShape : public TGraphicControl {
+    VCL_CLASS(TShape)
+public:
+    explicit TShape(TComponent* AOwner);
+    ~TShape() override;
+    TPen* Pen() const { return FPen; }
+    void SetPen(TPen* Value) { FPen->Assign(Value); }
+    TBrush* Brush() const { return FBrush; }
+    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+    TShapeType Shape() const { return FShape; }
+    void SetShape(TShapeType Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TPen* FPen;
+    TBrush* FBrush;
+    TShapeType FShape = stRectangle;
+};
+
+// ---- helpers ----
+// The control whose window this is; nullptr for a window of no control.
+TWinControl* FindControl(Windows::HWND Handle);
+// The control with the mouse captured (a non-windowed one through its parent's window).
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// The deepest visible control at a screen point, non-windowed ones included.
+TControl* FindDragTarget(const Windows::TPoint& Pos, bool AllowDisabled);
+TWinControl* FindVCLWindow(const Windows::TPoint& Pos);
+
+inline constexpr const char* SParentRequired = "Control '%s' has no parent window";
+inline constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";
+inline constexpr const char* SControlParentSetToSelf = "A control cannot have itself as its parent";
+
+}  // namespace Vcl

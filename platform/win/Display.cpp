@@ -1,0 +1,136 @@
+// The display: backing stores of top-level windows, the headless display, screen capture.
+//
+// Sections: the headless display · backing stores · capture and screenshots.
+//
+// Everything above this file talks to the display through TDisplay only (present pixels,
+// report window changes, wait for input), so a real-window display can replace the headless
+// one without touching the window system.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/win/Png.h"
+#include "platform/win/User_p.h"
+
+namespace Windows::detail {
+namespace {
+
+// ---- the headless display ----
+// Nothing to show and no input but the simulator's, which queues its input directly.
+class THeadlessDisplay final : public TDisplay {
+public:
+    void WindowChanged(HWND) override {}
+    void Present(HWND, const TRect&) override {}
+    bool WaitForEvents(int) override { return false; }
+};
+
+std::unique_ptr<TDisplay>& DisplaySlot() {
+    static auto* Slot = new std::unique_ptr<TDisplay>(std::make_unique<THeadlessDisplay>());
+    return *Slot;
+}
+
+constexpr uint32_t DesktopColour = 0xFF3A6EA5;
+
+}  // namespace
+
+TDisplay& Display() { return *DisplaySlot(); }
+
+void SetDisplay(std::unique_ptr<TDisplay> D) {
+    DisplaySlot() = D ? std::move(D) : std::make_unique<THeadlessDisplay>();
+}
+
+// ---- backing stores ----
+void ResizeBacking(TWindow& W) {
+    const int32_t NW = W.Width(), NH = W.Height();
+    std::vector<uint32_t> New;
+    const uint64_t Bytes = uint64_t(NW) * uint64_t(NH) * sizeof(uint32_t);
+    // A window too large for a pixel buffer still works; it just has nothing to show.
+    if (Bytes > 0 && Bytes <= GetDIBSectionLimit()) {
+        try {
+            COLORREF C = 0;
+            const uint32_t Fill = ClassBackground(W, C)
+                                      ? 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF)
+                                      : 0u;
+            New.assign(size_t(NW) * size_t(NH), Fill);
+        } catch (const std::bad_alloc&) {
+            New.clear();
+        }
+    }
+    const bool Kept = !New.empty();
+    if (Kept && !W.Backing.empty()) {
+        const int32_t CW = std::min(NW, W.BackingWidth), CH = std::min(NH, W.BackingHeight);
+        for (int32_t Y = 0; Y < CH; ++Y)
+            std::memcpy(New.data() + size_t(Y) * size_t(NW), W.Backing.data() + size_t(Y) * size_t(W.BackingWidth),
+                        size_t(CW) * sizeof(uint32_t));
+    }
+    W.Backing = std::move(New);
+    W.BackingWidth = Kept ? NW : 0;
+    W.BackingHeight = Kept ? NH : 0;
+}
+
+void PresentWindow(HWND Wnd, const TRect& DirtyInWindow) { Display().Present(Wnd, DirtyInWindow); }
+
+}  // namespace Windows::detail
+
+namespace Windows {
+
+using namespace detail;
+
+// ---- capture and screenshots ----
+TScreenImage CaptureScreen() {
+    TUserState& S = User();
+    TScreenImage Img;
+    Img.Width = S.ScreenWidth;
+    Img.Height = S.ScreenHeight;
+    Img.Pixels.assign(size_t(Img.Width) * size_t(Img.Height), DesktopColour);
+    for (auto It = S.TopLevels.rbegin(); It != S.TopLevels.rend(); ++It) {
+        const TWindow* W = LookupWindow(*It);
+        if (!W || !(W->Style & WS_VISIBLE) || W->Backing.empty()) continue;
+        TPixRegion Shape = ShapeInParent(*W);
+        Shape.IntersectRect(TRect{0, 0, Img.Width, Img.Height});
+        int Count = 0;
+        const pixman_box32_t* Boxes = Shape.Boxes(&Count);
+        for (int I = 0; I < Count; ++I)
+            for (int32_t Y = Boxes[I].y1; Y < Boxes[I].y2; ++Y) {
+                const int32_t SX = Boxes[I].x1 - W->Rect.Left, SY = Y - W->Rect.Top;
+                std::memcpy(Img.Pixels.data() + size_t(Y) * size_t(Img.Width) + size_t(Boxes[I].x1),
+                            W->Backing.data() + size_t(SY) * size_t(W->BackingWidth) + size_t(SX),
+                            size_t(Boxes[I].x2 - Boxes[I].x1) * sizeof(uint32_t));
+            }
+    }
+    return Img;
+}
+
+TScreenImage CaptureWindow(HWND Wnd) {
+    TScreenImage Img;
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return Img;
+    const TWindow* T = TopLevelOf(*W);
+    const TPoint O = OriginInTopLevel(*W);
+    Img.Width = W->Width();
+    Img.Height = W->Height();
+    Img.Pixels.assign(size_t(Img.Width) * size_t(Img.Height), 0u);
+    // A child window: its part of the top-level window's store.
+    for (int32_t Y = 0; Y < Img.Height; ++Y) {
+        const int32_t SY = O.Y + Y;
+        if (SY < 0 || SY >= T->BackingHeight) continue;
+        const int32_t X0 = std::max(0, -O.X), X1 = std::min(Img.Width, T->BackingWidth - O.X);
+        if (X1 <= X0) continue;
+        std::memcpy(Img.Pixels.data() + size_t(Y) * size_t(Img.Width) + size_t(X0),
+                    T->Backing.data() + size_t(SY) * size_t(T->BackingWidth) + size_t(O.X + X0),
+                    size_t(X1 - X0) * sizeof(uint32_t));
+    }
+    return Img;
+}
+
+bool SaveScreenshot(const std::string& PngPath) {
+    const TScreenImage Img = CaptureScreen();
+    return SavePixelsAsPng(PngPath, Img.Pixels.data(), Img.Width, Img.Height, Img.Width);
+}
+
+void SetScreenSize(int32_t Width, int32_t Height) {
+    User().ScreenWidth = std::max(Width, 1);
+    User().ScreenHeight = std::max(Height, 1);
+}
+
+}  // namespace Windows

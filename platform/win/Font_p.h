@@ -1,0 +1,117 @@
+// Internals of the font and text units of the GDI stand-in: realised faces, their glyph
+// caches, and UTF-8 decoding. Not installed.
+//
+// Sections: locking · glyphs and faces · resolving fonts · UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/GdiText.h"
+#include "platform/win/Gdi_p.h"
+
+namespace Windows::detail {
+
+// ---- locking ----
+// Faces and their caches are shared by every font and DC; each text call holds this once.
+std::mutex& FontLock();
+
+// ---- glyphs and faces ----
+struct TGlyph {
+    int32_t Advance = 0;    // whole pixels
+    bool Rendered = false;  // the coverage below is filled in
+    int32_t Left = 0;       // from the pen position to the bitmap's left column
+    int32_t Top = 0;        // from the baseline up to the bitmap's top row
+    int32_t Width = 0;
+    int32_t Rows = 0;
+    std::vector<uint8_t> Coverage;  // Width × Rows, 0 … 255, top row first
+};
+
+// A face at one pixel size with one synthetic style: metrics and cached glyphs.
+class TFontFace {
+public:
+    virtual ~TFontFace() = default;
+    TFontFace(const TFontFace&) = delete;
+    TFontFace& operator=(const TFontFace&) = delete;
+
+    // Size-dependent fields only; the style fields come from the LOGFONT (MetricsFor).
+    const TEXTMETRIC& Metrics() const { return FMetrics; }
+    // Rows of the underline and strike-out bars, counted from the top of the text cell.
+    int32_t UnderlineTop = 0, UnderlineHeight = 1;
+    int32_t StrikeTop = 0, StrikeHeight = 1;
+
+    int32_t Advance(char32_t Cp) {
+        if (Cp < FAscii.size() && FAscii[Cp] >= 0) return FAscii[Cp];
+        return Entry(Cp, false).Advance;
+    }
+    // The glyph with its coverage rendered; the reference stays valid as long as the face.
+    const TGlyph& Glyph(char32_t Cp) { return Entry(Cp, true); }
+
+protected:
+    TFontFace() { FAscii.fill(-1); }
+    virtual void Load(char32_t Cp, bool Render, TGlyph& G) = 0;
+    TEXTMETRIC FMetrics{};
+
+private:
+    TGlyph& Entry(char32_t Cp, bool Render);
+    std::array<int32_t, 128> FAscii;
+    std::unordered_map<char32_t, TGlyph> FGlyphs;
+};
+
+// ---- resolving fonts ----
+// The face a font draws with, resolved and cached on first use. Raises Vcl::Exception when no
+// font file at all can be had. The caller holds FontLock().
+TFontFace& FaceOf(TFontObj& Font);
+// The font selected into a DC (the stock font when the selection is unknown).
+TFontObj& SelectedFont(const TDCObj& DC);
+// Face metrics with the LOGFONT's style fields filled in.
+TEXTMETRIC MetricsFor(TFontObj& Font);
+
+// ---- UTF-8 ----
+constexpr char32_t ReplacementChar = 0xFFFD;
+
+// Decodes the code point at Pos and moves Pos past it, never beyond Len. A malformed sequence
+// (stray continuation byte, truncated, overlong, surrogate, above U+10FFFF) gives one
+// U+FFFD for its longest valid-looking prefix, or for the single bad byte.
+inline char32_t NextCodePoint(const char* S, size_t Len, size_t& Pos) {
+    const auto B = [&](size_t I) { return uint8_t(S[I]); };
+    const uint8_t C = B(Pos);
+    if (C < 0x80) {
+        ++Pos;
+        return C;
+    }
+    int Need;
+    char32_t Cp;
+    uint8_t Lo = 0x80, Hi = 0xBF;  // the range of the second byte
+    if (C >= 0xC2 && C <= 0xDF) {
+        Need = 1;
+        Cp = C & 0x1F;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+        Need = 2;
+        Cp = C & 0x0F;
+        if (C == 0xE0) Lo = 0xA0;  // overlong
+        if (C == 0xED) Hi = 0x9F;  // surrogates
+    } else if (C >= 0xF0 && C <= 0xF4) {
+        Need = 3;
+        Cp = C & 0x07;
+        if (C == 0xF0) Lo = 0x90;  // overlong
+        if (C == 0xF4) Hi = 0x8F;  // above U+10FFFF
+    } else {
+        ++Pos;
+        return ReplacementChar;
+    }
+    ++Pos;
+    for (int I = 0; I < Need; ++I, ++Pos) {
+        if (Pos >= Len) return ReplacementChar;
+        const uint8_t T = B(Pos);
+        if (T < (I == 0 ? Lo : 0x80) || T > (I == 0 ? Hi : 0xBF)) return ReplacementChar;
+        Cp = Cp << 6 | (T & 0x3F);
+    }
+    return Cp;
+}
+
+}  // namespace Windows::detail

@@ -1,0 +1,486 @@
+// Painting: invalid state, the paint sequence, window DCs, the default frame and background.
+//
+// Sections: invalid state · the paint sequence · window DCs · solid fills and the default
+// frame · invalidation calls · BeginPaint and EndPaint.
+//
+// Each window keeps its client area's update region (client coordinates), whether its
+// background is due for erasing and whether its frame is due for WM_NCPAINT. Nothing paints
+// when something is invalidated: the queue turns invalid windows into WM_PAINT once it has
+// nothing else to deliver, and UpdateWindow / RDW_UPDATENOW paint at once.
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+
+#include "platform/win/User_p.h"
+
+namespace Windows::detail {
+namespace {
+
+void Subtract(TPixRegion& R, const TPixRegion& Cut) {
+    pixman_region32_subtract(R.get(), R.get(), const_cast<pixman_region32_t*>(Cut.get()));
+}
+
+void Unite(TPixRegion& R, const TPixRegion& Add) {
+    pixman_region32_union(R.get(), R.get(), const_cast<pixman_region32_t*>(Add.get()));
+}
+
+TRect Bounds(const TPixRegion& R) {
+    if (R.Empty()) return TRect{};
+    const pixman_box32_t* E = pixman_region32_extents(const_cast<pixman_region32_t*>(R.get()));
+    return TRect{E->x1, E->y1, E->x2, E->y2};
+}
+
+bool IncludesChildren(const TWindow& W, TChildren Mode) {
+    return Mode == TChildren::All || (Mode == TChildren::Default && !(W.Style & WS_CLIPCHILDREN));
+}
+
+// Pre-order: a window before its children, children topmost first.
+void CollectTree(HWND H, std::vector<HWND>& Out) {
+    TWindow* W = LookupWindow(H);
+    if (!W) return;
+    Out.push_back(H);
+    for (HWND C : W->Children) CollectTree(C, Out);
+}
+
+HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip);
+
+}  // namespace
+
+// ---- invalid state ----
+void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool Frame, TChildren Children) {
+    TPixRegion A = Area ? *Area : TPixRegion(TRect{0, 0, W.Width(), W.Height()});
+    A.IntersectRect(TRect{0, 0, W.Width(), W.Height()});
+    if (W.HasRegion) A.Intersect(W.Region);
+    if (A.Empty()) return;
+    TPixRegion C = A;
+    C.IntersectRect(W.Client);
+    if (Frame) {
+        TPixRegion Outside = A;
+        Subtract(Outside, C);
+        if (!Outside.Empty()) W.FrameInvalid = true;
+    }
+    if (C.Empty()) return;
+    C.Translate(-W.Client.Left, -W.Client.Top);
+    Unite(W.Update, C);
+    if (Erase) W.Erase = true;
+    if (!IncludesChildren(W, Children)) return;
+    const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
+    for (HWND Ch : W.Children) {
+        TWindow* CW = LookupWindow(Ch);
+        if (!CW || !(CW->Style & WS_VISIBLE)) continue;
+        TPixRegion CA = C;
+        CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
+        InvalidateWindowArea(*CW, &CA, Erase, true, Next);
+    }
+}
+
+void InvalidateExposed(HWND Parent, const TPixRegion& Area) {
+    TWindow* P = LookupWindow(Parent);
+    if (!P) return;
+    TPixRegion A = Area;
+    A.Translate(P->Client.Left, P->Client.Top);
+    InvalidateWindowArea(*P, &A, true, false, TChildren::All);
+}
+
+namespace {
+
+// Area in window coordinates.
+void ValidateWindowArea(TWindow& W, const TPixRegion& Area, UINT Flags, TChildren Children) {
+    TPixRegion C = Area;
+    C.IntersectRect(W.Client);
+    C.Translate(-W.Client.Left, -W.Client.Top);
+    Subtract(W.Update, C);
+    if (W.Update.Empty()) W.Erase = false;
+    if (Flags & RDW_NOERASE) W.Erase = false;
+    if (Flags & RDW_NOFRAME) W.FrameInvalid = false;
+    if (Flags & RDW_NOINTERNALPAINT) W.InternalPaint = false;
+    if (!IncludesChildren(W, Children)) return;
+    const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
+    for (HWND Ch : W.Children) {
+        TWindow* CW = LookupWindow(Ch);
+        if (!CW) continue;
+        TPixRegion CA = C;
+        CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
+        ValidateWindowArea(*CW, CA, Flags, Next);
+    }
+}
+
+}  // namespace
+
+bool NeedsPaint(const TWindow& W) { return W.FrameInvalid || W.InternalPaint || !W.Update.Empty(); }
+
+// ---- the paint sequence ----
+namespace {
+
+void SendNcPaint(HWND H) {
+    if (TWindow* W = LookupWindow(H)) {
+        W->FrameInvalid = false;
+        SendMessage(H, WM_NCPAINT, 1, 0);
+    }
+}
+
+void SendErase(HWND H) {
+    TWindow* W = LookupWindow(H);
+    if (!W) return;
+    W->Erase = false;
+    const TPixRegion Area = W->Update;
+    HDC DC = NewWindowDC(H, false, &Area);
+    const LRESULT Erased = SendMessage(H, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    if ((W = LookupWindow(H))) W->EraseFailed = Erased == 0;
+    ReleaseWindowDC(H, DC);
+}
+
+// Paints the windows of H's tree (or only H) that need it, now. Full: WM_PAINT too, else only
+// the frame and the background.
+void PaintNow(HWND H, bool Children, bool Full) {
+    std::vector<HWND> Order;
+    if (Children)
+        CollectTree(H, Order);
+    else
+        Order.push_back(H);
+    for (HWND Wnd : Order) {
+        TWindow* W = LookupWindow(Wnd);
+        if (!W || !IsVisibleChain(*W) || !NeedsPaint(*W)) continue;
+        if (Full) {
+            PaintSequence(Wnd);
+        } else {
+            if (W->FrameInvalid) SendNcPaint(Wnd);
+            if ((W = LookupWindow(Wnd)) && W->Erase) SendErase(Wnd);
+        }
+    }
+}
+
+HWND FindInTree(HWND H) {
+    TWindow* W = LookupWindow(H);
+    if (!W || !(W->Style & WS_VISIBLE)) return nullptr;
+    if (NeedsPaint(*W)) return H;
+    for (HWND C : W->Children)
+        if (HWND Found = FindInTree(C)) return Found;
+    return nullptr;
+}
+
+}  // namespace
+
+void PaintSequence(HWND Wnd) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return;
+    if (W->FrameInvalid) {
+        SendNcPaint(Wnd);
+        if (!(W = LookupWindow(Wnd))) return;
+    }
+    if (W->Erase) {
+        SendErase(Wnd);
+        if (!LookupWindow(Wnd)) return;
+    }
+    SendMessage(Wnd, WM_PAINT, 0, 0);
+}
+
+HWND FindWindowToPaint(HWND Wnd) {
+    if (Wnd) {
+        TWindow* W = LookupWindow(Wnd);
+        return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
+    }
+    for (HWND T : User().TopLevels)
+        if (HWND Found = FindInTree(T)) return Found;
+    return nullptr;
+}
+
+// ---- window DCs ----
+namespace {
+
+void ComputeDC(TDCObj& D, const TWindowDC& Info) {
+    D.IsMemoryDC = false;
+    D.HasSysClip = true;
+    D.WindowSurface = TSurfaceRef{};
+    D.SysClip = TPixRegion();
+    TWindow* W = LookupWindow(Info.Wnd);
+    if (!W) return;  // a destroyed window's DC draws nowhere
+    TWindow* T = TopLevelOf(*W);
+    const TPoint O = OriginInTopLevel(*W);
+    const TPoint Dev = Info.Whole ? O : TPoint{O.X + W->Client.Left, O.Y + W->Client.Top};
+    if (!T->Backing.empty())
+        D.WindowSurface = TSurfaceRef{T->Backing.data(), T->BackingWidth, T->BackingHeight, T->BackingWidth, Dev};
+    else
+        D.WindowSurface.DeviceOrigin = Dev;
+    TPixRegion V = VisibleRegion(*W, (W->Style & WS_CLIPCHILDREN) != 0);
+    if (!Info.Whole)
+        V.IntersectRect(TRect{Dev.X, Dev.Y, Dev.X + W->Client.Width(), Dev.Y + W->Client.Height()});
+    V.Translate(-Dev.X, -Dev.Y);
+    if (Info.HasPaintClip) V.Intersect(Info.PaintClip);
+    D.SysClip = V;
+}
+
+HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip) {
+    if (!LookupWindow(Wnd)) return nullptr;
+    HDC DC = nullptr;
+    try {
+        TWindowDC Info;
+        Info.Wnd = Wnd;
+        Info.Whole = Whole;
+        if (PaintClip) {
+            Info.HasPaintClip = true;
+            Info.PaintClip = *PaintClip;
+        }
+        auto D = std::make_unique<TDCObj>();
+        ComputeDC(*D, Info);
+        DC = Register<HDC>(std::move(D));
+        User().WindowDCs.emplace(DC, std::move(Info));
+        return DC;
+    } catch (const std::bad_alloc&) {
+        if (DC) UnregisterObject(DC);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+HDC GetWindowDCFor(HWND Wnd, bool WholeWindow) { return NewWindowDC(Wnd, WholeWindow, nullptr); }
+
+bool ReleaseWindowDC(HWND Wnd, HDC DC) {
+    auto& DCs = User().WindowDCs;
+    auto It = DCs.find(DC);
+    if (It == DCs.end() || It->second.Wnd != Wnd) return false;
+    if (TDCObj* D = Lookup<TDCObj>(DC); D && !D->SysClip.Empty()) {
+        // What the DC could have touched, in the top-level window's coordinates.
+        TRect Dirty = Bounds(D->SysClip);
+        const TPoint O = D->WindowSurface.DeviceOrigin;
+        Dirty = TRect{Dirty.Left + O.X, Dirty.Top + O.Y, Dirty.Right + O.X, Dirty.Bottom + O.Y};
+        if (TWindow* W = LookupWindow(Wnd)) PresentWindow(TopLevelOf(*W)->Handle, Dirty);
+    }
+    DCs.erase(It);
+    UnregisterObject(DC);
+    return true;
+}
+
+void RefreshWindowDCs() {
+    auto& DCs = User().WindowDCs;
+    for (auto It = DCs.begin(); It != DCs.end();) {
+        TDCObj* D = Lookup<TDCObj>(It->first);
+        if (!D) {  // deleted behind our back (DeleteDC): forget it
+            It = DCs.erase(It);
+            continue;
+        }
+        ComputeDC(*D, It->second);
+        ++It;
+    }
+}
+
+void DropWindowDCs(HWND Wnd) {
+    auto& DCs = User().WindowDCs;
+    for (auto It = DCs.begin(); It != DCs.end();) {
+        if (It->second.Wnd == Wnd) {
+            UnregisterObject(It->first);
+            It = DCs.erase(It);
+        } else {
+            ++It;
+        }
+    }
+}
+
+// ---- solid fills and the default frame ----
+void FillSolid(HDC DC, const TRect& R, COLORREF Color) {
+    const TDCObj* D = Lookup<TDCObj>(DC);
+    if (!D || R.Right <= R.Left || R.Bottom <= R.Top) return;
+    const TSurfaceRef S = D->Surface();
+    if (!S.Bits) return;
+    const TPoint V = D->State.ViewportOrg;
+    auto Clamp = [](int64_t X) { return int32_t(std::clamp<int64_t>(X, INT32_MIN, INT32_MAX)); };
+    TPixRegion Clip = D->EffectiveClip();
+    Clip.IntersectRect(TRect{Clamp(int64_t(R.Left) + V.X), Clamp(int64_t(R.Top) + V.Y), Clamp(int64_t(R.Right) + V.X),
+                             Clamp(int64_t(R.Bottom) + V.Y)});
+    // 0x00BBGGRR to the store's 0xAARRGGBB, opaque.
+    const uint32_t Argb = 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
+    int Count = 0;
+    const pixman_box32_t* Boxes = Clip.Boxes(&Count);
+    for (int I = 0; I < Count; ++I)
+        for (int32_t Y = Boxes[I].y1; Y < Boxes[I].y2; ++Y) {
+            uint32_t* Row = S.Bits + (int64_t(Y) + S.DeviceOrigin.Y) * S.Stride + (int64_t(Boxes[I].x1) + S.DeviceOrigin.X);
+            std::fill(Row, Row + (Boxes[I].x2 - Boxes[I].x1), Argb);
+        }
+}
+
+bool ClassBackground(const TWindow& W, COLORREF& Color) {
+    // (COLOR_x + 1) as a handle value names a system colour.
+    const uintptr_t V = reinterpret_cast<uintptr_t>(W.Class->Info.hbrBackground);
+    if (V == 0 || V > uintptr_t(COLOR_MENUBAR) + 1) return false;
+    Color = GetSysColor(int(V) - 1);
+    return true;
+}
+
+LRESULT EraseWithClassBrush(HWND Wnd, HDC DC) {
+    TWindow* W = LookupWindow(Wnd);
+    COLORREF C = 0;
+    if (!W || !Lookup<TDCObj>(DC) || !ClassBackground(*W, C)) return 0;
+    FillSolid(DC, TRect{0, 0, W->Client.Width(), W->Client.Height()}, C);
+    return 1;
+}
+
+namespace {
+
+// A one-pixel edge: top and left in one colour, bottom and right in another.
+void Edge(HDC DC, const TRect& R, COLORREF TopLeft, COLORREF BottomRight) {
+    if (R.Width() <= 0 || R.Height() <= 0) return;
+    FillSolid(DC, TRect{R.Left, R.Top, R.Right, R.Top + 1}, TopLeft);
+    FillSolid(DC, TRect{R.Left, R.Top, R.Left + 1, R.Bottom}, TopLeft);
+    FillSolid(DC, TRect{R.Left, R.Bottom - 1, R.Right, R.Bottom}, BottomRight);
+    FillSolid(DC, TRect{R.Right - 1, R.Top, R.Right, R.Bottom}, BottomRight);
+}
+
+TRect Inset(const TRect& R, int32_t D) { return TRect{R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
+
+}  // namespace
+
+void DrawDefaultFrame(HWND Wnd) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return;
+    HDC DC = GetWindowDCFor(Wnd, true);
+    if (!DC) return;
+    const TRect All{0, 0, W->Width(), W->Height()};
+    if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) {
+        // A raised four-pixel frame and the caption bar inside it.
+        const TRect Inner = Inset(All, 4);
+        FillSolid(DC, TRect{All.Left, All.Top, All.Right, Inner.Top}, GetSysColor(COLOR_BTNFACE));
+        FillSolid(DC, TRect{All.Left, Inner.Bottom, All.Right, All.Bottom}, GetSysColor(COLOR_BTNFACE));
+        FillSolid(DC, TRect{All.Left, Inner.Top, Inner.Left, Inner.Bottom}, GetSysColor(COLOR_BTNFACE));
+        FillSolid(DC, TRect{Inner.Right, Inner.Top, All.Right, Inner.Bottom}, GetSysColor(COLOR_BTNFACE));
+        Edge(DC, All, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        Edge(DC, Inset(All, 1), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        TRect Caption{Inner.Left, Inner.Top, Inner.Right, std::min(Inner.Top + 20, Inner.Bottom)};
+        FillSolid(DC, Caption, GetSysColor(COLOR_ACTIVECAPTION));
+        if (!W->Text.empty() && Caption.Width() > 6) {
+            SetTextColor(DC, GetSysColor(COLOR_CAPTIONTEXT));
+            SetBkMode(DC, TRANSPARENT);
+            TRect T{Caption.Left + 3, Caption.Top, Caption.Right - 3, Caption.Bottom};
+            try {
+                DrawTextExA(DC, W->Text.c_str(), int(W->Text.size()), &T,
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, nullptr);
+            } catch (const std::exception&) {
+                // No usable font on this machine: the bar stays without its text.
+            }
+        }
+    } else {
+        TRect R = All;
+        if (W->Style & WS_BORDER) {
+            Edge(DC, R, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+            R = Inset(R, 1);
+        }
+        if (W->ExStyle & WS_EX_CLIENTEDGE) {
+            Edge(DC, R, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+            Edge(DC, Inset(R, 1), GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+        }
+    }
+    ReleaseWindowDC(Wnd, DC);
+}
+
+}  // namespace Windows::detail
+
+namespace Windows {
+
+using namespace detail;
+
+// ---- invalidation calls ----
+BOOL RedrawWindow(HWND Wnd, const TRect* R, HRGN Rgn, UINT Flags) {
+    if (!Wnd) {  // the desktop: every top-level window, whole
+        const std::vector<HWND> Tops = User().TopLevels;
+        for (HWND T : Tops) RedrawWindow(T, nullptr, nullptr, Flags | RDW_ALLCHILDREN);
+        return TRUE;
+    }
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return FALSE;
+    const TChildren Mode = (Flags & RDW_ALLCHILDREN)  ? TChildren::All
+                           : (Flags & RDW_NOCHILDREN) ? TChildren::None
+                                                      : TChildren::Default;
+    // The area in window coordinates; none given: the whole window with RDW_FRAME, else the client.
+    TPixRegion Area;
+    if (Rgn) {
+        const TRegionObj* RO = Lookup<TRegionObj>(Rgn);
+        if (!RO) return FALSE;
+        Area = RO->Rgn;
+        Area.Translate(W->Client.Left, W->Client.Top);
+    } else if (R) {
+        Area = TPixRegion(TRect{std::min(R->Left, R->Right), std::min(R->Top, R->Bottom), std::max(R->Left, R->Right),
+                                std::max(R->Top, R->Bottom)});
+        Area.Translate(W->Client.Left, W->Client.Top);
+    } else {
+        Area = TPixRegion((Flags & RDW_FRAME) ? TRect{0, 0, W->Width(), W->Height()} : W->Client);
+    }
+    if (Flags & RDW_INVALIDATE) {
+        InvalidateWindowArea(*W, &Area, (Flags & RDW_ERASE) != 0, (Flags & RDW_FRAME) != 0, Mode);
+        if (Flags & RDW_INTERNALPAINT) W->InternalPaint = true;
+        if (Flags & RDW_NOERASE) W->Erase = false;
+    }
+    if (Flags & RDW_VALIDATE) ValidateWindowArea(*W, Area, Flags, Mode);
+    if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) PaintNow(Wnd, Mode != TChildren::None, (Flags & RDW_UPDATENOW) != 0);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND Wnd, const TRect* R, BOOL Erase) {
+    return RedrawWindow(Wnd, Wnd ? R : nullptr, nullptr, RDW_INVALIDATE | (Erase ? RDW_ERASE : 0));
+}
+
+BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase) {
+    if (Rgn && !Lookup<TRegionObj>(Rgn)) return FALSE;
+    return RedrawWindow(Wnd, nullptr, Wnd ? Rgn : nullptr, RDW_INVALIDATE | (Erase ? RDW_ERASE : 0));
+}
+
+BOOL ValidateRect(HWND Wnd, const TRect* R) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return FALSE;
+    if (!R) {  // all of it: client, background and frame
+        W->Update = TPixRegion();
+        W->Erase = W->FrameInvalid = W->InternalPaint = false;
+        return TRUE;
+    }
+    return RedrawWindow(Wnd, R, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL GetUpdateRect(HWND Wnd, TRect* R, BOOL Erase) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W) return FALSE;
+    if (R) *R = Bounds(W->Update);
+    const bool Any = !W->Update.Empty();
+    if (Erase && Any && W->Erase) SendErase(Wnd);
+    return Any ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND Wnd) {
+    if (!LookupWindow(Wnd)) return FALSE;
+    PaintNow(Wnd, true, true);
+    return TRUE;
+}
+
+// ---- BeginPaint and EndPaint ----
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W || !Paint) return nullptr;
+    if (W->FrameInvalid) {
+        SendNcPaint(Wnd);
+        if (!(W = LookupWindow(Wnd))) return nullptr;
+    }
+    const TPixRegion Area = W->Update;
+    W->Update = TPixRegion();
+    W->InternalPaint = false;
+    const bool EraseDue = W->Erase;
+    bool NotErased = W->EraseFailed;
+    W->Erase = W->EraseFailed = false;
+    HDC DC = NewWindowDC(Wnd, false, &Area);
+    if (!DC) return nullptr;
+    if (EraseDue) {
+        NotErased = SendMessage(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0) == 0;
+        if (!LookupWindow(Wnd)) return nullptr;  // its DCs went with it
+    }
+    *Paint = PAINTSTRUCT{};
+    Paint->hdc = DC;
+    Paint->fErase = NotErased ? TRUE : FALSE;
+    Paint->rcPaint = Bounds(Area);
+    return DC;
+}
+
+BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) {
+    if (!Paint) return FALSE;
+    const bool Released = ReleaseWindowDC(Wnd, Paint->hdc);
+    return Released && LookupWindow(Wnd) ? TRUE : FALSE;
+}
+
+}  // namespace Windows

@@ -1,0 +1,239 @@
+// Internals of the USER stand-in shared by its sources: window classes and windows, their
+// geometry and invalid state, window DCs, the message queue, input state and the display.
+// Not installed. Single-threaded: the window system belongs to the thread that runs it.
+//
+// Sections: window classes · windows · the window system's state · geometry and shapes ·
+// painting · window DCs · the queue · input · the display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/Gdi_p.h"
+#include "platform/win/User.h"
+
+namespace Windows::detail {
+
+// ---- window classes ----
+struct TWndClass {
+    std::string Name;
+    std::string MenuName;
+    WNDCLASS Info{};  // lpszClassName and lpszMenuName point into the strings above
+    ATOM Atom = 0;
+};
+
+// ---- windows ----
+struct TWindow {
+    HWND Handle = nullptr;
+    std::shared_ptr<TWndClass> Class;
+    WNDPROC Proc = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    intptr_t UserData = 0;
+    intptr_t Id = 0;
+    std::vector<uint8_t> Extra;  // the class's cbWndExtra bytes
+    std::string Text;
+    HWND Parent = nullptr;  // WS_CHILD windows only
+    HWND Owner = nullptr;   // a top-level window created with a parent
+    std::vector<HWND> Children;  // z-order, topmost first
+    TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
+    TRect Client;  // window coordinates
+    bool HasRegion = false;
+    TPixRegion Region;  // window coordinates
+
+    // What needs painting: the client area's update region (client coordinates), whether
+    // WM_ERASEBKGND is due, whether WM_NCPAINT is due.
+    TPixRegion Update;
+    bool Erase = false;
+    bool FrameInvalid = false;
+    bool InternalPaint = false;
+    bool EraseFailed = false;  // the last WM_ERASEBKGND did not erase: BeginPaint's fErase
+
+    // Top-level windows only: the pixels the window and its children paint into.
+    std::vector<uint32_t> Backing;
+    int32_t BackingWidth = 0;
+    int32_t BackingHeight = 0;
+
+    bool Destroying = false;
+
+    int32_t Width() const { return Rect.Width(); }
+    int32_t Height() const { return Rect.Height(); }
+    bool IsChild() const { return Parent != nullptr; }
+};
+
+// ---- the window system's state ----
+enum class TEntryKind : uint8_t { Posted, MouseMove, MouseDown, MouseUp, Key };
+
+// A queued message. Input entries get their window (and, for the mouse, their message and
+// coordinates) when they are taken from the queue, as the platform's input does: a click
+// followed by typing reaches the window the click focused.
+struct TQueued {
+    TEntryKind Kind = TEntryKind::Posted;
+    bool Resolved = true;
+    int Button = 0;  // mouse entries: 0 left, 1 right, 2 middle
+    uint64_t Seq = 0;
+    MSG Msg{};
+};
+
+struct TWindowDC {
+    HWND Wnd = nullptr;
+    bool Whole = false;     // the window DC (frame included) rather than the client DC
+    bool HasPaintClip = false;
+    TPixRegion PaintClip;   // BeginPaint's update region, device coordinates
+};
+
+struct TLastClick {
+    HWND Wnd = nullptr;
+    int Button = -1;
+    DWORD Time = 0;
+    TPoint Pt;
+};
+
+struct TUserState {
+    std::unordered_map<std::string, std::shared_ptr<TWndClass>> Classes;  // by lower-case name
+    ATOM NextAtom = 0xC000;
+
+    std::unordered_map<uintptr_t, std::unique_ptr<TWindow>> Windows;
+    uintptr_t NextWindow = 1;
+    std::vector<HWND> TopLevels;  // z-order, topmost first
+    int Cascade = 0;
+
+    std::unordered_map<HDC, TWindowDC> WindowDCs;
+
+    std::deque<TQueued> Queue;
+    uint64_t NextSeq = 1;
+    bool QuitPending = false;
+    int QuitCode = 0;
+
+    HWND Focus = nullptr;
+    HWND Capture = nullptr;
+    HWND MouseWindow = nullptr;  // the window the last mouse message went to
+    TPoint Cursor;
+    DWORD Clock = 1000;  // simulated milliseconds
+    std::array<bool, 256> AsyncDown{};   // as the input happened
+    std::array<uint8_t, 256> KeyState{};  // as of the input taken from the queue: 0x80 down, 1 toggled
+    TLastClick LastClick;
+
+    int32_t ScreenWidth = 1280;
+    int32_t ScreenHeight = 1024;
+};
+
+TUserState& User();
+
+// The window behind a handle; nil for an unknown or destroyed one.
+TWindow* LookupWindow(HWND Wnd);
+// The siblings list W lives in (its parent's children or the top-level windows).
+std::vector<HWND>& SiblingsOf(const TWindow& W);
+bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);
+
+// ---- geometry and shapes ----
+TWindow* TopLevelOf(TWindow& W);
+// W's top-left corner in its top-level window's coordinates (its backing store).
+TPoint OriginInTopLevel(const TWindow& W);
+// W's top-left corner and its client area's top-left corner in screen coordinates.
+TPoint ScreenOrigin(const TWindow& W);
+TPoint ScreenClientOrigin(const TWindow& W);
+// W and all its ancestors have WS_VISIBLE.
+bool IsVisibleChain(const TWindow& W);
+// Rect ∩ window region, in the parent's client coordinates; empty when W is not WS_VISIBLE.
+TPixRegion ShapeInParent(const TWindow& W);
+// What of W shows, in its top-level window's coordinates: its shape ∩ each ancestor's client
+// area and shape, minus the visible siblings above it and above each ancestor, minus its own
+// visible children when ClipChildren.
+TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren);
+// The client rectangle DefWindowProc answers to WM_NCCALCSIZE, window coordinates.
+TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height);
+
+// ---- painting ----
+enum class TChildren : uint8_t { Default, All, None };  // RDW_ALLCHILDREN / RDW_NOCHILDREN
+// Adds Area (window coordinates; nil: the whole window) to what W must paint; Frame marks the
+// frame when the area reaches outside the client rectangle. Children are included as RedrawWindow
+// includes them: always with All, never with None, by default unless W has WS_CLIPCHILDREN.
+void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool Frame, TChildren Children);
+// Area in Parent's client coordinates, left uncovered by a child: whatever shows there repaints.
+void InvalidateExposed(HWND Parent, const TPixRegion& Area);
+bool NeedsPaint(const TWindow& W);
+// WM_NCPAINT if the frame is invalid, WM_ERASEBKGND if due, then WM_PAINT, sent now.
+void PaintSequence(HWND Wnd);
+// The first visible window needing paint, parents before children; nil when none. With Wnd,
+// only that window counts.
+HWND FindWindowToPaint(HWND Wnd);
+// Fills R (logical coordinates) in DC's visible pixels with an opaque colour.
+void FillSolid(HDC DC, const TRect& R, COLORREF Color);
+// The class background as a colour; false when the class has none the stand-in can fill.
+bool ClassBackground(const TWindow& W, COLORREF& Color);
+// DefWindowProc's WM_NCPAINT and WM_ERASEBKGND.
+void DrawDefaultFrame(HWND Wnd);
+LRESULT EraseWithClassBrush(HWND Wnd, HDC DC);
+
+// ---- window DCs ----
+// A DC drawing into the top-level window's backing store, clipped to what of Wnd shows.
+// WholeWindow: origin at the window's top-left, frame included; else the client area's.
+HDC GetWindowDCFor(HWND Wnd, bool WholeWindow);
+// Frees a DC GetWindowDCFor or BeginPaint handed out for Wnd; false for anything else.
+bool ReleaseWindowDC(HWND Wnd, HDC DC);
+// Recomputes where every outstanding window DC draws and what it may touch; the window tree
+// changed (geometry, visibility, z-order, regions, a backing store recreated).
+void RefreshWindowDCs();
+// Frees the outstanding DCs of a window being destroyed.
+void DropWindowDCs(HWND Wnd);
+
+// ---- the queue ----
+void Enqueue(TQueued Entry, bool AtFront = false);
+// Removes what is queued for Wnd (a window being destroyed).
+void PurgeQueue(HWND Wnd);
+LRESULT CallProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Whether the last Testing::ProcessPending stopped at its bound instead of running dry.
+bool ProcessPendingStalled();
+
+// ---- input ----
+// The display and the simulator hand input over through these; it is queued in order.
+void InputMouseMove(TPoint Screen);
+void InputMouseButton(int Button, bool Down);
+// Marked: the character already follows in the queue, so TranslateMessage leaves it alone.
+void InputKey(int VirtKey, bool Down, bool Marked = false);
+void InputChar(uint32_t CodePoint, bool Sys = false);
+// Gives an input entry its window and message; false when it goes nowhere.
+bool ResolveInput(TQueued& Entry);
+// The character a key makes with the given modifiers (0: none), as a US keyboard types it.
+uint32_t CharForKey(int VirtKey, bool Shift, bool Ctrl, bool Alt);
+// The window under a screen point and its WM_NCHITTEST answer, honouring HTTRANSPARENT; a
+// disabled window is found (and swallows the input) but not asked.
+HWND HitTest(TPoint Screen, LRESULT* Hit);
+// Focus, capture and mouse tracking let go of Wnd and its descendants (hidden, disabled,
+// destroyed).
+void LoseFocusWithin(HWND Wnd);
+void LoseCaptureWithin(HWND Wnd);
+void ForgetMouseWindow(HWND Wnd);
+// Keystrokes whose character already follows carry this bit in LParam (one the platform leaves
+// unused).
+constexpr LPARAM KeyCharQueued = LPARAM(1) << 25;
+
+// ---- the display ----
+// Where windows show. Headless by default; a real-window display replaces it and hands input
+// back through the Input* calls.
+class TDisplay {
+public:
+    virtual ~TDisplay() = default;
+    // A top-level window was created, moved, resized, shown, hidden, restacked or destroyed.
+    virtual void WindowChanged(HWND TopLevel) = 0;
+    // Pixels of a top-level window's backing store changed inside Dirty (window coordinates).
+    virtual void Present(HWND TopLevel, const TRect& Dirty) = 0;
+    // Waits up to TimeoutMs (negative: as long as it takes) for input and hands it over; false
+    // when nothing arrived, and when nothing ever can (headless).
+    virtual bool WaitForEvents(int TimeoutMs) = 0;
+};
+TDisplay& Display();
+void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
+
+// (Re)creates a top-level window's backing store at its size, keeping what overlaps and filling
+// the rest with the class background.
+void ResizeBacking(TWindow& W);
+void PresentWindow(HWND Wnd, const TRect& DirtyInWindow);
+
+}  // namespace Windows::detail
