@@ -34,8 +34,8 @@ BOOL RectInRegion(HRGN Rgn, const TRect* R);
 BOOL EqualRgn(HRGN A, HRGN B);
 BOOL SetRectRgn(HRGN Rgn, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
 
-// Frees a region, bitmap, font, pen or brush. FALSE for an unknown handle, a stock object
-// (which stays) or a bitmap still selected into a DC.
+// Frees a region, bitmap, font, pen or brush. FALSE for an unknown handle, or a bitmap or font
+// still selected into a DC; a stock object stays and gives TRUE.
 BOOL DeleteObject(HGDIOBJ Obj);
 inline BOOL DeleteObject(HRGN Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
 inline BOOL DeleteObject(HBITMAP Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
