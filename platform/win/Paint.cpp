@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <optional>
 
 #include "platform/win/User_p.h"
 
@@ -48,14 +47,19 @@ HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip);
 }  // namespace
 
 // ---- invalid state ----
-void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool Frame, TChildren Children) {
+namespace {
+
+enum class TFrame : uint8_t { Keep, IfReached, Mark };
+
+void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame, TChildren Children) {
     TPixRegion A = Area ? *Area : TPixRegion(TRect{0, 0, W.Width(), W.Height()});
     A.IntersectRect(TRect{0, 0, W.Width(), W.Height()});
     if (W.HasRegion) A.Intersect(W.Region);
     if (A.Empty()) return;
     TPixRegion C = A;
     C.IntersectRect(W.Client);
-    if (Frame) {
+    if (Frame == TFrame::Mark) W.FrameInvalid = true;
+    if (Frame == TFrame::IfReached) {
         TPixRegion Outside = A;
         Subtract(Outside, C);
         if (!Outside.Empty()) W.FrameInvalid = true;
@@ -65,14 +69,21 @@ void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool F
     Unite(W.Update, C);
     if (Erase) W.Erase = true;
     if (!IncludesChildren(W, Children)) return;
+    // A child's frame under the area repaints with it: the parent may paint over it.
     const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
     for (HWND Ch : W.Children) {
         TWindow* CW = LookupWindow(Ch);
         if (!CW || !(CW->Style & WS_VISIBLE)) continue;
         TPixRegion CA = C;
         CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
-        InvalidateWindowArea(*CW, &CA, Erase, true, Next);
+        InvalidateArea(*CW, &CA, Erase, TFrame::IfReached, Next);
     }
+}
+
+}  // namespace
+
+void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool Frame, TChildren Children) {
+    InvalidateArea(W, Area, Erase, Frame ? TFrame::Mark : TFrame::Keep, Children);
 }
 
 void InvalidateExposed(HWND Parent, const TPixRegion& Area) {

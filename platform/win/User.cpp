@@ -1,5 +1,5 @@
 // Device contexts of windows and of the screen. The screen DC has no pixels: it serves for
-// measuring text, and what is drawn into it goes nowhere.
+// measuring text, and what is drawn into it goes nowhere. Window DCs come from the window system.
 #include "platform/win/User.h"
 
 #include <mutex>
@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/win/Gdi_p.h"
+#include "platform/win/User_p.h"
 
 namespace Windows {
 namespace {
@@ -25,7 +26,7 @@ TScreenDCs& ScreenDCs() {
 }  // namespace
 
 HDC GetDC(HWND Wnd) {
-    if (Wnd) return nullptr;  // window DCs come with the window system
+    if (Wnd) return detail::GetWindowDCFor(Wnd, false);
     HDC DC = nullptr;
     try {
         auto D = std::make_unique<detail::TDCObj>();
@@ -41,10 +42,10 @@ HDC GetDC(HWND Wnd) {
     }
 }
 
-HDC GetWindowDC(HWND Wnd) { return GetDC(Wnd); }
+HDC GetWindowDC(HWND Wnd) { return Wnd ? detail::GetWindowDCFor(Wnd, true) : GetDC(nullptr); }
 
 int ReleaseDC(HWND Wnd, HDC DC) {
-    if (Wnd) return 0;
+    if (Wnd) return detail::ReleaseWindowDC(Wnd, DC) ? 1 : 0;
     TScreenDCs& S = ScreenDCs();
     {
         std::lock_guard G(S.Lock);

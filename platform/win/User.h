@@ -260,8 +260,10 @@ BOOL ScreenToClient(HWND Wnd, TPoint* P);
 int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);  // nil: the screen
 // The client rectangle in window coordinates (where WM_NCCALCSIZE put it).
 BOOL GetClientRectInWindow(HWND Wnd, TRect* R);  // convenience of the stand-in
-HWND WindowFromPoint(TPoint ScreenPoint);         // honours window regions, hidden and disabled windows
-HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint);
+// Honours window regions, hidden windows and HTTRANSPARENT (it sends WM_NCHITTEST); a disabled
+// window is found but not entered, and mouse input on it is swallowed.
+HWND WindowFromPoint(TPoint ScreenPoint);
+HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint);  // the topmost visible child, else Parent
 
 // ---- regions ----
 // The window takes Rgn over (window coordinates, frame included) and recomputes its frame
@@ -358,7 +360,9 @@ constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
 constexpr int VK_F1 = 0x70;
 
-// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; the previous focus.
+// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; the previous focus. A hidden
+// or disabled window (or one inside a disabled window) cannot take it: nil, nothing changes.
+// Hiding, disabling or destroying the focus window (or an ancestor) takes the focus away.
 HWND SetFocus(HWND Wnd);
 HWND GetFocus();
 HWND SetCapture(HWND Wnd);  // the previous capture

@@ -152,8 +152,9 @@ TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width
 // ---- painting ----
 enum class TChildren : uint8_t { Default, All, None };  // RDW_ALLCHILDREN / RDW_NOCHILDREN
 // Adds Area (window coordinates; nil: the whole window) to what W must paint; Frame marks the
-// frame when the area reaches outside the client rectangle. Children are included as RedrawWindow
-// includes them: always with All, never with None, by default unless W has WS_CLIPCHILDREN.
+// frame for WM_NCPAINT. Children are included as RedrawWindow includes them: always with All,
+// never with None, by default unless W has WS_CLIPCHILDREN; their frames where the area
+// reaches them.
 void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool Frame, TChildren Children);
 // Area in Parent's client coordinates, left uncovered by a child: whatever shows there repaints.
 void InvalidateExposed(HWND Parent, const TPixRegion& Area);

@@ -77,7 +77,8 @@ struct TSolid {
         I.bmiHeader.biBitCount = 32;
         void* P = nullptr;
         Bmp = CreateDIBSection(nullptr, &I, DIB_RGB_COLORS, &P, nullptr, 0);
-        std::fill_n(static_cast<uint32_t*>(P), size_t(W) * size_t(H), Colour);
+        Bits = static_cast<uint32_t*>(P);
+        std::fill_n(Bits, size_t(W) * size_t(H), Colour);
         DC = CreateCompatibleDC(nullptr);
         SelectObject(DC, Bmp);
     }
@@ -89,6 +90,7 @@ struct TSolid {
     TSolid& operator=(const TSolid&) = delete;
     HDC DC = nullptr;
     HBITMAP Bmp = nullptr;
+    uint32_t* Bits = nullptr;
 };
 
 // Paints a window's whole window DC (frame included) in one colour, through the DC's clipping.
