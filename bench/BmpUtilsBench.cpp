@@ -86,7 +86,10 @@ void Memset(benchmark::State& St, TSize S) {
 void PixmanFill(benchmark::State& St, TSize S) {
     auto B = Surface(S);
     for (auto _ : St) {
-        pixman_fill(B->Bits, S.W, 32, 0, 0, S.W, S.H, Opaque);
+        if (!pixman_fill(B->Bits, S.W, 32, 0, 0, S.W, S.H, Opaque)) {
+            St.SkipWithError("pixman_fill refused the surface");
+            break;
+        }
         benchmark::ClobberMemory();
     }
     SetBytes(St, S);
@@ -196,40 +199,82 @@ void RebuildGeometry(benchmark::State& St, TSize S, int32_t CR) {
 
 // ---- the ratio table ----
 
-// Keeps each benchmark's median (or single) real time per iteration, in nanoseconds.
+// Holds the results back until the end, to print them in registration order (interleaving
+// finishes them in random order), and keeps each one's median real time in nanoseconds.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit TRatioReporter(bool Colour) : ConsoleReporter(Colour ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, double> Ns;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs) {
+            Held.push_back(R);
             if (R.error_occurred) continue;
             const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
             if (!Median && !(R.run_type == Run::RT_Iteration && R.repetitions <= 1)) continue;
             Ns[R.run_name.function_name] = R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit) * 1e9;
         }
-        ConsoleReporter::ReportRuns(Runs);
     }
+    void Finalize() override {
+        std::stable_sort(Held.begin(), Held.end(), [](const Run& A, const Run& B) {
+            return A.family_index != B.family_index ? A.family_index < B.family_index
+                                                    : A.per_family_instance_index < B.per_family_instance_index;
+        });
+        // One call per benchmark, so the header is repeated only where the columns change.
+        for (size_t I = 0; I < Held.size();) {
+            size_t J = I;
+            while (J < Held.size() && Held[J].family_index == Held[I].family_index) ++J;
+            ConsoleReporter::ReportRuns(std::vector<Run>(Held.begin() + ptrdiff_t(I), Held.begin() + ptrdiff_t(J)));
+            I = J;
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::vector<Run> Held;
 };
 
+// Markdown, so a run's table can go into bench/README.md as printed.
 void PrintRatios(const std::map<std::string, double>& Ns) {
     struct TPair {
         const char* Ours;
         const char* Peer;
     } Pairs[] = {
-        {"Fill/Clear", "Fill/memset"},       {"Fill/Clear", "Fill/pixman_fill"},
-        {"Fill/FillRect", "Fill/memset"},    {"Fill/FillRect", "Fill/pixman_fill"},
+        {"Fill/Clear", "Fill/memset"},       {"Fill/FillRect", "Fill/memset"},
+        {"Fill/Clear", "Fill/pixman_fill"},  {"Fill/FillRect", "Fill/pixman_fill"},
         {"Blend/FillRectT", "Blend/pixman_over"},
     };
-    std::printf("\nbmputils kernels: %s\n", detail::Kernels().Name);
-    std::printf("%-34s %-10s %12s %12s %8s\n", "ours / peer", "size", "ours us", "peer us", "ratio");
+    auto Find = [&](const std::string& Name) { return Ns.count(Name) ? Ns.at(Name) : -1.0; };
+    std::printf("\nbmputils kernels: %s (medians of real time)\n\n", detail::Kernels().Name);
+    std::printf("| ours | peer | size | ours µs | peer µs | ours ÷ peer |\n|---|---|---|--:|--:|--:|\n");
     for (const TPair& P : Pairs)
         for (TSize S : Sizes) {
-            const auto A = Ns.find(std::string(P.Ours) + "/" + Tag(S)), B = Ns.find(std::string(P.Peer) + "/" + Tag(S));
-            if (A == Ns.end() || B == Ns.end()) continue;
-            std::printf("%-34s %-10s %12.3f %12.3f %8.2f\n", (std::string(P.Ours) + " / " + P.Peer).c_str(), Tag(S).c_str(),
-                        A->second / 1e3, B->second / 1e3, A->second / B->second);
+            const double A = Find(std::string(P.Ours) + "/" + Tag(S)), B = Find(std::string(P.Peer) + "/" + Tag(S));
+            if (A < 0 || B < 0) continue;
+            std::printf("| %s | %s | %s | %.3f | %.3f | %.2f |\n", P.Ours, P.Peer, Tag(S).c_str(), A / 1e3, B / 1e3, A / B);
         }
+    const char* Rows[] = {"Control/Paint", "Control/Rebuild/CR4", "Control/Rebuild/CR10", "Control/Rebuild/CR20"};
+    auto Measured = [&](const char* Row) {
+        return std::any_of(std::begin(Sizes), std::end(Sizes), [&](TSize S) { return Find(std::string(Row) + "/" + Tag(S)) >= 0; });
+    };
+    if (std::none_of(std::begin(Rows), std::end(Rows), Measured)) {
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("\n| control | ");
+    for (TSize S : Sizes) std::printf("%s µs | ", Tag(S).c_str());
+    std::printf("\n|---|");
+    for (size_t I = 0; I < std::size(Sizes); ++I) std::printf("--:|");
+    std::printf("\n");
+    for (const char* Row : Rows) {
+        if (!Measured(Row)) continue;
+        std::printf("| %s | ", Row);
+        for (TSize S : Sizes) {
+            const double T = Find(std::string(Row) + "/" + Tag(S));
+            T < 0 ? std::printf("– | ") : std::printf("%.2f | ", T / 1e3);
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
 }
 
 void Register() {

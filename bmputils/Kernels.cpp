@@ -26,7 +26,7 @@ void BlendPortable(TArgb* Dest, int32_t Count, TArgb Color) {
 
 #if defined(__SSE2__)
 
-// From this many pixels on, `rep stosd` stores 32 bytes a cycle and beats 16-byte vector stores.
+// From this many pixels on, `rep stosd` outran 16-byte vector stores (bench/README.md).
 constexpr int32_t RepStosFrom = 1024;
 
 void FillSse(TArgb* Dest, int32_t Count, TArgb Value) {
