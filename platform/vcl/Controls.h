@@ -324,7 +324,7 @@ public:
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
     bool Enabled() const { return FEnabled; }
-    virtual void SetEnabled(bool Value);
+    void SetEnabled(bool Value);
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
@@ -448,7 +448,14 @@ protected:
 private:
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TMessage& Message, TMouseButton Button);
-    void SetFontUpdating(TFont* Value);
+    // Hands the message to WindowProc, as Perform does with a message of its own.
+    void Deliver(TMessage& Message) {
+        if (FWindowProc)
+            FWindowProc(Message);
+        else
+            WndProc(Message);
+    }
+    void SetZOrder(bool TopMost);
 
     TWndMethod FWindowProc;
     std::string FHint;
@@ -456,7 +463,6 @@ private:
     bool FParentShowHint = true;
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};
-    bool FUpdatingParentFont = false;
     TNotifyEvent FOnClick, FOnDblClick, FOnResize;
     TMouseEvent FOnMouseDown, FOnMouseUp;
     TMouseMoveEvent FOnMouseMove;
@@ -523,7 +529,6 @@ public:
     void Invalidate() override;
     void Update() override;
     void Repaint() override;
-    void SetEnabled(bool Value) override;
 
     void SetOnEnter(TNotifyEvent Value) { FOnEnter = std::move(Value); }
     void SetOnExit(TNotifyEvent Value) { FOnExit = std::move(Value); }
@@ -540,6 +545,11 @@ public:
     // window and hands it the message through WindowProc.
     static Windows::LRESULT StdWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
                                        Windows::LPARAM LParam);
+    // What the application's loop asks of a keystroke before translating it: the control of
+    // its window gets it first as a CN_ notification (dialog keys such as Tab are handled there).
+    // True when consumed: the keystroke is then neither translated nor dispatched. A keystroke
+    // let through is not reflected a second time when it is dispatched next.
+    static bool IsKeyMsg(Windows::MSG& Msg);
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
@@ -670,7 +680,6 @@ public:
     explicit TCustomControl(TComponent* AOwner);
     ~TCustomControl() override;
     TCanvas* Canvas() const { return FCanvas; }
-    void Dispatch(TMessage& Message) override;
 
 protected:
     virtual void Paint() {}

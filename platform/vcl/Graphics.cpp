@@ -1,4 +1,4 @@
-// Colours and fonts of the class library.
+// Colours, fonts, pens, brushes, canvases and bitmaps of the class library.
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
@@ -121,4 +121,283 @@ void TFont::Assign(TPersistent* Source) {
     if (Any) Changed();
 }
 
+// ---- pens and brushes ----
+void TPen::Assign(TPersistent* Source) {
+    auto* P = dynamic_cast<TPen*>(Source);
+    if (!P) return TPersistent::Assign(Source);
+    if (P == this || (P->FColor == FColor && P->FWidth == FWidth && P->FStyle == FStyle)) return;
+    FColor = P->FColor;
+    FWidth = P->FWidth;
+    FStyle = P->FStyle;
+    Changed();
+}
+
+void TPen::SetColor(TColor Value) {
+    if (Value == FColor) return;
+    FColor = Value;
+    Changed();
+}
+
+void TPen::SetWidth(int32_t Value) {
+    if (Value == FWidth || Value < 0) return;
+    FWidth = Value;
+    Changed();
+}
+
+void TPen::SetStyle(TPenStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Changed();
+}
+
+void TBrush::Assign(TPersistent* Source) {
+    auto* B = dynamic_cast<TBrush*>(Source);
+    if (!B) return TPersistent::Assign(Source);
+    if (B == this || (B->FColor == FColor && B->FStyle == FStyle)) return;
+    FColor = B->FColor;
+    FStyle = B->FStyle;
+    Changed();
+}
+
+void TBrush::SetColor(TColor Value) {
+    if (Value == FColor) return;
+    FColor = Value;
+    // As the class library does: a colour makes a clear brush solid.
+    if (FStyle == bsClear) FStyle = bsSolid;
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    Changed();
+}
+
+// ---- canvas ----
+TCanvas::TCanvas() : FFont(new TFont), FPen(new TPen), FBrush(new TBrush) {
+    // A font selected into the DC must leave it before the font lets go of its handle.
+    FFont->SetOnChange([this](TObject*) {
+        if (FFontSelected && FHandle) Windows::SelectObject(FHandle, FOldFont);
+        FFontSelected = false;
+    });
+}
+
+TCanvas::~TCanvas() {
+    DeselectHandles();
+    FHandle = nullptr;
+    delete FBrush;
+    delete FPen;
+    delete FFont;
+}
+
+Windows::HDC TCanvas::Handle() {
+    if (!FHandle) CreateHandle();
+    return FHandle;
+}
+
+void TCanvas::SetHandle(Windows::HDC Value) {
+    if (Value == FHandle) return;
+    DeselectHandles();
+    FHandle = Value;
+}
+
+void TCanvas::DeselectHandles() {
+    if (FFontSelected && FHandle) Windows::SelectObject(FHandle, FOldFont);
+    FFontSelected = false;
+    FOldFont = nullptr;
+}
+
+bool TCanvas::RequireHandle() {
+    if (!Handle()) throw EInvalidOperation(SNoCanvasHandle);
+    return true;
+}
+
+void TCanvas::SelectFont() {
+    if (!FFontSelected) {
+        FOldFont = Windows::SelectObject(FHandle, FFont->Handle());
+        FFontSelected = FOldFont != nullptr;
+    }
+    Windows::SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+}
+
+void TCanvas::SelectBrush() {
+    if (FBrush->Style() == bsClear) {
+        Windows::SetBkMode(FHandle, Windows::TRANSPARENT);
+    } else {
+        Windows::SetBkColor(FHandle, ColorToRGB(FBrush->Color()));
+        Windows::SetBkMode(FHandle, Windows::OPAQUE);
+    }
+}
+
+// The platform has no brushes: an opaque text call with no text fills its rectangle.
+void TCanvas::FillSolid(const Windows::TRect& R, TColor Color) {
+    if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+    const Windows::COLORREF Old = Windows::SetBkColor(FHandle, ColorToRGB(Color));
+    Windows::ExtTextOutA(FHandle, R.Left, R.Top, Windows::ETO_OPAQUE, &R, "", 0, nullptr);
+    Windows::SetBkColor(FHandle, Old);
+}
+
+void TCanvas::FillRect(const Windows::TRect& Rect) {
+    RequireHandle();
+    Changing();
+    if (FBrush->Style() != bsClear) FillSolid(Rect, FBrush->Color());
+    Changed();
+}
+
+void TCanvas::FrameRect(const Windows::TRect& R) {
+    RequireHandle();
+    if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+    Changing();
+    const TColor C = FBrush->Color();
+    FillSolid({R.Left, R.Top, R.Right, R.Top + 1}, C);
+    FillSolid({R.Left, R.Bottom - 1, R.Right, R.Bottom}, C);
+    FillSolid({R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, C);
+    FillSolid({R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, C);
+    Changed();
+}
+
+void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    RequireHandle();
+    if (X2 < X1) std::swap(X1, X2);
+    if (Y2 < Y1) std::swap(Y1, Y2);
+    Changing();
+    if (FPen->Style() == psClear) {
+        // Without an outline the platform fills one pixel less to the right and below.
+        if (FBrush->Style() != bsClear) FillSolid({X1, Y1, X2 - 1, Y2 - 1}, FBrush->Color());
+    } else {
+        const int32_t W = std::min(std::max(FPen->Width(), 1), std::max((std::min(X2 - X1, Y2 - Y1) + 1) / 2, 1));
+        if (FBrush->Style() != bsClear) FillSolid({X1 + W, Y1 + W, X2 - W, Y2 - W}, FBrush->Color());
+        const TColor C = FPen->Color();
+        FillSolid({X1, Y1, X2, Y1 + W}, C);
+        FillSolid({X1, Y2 - W, X2, Y2}, C);
+        FillSolid({X1, Y1 + W, X1 + W, Y2 - W}, C);
+        FillSolid({X2 - W, Y1 + W, X2, Y2 - W}, C);
+    }
+    Changed();
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
+    RequireHandle();
+    Changing();
+    SelectFont();
+    SelectBrush();
+    Windows::ExtTextOutA(FHandle, X, Y, 0, nullptr, Text.data(), Windows::UINT(Text.size()), nullptr);
+    Changed();
+}
+
+void TCanvas::TextRect(const Windows::TRect& Rect, int32_t X, int32_t Y, const std::string& Text) {
+    RequireHandle();
+    Changing();
+    SelectFont();
+    SelectBrush();
+    Windows::UINT Options = Windows::ETO_CLIPPED;
+    if (FBrush->Style() != bsClear) Options |= Windows::ETO_OPAQUE;
+    Windows::ExtTextOutA(FHandle, X, Y, Options, &Rect, Text.data(), Windows::UINT(Text.size()), nullptr);
+    Changed();
+}
+
+Windows::TSize TCanvas::TextExtent(const std::string& Text) {
+    RequireHandle();
+    SelectFont();
+    Windows::TSize S;
+    Windows::GetTextExtentPoint32A(FHandle, Text.data(), int(Text.size()), &S);
+    return S;
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, TGraphic* Graphic) {
+    if (!Graphic || Graphic->Empty()) return;
+    RequireHandle();
+    Changing();
+    Windows::SetBkColor(FHandle, ColorToRGB(FBrush->Color()));
+    Windows::SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+    Graphic->Draw(this, {X, Y, X + Graphic->Width(), Y + Graphic->Height()});
+    Changed();
+}
+
+// ---- bitmap ----
+TBitmap::TBitmap() : FCanvas(new TCanvas) {}
+
+TBitmap::TBitmap(int32_t AWidth, int32_t AHeight) : TBitmap() { SetSize(AWidth, AHeight); }
+
+TBitmap::~TBitmap() {
+    FreeImage();
+    delete FCanvas;
+}
+
+void TBitmap::FreeImage() {
+    FCanvas->SetHandle(nullptr);
+    if (FDC) {
+        Windows::SelectObject(FDC, FOldBitmap);
+        Windows::DeleteDC(FDC);
+    }
+    if (FBitmap) Windows::DeleteObject(FBitmap);
+    FDC = nullptr;
+    FBitmap = nullptr;
+    FOldBitmap = nullptr;
+    FBits = nullptr;
+    FWidth = FHeight = 0;
+}
+
+void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (AWidth == FWidth && AHeight == FHeight) return;
+    if (AWidth == 0 || AHeight == 0) {
+        FreeImage();
+        FWidth = AWidth;
+        FHeight = AHeight;
+        return;
+    }
+    Windows::BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(Windows::BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = AWidth;
+    Info.bmiHeader.biHeight = -AHeight;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = Windows::BI_RGB;
+    void* Bits = nullptr;
+    Windows::HBITMAP B = Windows::CreateDIBSection(nullptr, &Info, Windows::DIB_RGB_COLORS, &Bits, nullptr, 0);
+    if (!B) throw EOutOfResources(SOutOfResources);
+    Windows::HDC DC = FDC ? FDC : Windows::CreateCompatibleDC(nullptr);
+    if (!DC) {
+        Windows::DeleteObject(B);
+        throw EOutOfResources(SOutOfResources);
+    }
+    auto* NewBits = static_cast<uint32_t*>(Bits);
+    for (int32_t Y = 0; Y < std::min(AHeight, FHeight); ++Y)
+        std::memcpy(NewBits + size_t(Y) * size_t(AWidth), FBits + size_t(Y) * size_t(FWidth),
+                    size_t(std::min(AWidth, FWidth)) * 4);
+    Windows::HGDIOBJ Prev = Windows::SelectObject(DC, B);
+    if (FDC) {
+        Windows::DeleteObject(FBitmap);
+    } else {
+        FDC = DC;
+        FOldBitmap = Prev;
+    }
+    FBitmap = B;
+    FBits = NewBits;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    FCanvas->SetHandle(FDC);
+}
+
+uint32_t* TBitmap::ScanLine(int32_t Row) const {
+    if (Row < 0 || Row >= FHeight || !FBits) throw EInvalidGraphicOperation(SScanLine);
+    return FBits + size_t(Row) * size_t(FWidth);
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+    auto* B = dynamic_cast<TBitmap*>(Source);
+    if (!B) return TGraphic::Assign(Source);
+    if (B == this) return;
+    FreeImage();
+    SetSize(B->FWidth, B->FHeight);
+    if (FBits) std::memcpy(FBits, B->FBits, size_t(FWidth) * size_t(FHeight) * 4);
+}
+
+void TBitmap::Draw(TCanvas* ACanvas, const Windows::TRect& Rect) {
+    if (!FDC || !ACanvas) return;
+    Windows::BitBlt(ACanvas->Handle(), Rect.Left, Rect.Top, std::min(Rect.Width(), FWidth),
+                    std::min(Rect.Height(), FHeight), FDC, 0, 0, Windows::SRCCOPY);
+}
 }  // namespace Vcl

@@ -1,6 +1,6 @@
 // Class-library stand-in: colours, fonts, canvases and graphics.
 //
-// Sections: colours · fonts · canvas · graphic.
+// Sections: colours · fonts · pens and brushes · canvas · graphic.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +15,69 @@ namespace Vcl {
 // ---- colours ----
 using TColor = int32_t;  // red in the low byte; negative: a system colour by its low byte
 
+// The top byte that marks a system colour: 0xFF in version-7 builds, 0x80 in builds 4 to 6.
+#ifndef QIV_HOST_VERSION
+#define QIV_HOST_VERSION 7
+#endif
+inline constexpr uint32_t SystemColorFlag = QIV_HOST_VERSION >= 7 ? 0xFF : 0x80;
+inline constexpr TColor clSystemColor = TColor(SystemColorFlag << 24);
+constexpr TColor SystemColor(int Index) { return TColor((SystemColorFlag << 24) | uint32_t(Index)); }
+
+inline constexpr TColor clScrollBar = SystemColor(Windows::COLOR_SCROLLBAR);
+inline constexpr TColor clBackground = SystemColor(Windows::COLOR_BACKGROUND);
+inline constexpr TColor clActiveCaption = SystemColor(Windows::COLOR_ACTIVECAPTION);
+inline constexpr TColor clInactiveCaption = SystemColor(Windows::COLOR_INACTIVECAPTION);
+inline constexpr TColor clMenu = SystemColor(Windows::COLOR_MENU);
+inline constexpr TColor clWindow = SystemColor(Windows::COLOR_WINDOW);
+inline constexpr TColor clWindowFrame = SystemColor(Windows::COLOR_WINDOWFRAME);
+inline constexpr TColor clMenuText = SystemColor(Windows::COLOR_MENUTEXT);
+inline constexpr TColor clWindowText = SystemColor(Windows::COLOR_WINDOWTEXT);
+inline constexpr TColor clCaptionText = SystemColor(Windows::COLOR_CAPTIONTEXT);
+inline constexpr TColor clActiveBorder = SystemColor(Windows::COLOR_ACTIVEBORDER);
+inline constexpr TColor clInactiveBorder = SystemColor(Windows::COLOR_INACTIVEBORDER);
+inline constexpr TColor clAppWorkSpace = SystemColor(Windows::COLOR_APPWORKSPACE);
+inline constexpr TColor clHighlight = SystemColor(Windows::COLOR_HIGHLIGHT);
+inline constexpr TColor clHighlightText = SystemColor(Windows::COLOR_HIGHLIGHTTEXT);
+inline constexpr TColor clBtnFace = SystemColor(Windows::COLOR_BTNFACE);
+inline constexpr TColor clBtnShadow = SystemColor(Windows::COLOR_BTNSHADOW);
+inline constexpr TColor clGrayText = SystemColor(Windows::COLOR_GRAYTEXT);
+inline constexpr TColor clBtnText = SystemColor(Windows::COLOR_BTNTEXT);
+inline constexpr TColor clInactiveCaptionText = SystemColor(Windows::COLOR_INACTIVECAPTIONTEXT);
+inline constexpr TColor clBtnHighlight = SystemColor(Windows::COLOR_BTNHIGHLIGHT);
+inline constexpr TColor cl3DDkShadow = SystemColor(Windows::COLOR_3DDKSHADOW);
+inline constexpr TColor cl3DLight = SystemColor(Windows::COLOR_3DLIGHT);
+inline constexpr TColor clInfoText = SystemColor(Windows::COLOR_INFOTEXT);
+inline constexpr TColor clInfoBk = SystemColor(Windows::COLOR_INFOBK);
+inline constexpr TColor clHotLight = SystemColor(Windows::COLOR_HOTLIGHT);
+inline constexpr TColor clGradientActiveCaption = SystemColor(Windows::COLOR_GRADIENTACTIVECAPTION);
+inline constexpr TColor clGradientInactiveCaption = SystemColor(Windows::COLOR_GRADIENTINACTIVECAPTION);
+inline constexpr TColor clMenuHighlight = SystemColor(Windows::COLOR_MENUHILIGHT);
+inline constexpr TColor clMenuBar = SystemColor(Windows::COLOR_MENUBAR);
+
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;
 inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clOlive = 0x008080;
 inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clTeal = 0x808000;
 inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clLtGray = 0xC0C0C0;
+inline constexpr TColor clDkGray = 0x808080;
 inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clWindow = TColor(0xFF000000u | Windows::COLOR_WINDOW);
-inline constexpr TColor clWindowText = TColor(0xFF000000u | Windows::COLOR_WINDOWTEXT);
-inline constexpr TColor clBtnFace = TColor(0xFF000000u | Windows::COLOR_BTNFACE);
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
+inline constexpr TColor clSkyBlue = 0xF0CAA6;
+inline constexpr TColor clCream = 0xF0FBFF;
+inline constexpr TColor clMedGray = 0xA4A0A0;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
 
 // The COLORREF of a colour: system colours resolved, the top byte of others dropped.
 Windows::COLORREF ColorToRGB(TColor Color);
@@ -59,8 +110,6 @@ constexpr TFontStyles operator|(TFontStyle A, TFontStyle B) { return TFontStyles
 
 enum TFontPitch : uint8_t { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
 using TFontCharset = uint8_t;
-
-using TNotifyEvent = std::function<void(TObject*)>;
 
 // A font description whose platform font handle is made on demand. Size (points) and Height
 // (pixels; negative: character height, positive: cell height) are two views of one value at
@@ -116,20 +165,123 @@ private:
     TNotifyEvent FOnChange;
 };
 
-// ---- canvas ----
+// ---- pens and brushes ----
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-// A drawing surface over a device context it only borrows.
+// What a canvas outlines with. Only solid lines are drawn; other styles draw solid.
+class TPen : public TPersistent {
+    VCL_CLASS(TPen)
+public:
+    void Assign(TPersistent* Source) override;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    int32_t Width() const { return FWidth; }
+    void SetWidth(int32_t Value);
+    TPenStyle Style() const { return FStyle; }
+    void SetStyle(TPenStyle Value);
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+private:
+    void Changed() {
+        if (FOnChange) FOnChange(this);
+    }
+    TColor FColor = clBlack;
+    int32_t FWidth = 1;
+    TPenStyle FStyle = psSolid;
+    TNotifyEvent FOnChange;
+};
+
+// What a canvas fills with. Hatched styles fill solid; bsClear fills nothing.
+class TBrush : public TPersistent {
+    VCL_CLASS(TBrush)
+public:
+    void Assign(TPersistent* Source) override;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle Value);
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+private:
+    void Changed() {
+        if (FOnChange) FOnChange(this);
+    }
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = bsSolid;
+    TNotifyEvent FOnChange;
+};
+
+// ---- canvas ----
+class TGraphic;
+
+// A drawing surface over a device context. A DC given with SetHandle is borrowed; a canvas
+// that makes its own (CreateHandle, called by Handle when there is none) frees it itself.
+// Before text is drawn the canvas selects its Font into the DC and sets the text colour, and
+// the background from its Brush (opaque for bsSolid, transparent for bsClear).
 class TCanvas : public TPersistent {
     VCL_CLASS(TCanvas)
 public:
-    TCanvas() = default;
-    ~TCanvas() override = default;
-    Windows::HDC Handle() const { return FHandle; }
-    void SetHandle(Windows::HDC Value) { FHandle = Value; }
+    TCanvas();
+    ~TCanvas() override;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    Windows::HDC Handle();
+    virtual void SetHandle(Windows::HDC Value);
     bool HandleAllocated() const { return FHandle != nullptr; }
 
+    TFont* Font() const { return FFont; }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    TPen* Pen() const { return FPen; }
+    void SetPen(TPen* Value) { FPen->Assign(Value); }
+    TBrush* Brush() const { return FBrush; }
+    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+
+    // Rectangles are half-open: Right and Bottom are outside.
+    void FillRect(const Windows::TRect& Rect);  // with the brush colour
+    void FrameRect(const Windows::TRect& Rect);  // a one-pixel frame in the brush colour
+    // Outlined with the pen inside the rectangle, filled with the brush.
+    void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void Rectangle(const Windows::TRect& Rect) { Rectangle(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+    void TextOut(int32_t X, int32_t Y, const std::string& Text);
+    // Text at (X, Y) clipped to Rect, which the brush fills first unless it is bsClear.
+    void TextRect(const Windows::TRect& Rect, int32_t X, int32_t Y, const std::string& Text);
+    Windows::TSize TextExtent(const std::string& Text);
+    int32_t TextWidth(const std::string& Text) { return TextExtent(Text).cx; }
+    int32_t TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
+    // The graphic at its own size with its top-left corner at (X, Y).
+    void Draw(int32_t X, int32_t Y, TGraphic* Graphic);
+
+    // Single-threaded: nothing to lock.
+    void Lock() {}
+    void Unlock() {}
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+
+protected:
+    virtual void CreateHandle() {}
+    void Changing() {
+        if (FOnChanging) FOnChanging(this);
+    }
+    void Changed() {
+        if (FOnChange) FOnChange(this);
+    }
+
 private:
+    bool RequireHandle();
+    void SelectFont();
+    void SelectBrush();
+    void DeselectHandles();
+    void FillSolid(const Windows::TRect& Rect, TColor Color);
+
     Windows::HDC FHandle = nullptr;
+    TFont* FFont;
+    TPen* FPen;
+    TBrush* FBrush;
+    Windows::HGDIOBJ FOldFont = nullptr;  // what the DC had before the canvas selected its font
+    bool FFontSelected = false;
+    TNotifyEvent FOnChange, FOnChanging;
 };
 
 // ---- graphic ----
@@ -138,9 +290,62 @@ class TGraphic : public TPersistent {
     VCL_CLASS(TGraphic)
 public:
     ~TGraphic() override = default;
+    virtual int32_t Width() const { return 0; }
+    virtual int32_t Height() const { return 0; }
+    virtual bool Empty() const { return Width() <= 0 || Height() <= 0; }
 
 protected:
     virtual void Draw(TCanvas* ACanvas, const Windows::TRect& Rect) = 0;
+    friend class TCanvas;
 };
+
+// A 32-bit top-down DIB section with its own canvas (0xAARRGGBB pixels, rows contiguous).
+// Resizing keeps the pixels the old and new sizes share; new pixels are zero.
+class TBitmap : public TGraphic {
+    VCL_CLASS(TBitmap)
+public:
+    TBitmap();
+    TBitmap(int32_t AWidth, int32_t AHeight);
+    ~TBitmap() override;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    void Assign(TPersistent* Source) override;
+    int32_t Width() const override { return FWidth; }
+    int32_t Height() const override { return FHeight; }
+    void SetWidth(int32_t Value) { SetSize(Value, FHeight); }
+    void SetHeight(int32_t Value) { SetSize(FWidth, Value); }
+    // Raises EOutOfResources when the platform refuses the size.
+    void SetSize(int32_t AWidth, int32_t AHeight);
+    TCanvas* Canvas() const { return FCanvas; }
+    Windows::HBITMAP Handle() const { return FBitmap; }
+    bool HandleAllocated() const { return FBitmap != nullptr; }
+    uint32_t* ScanLine(int32_t Row) const;
+
+protected:
+    void Draw(TCanvas* ACanvas, const Windows::TRect& Rect) override;
+
+private:
+    void FreeImage();
+    TCanvas* FCanvas;
+    Windows::HDC FDC = nullptr;
+    Windows::HBITMAP FBitmap = nullptr;
+    Windows::HGDIOBJ FOldBitmap = nullptr;
+    uint32_t* FBits = nullptr;
+    int32_t FWidth = 0, FHeight = 0;
+};
+
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidGraphicOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
+inline constexpr const char* SOutOfResources = "Out of system resources";
+inline constexpr const char* SScanLine = "Scan line index out of range";
 
 }  // namespace Vcl

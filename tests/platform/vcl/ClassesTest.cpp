@@ -31,3 +31,172 @@ TEST(Persistent, AssignAcrossUnrelatedClassesRaisesWithBothNames) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Vcl;
+
+TEST(Object, InheritsFromWalksTheClassAncestry) {
+    TApple A;
+    EXPECT_TRUE(A.InheritsFrom("TApple"));
+    EXPECT_TRUE(A.InheritsFrom("TPersistent"));
+    EXPECT_TRUE(A.InheritsFrom("TObject"));
+    EXPECT_FALSE(A.InheritsFrom("TPear"));
+    EXPECT_FALSE(A.InheritsFrom("TComponent"));
+    EXPECT_FALSE(A.InheritsFrom(nullptr));
+    EXPECT_TRUE(A.Is<TPersistent>());
+    EXPECT_FALSE(A.Is<TPear>());
+}
+
+TEST(List, KeepsItsOrderAndRefusesIndicesOutOfRange) {
+    int V[4];
+    TList L;
+    L.Add(&V[0]);
+    L.Add(&V[2]);
+    L.Insert(1, &V[1]);
+    L.Add(&V[3]);
+    L.Move(3, 0);
+    EXPECT_EQ(L.List(), (std::vector<void*>{&V[3], &V[0], &V[1], &V[2]}));
+    EXPECT_EQ(L.IndexOf(&V[1]), 2);
+    EXPECT_EQ(L.Remove(&V[0]), 1);
+    EXPECT_EQ(L.Remove(&V[0]), -1);
+    L.Delete(0);
+    EXPECT_EQ(L.List(), (std::vector<void*>{&V[1], &V[2]}));
+    try {
+        L.Items(5);
+        FAIL() << "index 5 of a list of 2";
+    } catch (const EListError& E) {
+        EXPECT_STREQ(E.what(), "List index out of bounds (5)");
+    }
+    EXPECT_THROW(L.Delete(-1), EListError);
+    EXPECT_THROW(L.Insert(3, nullptr), EListError);
+    L.Clear();
+    EXPECT_EQ(L.Count(), 0);
+}
+
+// Logs its destruction and what it is told about other components.
+class TTracked : public TComponent {
+public:
+    TTracked(TComponent* Owner, const std::string& AName, std::vector<std::string>* ALog)
+        : TComponent(Owner), Log(ALog) {
+        SetName(AName);
+    }
+    ~TTracked() override { Log->push_back("~" + Name()); }
+    std::vector<std::string>* Log;
+
+protected:
+    void Notification(TComponent* C, TOperation Op) override {
+        TComponent::Notification(C, Op);
+        Log->push_back(Name() + (Op == opInsert ? " +" : " -") + C->Name());
+    }
+};
+
+TEST(Component, AnOwnerFreesWhatItOwnsLastFirst) {
+    std::vector<std::string> Log;
+    auto* Owner = new TTracked(nullptr, "Owner", &Log);
+    auto* A = new TTracked(Owner, "", &Log);
+    A->SetName("A");
+    new TTracked(Owner, "B", &Log);
+    auto* C = new TTracked(Owner, "C", &Log);
+    EXPECT_EQ(Owner->ComponentCount(), 3);
+    EXPECT_EQ(C->ComponentIndex(), 2);
+    EXPECT_EQ(Owner->FindComponent("b"), Owner->Components(1)) << "names compare case-insensitively";
+    EXPECT_EQ(Owner->FindComponent(""), nullptr);
+    Log.clear();
+    delete Owner;
+    // The owner's own destructor body runs first, then its components go, each told nothing more.
+    EXPECT_EQ(Log, (std::vector<std::string>{"~Owner", "~C", "~B", "~A"}));
+}
+
+TEST(Component, AComponentFreedByItselfLeavesItsOwner) {
+    std::vector<std::string> Log;
+    TTracked Owner(nullptr, "Owner", &Log);
+    auto* A = new TTracked(&Owner, "A", &Log);
+    auto* B = new TTracked(&Owner, "B", &Log);
+    delete A;
+    EXPECT_EQ(Owner.ComponentCount(), 1);
+    EXPECT_EQ(Owner.Components(0), B);
+    EXPECT_EQ(Owner.FindComponent("A"), nullptr);
+    // The owner hears of insertions and removals and passes them on to what it owns.
+    EXPECT_EQ(Log, (std::vector<std::string>{"Owner +", "A +", "Owner +", "~A", "B -A", "Owner -A"}));
+    // Moving to another owner.
+    TTracked Other(nullptr, "Other", &Log);
+    Other.InsertComponent(B);
+    EXPECT_EQ(B->Owner(), &Other);
+    EXPECT_EQ(Owner.ComponentCount(), 0);
+}
+
+TEST(Component, NamesMustBeIdentifiersAndUniqueAmongSiblings) {
+    std::vector<std::string> Log;
+    TTracked Owner(nullptr, "Owner", &Log);
+    auto* A = new TTracked(&Owner, "Button1", &Log);
+    auto* B = new TTracked(&Owner, "Button2", &Log);
+    struct {
+        const char* Name;
+        const char* Error;
+    } Cases[] = {{"button1", "A component named button1 already exists"},
+                 {"1abc", "'1abc' is not a valid component name"},
+                 {"a b", "'a b' is not a valid component name"}};
+    for (auto& K : Cases) {
+        try {
+            B->SetName(K.Name);
+            ADD_FAILURE() << "renaming to " << K.Name;
+        } catch (const EComponentError& E) {
+            EXPECT_STREQ(E.what(), K.Error);
+        }
+        EXPECT_EQ(B->Name(), "Button2");
+    }
+    A->SetName("BUTTON1");  // its own name in other letters
+    EXPECT_EQ(A->Name(), "BUTTON1");
+    B->SetName("");
+    EXPECT_EQ(B->Name(), "");
+    TTracked Loose(nullptr, "Button2x", &Log);
+    Loose.SetName("Button1");
+    EXPECT_THROW(Owner.InsertComponent(&Loose), EComponentError) << "a sibling already has the name";
+    EXPECT_EQ(Loose.Owner(), nullptr);
+}
+
+TEST(Component, FreeNotificationTellsTheOtherSideOnce) {
+    std::vector<std::string> Log;
+    auto* Watcher = new TTracked(nullptr, "Watcher", &Log);
+    auto* A = new TTracked(nullptr, "A", &Log);
+    auto* B = new TTracked(nullptr, "B", &Log);
+    A->FreeNotification(Watcher);
+    B->FreeNotification(Watcher);
+    B->RemoveFreeNotification(Watcher);
+    delete A;
+    delete B;
+    EXPECT_EQ(Log, (std::vector<std::string>{"~A", "Watcher -A", "~B"}));
+    EXPECT_TRUE(Watcher->ComponentState().Contains(csFreeNotification));
+    // The link goes both ways: freeing the watcher first leaves nothing dangling in C.
+    auto* C = new TTracked(nullptr, "C", &Log);
+    C->FreeNotification(Watcher);
+    Log.clear();
+    delete Watcher;
+    delete C;
+    EXPECT_EQ(Log, (std::vector<std::string>{"~Watcher", "C -Watcher", "~C"}));
+}
+
+TEST(Component, StateFlagsForStreamingAndDesigning) {
+    std::vector<std::string> Log;
+    TTracked Owner(nullptr, "Owner", &Log);
+    auto* A = new TTracked(&Owner, "A", &Log);
+    Owner.SetDesigning(true);
+    EXPECT_TRUE(A->ComponentState().Contains(csDesigning));
+    auto* Late = new TTracked(&Owner, "Late", &Log);
+    EXPECT_TRUE(Late->ComponentState().Contains(csDesigning)) << "inserted into a designed owner";
+    Owner.SetDesigning(false, false);
+    EXPECT_FALSE(Owner.ComponentState().Contains(csDesigning));
+    EXPECT_TRUE(A->ComponentState().Contains(csDesigning));
+
+    A->Loading();
+    A->SetReading(true);
+    const TComponentState Both{csLoading, csReading};
+    EXPECT_EQ(A->ComponentState() * Both, Both);
+    A->SetReading(false);
+    A->Loaded();
+    EXPECT_FALSE(A->ComponentState().Contains(csLoading));
+    EXPECT_FALSE(A->ComponentState().Contains(csReading));
+}
+
+}  // namespace

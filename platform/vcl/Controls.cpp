@@ -1,0 +1,1520 @@
+// Controls: TControl, TWinControl and the window procedure bridge, canvases on controls, the
+// graphic controls.
+//
+// Sections: shared state · shift states · TControl · TWinControl (window, messages, painting,
+// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox,
+// TShape · helpers.
+#include "platform/vcl/Controls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/vcl/Forms.h"
+
+namespace Vcl {
+
+using Windows::HDC;
+using Windows::HWND;
+using Windows::LPARAM;
+using Windows::LRESULT;
+using Windows::TPoint;
+using Windows::TRect;
+using Windows::UINT;
+using Windows::WPARAM;
+
+// ---- shared state ----
+namespace {
+
+constexpr UINT WM_MOUSEFIRST = 0x0200;
+constexpr UINT WM_MOUSELAST = 0x020A;
+constexpr intptr_t AltMask = 0x20000000;  // KeyData bit: Alt was down
+
+// Kept for the life of the process: windows may outlive the statics of this library.
+std::unordered_map<HWND, TWinControl*>& WindowMap() {
+    static auto* M = new std::unordered_map<HWND, TWinControl*>;
+    return *M;
+}
+
+std::vector<TControlCanvas*>& CanvasList() {
+    static auto* L = new std::vector<TControlCanvas*>;
+    return *L;
+}
+
+// The control whose window CreateWindowEx is making: its first message binds the two.
+TWinControl* CreationControl = nullptr;
+// The keystroke IsKeyMsg let through, which its dispatch must not reflect again.
+Windows::MSG PassedKey{};
+// A non-windowed control holding the mouse through its parent's window.
+TControl* CaptureControl = nullptr;
+
+// The platform has no brushes here: an opaque text call with no text fills its rectangle.
+void FillSolid(HDC DC, const TRect& R, TColor Color) {
+    if (!DC || R.Right <= R.Left || R.Bottom <= R.Top) return;
+    const Windows::COLORREF Old = Windows::SetBkColor(DC, ColorToRGB(Color));
+    Windows::ExtTextOutA(DC, R.Left, R.Top, Windows::ETO_OPAQUE, &R, "", 0, nullptr);
+    Windows::SetBkColor(DC, Old);
+}
+
+bool IsDesigning(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
+
+bool IsKeyMessage(UINT Msg) {
+    switch (Msg) {
+        case Windows::WM_KEYDOWN:
+        case Windows::WM_SYSKEYDOWN:
+        case Windows::WM_KEYUP:
+        case Windows::WM_SYSKEYUP:
+        case Windows::WM_CHAR:
+        case Windows::WM_SYSCHAR: return true;
+        default: return false;
+    }
+}
+
+// A keystroke consumed as a dialog key makes no character; one the input already queued
+// behind it (as the simulator does) goes with it.
+void DropQueuedChar(UINT Msg, WPARAM Key) {
+    if (Msg != Windows::WM_KEYDOWN && Msg != Windows::WM_SYSKEYDOWN) return;
+    const WPARAM Ch = Key == Windows::VK_TAB ? '\t' : Key == Windows::VK_RETURN ? '\r' : Key == Windows::VK_ESCAPE ? 0x1B : 0;
+    Windows::MSG Next{};
+    if (Ch && Windows::PeekMessage(&Next, nullptr, Windows::WM_CHAR, Windows::WM_CHAR, Windows::PM_NOREMOVE) &&
+        Next.wParam == Ch)
+        Windows::PeekMessage(&Next, nullptr, Windows::WM_CHAR, Windows::WM_CHAR, Windows::PM_REMOVE);
+}
+
+// Reflects a keystroke to the control as CN_BASE + Msg; true when the control consumed it.
+bool ReflectKey(TWinControl* C, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (C->Perform(CN_BASE + Msg, WParam, LParam) == 0) return false;
+    DropQueuedChar(Msg, WParam);
+    return true;
+}
+
+}  // namespace
+
+// ---- shift states ----
+TShiftState KeysToShiftState(uintptr_t Keys) {
+    TShiftState S;
+    if (Keys & Windows::MK_SHIFT) S.Include(ssShift);
+    if (Keys & Windows::MK_CONTROL) S.Include(ssCtrl);
+    if (Keys & Windows::MK_LBUTTON) S.Include(ssLeft);
+    if (Keys & Windows::MK_RBUTTON) S.Include(ssRight);
+    if (Keys & Windows::MK_MBUTTON) S.Include(ssMiddle);
+    if (Windows::GetKeyState(Windows::VK_MENU) < 0) S.Include(ssAlt);
+    return S;
+}
+
+TShiftState KeyDataToShiftState(intptr_t KeyData) {
+    TShiftState S;
+    if (Windows::GetKeyState(Windows::VK_SHIFT) < 0) S.Include(ssShift);
+    if (Windows::GetKeyState(Windows::VK_CONTROL) < 0) S.Include(ssCtrl);
+    if ((KeyData & AltMask) || Windows::GetKeyState(Windows::VK_MENU) < 0) S.Include(ssAlt);
+    return S;
+}
+
+// ---- TControl ----
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont) {
+    FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FFont->SetOnChange([this](TObject*) { FontChanged(); });
+}
+
+TControl::~TControl() {
+    Destroying();
+    FWindowProc = nullptr;
+    if (Application) Application->ControlDestroyed(this);
+    if (CaptureControl == this) CaptureControl = nullptr;
+    if (FParent) FParent->RemoveControl(this);
+    FFont->SetOnChange(nullptr);
+    delete FFont;
+}
+
+intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+    TMessage M{Msg, WParam, LParam, 0};
+    Deliver(M);
+    return M.Result;
+}
+
+TWndMethod TControl::WindowProc() {
+    if (FWindowProc) return FWindowProc;
+    return [this](TMessage& M) { WndProc(M); };
+}
+
+void TControl::WndProc(TMessage& Message) {
+    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
+        if (!FControlStyle.Contains(csDoubleClicks)) switch (Message.Msg) {
+                case Windows::WM_LBUTTONDBLCLK:
+                case Windows::WM_RBUTTONDBLCLK:
+                    Message.Msg -= Windows::WM_LBUTTONDBLCLK - Windows::WM_LBUTTONDOWN;
+                    break;
+            }
+        // Set before any handler runs, so that the focus change a press causes sees it.
+        switch (Message.Msg) {
+            case Windows::WM_LBUTTONDOWN:
+            case Windows::WM_LBUTTONDBLCLK:
+                FControlState.Include(csLButtonDown);
+                break;
+            case Windows::WM_LBUTTONUP:
+                FControlState.Exclude(csLButtonDown);
+                break;
+        }
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_LBUTTONDOWN: WMLButtonDown(Message); break;
+        case Windows::WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); break;
+        case Windows::WM_LBUTTONUP: WMLButtonUp(Message); break;
+        case Windows::WM_RBUTTONDOWN: WMRButtonDown(Message); break;
+        case Windows::WM_RBUTTONUP: WMRButtonUp(Message); break;
+        case Windows::WM_MBUTTONDOWN: WMMButtonDown(Message); break;
+        case Windows::WM_MBUTTONUP: WMMButtonUp(Message); break;
+        case Windows::WM_MOUSEMOVE: WMMouseMove(Message); break;
+        case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
+        case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
+        case CM_COLORCHANGED: CMColorChanged(Message); break;
+        case CM_FONTCHANGED: CMFontChanged(Message); break;
+        case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); break;
+        case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
+        case CM_CTL3DCHANGED: CMCtl3DChanged(Message); break;
+        case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); break;
+        case CM_TEXTCHANGED: CMTextChanged(Message); break;
+        case CM_MOUSEENTER: CMMouseEnter(Message); break;
+        case CM_MOUSELEAVE: CMMouseLeave(Message); break;
+        case CM_HITTEST: CMHitTest(Message); break;
+        case CM_FOCUSCHANGED: CMFocusChanged(Message); break;
+        default: DefaultHandler(Message); break;
+    }
+}
+
+// Without a window the control keeps its text itself.
+void TControl::DefaultHandler(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_GETTEXT: {
+            auto* Buffer = reinterpret_cast<char*>(Message.LParam);
+            if (!Buffer || Message.WParam == 0) {
+                Message.Result = 0;
+                break;
+            }
+            const size_t N = std::min(FText.size(), size_t(Message.WParam) - 1);
+            std::memcpy(Buffer, FText.data(), N);
+            Buffer[N] = '\0';
+            Message.Result = intptr_t(N);
+            break;
+        }
+        case Windows::WM_GETTEXTLENGTH: Message.Result = intptr_t(FText.size()); break;
+        case Windows::WM_SETTEXT: {
+            const char* S = reinterpret_cast<const char*>(Message.LParam);
+            FText = S ? S : "";
+            Message.Result = 1;
+            break;
+        }
+        default: break;
+    }
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    InvalidateControl(FVisible, false);
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    Invalidate();
+    if (!ComponentState().Contains(csLoading)) Resize();
+}
+
+TRect TControl::ClientRect() { return {0, 0, FWidth, FHeight}; }
+
+void TControl::SetClientWidth(int32_t Value) { SetWidth(FWidth - ClientWidth() + Value); }
+
+void TControl::SetClientHeight(int32_t Value) { SetHeight(FHeight - ClientHeight() + Value); }
+
+TPoint TControl::ClientOrigin() {
+    if (!FParent) throw EInvalidOperation(Format(SParentRequired, {Name()}));
+    TPoint P = FParent->ClientOrigin();
+    return {P.X + FLeft, P.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(const TPoint& P) {
+    const TPoint O = ClientOrigin();
+    return {P.X + O.X, P.Y + O.Y};
+}
+
+TPoint TControl::ScreenToClient(const TPoint& P) {
+    const TPoint O = ClientOrigin();
+    return {P.X - O.X, P.Y - O.Y};
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (static_cast<TControl*>(AParent) == this) throw EInvalidOperation(SControlParentSetToSelf);
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+void TControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    FVisible = Value;
+    Perform(CM_VISIBLECHANGED, Value, 0);
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor Value) {
+    if (FColor == Value) return;
+    FColor = Value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (FParentColor == Value) return;
+    FParentColor = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (FParentFont == Value) return;
+    FParentFont = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
+void TControl::SetCtl3D(bool Value) {
+    if (FCtl3D == Value) return;
+    FCtl3D = Value;
+    FParentCtl3D = false;
+    Perform(CM_CTL3DCHANGED, 0, 0);
+}
+
+void TControl::SetParentCtl3D(bool Value) {
+    if (FParentCtl3D == Value) return;
+    FParentCtl3D = Value;
+    if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+
+// Any change of the font, through Font() or SetFont, makes it the control's own.
+void TControl::FontChanged() {
+    FParentFont = false;
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+int TControl::GetTextLen() { return int(Perform(Windows::WM_GETTEXTLENGTH, 0, 0)); }
+
+std::string TControl::Text() {
+    const intptr_t Len = Perform(Windows::WM_GETTEXTLENGTH, 0, 0);
+    if (Len <= 0) return {};
+    std::string S(size_t(Len) + 1, '\0');
+    const intptr_t N = Perform(Windows::WM_GETTEXT, S.size(), reinterpret_cast<intptr_t>(S.data()));
+    S.resize(size_t(std::clamp<intptr_t>(N, 0, Len)));
+    return S;
+}
+
+void TControl::SetText(const std::string& Value) {
+    if (Text() == Value) return;
+    Perform(Windows::WM_SETTEXT, 0, reinterpret_cast<intptr_t>(Value.c_str()));
+    Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+// A control whose caption is still its name keeps following the name.
+void TControl::SetName(const std::string& NewName) {
+    auto* OwnerControl = dynamic_cast<TControl*>(Owner());
+    const bool ChangeText = FControlStyle.Contains(csSetCaption) && !ComponentState().Contains(csLoading) &&
+                            Name() == Text() &&
+                            (!OwnerControl || !OwnerControl->ComponentState().Contains(csLoading));
+    TComponent::SetName(NewName);
+    if (ChangeText) SetText(NewName);
+}
+
+bool TControl::MouseCapture() { return GetCaptureControl() == this; }
+
+void TControl::SetMouseCapture(bool Value) {
+    if (MouseCapture() != Value) SetCaptureControl(Value ? this : nullptr);
+}
+
+void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
+    if ((IsVisible || IsDesigning(this)) && FParent && FParent->HandleAllocated()) {
+        const TRect R = BoundsRect();
+        Windows::InvalidateRect(FParent->FHandle, &R,
+                                !(IsOpaque || FParent->FControlStyle.Contains(csOpaque)));
+    }
+}
+
+void TControl::Invalidate() { InvalidateControl(FVisible, FControlStyle.Contains(csOpaque)); }
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::SetZOrder(bool TopMost) {
+    if (!FParent) return;
+    auto Move = [TopMost](auto& List, auto* Item) {
+        auto It = std::find(List.begin(), List.end(), Item);
+        if (It == List.end()) return;
+        List.erase(It);
+        if (TopMost)
+            List.push_back(Item);
+        else
+            List.insert(List.begin(), Item);
+    };
+    if (auto* W = dynamic_cast<TWinControl*>(this)) {
+        Move(FParent->FWinControls, W);
+        if (W->FHandle)
+            Windows::SetWindowPos(W->FHandle, TopMost ? Windows::HWND_TOP : Windows::HWND_BOTTOM, 0, 0, 0, 0,
+                                  Windows::SWP_NOMOVE | Windows::SWP_NOSIZE | Windows::SWP_NOACTIVATE);
+    } else {
+        Move(FParent->FControls, this);
+        Invalidate();
+    }
+}
+
+void TControl::BringToFront() { SetZOrder(true); }
+
+void TControl::SendToBack() { SetZOrder(false); }
+
+// Properties read before the parent was known follow it now.
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (FParent) {
+        Perform(CM_PARENTCOLORCHANGED, 0, 0);
+        Perform(CM_PARENTFONTCHANGED, 0, 0);
+        Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+    }
+}
+
+HDC TControl::GetDeviceContext(HWND& WindowHandle) {
+    if (!FParent) throw EInvalidOperation(Format(SParentRequired, {Name()}));
+    HDC DC = FParent->GetDeviceContext(WindowHandle);
+    if (DC) {
+        Windows::SetViewportOrgEx(DC, FLeft, FTop, nullptr);
+        Windows::IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+    }
+    return DC;
+}
+
+void TControl::Click() {
+    if (FOnClick) FOnClick(this);
+}
+
+void TControl::DblClick() {
+    if (FOnDblClick) FOnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FOnMouseDown) FOnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    if (FOnMouseMove) FOnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FOnMouseUp) FOnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::Resize() {
+    if (FOnResize) FOnResize(this);
+}
+
+void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift) {
+    if (FControlStyle.Contains(csNoStdEvents)) return;
+    const TWMMouse M(Message);
+    MouseDown(Button, KeysToShiftState(M.Keys()) + Shift, M.XPos(), M.YPos());
+}
+
+void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
+    if (FControlStyle.Contains(csNoStdEvents)) return;
+    const TWMMouse M(Message);
+    MouseUp(Button, KeysToShiftState(M.Keys()), M.XPos(), M.YPos());
+}
+
+void TControl::WMLButtonDown(TMessage& Message) {
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
+    DoMouseDown(Message, mbLeft, {});
+}
+
+void TControl::WMLButtonDblClk(TMessage& Message) {
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) DblClick();
+    DoMouseDown(Message, mbLeft, {ssDouble});
+}
+
+void TControl::WMLButtonUp(TMessage& Message) {
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    if (FControlState.Contains(csClicked)) {
+        FControlState.Exclude(csClicked);
+        const TWMMouse M(Message);
+        const TRect R = ClientRect();
+        if (M.XPos() >= R.Left && M.XPos() < R.Right && M.YPos() >= R.Top && M.YPos() < R.Bottom) Click();
+    }
+    DoMouseUp(Message, mbLeft);
+}
+
+void TControl::WMRButtonDown(TMessage& Message) {
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbRight, {});
+}
+
+void TControl::WMRButtonUp(TMessage& Message) {
+    DefaultHandler(Message);
+    DoMouseUp(Message, mbRight);
+}
+
+void TControl::WMMButtonDown(TMessage& Message) {
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbMiddle, {});
+}
+
+void TControl::WMMButtonUp(TMessage& Message) {
+    DefaultHandler(Message);
+    DoMouseUp(Message, mbMiddle);
+}
+
+void TControl::WMMouseMove(TMessage& Message) {
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csNoStdEvents)) return;
+    const TWMMouse M(Message);
+    MouseMove(KeysToShiftState(M.Keys()), M.XPos(), M.YPos());
+}
+
+void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
+
+void TControl::CMVisibleChanged(TMessage&) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }
+
+void TControl::CMColorChanged(TMessage&) { Invalidate(); }
+
+void TControl::CMFontChanged(TMessage&) { Invalidate(); }
+
+void TControl::CMParentColorChanged(TMessage& Message) {
+    if (!FParentColor) return;
+    if (Message.WParam)
+        SetColor(TColor(Message.LParam));
+    else if (FParent)
+        SetColor(FParent->FColor);
+    FParentColor = true;
+}
+
+void TControl::CMParentFontChanged(TMessage& Message) {
+    if (!FParentFont) return;
+    if (Message.WParam)
+        SetFont(reinterpret_cast<TFont*>(Message.LParam));
+    else if (FParent)
+        SetFont(FParent->FFont);
+    FParentFont = true;
+}
+
+void TControl::CMCtl3DChanged(TMessage&) {}
+
+void TControl::CMParentCtl3DChanged(TMessage& Message) {
+    if (!FParentCtl3D) return;
+    if (Message.WParam)
+        SetCtl3D(Message.LParam != 0);
+    else if (FParent)
+        SetCtl3D(FParent->FCtl3D);
+    FParentCtl3D = true;
+}
+
+void TControl::CMTextChanged(TMessage&) {}
+
+void TControl::CMMouseEnter(TMessage&) {}
+
+void TControl::CMMouseLeave(TMessage&) {}
+
+void TControl::CMHitTest(TMessage& Message) { Message.Result = Windows::HTCLIENT; }
+
+void TControl::CMFocusChanged(TMessage&) {}
+
+// ---- TWinControl: the window ----
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    SetWindowProc(nullptr);
+    if (FParent) RemoveFocus(true);
+    if (FHandle) DestroyWindowHandle();
+    while (ControlCount() > 0) {
+        TControl* C = Controls(ControlCount() - 1);
+        RemoveControl(C);
+        delete C;
+    }
+    if (FParent) FParent->RemoveControl(this);
+}
+
+HWND TWinControl::Handle() {
+    HandleNeeded();
+    return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+    if (FHandle) return;
+    if (FParent) FParent->HandleNeeded();
+    CreateHandle();
+}
+
+void TWinControl::SetParentWindow(HWND Value) {
+    if (FParent || FParentWindow == Value) return;
+    if (FHandle && Value) {
+        Windows::SetParent(FHandle, Value);
+    } else if (FHandle) {
+        DestroyHandle();
+    }
+    FParentWindow = Value;
+    UpdateControlState();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+    Params = TCreateParams{};
+    Params.Caption = FText;
+    Params.Style = Windows::WS_CHILD | Windows::WS_CLIPSIBLINGS;
+    if (FControlStyle.Contains(csAcceptsControls)) Params.Style |= Windows::WS_CLIPCHILDREN;
+    if (FVisible) Params.Style |= Windows::WS_VISIBLE;
+    if (!IsDesigning(this) && !FEnabled) Params.Style |= Windows::WS_DISABLED;
+    if (FTabStop) Params.Style |= Windows::WS_TABSTOP;
+    Params.X = FLeft;
+    Params.Y = FTop;
+    Params.Width = FWidth;
+    Params.Height = FHeight;
+    Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
+    Params.WindowClass.style = Windows::CS_VREDRAW | Windows::CS_HREDRAW | Windows::CS_DBLCLKS;
+    Params.WindowClass.lpfnWndProc = &Windows::DefWindowProc;
+    Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClassName) {
+    if (!ControlClassName) return;
+    Windows::WNDCLASS Native{};
+    const Windows::HANDLE Instance = Params.WindowClass.hInstance;
+    if (!Windows::GetClassInfo(Instance, ControlClassName, &Native) &&
+        !Windows::GetClassInfo(nullptr, ControlClassName, &Native))
+        return;
+    Params.WindowClass = Native;
+    Params.WindowClass.hInstance = Instance;
+    Params.WindowClass.style |= Windows::CS_VREDRAW | Windows::CS_HREDRAW;
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams Params;
+    CreateParams(Params);
+    if (!Params.WndParent && (Params.Style & Windows::WS_CHILD)) {
+        auto* OwnerControl = dynamic_cast<TWinControl*>(Owner());
+        if (OwnerControl && OwnerControl->ComponentState().Contains(csReading))
+            Params.WndParent = OwnerControl->Handle();
+        else
+            throw EInvalidOperation(Format(SParentRequired, {Name()}));
+    }
+    FDefWndProc = Params.WindowClass.lpfnWndProc;
+    Windows::WNDCLASS Registered{};
+    const char* Class = Params.WinClassName.c_str();
+    const bool IsRegistered = Windows::GetClassInfo(Params.WindowClass.hInstance, Class, &Registered);
+    if (!IsRegistered || Registered.lpfnWndProc != &StdWndProc) {
+        if (IsRegistered) Windows::UnregisterClass(Class, Params.WindowClass.hInstance);
+        Windows::WNDCLASS WC = Params.WindowClass;
+        WC.lpfnWndProc = &StdWndProc;
+        WC.lpszClassName = Class;
+        if (!Windows::RegisterClass(&WC))
+            throw EOutOfResources(Format("Cannot register the window class %s", {Params.WinClassName}));
+    }
+    CreationControl = this;
+    try {
+        CreateWindowHandle(Params);
+    } catch (...) {
+        CreationControl = nullptr;
+        throw;
+    }
+    CreationControl = nullptr;
+    if (!FHandle) throw EOutOfResources(Format("Cannot create a window for %s", {Name()}));
+    FShowing = (Params.Style & Windows::WS_VISIBLE) && (Params.Style & Windows::WS_CHILD);
+    UpdateBounds();
+    Perform(Windows::WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), 1);
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+    HWND H = Windows::CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(),
+                                     Params.Style, Params.X, Params.Y, Params.Width, Params.Height,
+                                     Params.WndParent, nullptr, Params.WindowClass.hInstance, Params.Param);
+    // A window that sent no message before CreateWindowEx returned binds here.
+    if (H && !FHandle && Windows::IsWindow(H)) {
+        FHandle = H;
+        WindowMap()[H] = this;
+    }
+}
+
+// The window goes below the next sibling in the list that has one: later controls lie on top.
+void TWinControl::CreateHandle() {
+    if (FHandle) return;
+    CreateWnd();
+    if (FParent) {
+        HWND After = Windows::HWND_TOP;
+        auto& L = FParent->FWinControls;
+        for (auto It = std::find(L.begin(), L.end(), this); It != L.end(); ++It)
+            if (*It != this && (*It)->FHandle) {
+                After = (*It)->FHandle;
+                break;
+            }
+        Windows::SetWindowPos(FHandle, After, 0, 0, 0, 0,
+                              Windows::SWP_NOMOVE | Windows::SWP_NOSIZE | Windows::SWP_NOACTIVATE);
+    }
+}
+
+// The text goes back into the control, which keeps it until the next window.
+void TWinControl::DestroyWnd() {
+    FText = Text();
+    TControlCanvas::FreeDeviceContexts(FHandle);
+    DestroyWindowHandle();
+}
+
+void TWinControl::DestroyWindowHandle() {
+    FControlState.Include(csDestroyingHandle);
+    HWND H = FHandle;
+    Windows::DestroyWindow(H);
+    FControlState.Exclude(csDestroyingHandle);
+    if (FHandle == H && H) {
+        WindowMap().erase(H);
+        FHandle = nullptr;
+    }
+    FShowing = false;
+}
+
+void TWinControl::DestroyHandle() {
+    if (!FHandle) return;
+    for (TWinControl* W : std::vector<TWinControl*>(FWinControls))
+        if (W->FHandle) W->DestroyHandle();
+    DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+    if (FHandle) Perform(CM_RECREATEWND, 0, 0);
+}
+
+void TWinControl::CMRecreateWnd(TMessage&) {
+    const bool WasFocused = Focused();
+    FControlState.Include(csRecreating);
+    try {
+        DestroyHandle();
+        UpdateControlState();
+        // A control that had a window gets one back even where nothing is showing yet.
+        if (!FHandle) HandleNeeded();
+    } catch (...) {
+        FControlState.Exclude(csRecreating);
+        throw;
+    }
+    FControlState.Exclude(csRecreating);
+    if (WasFocused && FHandle) Windows::SetFocus(FHandle);
+}
+
+void TWinControl::UpdateBounds() {
+    if (!FHandle) return;
+    TRect R;
+    Windows::GetWindowRect(FHandle, &R);
+    if (Windows::GetWindowLong(FHandle, Windows::GWL_STYLE) & Windows::WS_CHILD) {
+        if (HWND P = Windows::GetParent(FHandle)) {
+            TPoint Corners[2] = {{R.Left, R.Top}, {R.Right, R.Bottom}};
+            Windows::MapWindowPoints(nullptr, P, Corners, 2);
+            R = {Corners[0].X, Corners[0].Y, Corners[1].X, Corners[1].Y};
+        }
+    }
+    FLeft = R.Left;
+    FTop = R.Top;
+    FWidth = R.Width();
+    FHeight = R.Height();
+}
+
+// Creates the windows of what is visible and shows or hides them; only called where every
+// parent up to the form shows.
+void TWinControl::UpdateShowing() {
+    const bool Show = FVisible || (IsDesigning(this) && !FControlStyle.Contains(csNoDesignVisible));
+    if (Show) {
+        if (!FHandle) CreateHandle();
+        for (TWinControl* W : std::vector<TWinControl*>(FWinControls)) W->UpdateShowing();
+    }
+    if (FHandle && FShowing != Show) {
+        FShowing = Show;
+        try {
+            Perform(CM_SHOWINGCHANGED, 0, 0);
+        } catch (...) {
+            FShowing = !Show;
+            throw;
+        }
+    }
+}
+
+void TWinControl::UpdateControlState() {
+    TWinControl* C = this;
+    while (C->FParent) {
+        C = C->FParent;
+        if (!C->Showing()) return;
+    }
+    if (dynamic_cast<TCustomForm*>(C) || C->FParentWindow) UpdateShowing();
+}
+
+void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    if (FHandle) {
+        Windows::SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight,
+                              Windows::SWP_NOZORDER | Windows::SWP_NOACTIVATE);
+        UpdateBounds();
+    } else {
+        FLeft = ALeft;
+        FTop = ATop;
+        FWidth = AWidth;
+        FHeight = AHeight;
+        if (!ComponentState().Contains(csLoading)) Resize();
+    }
+}
+
+TRect TWinControl::ClientRect() {
+    if (!FHandle) return TControl::ClientRect();
+    TRect R;
+    Windows::GetClientRect(FHandle, &R);
+    return R;
+}
+
+TPoint TWinControl::ClientOrigin() {
+    TPoint P{0, 0};
+    Windows::ClientToScreen(Handle(), &P);
+    return P;
+}
+
+HDC TWinControl::GetDeviceContext(HWND& WindowHandle) {
+    WindowHandle = Handle();
+    return Windows::GetDC(WindowHandle);
+}
+
+LRESULT TWinControl::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C) {
+        if (!CreationControl) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
+        C = CreationControl;
+        CreationControl = nullptr;
+        C->FHandle = Wnd;
+        WindowMap()[Wnd] = C;
+    }
+    TMessage M{Msg, WParam, LParam, 0};
+    try {
+        switch (Msg) {
+            // Keys dispatched without the application's loop are reflected here instead.
+            case Windows::WM_KEYDOWN:
+            case Windows::WM_SYSKEYDOWN:
+            case Windows::WM_KEYUP:
+            case Windows::WM_SYSKEYUP:
+            case Windows::WM_CHAR:
+            case Windows::WM_SYSCHAR:
+                if (PassedKey.hwnd == Wnd && PassedKey.message == Msg && PassedKey.wParam == WParam &&
+                    PassedKey.lParam == LParam)
+                    PassedKey = {};
+                else if (ReflectKey(C, Msg, WParam, LParam))
+                    return 0;
+                break;
+            case Windows::WM_MOUSEMOVE:
+                if (Application) {
+                    TPoint P{Windows::GET_X_LPARAM(LParam), Windows::GET_Y_LPARAM(LParam)};
+                    Windows::ClientToScreen(Wnd, &P);
+                    Application->UpdateMouseControl(P);
+                    // The control may be gone with the handlers CM_MOUSEENTER/LEAVE ran.
+                    if (FindControl(Wnd) != C) return 0;
+                }
+                break;
+        }
+        C->Deliver(M);
+    } catch (const std::exception& E) {
+        if (Application) Application->HandleException(C, E);
+    }
+    return M.Result;
+}
+
+bool TWinControl::IsKeyMsg(Windows::MSG& Msg) {
+    PassedKey = {};
+    if (!IsKeyMessage(Msg.message)) return false;
+    TWinControl* C = nullptr;
+    for (HWND H = Msg.hwnd; H && !C; H = Windows::GetParent(H)) C = FindControl(H);
+    if (!C) return false;
+    try {
+        if (ReflectKey(C, Msg.message, Msg.wParam, Msg.lParam)) return true;
+    } catch (const std::exception& E) {
+        if (Application) Application->HandleException(C, E);
+        return true;
+    }
+    if (FindControl(Msg.hwnd)) PassedKey = Msg;
+    return false;
+}
+
+// ---- TWinControl: messages ----
+void TWinControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_SETFOCUS:
+            if (!IsDesigning(this)) {
+                TCustomForm* F = GetParentForm(this);
+                if (F && !F->SetFocusedControl(this)) return;
+            }
+            break;
+        case Windows::WM_KILLFOCUS:
+            if (FControlState.Contains(csFocusing)) return;
+            break;
+        default:
+            if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != Windows::WM_MOUSEWHEEL &&
+                IsControlMouseMsg(Message))
+                return;
+            break;
+    }
+    TControl::WndProc(Message);
+}
+
+// A mouse message over a non-windowed child (or while it holds the mouse) goes to that child.
+bool TWinControl::IsControlMouseMsg(TMessage& Message) {
+    TControl* Target = nullptr;
+    const TWMMouse M(Message);
+    if (FHandle && Windows::GetCapture() == FHandle) {
+        if (CaptureControl && CaptureControl->FParent == this) Target = CaptureControl;
+    } else {
+        Target = ControlAtPos(M.Pos(), false);
+    }
+    if (!Target) return false;
+    Message.Result = Target->Perform(Message.Msg, Message.WParam,
+                                     Windows::MAKELPARAM(M.XPos() - Target->FLeft, M.YPos() - Target->FTop));
+    return true;
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_PAINT: WMPaint(Message); break;
+        case Windows::WM_ERASEBKGND: WMEraseBkgnd(Message); break;
+        case Windows::WM_NCCALCSIZE: WMNCCalcSize(Message); break;
+        case Windows::WM_NCPAINT: WMNCPaint(Message); break;
+        case Windows::WM_MOVE: WMMove(Message); break;
+        case Windows::WM_SIZE: WMSize(Message); break;
+        case Windows::WM_WINDOWPOSCHANGED: WMWindowPosChanged(Message); break;
+        case Windows::WM_SETFOCUS: WMSetFocus(Message); break;
+        case Windows::WM_KILLFOCUS: WMKillFocus(Message); break;
+        case Windows::WM_SETFONT: WMSetFont(Message); break;
+        case Windows::WM_KEYDOWN:
+        case Windows::WM_SYSKEYDOWN: WMKeyDown(Message); break;
+        case Windows::WM_KEYUP:
+        case Windows::WM_SYSKEYUP: WMKeyUp(Message); break;
+        case Windows::WM_CHAR: WMChar(Message); break;
+        case Windows::WM_NCDESTROY: WMNCDestroy(Message); break;
+        case CN_KEYDOWN:
+        case CN_SYSKEYDOWN: CNKeyDown(Message); break;
+        case CM_ENTER: CMEnter(Message); break;
+        case CM_EXIT: CMExit(Message); break;
+        case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
+        case CM_RECREATEWND: CMRecreateWnd(Message); break;
+        case CM_DIALOGKEY: CMDialogKey(Message); break;
+        case CM_INVALIDATE: CMInvalidate(Message); break;
+        default: TControl::Dispatch(Message); break;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    if (!FHandle) return TControl::DefaultHandler(Message);
+    // The class library's own messages mean nothing to a window procedure.
+    if (Message.Msg >= CM_BASE && Message.Msg < CN_BASE + 0x400) return;
+    Message.Result = Windows::CallWindowProc(FDefWndProc ? FDefWndProc : &Windows::DefWindowProc, FHandle, Message.Msg,
+                                             Message.WParam, Message.LParam);
+}
+
+void TWinControl::WMNCCalcSize(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMNCPaint(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMMove(TMessage& Message) {
+    DefaultHandler(Message);
+    UpdateBounds();
+}
+
+void TWinControl::WMSize(TMessage& Message) {
+    DefaultHandler(Message);
+    UpdateBounds();
+    if (!ComponentState().Contains(csLoading)) Resize();
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& Message) {
+    DefaultHandler(Message);
+    UpdateBounds();
+}
+
+void TWinControl::WMSetFocus(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMKillFocus(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMSetFont(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMNCDestroy(TMessage& Message) {
+    DefaultHandler(Message);
+    if (Application && !FControlState.Contains(csRecreating)) Application->WindowDestroyed(this);
+    if (FHandle) WindowMap().erase(FHandle);
+    FHandle = nullptr;
+    FShowing = false;
+}
+
+void TWinControl::CMShowingChanged(TMessage&) {
+    if (FHandle) Windows::ShowWindow(FHandle, FShowing ? Windows::SW_SHOWNA : Windows::SW_HIDE);
+}
+
+void TWinControl::CMInvalidate(TMessage&) {
+    if (FHandle) Windows::InvalidateRect(FHandle, nullptr, !FControlStyle.Contains(csOpaque));
+}
+
+void TWinControl::CMEnabledChanged(TMessage& Message) {
+    if (!FEnabled && FParent) RemoveFocus(false);
+    if (FHandle && !IsDesigning(this)) Windows::EnableWindow(FHandle, FEnabled);
+    TControl::CMEnabledChanged(Message);
+}
+
+void TWinControl::CMVisibleChanged(TMessage&) {
+    if (!FVisible && FParent) RemoveFocus(false);
+    if (!IsDesigning(this) || FControlStyle.Contains(csNoDesignVisible)) UpdateControlState();
+}
+
+void TWinControl::CMColorChanged(TMessage& Message) {
+    TControl::CMColorChanged(Message);
+    NotifyControls(CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::CMFontChanged(TMessage& Message) {
+    TControl::CMFontChanged(Message);
+    if (FHandle) Perform(Windows::WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), 0);
+    NotifyControls(CM_PARENTFONTCHANGED);
+}
+
+void TWinControl::CMCtl3DChanged(TMessage& Message) {
+    TControl::CMCtl3DChanged(Message);
+    NotifyControls(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::Invalidate() { Perform(CM_INVALIDATE, 0, 0); }
+
+void TWinControl::Update() {
+    if (FHandle) Windows::UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+// ---- TWinControl: painting ----
+void TWinControl::WMPaint(TMessage& Message) {
+    if (!FControlState.Contains(csCustomPaint) && ControlCount() == 0)
+        DefaultHandler(Message);
+    else
+        PaintHandler(Message);
+}
+
+void TWinControl::PaintHandler(TMessage& Message) {
+    HDC DC = TWMPaint(Message).DC();
+    Windows::PAINTSTRUCT PS{};
+    const bool OwnDC = !DC;
+    if (OwnDC) DC = Windows::BeginPaint(FHandle, &PS);
+    if (!DC) return;
+    try {
+        PaintWindow(DC);
+        PaintControls(DC, nullptr);
+    } catch (...) {
+        if (OwnDC) Windows::EndPaint(FHandle, &PS);
+        throw;
+    }
+    if (OwnDC) Windows::EndPaint(FHandle, &PS);
+}
+
+void TWinControl::PaintWindow(HDC DC) {
+    TMessage M{Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
+    DefaultHandler(M);
+}
+
+// Each visible non-windowed child paints with its origin at its own top-left corner and is
+// clipped to its bounds; First names the first one to paint (nullptr: all).
+void TWinControl::PaintControls(HDC DC, TControl* First) {
+    size_t Start = 0;
+    if (First) {
+        auto It = std::find(FControls.begin(), FControls.end(), First);
+        if (It != FControls.end()) Start = size_t(It - FControls.begin());
+    }
+    for (size_t I = Start; I < FControls.size(); ++I) {
+        TControl* C = FControls[I];
+        if (!C->FVisible && !(IsDesigning(C) && !C->FControlStyle.Contains(csNoDesignVisible))) continue;
+        const int Saved = Windows::SaveDC(DC);
+        TPoint Org;
+        Windows::GetViewportOrgEx(DC, &Org);
+        Windows::SetViewportOrgEx(DC, Org.X + C->FLeft, Org.Y + C->FTop, nullptr);
+        Windows::IntersectClipRect(DC, 0, 0, C->FWidth, C->FHeight);
+        try {
+            C->Perform(Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+        } catch (...) {
+            Windows::RestoreDC(DC, Saved);
+            throw;
+        }
+        Windows::RestoreDC(DC, Saved);
+    }
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& Message) {
+    FillSolid(TWMEraseBkgnd(Message).DC(), ClientRect(), FColor);
+    Message.Result = 1;
+}
+
+// ---- TWinControl: focus and keys ----
+bool TWinControl::Focused() const { return FHandle && Windows::GetFocus() == FHandle; }
+
+bool TWinControl::CanFocus() {
+    TCustomForm* Form = GetParentForm(this);
+    for (TWinControl* C = this; C && C != Form; C = C->FParent)
+        if (!C->FVisible || !C->FEnabled) return false;
+    return Form || FParentWindow || FParent;
+}
+
+void TWinControl::SetFocus() {
+    if (TCustomForm* F = GetParentForm(this))
+        F->FocusControl(this);
+    else if (FParentWindow || HandleAllocated())
+        Windows::SetFocus(Handle());
+    else
+        ValidParentForm(this);
+}
+
+void TWinControl::RemoveFocus(bool Removing) {
+    if (TCustomForm* F = GetParentForm(this)) F->DefocusControl(this, Removing);
+}
+
+int TWinControl::TabOrder() const {
+    if (!FParent) return -1;
+    auto& L = FParent->FTabList;
+    auto It = std::find(L.begin(), L.end(), this);
+    return It == L.end() ? -1 : int(It - L.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!FParent) return;
+    auto& L = FParent->FTabList;
+    auto It = std::find(L.begin(), L.end(), this);
+    if (It == L.end()) return;
+    L.erase(It);
+    Value = std::clamp(Value, 0, int(L.size()));
+    L.insert(L.begin() + Value, this);
+}
+
+void TWinControl::SetTabStop(bool Value) {
+    if (FTabStop == Value) return;
+    FTabStop = Value;
+    if (FHandle) {
+        Windows::LONG Style = Windows::GetWindowLong(FHandle, Windows::GWL_STYLE);
+        Style = Value ? (Style | Windows::LONG(Windows::WS_TABSTOP)) : (Style & ~Windows::LONG(Windows::WS_TABSTOP));
+        Windows::SetWindowLong(FHandle, Windows::GWL_STYLE, Style);
+    }
+    Perform(CM_TABSTOPCHANGED, 0, 0);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+    for (TWinControl* W : FTabList) {
+        List.push_back(W);
+        W->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) {
+    std::vector<TWinControl*> List;
+    GetTabOrderList(List);
+    if (List.empty()) return nullptr;
+    const int N = int(List.size());
+    auto It = std::find(List.begin(), List.end(), CurControl);
+    int Start = It == List.end() ? (GoForward ? N - 1 : 0) : int(It - List.begin());
+    int I = Start;
+    do {
+        I = GoForward ? (I + 1) % N : (I + N - 1) % N;
+        TWinControl* C = List[size_t(I)];
+        if (C->CanFocus() && (!CheckTabStop || C->FTabStop) && (!CheckParent || C->FParent == this)) return C;
+    } while (I != Start);
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* C = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop)) C->SetFocus();
+}
+
+void TWinControl::WMLButtonDown(TMessage& Message) {
+    // A press focuses the control (containers excepted), as native controls do for themselves.
+    if (!IsDesigning(this) && !FControlStyle.Contains(csAcceptsControls) && !Focused() && CanFocus()) {
+        SetFocus();
+        if (!Focused()) return;
+    }
+    TControl::WMLButtonDown(Message);
+}
+
+// Tab, the arrows, Return and Escape go to the form as dialog keys unless the control asks for
+// them in its answer to WM_GETDLGCODE.
+void TWinControl::CNKeyDown(TMessage& Message) {
+    Message.Result = 1;
+    if (!IsDesigning(this)) {
+        const uint32_t Key = TWMKey(Message).CharCode();
+        if (Perform(CM_CHILDKEY, Key, reinterpret_cast<intptr_t>(this)) != 0) return;
+        LRESULT Mask = 0;
+        switch (Key) {
+            case Windows::VK_TAB: Mask = Windows::DLGC_WANTTAB; break;
+            case Windows::VK_LEFT:
+            case Windows::VK_RIGHT:
+            case Windows::VK_UP:
+            case Windows::VK_DOWN: Mask = Windows::DLGC_WANTARROWS; break;
+            case Windows::VK_RETURN:
+            case Windows::VK_ESCAPE: Mask = Windows::DLGC_WANTALLKEYS; break;
+        }
+        if (Mask && Perform(CM_WANTSPECIALKEY, Key, 0) == 0 && (Perform(Windows::WM_GETDLGCODE, 0, 0) & Mask) == 0) {
+            TCustomForm* F = GetParentForm(this);
+            if (F && F->Perform(CM_DIALOGKEY, Key, Message.LParam) != 0) return;
+        }
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::CMEnter(TMessage&) { DoEnter(); }
+
+void TWinControl::CMExit(TMessage&) { DoExit(); }
+
+void TWinControl::DoEnter() {
+    if (FOnEnter) FOnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (FOnExit) FOnExit(this);
+}
+
+void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+    if (FOnKeyDown) FOnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(uint16_t& Key, TShiftState Shift) {
+    if (FOnKeyUp) FOnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(uint32_t& Key) {
+    if (FOnKeyPress) FOnKeyPress(this, Key);
+}
+
+bool TWinControl::DoKeyDown(TMessage& Message) {
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
+    if (FControlStyle.Contains(csNoStdEvents)) return false;
+    uint16_t Key = uint16_t(Message.WParam);
+    KeyDown(Key, KeyDataToShiftState(Message.LParam));
+    Message.WParam = Key;
+    return Key == 0;
+}
+
+bool TWinControl::DoKeyUp(TMessage& Message) {
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
+    if (FControlStyle.Contains(csNoStdEvents)) return false;
+    uint16_t Key = uint16_t(Message.WParam);
+    KeyUp(Key, KeyDataToShiftState(Message.LParam));
+    Message.WParam = Key;
+    return Key == 0;
+}
+
+bool TWinControl::DoKeyPress(TMessage& Message) {
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
+    if (FControlStyle.Contains(csNoStdEvents)) return false;
+    uint32_t Key = uint32_t(Message.WParam);
+    KeyPress(Key);
+    Message.WParam = Key;
+    return Key == 0;
+}
+
+void TWinControl::WMKeyDown(TMessage& Message) {
+    if (!DoKeyDown(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMKeyUp(TMessage& Message) {
+    if (!DoKeyUp(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::WMChar(TMessage& Message) {
+    if (!DoKeyPress(Message)) DefaultHandler(Message);
+}
+
+// ---- TWinControl: children ----
+TControl* TWinControl::Controls(int Index) const {
+    const int N = int(FControls.size());
+    if (Index < 0 || Index >= ControlCount()) throw EListError(Format(SListIndexError, {IntToStr(Index)}));
+    return Index < N ? FControls[size_t(Index)] : FWinControls[size_t(Index - N)];
+}
+
+bool TWinControl::ContainsControl(const TControl* Control) const {
+    while (Control && Control != this) Control = Control->FParent;
+    return Control != nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls) {
+    auto Hit = [&](TControl* C) {
+        const bool Shown = C->FVisible || (IsDesigning(C) && !C->FControlStyle.Contains(csNoDesignVisible));
+        if (!Shown || !(C->FEnabled || AllowDisabled)) return false;
+        const TRect R = C->BoundsRect();
+        if (Pos.X < R.Left || Pos.X >= R.Right || Pos.Y < R.Top || Pos.Y >= R.Bottom) return false;
+        return C->Perform(CM_HITTEST, 0, Windows::MAKELPARAM(Pos.X - C->FLeft, Pos.Y - C->FTop)) != 0;
+    };
+    if (AllowWinControls)
+        for (size_t I = FWinControls.size(); I-- > 0;)
+            if (Hit(FWinControls[I])) return FWinControls[I];
+    for (size_t I = FControls.size(); I-- > 0;)
+        if (Hit(FControls[I])) return FControls[I];
+    return nullptr;
+}
+
+void TWinControl::NotifyControls(uint32_t Msg) {
+    TMessage M{Msg, 0, 0, 0};
+    Broadcast(M);
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+    for (int I = 0; I < ControlCount(); ++I) {
+        Controls(I)->Deliver(Message);
+        if (Message.Result != 0) return;
+    }
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+    AControl->FParent = this;
+    auto* W = dynamic_cast<TWinControl*>(AControl);
+    if (W) {
+        FWinControls.push_back(W);
+        FTabList.push_back(W);
+    } else {
+        FControls.push_back(AControl);
+    }
+    if (!AControl->ComponentState().Contains(csReading)) {
+        AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+        AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
+        AControl->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+        if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+        if (W)
+            W->UpdateControlState();
+        else if (FHandle)
+            AControl->Invalidate();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+    auto* W = dynamic_cast<TWinControl*>(AControl);
+    if (W && W->FParent == this) {
+        W->RemoveFocus(true);
+        W->DestroyHandle();
+    } else if (FHandle) {
+        AControl->InvalidateControl(AControl->FVisible, false);
+    }
+    // By address: the control may be half destroyed, no longer of its windowed type.
+    auto Erase = [AControl](auto& List) {
+        auto It = std::find_if(List.begin(), List.end(), [AControl](TControl* C) { return C == AControl; });
+        if (It != List.end()) List.erase(It);
+    };
+    Erase(FControls);
+    Erase(FWinControls);
+    Erase(FTabList);
+    AControl->FParent = nullptr;
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+    if (AParent && ContainsControl(AParent)) throw EInvalidOperation(SControlParentSetToSelf);
+    TControl::SetParent(AParent);
+}
+
+// ---- TControlCanvas ----
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+
+void TControlCanvas::SetControl(TControl* AControl) {
+    if (FControl == AControl) return;
+    FreeHandle();
+    FControl = AControl;
+}
+
+void TControlCanvas::CreateHandle() {
+    if (!FControl) return;
+    if (!FDeviceContext) {
+        FDeviceContext = FControl->GetDeviceContext(FWindowHandle);
+        if (!FDeviceContext) return;
+        CanvasList().push_back(this);
+    }
+    TCanvas::SetHandle(FDeviceContext);
+}
+
+void TControlCanvas::SetHandle(HDC Value) {
+    if (FDeviceContext && Value != FDeviceContext) FreeHandle();
+    TCanvas::SetHandle(Value);
+}
+
+void TControlCanvas::FreeHandle() {
+    if (!FDeviceContext) return;
+    TCanvas::SetHandle(nullptr);
+    Windows::ReleaseDC(FWindowHandle, FDeviceContext);
+    FDeviceContext = nullptr;
+    FWindowHandle = nullptr;
+    auto& L = CanvasList();
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+}
+
+void TControlCanvas::FreeDeviceContexts(HWND Window) {
+    for (TControlCanvas* C : std::vector<TControlCanvas*>(CanvasList()))
+        if (!Window || C->FWindowHandle == Window) C->FreeHandle();
+}
+
+// ---- TGraphicControl, TCustomControl ----
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas) {
+    FCanvas->SetControl(this);
+}
+
+TGraphicControl::~TGraphicControl() { delete FCanvas; }
+
+void TGraphicControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_PAINT: WMPaint(Message); break;
+        default: TControl::Dispatch(Message); break;
+    }
+}
+
+void TGraphicControl::WMPaint(TMessage& Message) {
+    const HDC DC = TWMPaint(Message).DC();
+    if (!DC || ComponentState().Contains(csDestroying)) return;
+    FCanvas->Lock();
+    FCanvas->SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+        throw;
+    }
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas) {
+    FCanvas->SetControl(this);
+}
+
+TCustomControl::~TCustomControl() { delete FCanvas; }
+
+void TCustomControl::WMPaint(TMessage& Message) {
+    FControlState.Include(csCustomPaint);
+    try {
+        TWinControl::WMPaint(Message);
+    } catch (...) {
+        FControlState.Exclude(csCustomPaint);
+        throw;
+    }
+    FControlState.Exclude(csCustomPaint);
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+    FCanvas->Lock();
+    FCanvas->SetHandle(DC);
+    try {
+        FCanvas->UpdateTextFlags();
+        Paint();
+    } catch (...) {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+        throw;
+    }
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+// ---- TPaintBox, TShape ----
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FControlStyle.Include(csReplicatable);
+    SetBounds(0, 0, 105, 105);
+}
+
+void TPaintBox::Paint() {
+    Canvas()->SetFont(Font());
+    Canvas()->Brush()->SetColor(Color());
+    if (FOnPaint) FOnPaint(this);
+}
+
+TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner), FPen(new TPen), FBrush(new TBrush) {
+    FControlStyle.Include(csReplicatable);
+    SetBounds(0, 0, 65, 65);
+    FPen->SetOnChange([this](TObject*) { Invalidate(); });
+    FBrush->SetOnChange([this](TObject*) { Invalidate(); });
+}
+
+TShape::~TShape() {
+    delete FBrush;
+    delete FPen;
+}
+
+void TShape::SetShape(TShapeType Value) {
+    if (FShape == Value) return;
+    FShape = Value;
+    Invalidate();
+}
+
+void TShape::Paint() {
+    TCanvas* C = Canvas();
+    C->SetPen(FPen);
+    C->SetBrush(FBrush);
+    int32_t X = 0, Y = 0, W = FWidth, H = FHeight;
+    if (FShape == stSquare) {
+        const int32_t S = std::min(W, H);
+        X = (W - S) / 2;
+        Y = (H - S) / 2;
+        W = H = S;
+    }
+    C->Rectangle(X, Y, X + W, Y + H);
+}
+
+// ---- helpers ----
+TWinControl* FindControl(HWND Handle) {
+    if (!Handle) return nullptr;
+    auto& M = WindowMap();
+    auto It = M.find(Handle);
+    return It == M.end() ? nullptr : It->second;
+}
+
+TControl* GetCaptureControl() {
+    TControl* C = FindControl(Windows::GetCapture());
+    if (C && CaptureControl && CaptureControl->Parent() == C) return CaptureControl;
+    return C;
+}
+
+void SetCaptureControl(TControl* Control) {
+    Windows::ReleaseCapture();
+    CaptureControl = nullptr;
+    if (!Control) return;
+    auto* W = dynamic_cast<TWinControl*>(Control);
+    if (!W) {
+        if (!Control->Parent()) return;
+        CaptureControl = Control;
+        W = Control->Parent();
+    }
+    Windows::SetCapture(W->Handle());
+}
+
+TWinControl* FindVCLWindow(const TPoint& Pos) {
+    for (HWND H = Windows::WindowFromPoint(Pos); H; H = Windows::GetParent(H))
+        if (TWinControl* C = FindControl(H)) return C;
+    return nullptr;
+}
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+    TWinControl* W = FindVCLWindow(Pos);
+    if (!W) return nullptr;
+    TControl* C = W->ControlAtPos(W->ScreenToClient(Pos), AllowDisabled);
+    return C ? C : W;
+}
+
+}  // namespace Vcl

@@ -1,0 +1,398 @@
+// Forms and the application.
+//
+// Sections: TCustomForm (life, showing and closing, focus, painting, messages) · TApplication
+// · helpers.
+#include "platform/vcl/Forms.h"
+
+#include <cstdio>
+
+namespace Vcl {
+
+using Windows::HDC;
+using Windows::HWND;
+using Windows::TPoint;
+
+namespace {
+constexpr Windows::WPARAM WA_INACTIVE = 0;
+// Enough for any real backlog; it only stops a window that never validates from spinning.
+constexpr int MaxMessagesPerRound = 100000;
+}  // namespace
+
+TApplication* Application = new TApplication(nullptr);
+
+// ---- TCustomForm: life ----
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas) {
+    FCanvas->SetControl(this);
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FVisible = false;
+    FParentFont = false;
+    FParentCtl3D = false;
+    FWidth = 320;
+    FHeight = 240;
+    SetColor(clBtnFace);
+}
+
+TCustomForm::~TCustomForm() {
+    Destroying();
+    if (FOnDestroy) FOnDestroy(this);
+    FActiveControl = nullptr;
+    FFocusedControl = nullptr;
+    delete FCanvas;
+    FCanvas = nullptr;
+}
+
+void TCustomForm::AfterConstruction() {
+    if (FCreated) return;
+    FCreated = true;
+    if (FOnCreate) FOnCreate(this);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == static_cast<TComponent*>(FActiveControl)) FActiveControl = nullptr;
+    if (AComponent == static_cast<TComponent*>(FFocusedControl)) FFocusedControl = nullptr;
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    // A form is shown when it starts showing (CM_SHOWINGCHANGED), not at creation.
+    Params.Style &= ~(Windows::WS_CHILD | Windows::WS_VISIBLE);
+    switch (FBorderStyle) {
+        case bsNone: Params.Style |= Windows::WS_POPUP; break;
+        case bsSingle:
+        case bsToolWindow: Params.Style |= Windows::WS_CAPTION | Windows::WS_SYSMENU; break;
+        case bsSizeable:
+        case bsSizeToolWin: Params.Style |= Windows::WS_CAPTION | Windows::WS_SYSMENU | Windows::WS_THICKFRAME; break;
+        case bsDialog: Params.Style |= Windows::WS_POPUP | Windows::WS_CAPTION | Windows::WS_SYSMENU; break;
+    }
+    Params.WndParent = nullptr;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+// ---- TCustomForm: showing and closing ----
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (HandleAllocated())
+        Windows::SetWindowPos(FHandle, Windows::HWND_TOP, 0, 0, 0, 0,
+                              Windows::SWP_NOMOVE | Windows::SWP_NOSIZE | Windows::SWP_NOACTIVATE);
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+    if (!FHandle) return;
+    if (FShowing) {
+        DoShow();
+        Windows::ShowWindow(FHandle, Windows::SW_SHOWNORMAL);
+        SetActive(true);
+    } else {
+        DoHide();
+        Windows::ShowWindow(FHandle, Windows::SW_HIDE);
+        SetActive(false);
+    }
+}
+
+void TCustomForm::DoShow() {
+    if (FOnShow) FOnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (FOnHide) FOnHide(this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool CanClose = true;
+    if (FOnCloseQuery) FOnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (FOnClose) FOnClose(this, Action);
+}
+
+void TCustomForm::Close() {
+    if (!CloseQuery()) return;
+    TCloseAction Action = caHide;
+    DoClose(Action);
+    if (Action == caNone) return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else if (Action == caFree)
+        Release();
+    else
+        Hide();
+}
+
+void TCustomForm::Release() { Windows::PostMessage(Handle(), CM_RELEASE, 0, 0); }
+
+void TCustomForm::CMRelease(TMessage&) { delete this; }
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+// ---- TCustomForm: focus ----
+void TCustomForm::SetActive(bool Value) {
+    if (FActive == Value) return;
+    FActive = Value;
+    if (Value) {
+        if (!FActiveControl && !ComponentState().Contains(csDesigning))
+            FActiveControl = FindNextControl(nullptr, true, true, false);
+        SetWindowFocus();
+        if (FOnActivate) FOnActivate(this);
+    } else if (FOnDeactivate) {
+        FOnDeactivate(this);
+    }
+}
+
+void TCustomForm::WMActivate(TMessage& Message) {
+    DefaultHandler(Message);
+    SetActive(Windows::LOWORD(Message.WParam) != WA_INACTIVE);
+}
+
+void TCustomForm::SetWindowFocus() {
+    TWinControl* Target = FActiveControl ? FActiveControl : this;
+    if (!Target->HandleAllocated() && !Target->Showing() && Target != this) Target = this;
+    HWND H = Target->Handle();
+    if (!H) return;
+    Target->SetControlState(Target->ControlState() + csFocusing);
+    Windows::SetFocus(H);
+    Target->SetControlState(Target->ControlState() - csFocusing);
+}
+
+bool TCustomForm::CanFocus() { return FVisible && FEnabled; }
+
+void TCustomForm::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation(SCannotFocus);
+    SetWindowFocus();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (FActiveControl == Control) return;
+    const bool Loading = ComponentState().Contains(csLoading);
+    if (Control && !(Control != this && GetParentForm(Control) == this && (Loading || Control->CanFocus())))
+        throw EInvalidOperation(SCannotFocus);
+    FActiveControl = Control;
+    if (!Loading && FActive) SetWindowFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    const bool WasActive = FActive;
+    SetActiveControl(Control);
+    if (!WasActive)
+        SetFocus();
+    else if (Control && !Control->Focused())
+        SetWindowFocus();  // the focus may have left for a window the form does not know of
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+    if (ComponentState().Contains(csDestroying)) return;
+    if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
+    if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (ComponentState().Contains(csDestroying) || !Control || !ContainsControl(Control)) return false;
+    const int Round = ++FFocusCount;
+    Control->SetControlState(Control->ControlState() - csFocusing);
+    if (Control != this) FActiveControl = Control;
+    while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+        FFocusedControl->Perform(CM_EXIT, 0, 0);
+        if (Round != FFocusCount) return false;
+        FFocusedControl = FFocusedControl ? FFocusedControl->Parent() : nullptr;
+    }
+    while (FFocusedControl != Control) {
+        TWinControl* Step = Control;
+        while (Step->Parent() != FFocusedControl && Step->Parent()) Step = Step->Parent();
+        FFocusedControl = Step;
+        Step->Perform(CM_ENTER, 0, 0);
+        if (Round != FFocusCount) return false;
+    }
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(Control));
+    return true;
+}
+
+// ---- TCustomForm: painting and messages ----
+void TCustomForm::WMPaint(TMessage& Message) {
+    FControlState.Include(csCustomPaint);
+    try {
+        TWinControl::WMPaint(Message);
+    } catch (...) {
+        FControlState.Exclude(csCustomPaint);
+        throw;
+    }
+    FControlState.Exclude(csCustomPaint);
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    FCanvas->Lock();
+    FCanvas->SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+        throw;
+    }
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+void TCustomForm::Paint() {
+    if (FOnPaint) FOnPaint(this);
+}
+
+// A press on the form itself leaves the focus where it is.
+void TCustomForm::WMLButtonDown(TMessage& Message) { TControl::WMLButtonDown(Message); }
+
+void TCustomForm::CMDialogKey(TMessage& Message) {
+    const uint32_t Key = TCMDialogKey(Message).CharCode();
+    switch (Key) {
+        case Windows::VK_TAB:
+            if (Windows::GetKeyState(Windows::VK_CONTROL) >= 0) {
+                SelectNext(FActiveControl, Windows::GetKeyState(Windows::VK_SHIFT) >= 0, true);
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case Windows::VK_LEFT:
+        case Windows::VK_RIGHT:
+        case Windows::VK_UP:
+        case Windows::VK_DOWN:
+            if (FActiveControl && FActiveControl->Parent()) {
+                FActiveControl->Parent()->SelectNext(FActiveControl, Key == Windows::VK_RIGHT || Key == Windows::VK_DOWN,
+                                                     false);
+                Message.Result = 1;
+            }
+            return;
+    }
+    TWinControl::CMDialogKey(Message);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_CLOSE: WMClose(Message); break;
+        case Windows::WM_ACTIVATE: WMActivate(Message); break;
+        case CM_RELEASE: CMRelease(Message); break;
+        default: TWinControl::Dispatch(Message); break;
+    }
+}
+
+// ---- TApplication ----
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == static_cast<TComponent*>(FMainForm)) FMainForm = nullptr;
+}
+
+void TApplication::Run() {
+    FTerminated = false;
+    const bool HasMainForm = FMainForm != nullptr;
+    if (FMainForm) FMainForm->Show();
+    while (!FTerminated && (!HasMainForm || FMainForm))
+        if (!HandleMessage()) break;
+}
+
+void TApplication::Dispatch(Windows::MSG& Msg) {
+    Windows::TranslateMessage(&Msg);
+    Windows::DispatchMessage(&Msg);
+}
+
+bool TApplication::ProcessMessage(Windows::MSG& Msg) {
+    if (!Windows::PeekMessage(&Msg, nullptr, 0, 0, Windows::PM_REMOVE)) return false;
+    if (Msg.message == Windows::WM_QUIT)
+        FTerminated = true;
+    else if (!TWinControl::IsKeyMsg(Msg))
+        Dispatch(Msg);
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    Windows::MSG Msg{};
+    for (int I = 0; I < MaxMessagesPerRound && ProcessMessage(Msg); ++I) {
+    }
+    DoMouseIdle();
+}
+
+bool TApplication::HandleMessage() {
+    Windows::MSG Msg{};
+    if (ProcessMessage(Msg)) return true;
+    Idle();
+    const Windows::BOOL R = Windows::GetMessage(&Msg, nullptr, 0, 0);
+    if (R == -1) return false;
+    if (R == 0) {
+        FTerminated = true;
+        return false;
+    }
+    if (!TWinControl::IsKeyMsg(Msg)) Dispatch(Msg);
+    return true;
+}
+
+void TApplication::Idle() {
+    DoMouseIdle();
+    if (FOnIdle) FOnIdle(this);
+}
+
+void TApplication::Terminate() { Windows::PostQuitMessage(0); }
+
+void TApplication::HandleException(TObject* Sender, const std::exception& E) {
+    if (FOnException)
+        FOnException(Sender, E);
+    else
+        std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "Exception" : FTitle.c_str(), E.what());
+}
+
+// Leave first, then enter; each names the control it goes to in LParam.
+void TApplication::UpdateMouseControl(const TPoint& ScreenPos) {
+    TControl* Now = FindDragTarget(ScreenPos, true);
+    if (Now == FMouseControl) return;
+    TControl* Old = FMouseControl;
+    FMouseControl = Now;
+    if (Old) Old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Old));
+    if (Now && FMouseControl == Now) Now->Perform(CM_MOUSEENTER, 0, reinterpret_cast<intptr_t>(Now));
+}
+
+void TApplication::DoMouseIdle() {
+    TPoint P;
+    if (Windows::GetCursorPos(&P)) UpdateMouseControl(P);
+}
+
+void TApplication::ControlDestroyed(TControl* Control) {
+    if (FMouseControl == Control) FMouseControl = nullptr;
+    if (static_cast<TControl*>(FMainForm) == Control) FMainForm = nullptr;
+}
+
+// The mouse is no longer over a control whose window went.
+void TApplication::WindowDestroyed(TWinControl* Control) {
+    if (!FMouseControl || !Control->ContainsControl(FMouseControl)) return;
+    TControl* Old = FMouseControl;
+    FMouseControl = nullptr;
+    if (!Old->ComponentState().Contains(csDestroying))
+        Old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Old));
+}
+
+// ---- helpers ----
+TCustomForm* GetParentForm(const TControl* Control) {
+    if (!Control) return nullptr;
+    while (Control->Parent()) Control = Control->Parent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(Control));
+}
+
+TCustomForm* ValidParentForm(const TControl* Control) {
+    TCustomForm* F = GetParentForm(Control);
+    if (!F) throw EInvalidOperation(Format(SParentRequired, {Control ? Control->Name() : std::string()}));
+    return F;
+}
+
+}  // namespace Vcl

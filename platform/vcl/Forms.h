@@ -1,0 +1,197 @@
+// Class-library stand-in: forms and the application.
+//
+// Sections: forms · the application · helpers.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/vcl/Controls.h"
+
+namespace Vcl {
+
+// ---- forms ----
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// A top-level window with a caption. Its client area paints Color, then OnPaint, then the
+// non-windowed children, whether it paints its own window or a DC handed to it in WM_PAINT /
+// WM_ERASEBKGND (which is how a child has the form paint the background behind it).
+//
+// It keeps track of the focus among its controls. When the focus moves from control A to
+// control B (SetFocus, a click, Tab / Shift+Tab, or the platform's WM_SETFOCUS), the controls
+// hear of it in this order:
+//   1. CM_EXIT to A, then to each parent of A that does not contain B, innermost first;
+//   2. CM_ENTER to each parent of B below the nearest common parent, outermost first, then B;
+//   3. CM_FOCUSCHANGED with LParam = B to the form, which broadcasts it to every control on
+//      it, windowed or not, depth first in control order.
+// A handler that moves the focus again during 1 or 2 ends this round; the newer one goes on.
+class TCustomForm : public TWinControl {
+    VCL_CLASS(TCustomForm)
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    // Fires OnCreate. Application->CreateForm calls it once the form is constructed; code that
+    // constructs a form itself calls it when it wants OnCreate.
+    virtual void AfterConstruction();
+
+    void Show();
+    void Hide();
+    // Asks OnCloseQuery, then OnClose decides: hide (the default), free, or nothing. Closing the
+    // main form ends the application.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the messages already queued for it have been handled.
+    void Release();
+
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    // Raises EInvalidOperation "Cannot focus a disabled or invisible window" for a control
+    // that is not on this form or cannot take the focus.
+    void SetActiveControl(TWinControl* Control);
+    bool SetFocusedControl(TWinControl* Control);
+    void FocusControl(TWinControl* Control);
+    void DefocusControl(TWinControl* Control, bool Removing);
+    TWinControl* FocusedControl() const { return FFocusedControl; }
+    bool Active() const { return FActive; }
+    bool CanFocus() override;
+    void SetFocus() override;
+
+    TCanvas* Canvas() const { return FCanvas; }
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+    void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
+    // Fires from the form's destructor, when what derives from TCustomForm is already gone.
+    void SetOnDestroy(TNotifyEvent Value) { FOnDestroy = std::move(Value); }
+    void SetOnPaint(TNotifyEvent Value) { FOnPaint = std::move(Value); }
+    void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
+    void SetOnHide(TNotifyEvent Value) { FOnHide = std::move(Value); }
+    void SetOnClose(TCloseEvent Value) { FOnClose = std::move(Value); }
+    void SetOnCloseQuery(TCloseQueryEvent Value) { FOnCloseQuery = std::move(Value); }
+    void SetOnActivate(TNotifyEvent Value) { FOnActivate = std::move(Value); }
+    void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
+
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void PaintWindow(Windows::HDC DC) override;
+    virtual void Paint();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void SetActive(bool Value);
+    void SetWindowFocus();
+
+    void WMPaint(TMessage& Message) override;
+    void WMLButtonDown(TMessage& Message) override;
+    virtual void WMClose(TMessage& Message);
+    virtual void WMActivate(TMessage& Message);
+    virtual void CMRelease(TMessage& Message);
+    void CMShowingChanged(TMessage& Message) override;
+    void CMDialogKey(TMessage& Message) override;
+
+private:
+    TControlCanvas* FCanvas;
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocusedControl = nullptr;
+    bool FActive = false;
+    int FFocusCount = 0;
+    bool FCreated = false;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    bool FKeyPreview = false;
+    TNotifyEvent FOnCreate, FOnDestroy, FOnPaint, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
+    TCloseEvent FOnClose;
+    TCloseQueryEvent FOnCloseQuery;
+};
+
+class TForm : public TCustomForm {
+    VCL_CLASS(TForm)
+public:
+    using TCustomForm::TCustomForm;
+};
+
+// ---- the application ----
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+// The message loop and the application-wide state: the main form, the control under the
+// mouse (which gets CM_MOUSEENTER / CM_MOUSELEAVE as the mouse crosses controls).
+class TApplication : public TComponent {
+    VCL_CLASS(TApplication)
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    // Makes a form owned by the application; the first one made becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference) {
+        T* Form = new T(this);
+        Reference = Form;
+        if (!FMainForm) {
+            FMainForm = Form;
+            Form->HandleNeeded();
+        }
+        Form->AfterConstruction();
+    }
+    TCustomForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and handles messages until Terminate or the main form closes;
+    // without a display it also returns once nothing is left to deliver.
+    void Run();
+    // Handles every message waiting, then does the idle work.
+    void ProcessMessages();
+    // Handles one message, waiting for it when none is waiting; false when none will come.
+    bool HandleMessage();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+
+    // A message handler raised E: OnException, or else the message on standard error.
+    void HandleException(TObject* Sender, const std::exception& E);
+    void SetOnException(TExceptionEvent Value) { FOnException = std::move(Value); }
+    void SetOnIdle(TNotifyEvent Value) { FOnIdle = std::move(Value); }
+
+    // The control under the mouse, as the last WM_MOUSEMOVE or idle check found it. Moving onto
+    // no window of the application sends no mouse message: the idle check (ProcessMessages,
+    // HandleMessage when it waits) notices that leave.
+    TControl* MouseControl() const { return FMouseControl; }
+    void UpdateMouseControl(const Windows::TPoint& ScreenPos);
+    void DoMouseIdle();
+    // Bookkeeping the controls call.
+    void ControlDestroyed(TControl* Control);
+    void WindowDestroyed(TWinControl* Control);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    bool ProcessMessage(Windows::MSG& Msg);
+    void Idle();
+    void Dispatch(Windows::MSG& Msg);
+
+    TCustomForm* FMainForm = nullptr;
+    TControl* FMouseControl = nullptr;
+    bool FTerminated = false;
+    std::string FTitle;
+    TExceptionEvent FOnException;
+    TNotifyEvent FOnIdle;
+};
+
+// The application object; it lives as long as the process.
+extern TApplication* Application;
+
+// ---- helpers ----
+// The form a control is on: the top of its parent chain when that is a form.
+TCustomForm* GetParentForm(const TControl* Control);
+// Raises EInvalidOperation "Control '<Name>' has no parent window" when there is none.
+TCustomForm* ValidParentForm(const TControl* Control);
+
+}  // namespace Vcl
