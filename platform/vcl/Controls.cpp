@@ -48,12 +48,11 @@ Windows::MSG PassedKey{};
 // A non-windowed control holding the mouse through its parent's window.
 TControl* CaptureControl = nullptr;
 
-// The platform has no brushes here: an opaque text call with no text fills its rectangle.
 void FillSolid(HDC DC, const TRect& R, TColor Color) {
     if (!DC || R.Right <= R.Left || R.Bottom <= R.Top) return;
-    const Windows::COLORREF Old = Windows::SetBkColor(DC, ColorToRGB(Color));
-    Windows::ExtTextOutA(DC, R.Left, R.Top, Windows::ETO_OPAQUE, &R, "", 0, nullptr);
-    Windows::SetBkColor(DC, Old);
+    Windows::HBRUSH Brush = Windows::CreateSolidBrush(ColorToRGB(Color));
+    Windows::FillRect(DC, &R, Brush);
+    Windows::DeleteObject(Brush);
 }
 
 bool IsDesigning(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }

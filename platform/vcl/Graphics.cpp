@@ -229,12 +229,11 @@ void TCanvas::SelectBrush() {
     }
 }
 
-// The platform has no brushes: an opaque text call with no text fills its rectangle.
 void TCanvas::FillSolid(const Windows::TRect& R, TColor Color) {
     if (R.Right <= R.Left || R.Bottom <= R.Top) return;
-    const Windows::COLORREF Old = Windows::SetBkColor(FHandle, ColorToRGB(Color));
-    Windows::ExtTextOutA(FHandle, R.Left, R.Top, Windows::ETO_OPAQUE, &R, "", 0, nullptr);
-    Windows::SetBkColor(FHandle, Old);
+    Windows::HBRUSH Brush = Windows::CreateSolidBrush(ColorToRGB(Color));
+    Windows::FillRect(FHandle, &R, Brush);
+    Windows::DeleteObject(Brush);
 }
 
 void TCanvas::FillRect(const Windows::TRect& Rect) {

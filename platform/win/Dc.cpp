@@ -224,9 +224,15 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj) {
             DropFont(Previous);
             return Previous;
         }
+        case TObjKind::Brush: {
+            TDCObj* D = Lookup<TDCObj>(DC);
+            if (!D) return nullptr;
+            const HGDIOBJ Previous = D->State.Brush ? D->State.Brush : GetStockObject(WHITE_BRUSH);
+            D->State.Brush = Obj;
+            return Previous;
+        }
         case TObjKind::Pen:
-        case TObjKind::Brush:
-            return nullptr;  // selected by the drawing and text units
+            return nullptr;  // no pens in the stand-in
         case TObjKind::DC:
             return nullptr;
     }

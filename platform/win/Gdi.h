@@ -52,6 +52,25 @@ inline HGDIOBJ SelectObject(HDC DC, HBITMAP Obj) { return SelectObject(DC, reint
 int SelectClipRgn(HDC DC, HRGN Rgn);  // copies Rgn (device coordinates); nil removes the clip
 int GetClipBox(HDC DC, TRect* R);     // logical coordinates
 
+// ---- brushes and fills ----
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+HBRUSH CreateSolidBrush(COLORREF Color);
+// A stock brush of that system colour; never freed.
+HBRUSH GetSysColorBrush(int Index);
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+HGDIOBJ GetStockObject(int Index);
+// Fills R (logical coordinates, clipped) with Brush; Brush may also be (COLOR_x + 1) as a
+// handle value, naming that system colour. A null brush fills nothing.
+int FillRect(HDC DC, const TRect* R, HBRUSH Brush);
+inline BOOL DeleteObject(HBRUSH Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
+inline HGDIOBJ SelectObject(HDC DC, HBRUSH Obj) { return SelectObject(DC, reinterpret_cast<HGDIOBJ>(Obj)); }
+
 // ---- block transfer ----
 constexpr DWORD SRCCOPY = 0x00CC0020;
 BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,

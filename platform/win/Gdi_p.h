@@ -160,4 +160,18 @@ struct TDCObj : TGdiObject {
 // The 1 × 1 bitmap every new memory DC starts with.
 HBITMAP StockBitmap();
 
+// ---- brushes ----
+struct TBrushObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::Brush;
+    TBrushObj() : TGdiObject(KindTag) {}
+    COLORREF Color = 0;
+    bool Null = false;  // paints nothing
+};
+
+// The colour a brush fills with; false for a null or unknown brush. Accepts (COLOR_x + 1)
+// handle values as the platform does.
+bool BrushColor(HBRUSH Brush, COLORREF& Color);
+// Fills R (logical coordinates) in DC's visible pixels with an opaque colour.
+void FillSolid(HDC DC, const TRect& R, COLORREF Color);
+
 }  // namespace Windows::detail

@@ -289,34 +289,9 @@ void DropWindowDCs(HWND Wnd) {
     }
 }
 
-// ---- solid fills and the default frame ----
-void FillSolid(HDC DC, const TRect& R, COLORREF Color) {
-    const TDCObj* D = Lookup<TDCObj>(DC);
-    if (!D || R.Right <= R.Left || R.Bottom <= R.Top) return;
-    const TSurfaceRef S = D->Surface();
-    if (!S.Bits) return;
-    const TPoint V = D->State.ViewportOrg;
-    auto Clamp = [](int64_t X) { return int32_t(std::clamp<int64_t>(X, INT32_MIN, INT32_MAX)); };
-    TPixRegion Clip = D->EffectiveClip();
-    Clip.IntersectRect(TRect{Clamp(int64_t(R.Left) + V.X), Clamp(int64_t(R.Top) + V.Y), Clamp(int64_t(R.Right) + V.X),
-                             Clamp(int64_t(R.Bottom) + V.Y)});
-    // 0x00BBGGRR to the store's 0xAARRGGBB, opaque.
-    const uint32_t Argb = 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
-    int Count = 0;
-    const pixman_box32_t* Boxes = Clip.Boxes(&Count);
-    for (int I = 0; I < Count; ++I)
-        for (int32_t Y = Boxes[I].y1; Y < Boxes[I].y2; ++Y) {
-            uint32_t* Row = S.Bits + (int64_t(Y) + S.DeviceOrigin.Y) * S.Stride + (int64_t(Boxes[I].x1) + S.DeviceOrigin.X);
-            std::fill(Row, Row + (Boxes[I].x2 - Boxes[I].x1), Argb);
-        }
-}
-
+// ---- backgrounds and the default frame ----
 bool ClassBackground(const TWindow& W, COLORREF& Color) {
-    // (COLOR_x + 1) as a handle value names a system colour.
-    const uintptr_t V = reinterpret_cast<uintptr_t>(W.Class->Info.hbrBackground);
-    if (V == 0 || V > uintptr_t(COLOR_MENUBAR) + 1) return false;
-    Color = GetSysColor(int(V) - 1);
-    return true;
+    return BrushColor(reinterpret_cast<HBRUSH>(W.Class->Info.hbrBackground), Color);
 }
 
 LRESULT EraseWithClassBrush(HWND Wnd, HDC DC) {

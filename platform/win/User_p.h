@@ -164,8 +164,6 @@ void PaintSequence(HWND Wnd);
 // The first visible window needing paint, parents before children; nil when none. With Wnd,
 // only that window counts.
 HWND FindWindowToPaint(HWND Wnd);
-// Fills R (logical coordinates) in DC's visible pixels with an opaque colour.
-void FillSolid(HDC DC, const TRect& R, COLORREF Color);
 // The class background as a colour; false when the class has none the stand-in can fill.
 bool ClassBackground(const TWindow& W, COLORREF& Color);
 // DefWindowProc's WM_NCPAINT and WM_ERASEBKGND.

@@ -98,3 +98,49 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsOutsideInt32) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Windows;
+
+TEST(Brush, FillRectHonoursViewportClipAndBrushKinds) {
+    const size_t Live = Testing::LiveGdiObjects();
+    BITMAPINFO Info{};
+    Info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* Bits = nullptr;
+    HBITMAP Bmp = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    HDC DC = CreateCompatibleDC(nullptr);
+    SelectObject(DC, Bmp);
+    auto* P = static_cast<uint32_t*>(Bits);
+
+    HBRUSH Red = CreateSolidBrush(0x0000FF);
+    SetViewportOrgEx(DC, 2, 1, nullptr);
+    IntersectClipRect(DC, 0, 0, 3, 2);  // device (2, 1) … (5, 3)
+    const TRect All{-10, -10, 10, 10};
+    EXPECT_EQ(FillRect(DC, &All, Red), 1);
+    for (int Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 8; ++X) {
+            const bool In = X >= 2 && X < 5 && Y >= 1 && Y < 3;
+            ASSERT_EQ(P[Y * 8 + X], In ? 0xFFFF0000u : 0u) << X << ',' << Y;
+        }
+
+    SelectClipRgn(DC, nullptr);
+    SetViewportOrgEx(DC, 0, 0, nullptr);
+    const TRect One{0, 0, 1, 1};
+    FillRect(DC, &One, reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1)));  // a system colour by value
+    EXPECT_EQ(P[0], 0xFFC0C0C0u);
+    FillRect(DC, &One, reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(P[0], 0xFFC0C0C0u) << "a null brush paints nothing";
+    FillRect(DC, &One, GetSysColorBrush(COLOR_WINDOWTEXT));
+    EXPECT_EQ(P[0], 0xFF000000u);
+
+    EXPECT_EQ(SelectObject(DC, Red), GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(DeleteObject(Red));
+    FillRect(DC, &One, Red);  // a deleted brush fills nothing and does not crash
+    EXPECT_EQ(P[0], 0xFF000000u);
+    DeleteDC(DC);
+    DeleteObject(Bmp);
+    EXPECT_EQ(Testing::LiveGdiObjects(), Live);
+}
+
+}  // namespace
