@@ -19,7 +19,6 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 
-
 namespace Vcl {
 
 class TWinControl;
