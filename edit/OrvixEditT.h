@@ -1,0 +1,353 @@
+// The self-drawn edit control as one template over its base (TQIVEdit or TQIVDBEdit): the
+// model and layout of the text area, and the rendering of the frame.
+//
+// Sections: appearance types · construction · properties and setters · height and clamping
+// · window creation and messages · shapes and window region · painting.
+// Coordinates are window coordinates (origin at the top-left of the whole window).
+#pragma once
+
+#include <memory>
+
+#include "bmputils/QIVBmpUtils.h"
+#include "edit/EditAppearance.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Windows.h"
+
+namespace QIVEdit {
+
+template <class TBase>
+class TOrvixEditT : public TBase {
+public:
+    // ---- appearance types, distinct per instantiation ----
+    using TAntialiasMode = typename TAppearanceEnums<TOrvixEditT>::TAntialiasMode;
+    using TAlignmentVert = typename TAppearanceEnums<TOrvixEditT>::TAlignmentVert;
+    using TMargins = TMarginsT<TOrvixEditT>;
+    using TEditCorners = TEditCornersT<TOrvixEditT>;
+    using TEditProperty = TEditPropertyT<TOrvixEditT>;
+    using TEditProperties = TEditPropertiesT<TOrvixEditT>;
+    static constexpr TAntialiasMode AMNone = TAppearanceEnums<TOrvixEditT>::AMNone;
+    static constexpr TAntialiasMode AMShape = TAppearanceEnums<TOrvixEditT>::AMShape;
+    static constexpr TAlignmentVert avTop = TAppearanceEnums<TOrvixEditT>::avTop;
+    static constexpr TAlignmentVert avCenter = TAppearanceEnums<TOrvixEditT>::avCenter;
+    static constexpr TAlignmentVert avBottom = TAppearanceEnums<TOrvixEditT>::avBottom;
+
+    // ---- construction ----
+    // Sets the defaults and creates the owned objects; measures no font, builds no shape.
+    explicit TOrvixEditT(Vcl::TComponent* AOwner) : TBase(AOwner) {
+        FAntialiasMode = AMShape;
+        FAlignment = Vcl::taLeftJustify;
+        FAlignmentVert = avTop;
+        FBackColor = Vcl::clBtnFace;
+        FBorderSize = 1;
+        FCornerRound = 10;
+        FCorners = std::make_unique<TEditCorners>(this);
+        FFrameBitmap = std::make_unique<QIVBmpUtils::TQIVBitmap>(this->Width(), this->Height());
+        FBorderRecords = std::make_unique<QIVBmpUtils::TAARecords>();
+        FFaceRecords = std::make_unique<QIVBmpUtils::TAARecords>();
+        FShadowRecords = std::make_unique<QIVBmpUtils::TAARecords>();
+        FMargins = std::make_unique<TMargins>(this);
+        FProperties = std::make_unique<TEditProperties>(this);
+        FCurrentState = FProperties->MouseAway();
+        FShadowSize = 1;
+        FTransparent = true;
+    }
+    ~TOrvixEditT() override {
+        // The window goes first, so no message reaches a half-destroyed control.
+        this->DestroyHandle();
+    }
+
+    // ---- properties ----
+    Vcl::TAlignment Alignment() const { return FAlignment; }
+    TAlignmentVert AlignmentVert() const { return FAlignmentVert; }
+    TAntialiasMode AntialiasMode() const { return FAntialiasMode; }
+    Vcl::TColor BackColor() const { return FBackColor; }
+    uint8_t BorderSize() const { return FBorderSize; }
+    TEditCorners* Corners() const { return FCorners.get(); }
+    uint8_t CornerRound() const { return FCornerRound; }
+    TMargins* Margins() const { return FMargins.get(); }
+    TEditProperties* Properties() const { return FProperties.get(); }
+    uint8_t ShadowSize() const { return FShadowSize; }
+    bool Transparent() const { return FTransparent; }
+
+    QIVBmpUtils::TQIVBitmap* FrameBitmap() const { return FFrameBitmap.get(); }
+    QIVBmpUtils::TAARecords* BorderRecords() const { return FBorderRecords.get(); }
+    QIVBmpUtils::TAARecords* FaceRecords() const { return FFaceRecords.get(); }
+    QIVBmpUtils::TAARecords* ShadowRecords() const { return FShadowRecords.get(); }
+    TEditProperty* CurrentState() const { return FCurrentState; }
+
+    void SetAlignment(Vcl::TAlignment Value) {
+        if (Value == FAlignment) return;
+        FAlignment = Value;
+        this->RecreateWnd();
+        AutoHeight();
+        UpdateRegion(true);
+    }
+    void SetAlignmentVert(TAlignmentVert Value) {
+        if (Value == FAlignmentVert) return;
+        FAlignmentVert = Value;
+        doSetWindowRgn();
+    }
+    void SetAntialiasMode(TAntialiasMode Value) {
+        if (Value == FAntialiasMode) return;
+        FAntialiasMode = Value;
+        this->Repaint();
+    }
+    void SetBackColor(Vcl::TColor Value) {
+        if (Value == FBackColor) return;
+        FBackColor = Value;
+        this->Invalidate();
+    }
+    // Compared before clamping, so asking again for a clamped value runs the updates again.
+    void SetBorderSize(uint8_t Value) {
+        if (Value == FBorderSize) return;
+        FBorderSize = Clamped(Value);
+        AutoHeight();
+        UpdateRegion(true);
+    }
+    void SetShadowSize(uint8_t Value) {
+        if (Value == FShadowSize) return;
+        FShadowSize = Clamped(Value);
+        AutoHeight();
+        UpdateRegion(true);
+    }
+    void SetCornerRound(uint8_t Value) {
+        if (Value == FCornerRound) return;
+        FCornerRound = Value;
+        UpdateRegion(true);
+    }
+    void SetCorners(TEditCorners* Value) {
+        FCorners->Assign(Value);
+        UpdateRegion(false);
+        this->Repaint();
+    }
+    void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
+    void SetProperties(TEditProperties* Value) {
+        FProperties->Assign(Value);
+        this->Repaint();
+    }
+    void SetTransparent(bool Value) {
+        if (Value == FTransparent) return;
+        FTransparent = Value;
+        this->Invalidate();
+    }
+
+    // ---- height and clamping ----
+    // Fits the height to the font and the frame.
+    void AdjustHeight() {
+        this->SetHeight(FShadowSize + FontHeight() + 2 * FBorderSize + FMargins->Top() + FMargins->Bottom());
+    }
+    // Border and shadow never exceed half the smaller side; the fields are written directly.
+    void AdjustBorderAndShadow() {
+        const int32_t M = HalfSide();
+        if (M < FBorderSize) FBorderSize = uint8_t(M);
+        if (M < FShadowSize) FShadowSize = uint8_t(M);
+    }
+
+    // ---- shapes and window region ----
+    // Rebuilds the three shape lists and, by component state, the frame or the window region.
+    void UpdateRegion(bool Redraw) {
+        const int32_t W = this->Width(), H = this->Height(), B = FBorderSize, S = FShadowSize, CR = FCornerRound;
+        FFrameBitmap->setSize(W, H);
+        FBorderRecords->Clear();
+        FFaceRecords->Clear();
+        FShadowRecords->Clear();
+        const bool TL = FCorners->TopLeft(), TR = FCorners->TopRight(), BL = FCorners->BottomLeft(),
+                   BR = FCorners->BottomRight();
+        FFrameBitmap->BuildRegionData(0, 0, W - S + 1, H - S + 1, CR, TL, TR, BL, BR, *FBorderRecords);
+        FFrameBitmap->BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, CR, TL, TR, BL, BR, *FFaceRecords);
+        if (S > 0) FFrameBitmap->BuildRegionData(S, S, W + 1, H + 1, CR, TL, TR, BL, BR, *FShadowRecords);
+
+        const auto State = this->ComponentState();
+        if (State.Contains(Vcl::csDesigning)) {
+            Windows::SetWindowPos(this->Handle(), nullptr, 0, 0, 0, 0,
+                                  Windows::SWP_NOSIZE | Windows::SWP_NOMOVE | Windows::SWP_NOZORDER |
+                                      Windows::SWP_FRAMECHANGED);
+            if (Redraw) this->Invalidate();
+            return;
+        }
+        if (State.Contains(Vcl::csLoading)) return;
+        Windows::SetWindowRgn(this->Handle(), WindowRegion(), Redraw);
+    }
+
+    // The region the window is cut to; see the region table in the comments of WindowRegion.
+    Windows::HRGN WindowRegion() const {
+        using namespace Windows;
+        const int32_t W = this->Width(), H = this->Height(), S = FShadowSize, CR = FCornerRound;
+        if (!FTransparent) return CreateRectRgn(-1, -1, W, H);
+        // Each part reaches one unit further on every side than the shape it follows.
+        auto Part = [&](int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+            return CR >= 2 ? FFrameBitmap->BuildBorderRegion(X1, Y1, X2, Y2, CR, FCorners->TopLeft(),
+                                                             FCorners->TopRight(), FCorners->BottomLeft(),
+                                                             FCorners->BottomRight())
+                           : CreateRectRgn(X1, Y1, X2, Y2);
+        };
+        if (S == 0) return Part(-1, -1, W + 2, H + 2);
+        HRGN Outer = Part(-1, -1, W - S + 2, H - S + 2);
+        HRGN Shadow = Part(S - 1, S - 1, W + 2, H + 2);
+        HRGN Both = CreateRectRgn(-1, -1, W + 2, H + 2);
+        CombineRgn(Both, Outer, Shadow, RGN_OR);
+        DeleteObject(Outer);
+        DeleteObject(Shadow);
+        return Both;
+    }
+
+    void doSetWindowRgn() override {
+        const auto State = this->ComponentState();
+        if (this->AutoSize() && !State.Contains(Vcl::csDesigning) && !State.Contains(Vcl::csLoading)) AdjustHeight();
+        AdjustBorderAndShadow();
+        UpdateRegion(true);
+    }
+
+    // ---- painting ----
+    void doDrawEdit(Vcl::TCanvas* Canvas, bool /*Reserved1*/, bool IsFocused, bool /*Reserved3*/, bool IsDisabled,
+                    bool /*Reserved5*/, bool /*Reserved6*/, bool IsMouseOver) override {
+        FCurrentState = IsDisabled    ? FProperties->Disabled()
+                        : IsFocused   ? FProperties->Focused()
+                        : IsMouseOver ? FProperties->MouseOver()
+                                      : FProperties->MouseAway();
+        // The native edit paints the text area's background in this colour.
+        this->SetColor(FCurrentState->Color());
+        doDrawBackground();
+        doDrawShadow();
+        doDrawBorder();
+        FFrameBitmap->DrawTo(Canvas->Handle(), 0, 0);
+    }
+
+    void doDrawBackground() {
+        if (!FTransparent) {
+            FFrameBitmap->Clear(QIVBmpUtils::ToArgb(FBackColor, 255));
+            return;
+        }
+        // The parent paints itself into the surface, its client coordinates landing on ours.
+        // Pixels it does not paint keep the previous paint's content.
+        Vcl::TWinControl* P = this->Parent();
+        if (!P) return;
+        const Windows::HDC DC = FFrameBitmap->DC;
+        const int Saved = Windows::SaveDC(DC);
+        Windows::TPoint Org;
+        Windows::GetViewportOrgEx(DC, &Org);
+        Windows::SetViewportOrgEx(DC, Org.X - this->Left(), Org.Y - this->Top(), nullptr);
+        Windows::IntersectClipRect(DC, 0, 0, P->ClientWidth(), P->ClientHeight());
+        P->Perform(Windows::WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), 0);
+        P->Perform(Windows::WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+        Windows::RestoreDC(DC, Saved);
+    }
+
+    void doDrawShadow() {
+        if (FShadowSize == 0) return;
+        const QIVBmpUtils::TArgb C = QIVBmpUtils::ToArgb(FCurrentState->Shadow(), 255);
+        FShadowRecords->DrawFill(FFrameBitmap.get(), C);
+        if (FAntialiasMode != AMNone) FShadowRecords->DrawAA(FFrameBitmap.get(), C);
+    }
+
+    void doDrawBorder() {
+        const QIVBmpUtils::TArgb A = QIVBmpUtils::ToArgb(FCurrentState->Border(), 255);
+        const QIVBmpUtils::TArgb B = QIVBmpUtils::ToArgb(FCurrentState->Color(), 255);
+        if (FBorderSize > 0) {
+            FBorderRecords->DrawFill(FFrameBitmap.get(), A);
+            if (FAntialiasMode != AMNone) FBorderRecords->DrawAA(FFrameBitmap.get(), A);
+        }
+        FFaceRecords->DrawFill(FFrameBitmap.get(), B);
+        if (FAntialiasMode != AMNone) FFaceRecords->DrawAA(FFrameBitmap.get(), B);
+    }
+
+protected:
+    // ---- window creation and messages ----
+    void CreateParams(Vcl::TCreateParams& Params) override {
+        TBase::CreateParams(Params);
+        Params.Style |= Windows::ES_MULTILINE;
+        Params.Style |= FAlignment == Vcl::taRightJustify ? Windows::ES_RIGHT
+                        : FAlignment == Vcl::taCenter     ? Windows::ES_CENTER
+                                                          : Windows::ES_LEFT;
+    }
+    void CreateWnd() override {
+        TBase::CreateWnd();
+        doSetWindowRgn();
+    }
+
+    void Dispatch(Vcl::TMessage& Message) override {
+        switch (Message.Msg) {
+            case Vcl::CM_FONTCHANGED: CMFontChanged(Message); break;
+            case Vcl::CM_CTL3DCHANGED: CMCtl3DChanged(Message); break;
+            case Vcl::CM_ENTER: CMEnter(Message); break;
+            case Windows::WM_NCCALCSIZE: WMNCCalcSize(Message); break;
+            default: TBase::Dispatch(Message); break;
+        }
+    }
+
+    // The inherited handling is not called.
+    void CMFontChanged(Vcl::TMessage& /*Message*/) override {
+        AutoHeight();
+        UpdateRegion(true);
+        if (this->HandleAllocated())
+            this->Perform(Windows::WM_SETFONT, reinterpret_cast<uintptr_t>(this->Font()->Handle()), 0);
+        this->NotifyControls(Vcl::CM_PARENTFONTCHANGED);
+    }
+    void CMCtl3DChanged(Vcl::TMessage& Message) override {
+        TBase::CMCtl3DChanged(Message);
+        AutoHeight();
+        UpdateRegion(true);
+    }
+    // Keyboard entry selects all; entry by a left click does not.
+    void CMEnter(Vcl::TMessage& Message) override {
+        TBase::CMEnter(Message);
+        if (this->AutoSelect() && !this->ControlState().Contains(Vcl::csLButtonDown)) this->SelectAll();
+    }
+    // Shrinks the proposed window rectangle to the text area inside border, shadow, margins
+    // and half the corner rounding, placed by AlignmentVert. No platform border is reserved.
+    void WMNCCalcSize(Vcl::TMessage& Message) override {
+        Windows::TRect& R = Message.WParam ? reinterpret_cast<Windows::NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                           : *reinterpret_cast<Windows::TRect*>(Message.LParam);
+        const int32_t B = FBorderSize, S = FShadowSize, Half = FCornerRound / 2;
+        const int32_t Ml = FMargins->Left(), Mt = FMargins->Top(), Mr = FMargins->Right(), Mb = FMargins->Bottom();
+        const int32_t Spare = this->Height() - (2 * B + FontHeight() + S + Mb + Mt);
+        int32_t TopOffset = FAlignmentVert == avCenter ? Spare / 2 : FAlignmentVert == avBottom ? Spare : 0;
+        if (TopOffset < B + Mt - 1) TopOffset = 0;
+        int32_t BottomOffset = Spare - TopOffset;
+        if (BottomOffset < B + S + Mb - 1) BottomOffset = 0;
+        R.Left += B + Half + Ml;
+        R.Right -= Half + B + S + Mr;
+        R.Top += TopOffset + B + Mt;
+        R.Bottom -= BottomOffset + B + S + Mb;
+    }
+
+private:
+    // Fits the height when AutoSize allows it and no form is being read.
+    void AutoHeight() {
+        if (this->AutoSize() && !this->ComponentState().Contains(Vcl::csLoading)) AdjustHeight();
+    }
+    int32_t HalfSide() const { return QIVBmpUtils::min(this->Width() / 2, this->Height() / 2); }
+    uint8_t Clamped(uint8_t Value) const {
+        const int32_t M = HalfSide();
+        return M < Value ? uint8_t(M) : Value;
+    }
+    // The font's tmHeight, measured through a screen DC each time; nothing is cached.
+    int32_t FontHeight() {
+        const Windows::HDC DC = Windows::GetDC(nullptr);
+        const Windows::HGDIOBJ Old = Windows::SelectObject(DC, this->Font()->Handle());
+        Windows::TEXTMETRIC TM{};
+        Windows::GetTextMetricsA(DC, &TM);
+        Windows::SelectObject(DC, Old);
+        Windows::ReleaseDC(nullptr, DC);
+        return TM.tmHeight;
+    }
+
+    TAntialiasMode FAntialiasMode;
+    Vcl::TAlignment FAlignment;
+    TAlignmentVert FAlignmentVert;
+    Vcl::TColor FBackColor;
+    uint8_t FBorderSize;
+    std::unique_ptr<QIVBmpUtils::TQIVBitmap> FFrameBitmap;
+    uint8_t FCornerRound;
+    std::unique_ptr<TEditCorners> FCorners;
+    TEditProperty* FCurrentState = nullptr;  // borrowed: one of the four in FProperties
+    std::unique_ptr<QIVBmpUtils::TAARecords> FBorderRecords;
+    std::unique_ptr<QIVBmpUtils::TAARecords> FFaceRecords;
+    std::unique_ptr<TMargins> FMargins;
+    std::unique_ptr<TEditProperties> FProperties;
+    std::unique_ptr<QIVBmpUtils::TAARecords> FShadowRecords;
+    uint8_t FShadowSize;
+    bool FTransparent;
+};
+
+}  // namespace QIVEdit
