@@ -1,15 +1,21 @@
 // The gallery: one PNG sheet of edit-control frames drawn with the bitmap utilities exactly
-// as a control draws them, with enlarged corners so the anti-aliasing can be checked by eye.
+// as a control draws them, with enlarged corners so the anti-aliasing can be checked by eye;
+// and beside it gallery-controls.png, real TOrvixEdit controls on a form, captured from the
+// screen, with enlarged crops.
 //
-// Usage: gallery [output.png]   (default: gallery.png)
+// Usage: gallery [output.png]   (default: gallery.png; the second sheet goes next to it)
 //
-// Sections: frame painter · sheet helpers · panels · main.
+// Sections: frame painter · sheet helpers · the controls sheet · panels · main.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bmputils/QIVBmpUtils.h"
+#include "edit/OrvixEdit.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Png.h"
 #include "platform/win/Windows.h"
 
@@ -159,6 +165,201 @@ void GlyphCell(TQIVBitmap& Sheet, Vcl::TFont& Font, const TRect& R, const std::s
     DrawTextA(Sheet.DC, Caption.data(), int(Caption.size()), &Text, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
+// ---- the controls sheet ----
+// Real controls on a form, each in the state or with the setting its label names, captured at
+// 1:1 from the headless screen, with enlarged crops of corners, edges and text below.
+using OrvixEdit::TOrvixEdit;
+
+struct TLabelAt {
+    int32_t X, Y;
+    std::string Text;
+};
+
+// A control at (X, Y); Height 0 fits it to the font.
+TOrvixEdit* AddEdit(Vcl::TForm* F, int32_t X, int32_t Y, int32_t Width, int32_t Height, const std::string& Text) {
+    auto* E = new TOrvixEdit(F);
+    E->SetAutoSize(Height == 0);
+    E->SetParent(F);
+    E->SetBounds(X, Y, Width, Height == 0 ? E->Height() : Height);
+    E->SetText(Text);
+    return E;
+}
+
+void Vivid(TOrvixEdit* E) {
+    E->Properties()->MouseAway()->SetBorder(TColor(0x00804010));
+    E->Properties()->MouseAway()->SetShadow(TColor(0x00606060));
+}
+
+bool WriteControlsSheet(const std::string& Path) {
+    using namespace Vcl;
+    std::unique_ptr<TForm> F(new TForm(nullptr));
+    F->SetCaption("TOrvixEdit");
+    F->SetBounds(40, 40, 900, 640);
+    const TRect Plaid{10, 236, 880, 366};
+    std::vector<TLabelAt> Labels;
+    F->SetOnPaint([&](TObject*) {
+        TCanvas* C = F->Canvas();
+        for (int32_t Y = Plaid.Top; Y < Plaid.Bottom; Y += 8)
+            for (int32_t X = Plaid.Left; X < Plaid.Right; X += 8) {
+                C->Brush()->SetColor((((X - Plaid.Left) / 8 + (Y - Plaid.Top) / 8) & 1) ? TColor(0x0070C0E8) : TColor(0x00C08050));
+                C->FillRect({X, Y, std::min(X + 8, Plaid.Right), std::min(Y + 8, Plaid.Bottom)});
+            }
+        C->Brush()->SetStyle(bsClear);
+        for (const TLabelAt& L : Labels) C->TextOut(L.X, L.Y, L.Text);
+        C->Brush()->SetStyle(bsSolid);
+    });
+    auto Labelled = [&](int32_t X, int32_t Y, const std::string& Text) { Labels.push_back({X, Y - 18, Text}); };
+
+    // States.
+    Labelled(20, 36, "Mouse away");
+    AddEdit(F.get(), 20, 36, 121, 0, "Mouse away");
+    Labelled(160, 36, "Mouse over");
+    TOrvixEdit* Over = AddEdit(F.get(), 160, 36, 121, 0, "Mouse over");
+    Labelled(300, 36, "Focused, with a selection");
+    TOrvixEdit* Focused = AddEdit(F.get(), 300, 36, 121, 0, "Focused text");
+    Labelled(460, 36, "Disabled");
+    AddEdit(F.get(), 460, 36, 121, 0, "Disabled")->SetEnabled(false);
+    Labelled(600, 36, "Text longer than the control");
+    TOrvixEdit* Scrolled = AddEdit(F.get(), 600, 36, 121, 0, "A text much longer than the control can show");
+
+    // Vertical alignment in a tall control; hard steps beside anti-aliased edges.
+    const char* Verts[] = {"avTop", "avCenter", "avBottom"};
+    for (int I = 0; I < 3; ++I) {
+        Labelled(20 + I * 140, 96, Verts[I]);
+        TOrvixEdit* E = AddEdit(F.get(), 20 + I * 140, 96, 121, 44, Verts[I]);
+        E->SetAlignmentVert(I == 0 ? OrvixEdit::avTop : I == 1 ? OrvixEdit::avCenter : OrvixEdit::avBottom);
+    }
+    TOrvixEdit* Modes[2] = {};
+    for (int I = 0; I < 2; ++I) {
+        Labelled(460 + I * 200, 96, I == 0 ? "AMNone: hard steps" : "AMShape: anti-aliased");
+        TOrvixEdit* E = Modes[I] = AddEdit(F.get(), 460 + I * 200, 96, 170, 36, I == 0 ? "AMNone" : "AMShape");
+        E->SetCornerRound(20);
+        E->SetBorderSize(2);
+        E->SetShadowSize(2);
+        Vivid(E);
+        E->SetAntialiasMode(I == 0 ? OrvixEdit::AMNone : OrvixEdit::AMShape);
+    }
+
+    // Corner subsets.
+    struct {
+        const char* Name;
+        bool TL, TR, BL, BR;
+    } Subsets[] = {{"all corners", true, true, true, true},
+                   {"top-left", true, false, false, false},
+                   {"right side", false, true, false, true},
+                   {"diagonal", true, false, false, true},
+                   {"none", false, false, false, false}};
+    TOrvixEdit* Diagonal = nullptr;
+    for (int I = 0; I < 5; ++I) {
+        Labelled(20 + I * 170, 176, Subsets[I].Name);
+        TOrvixEdit* E = AddEdit(F.get(), 20 + I * 170, 176, 150, 28, Subsets[I].Name);
+        E->SetCornerRound(18);
+        Vivid(E);
+        E->Corners()->SetTopLeft(Subsets[I].TL);
+        E->Corners()->SetTopRight(Subsets[I].TR);
+        E->Corners()->SetBottomLeft(Subsets[I].BL);
+        E->Corners()->SetBottomRight(Subsets[I].BR);
+        if (I == 3) Diagonal = E;
+    }
+
+    // Transparent and opaque over a patterned parent.
+    Labels.push_back({20, 240, "Transparent over the pattern (left), opaque with BackColor (right)"});
+    TOrvixEdit* TransparentBig = nullptr;
+    for (int I = 0; I < 2; ++I) {
+        const int32_t X = 30 + I * 420;
+        TOrvixEdit* Small = AddEdit(F.get(), X, 262, 121, 0, I == 0 ? "Transparent" : "Opaque");
+        TOrvixEdit* Big = AddEdit(F.get(), X, 298, 240, 52, I == 0 ? "Transparent, large" : "Opaque, large");
+        Big->SetBorderSize(3);
+        Big->SetShadowSize(4);
+        Big->SetCornerRound(24);
+        if (I == 0) TransparentBig = Big;
+        for (TOrvixEdit* E : {Small, Big}) {
+            E->SetTransparent(I == 0);
+            E->SetBackColor(I == 0 ? clBtnFace : TColor(0x0080FFFF));
+            E->UpdateRegion(true);  // a new transparency takes its region at the next geometry update
+        }
+    }
+    TOrvixEdit* Square = AddEdit(F.get(), 160, 262, 121, 0, "Square, round 0");
+    Square->SetCornerRound(0);
+
+    // Large border and shadow.
+    Labelled(20, 400, "BorderSize 6, ShadowSize 6, round 30");
+    TOrvixEdit* Large = AddEdit(F.get(), 20, 400, 320, 64, "Large border and shadow");
+    Large->SetBorderSize(6);
+    Large->SetShadowSize(6);
+    Large->SetCornerRound(30);
+    Vivid(Large);
+    Labelled(380, 400, "BorderSize 10, ShadowSize 2, square");
+    TOrvixEdit* Thick = AddEdit(F.get(), 380, 400, 320, 64, "Thick square border");
+    Thick->SetBorderSize(10);
+    Thick->SetShadowSize(2);
+    Thick->SetCornerRound(0);
+    Vivid(Thick);
+    Labelled(20, 504, "Margins 8, centred text, round 16");
+    TOrvixEdit* Centred = AddEdit(F.get(), 20, 504, 320, 0, "Centred");
+    Centred->SetAlignment(taCenter);
+    Centred->SetCornerRound(16);
+    Centred->Margins()->SetLeft(8);
+    Centred->Margins()->SetRight(8);
+    Centred->Margins()->SetTop(4);
+    Centred->Margins()->SetBottom(4);
+
+    F->Show();
+    Application->ProcessMessages();
+    // The long text scrolled to its end, then the focus and a selection elsewhere.
+    Scrolled->SetFocus();
+    Windows::Testing::PressKey(Windows::VK_END);
+    Application->ProcessMessages();
+    Focused->SetFocus();
+    Focused->SetSelStart(2);
+    Focused->SetSelLength(6);
+    const TPoint OverAt = Over->ClientToScreen({Over->ClientWidth() / 2, Over->ClientHeight() / 2});
+    Windows::Testing::MoveMouse(OverAt.X, OverAt.Y);
+    Application->ProcessMessages();
+
+    const TScreenImage Shot = CaptureWindow(F->Handle());
+    TRect Client;
+    GetClientRectInWindow(F->Handle(), &Client);
+    // Where a form client point is in the capture.
+    auto InShot = [&](TControl* C, int32_t X, int32_t Y) { return TPoint{Client.Left + C->Left() + X, Client.Top + C->Top() + Y}; };
+
+    constexpr int32_t Zoom = 8, CropW = 38, CropH = 28, Cell = CropW * Zoom + 16;
+    const int32_t SheetW = std::max(Shot.Width, 4 * Cell + 20), SheetH = Shot.Height + 2 * (CropH * Zoom + 30) + 20;
+    TQIVBitmap Sheet(SheetW, SheetH);
+    Sheet.Clear(0xFF6E7F8F);
+    for (int32_t Y = 0; Y < Shot.Height; ++Y)
+        for (int32_t X = 0; X < Shot.Width; ++X) Sheet.setPixel(X, Y, Shot.At(X, Y) | 0xFF000000u);
+
+    struct {
+        const char* Name;
+        TPoint From;
+    } Crops[] = {
+        {"Mouse over: top-left corner", InShot(Over, -4, -4)},
+        {"Focused: selection and caret", InShot(Focused, 10, -4)},
+        {"AMNone: bottom-right corner", InShot(Modes[0], 170 - CropW + 4, 36 - CropH + 4)},
+        {"AMShape: bottom-right corner", InShot(Modes[1], 170 - CropW + 4, 36 - CropH + 4)},
+        {"Diagonal corners over the form", InShot(Diagonal, -4, -4)},
+        {"Transparent, large: over the pattern", InShot(TransparentBig, -4, -4)},
+        {"Large shadow: bottom-right", InShot(Large, 320 - CropW + 4, 64 - CropH + 4)},
+        {"Long text, scrolled to its end", InShot(Scrolled, 121 - CropW, -4)},
+    };
+    Vcl::TFont Font;
+    for (int I = 0; I < 8; ++I) {
+        const int32_t DX = 10 + (I % 4) * Cell, DY = Shot.Height + 10 + (I / 4) * (CropH * Zoom + 30);
+        Label(Sheet, Font, DX, DY, Crops[I].Name, 0xFFFFFF);
+        const TPoint P = Crops[I].From;
+        Magnify(Sheet, std::clamp(P.X, 0, Shot.Width - CropW), std::clamp(P.Y, 0, Shot.Height - CropH), CropW, CropH, DX,
+                DY + 18, Zoom);
+    }
+    F.reset();
+    if (!SavePixelsAsPng(Path, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
+        std::fprintf(stderr, "gallery: cannot write %s\n", Path.c_str());
+        return false;
+    }
+    std::printf("gallery: wrote %s (%dx%d)\n", Path.c_str(), Sheet.Width, Sheet.Height);
+    return true;
+}
+
 }  // namespace
 
 // ---- panels and main ----
@@ -272,5 +473,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("gallery: wrote %s (%dx%d)\n", Out.c_str(), Sheet.Width, Sheet.Height);
-    return 0;
+    const std::filesystem::path Controls = std::filesystem::path(Out).replace_filename("gallery-controls.png");
+    return WriteControlsSheet(Controls.string()) ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 //
 // Sections: shared state · shift states · TControl · TWinControl (window, messages, painting,
 // focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox,
-// TShape · helpers.
+// TShape · helpers · published properties.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
 
@@ -911,6 +912,15 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_RECREATEWND: CMRecreateWnd(Message); break;
         case CM_DIALOGKEY: CMDialogKey(Message); break;
         case CM_INVALIDATE: CMInvalidate(Message); break;
+        // A native child's notifications and colour requests go back to its own control.
+        case Windows::WM_COMMAND:
+        case Windows::WM_CTLCOLOREDIT:
+        case Windows::WM_CTLCOLORSTATIC:
+            if (TWinControl* C = FindControl(reinterpret_cast<HWND>(Message.LParam)); C && C != this)
+                Message.Result = C->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+            else
+                TControl::Dispatch(Message);
+            break;
         default: TControl::Dispatch(Message); break;
     }
 }
@@ -1516,4 +1526,72 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
     return C ? C : W;
 }
 
+}  // namespace Vcl
+
+// ---- published properties ----
+namespace Vcl {
+namespace {
+
+const TEnumType<TAlign> AlignType{"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
+const TEnumType<TAnchorKind> AnchorKindType{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
+const TNamedType<TAnchors> AnchorsType{"TAnchors"};
+const TEnumType<TFormBorderStyle> BorderStyleType{
+    "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}};
+const TEnumType<TShapeType> ShapeTypeType{"TShapeType", {"stRectangle", "stSquare"}};
+const TNamedType<TMouseEvent> MouseEventType{"TMouseEvent"};
+const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
+const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
+const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
+
+// What a control takes from its parent is stored only while it is its own.
+const TPublished<TControl> ControlProperties{
+    {"Left", &TControl::Left, &TControl::SetLeft},
+    {"Top", &TControl::Top, &TControl::SetTop},
+    {"Width", &TControl::Width, &TControl::SetWidth},
+    {"Height", &TControl::Height, &TControl::SetHeight},
+    {"Align", &TControl::Align, &TControl::SetAlign, alNone},
+    {"Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}},
+    {"Color", &TControl::Color, &TControl::SetColor, clWindow, TypeInfoColor,
+     Stored([](TControl* C) { return !C->ParentColor(); })},
+    {"Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D, true, Stored([](TControl* C) { return !C->ParentCtl3D(); })},
+    {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
+    {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
+    {"Hint", &TControl::Hint, &TControl::SetHint},
+    {"ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true},
+    {"ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, true},
+    {"ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true},
+    {"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true},
+    {"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false,
+     Stored([](TControl* C) { return !C->ParentShowHint(); })},
+    {"Visible", &TControl::Visible, &TControl::SetVisible, true},
+    {"OnClick", &TControl::OnClick, &TControl::SetOnClick},
+    {"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick},
+    {"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown},
+    {"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove},
+    {"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp},
+    {"OnResize", &TControl::OnResize, &TControl::SetOnResize},
+};
+
+const TPublished<TWinControl> WinControlProperties{
+    {"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1},
+    {"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false},
+    {"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter},
+    {"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit},
+    {"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown},
+    {"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress},
+    {"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp},
+};
+
+const TPublished<TShape> ShapeProperties{
+    {"Brush", &TShape::Brush, &TShape::SetBrush},
+    {"Pen", &TShape::Pen, &TShape::SetPen},
+    {"Shape", &TShape::Shape, &TShape::SetShape, stRectangle},
+};
+
+const bool ClassesRegistered = [] {
+    RegisterClass<TShape>("TShape");
+    return true;
+}();
+
+}  // namespace
 }  // namespace Vcl

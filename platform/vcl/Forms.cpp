@@ -1,10 +1,12 @@
 // Forms and the application.
 //
 // Sections: TCustomForm (life, showing and closing, focus, painting, messages) · TApplication
-// · helpers.
+// · helpers · published properties.
 #include "platform/vcl/Forms.h"
 
 #include <cstdio>
+
+#include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
 
@@ -395,4 +397,39 @@ TCustomForm* ValidParentForm(const TControl* Control) {
     return F;
 }
 
+}  // namespace Vcl
+
+// ---- published properties ----
+namespace Vcl {
+namespace {
+
+const TNamedType<TCloseEvent> CloseEventType{"TCloseEvent"};
+const TNamedType<TCloseQueryEvent> CloseQueryEventType{"TCloseQueryEvent"};
+
+// A form has no parent to follow and starts hidden.
+const TPublished<TCustomForm> CustomFormProperties{
+    {"ParentColor", Inherited, false},
+    {"ParentCtl3D", Inherited, false},
+    {"ParentFont", Inherited, false},
+    {"Visible", Inherited, false},
+    {"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable},
+    {"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption},
+    {"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false},
+    {"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate},
+    {"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose},
+    {"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery},
+    {"OnCreate", &TCustomForm::OnCreate, &TCustomForm::SetOnCreate},
+    {"OnDeactivate", &TCustomForm::OnDeactivate, &TCustomForm::SetOnDeactivate},
+    {"OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::SetOnDestroy},
+    {"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide},
+    {"OnPaint", &TCustomForm::OnPaint, &TCustomForm::SetOnPaint},
+    {"OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow},
+};
+
+const bool ClassesRegistered = [] {
+    RegisterClass<TForm>("TForm");
+    return true;
+}();
+
+}  // namespace
 }  // namespace Vcl

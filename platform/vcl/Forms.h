@@ -75,6 +75,15 @@ public:
     void SetOnCloseQuery(TCloseQueryEvent Value) { FOnCloseQuery = std::move(Value); }
     void SetOnActivate(TNotifyEvent Value) { FOnActivate = std::move(Value); }
     void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = std::move(Value); }
+    const TNotifyEvent& OnCreate() const { return FOnCreate; }
+    const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
+    const TNotifyEvent& OnPaint() const { return FOnPaint; }
+    const TNotifyEvent& OnShow() const { return FOnShow; }
+    const TNotifyEvent& OnHide() const { return FOnHide; }
+    const TCloseEvent& OnClose() const { return FOnClose; }
+    const TCloseQueryEvent& OnCloseQuery() const { return FOnCloseQuery; }
+    const TNotifyEvent& OnActivate() const { return FOnActivate; }
+    const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
 
     void Dispatch(TMessage& Message) override;
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/vcl/TypInfo.h"
+
 namespace Vcl {
 
 Windows::COLORREF ColorToRGB(TColor Color) {
@@ -399,4 +401,95 @@ void TBitmap::Draw(TCanvas* ACanvas, const Windows::TRect& Rect) {
     Windows::BitBlt(ACanvas->Handle(), Rect.Left, Rect.Top, std::min(Rect.Width(), FWidth),
                     std::min(Rect.Height(), FHeight), FDC, 0, 0, Windows::SRCCOPY);
 }
+}  // namespace Vcl
+
+// ---- published properties ----
+
+namespace Vcl {
+
+template <>
+struct TSetTraits<TFontStyles> {
+    using Element = TFontStyle;
+    static uint64_t ToBits(TFontStyles S) {
+        uint64_t B = 0;
+        for (unsigned I = fsBold; I <= fsStrikeOut; ++I)
+            if (S.contains(TFontStyle(I))) B |= uint64_t(1) << I;
+        return B;
+    }
+    static TFontStyles FromBits(uint64_t B) {
+        TFontStyles S;
+        for (unsigned I = fsBold; I <= fsStrikeOut; ++I)
+            if (B & (uint64_t(1) << I)) S |= TFontStyle(I);
+        return S;
+    }
+};
+
+namespace {
+
+// The colour identifiers a form file writes and reads; the first name of a value is written.
+const bool ColorIdentsRegistered = [] {
+    TypeInfoColor()->RegisterIdents({
+        {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
+        {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
+        {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+        {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+        {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"},
+        {clMedGray, "clMedGray"}, {clLtGray, "clLtGray"}, {clDkGray, "clDkGray"},
+        {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
+        {clActiveCaption, "clActiveCaption"}, {clInactiveCaption, "clInactiveCaption"},
+        {clMenu, "clMenu"}, {clWindow, "clWindow"}, {clWindowFrame, "clWindowFrame"},
+        {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"}, {clCaptionText, "clCaptionText"},
+        {clActiveBorder, "clActiveBorder"}, {clInactiveBorder, "clInactiveBorder"},
+        {clAppWorkSpace, "clAppWorkSpace"}, {clHighlight, "clHighlight"},
+        {clHighlightText, "clHighlightText"}, {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"},
+        {clGrayText, "clGrayText"}, {clBtnText, "clBtnText"},
+        {clInactiveCaptionText, "clInactiveCaptionText"}, {clBtnHighlight, "clBtnHighlight"},
+        {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"}, {clInfoText, "clInfoText"},
+        {clInfoBk, "clInfoBk"}, {clHotLight, "clHotLight"},
+        {clGradientActiveCaption, "clGradientActiveCaption"},
+        {clGradientInactiveCaption, "clGradientInactiveCaption"}, {clMenuHighlight, "clMenuHighlight"},
+        {clMenuBar, "clMenuBar"}, {clNone, "clNone"}, {clDefault, "clDefault"},
+    });
+    return true;
+}();
+
+const TIntegerType FontCharsetType{"TFontCharset", 0, 255, {
+    {0, "ANSI_CHARSET"}, {1, "DEFAULT_CHARSET"}, {2, "SYMBOL_CHARSET"}, {77, "MAC_CHARSET"},
+    {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"}, {130, "JOHAB_CHARSET"}, {134, "GB2312_CHARSET"},
+    {136, "CHINESEBIG5_CHARSET"}, {161, "GREEK_CHARSET"}, {162, "TURKISH_CHARSET"},
+    {163, "VIETNAMESE_CHARSET"}, {177, "HEBREW_CHARSET"}, {178, "ARABIC_CHARSET"}, {186, "BALTIC_CHARSET"},
+    {204, "RUSSIAN_CHARSET"}, {222, "THAI_CHARSET"}, {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
+}};
+
+const TEnumType<TFontPitch> FontPitchType{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
+const TEnumType<TFontStyle> FontStyleType{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}};
+const TNamedType<TFontStyles> FontStylesType{"TFontStyles"};
+const TEnumType<TPenStyle> PenStyleType{
+    "TPenStyle", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}};
+const TEnumType<TBrushStyle> BrushStyleType{"TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                                            "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"}};
+
+// Size is Height seen at PixelsPerInch: only Height is written.
+const TPublished<TFont> FontProperties{
+    {"Charset", &TFont::Charset, &TFont::SetCharset, &FontCharsetType},
+    {"Color", &TFont::Color, &TFont::SetColor, TypeInfoColor},
+    {"Height", &TFont::Height, &TFont::SetHeight},
+    {"Name", &TFont::Name, &TFont::SetName},
+    {"Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault},
+    {"Size", &TFont::Size, &TFont::SetSize, Stored(false)},
+    {"Style", &TFont::Style, &TFont::SetStyle},
+};
+
+const TPublished<TPen> PenProperties{
+    {"Color", &TPen::Color, &TPen::SetColor, clBlack, TypeInfoColor},
+    {"Style", &TPen::Style, &TPen::SetStyle, psSolid},
+    {"Width", &TPen::Width, &TPen::SetWidth, 1},
+};
+
+const TPublished<TBrush> BrushProperties{
+    {"Color", &TBrush::Color, &TBrush::SetColor, clWhite, TypeInfoColor},
+    {"Style", &TBrush::Style, &TBrush::SetStyle, bsSolid},
+};
+
+}  // namespace
 }  // namespace Vcl

@@ -1,7 +1,8 @@
 // USER stand-in: window classes, windows, messages, painting, input, focus, and the display.
 //
-// Sections: basic types · messages · styles · window classes and windows · geometry · regions
-// · painting and DCs · messages and the queue · input and focus · the display · test input.
+// Sections: basic types · messages · styles · the native edit class · window classes and windows
+// · geometry · regions · painting and DCs · messages and the queue · input and focus · the
+// display · test input.
 // Coordinates: a window's position is in its parent's client coordinates (screen coordinates for
 // a top-level window); window coordinates have their origin at the window's top-left corner,
 // non-client area included; client coordinates at the client area's top-left corner.
@@ -27,6 +28,8 @@ inline constexpr WORD HIWORD(uintptr_t V) { return WORD((V >> 16) & 0xFFFF); }
 inline constexpr int16_t GET_X_LPARAM(LPARAM V) { return int16_t(V & 0xFFFF); }
 inline constexpr int16_t GET_Y_LPARAM(LPARAM V) { return int16_t((V >> 16) & 0xFFFF); }
 inline constexpr LPARAM MAKELPARAM(int32_t Lo, int32_t Hi) { return LPARAM(uint32_t(uint16_t(Lo)) | (uint32_t(uint16_t(Hi)) << 16)); }
+inline constexpr WPARAM MAKEWPARAM(int32_t Lo, int32_t Hi) { return WPARAM(uint32_t(uint16_t(Lo)) | (uint32_t(uint16_t(Hi)) << 16)); }
+inline constexpr LRESULT MAKELRESULT(int32_t Lo, int32_t Hi) { return LRESULT(MAKELPARAM(Lo, Hi)); }
 
 // ---- messages ----
 constexpr UINT WM_NULL = 0x0000;
@@ -164,6 +167,51 @@ constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_OEMCONVERT = 0x0400;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
+
+// ---- the native edit class ("EDIT") ----
+// Positions are byte offsets into the UTF-8 text and always fall on code-point boundaries.
+constexpr UINT EM_GETSEL = 0x00B0;           // WParam, LParam: DWORD* start, end (either nil); MAKELRESULT(start, end)
+constexpr UINT EM_SETSEL = 0x00B1;           // start, end (the caret); start −1 deselects; (0, −1) selects all
+constexpr UINT EM_GETRECT = 0x00B2;          // LParam: TRect* receiving the formatting rectangle
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_GETMODIFY = 0x00B8;
+constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_LINEINDEX = 0x00BB;
+constexpr UINT EM_LINELENGTH = 0x00C1;
+constexpr UINT EM_REPLACESEL = 0x00C2;       // WParam: can be undone; LParam: the text
+constexpr UINT EM_LIMITTEXT = 0x00C5;        // bytes; 0: no limit
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;  // a code point; 0 shows the text again
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;  // a single-line edit: the first visible character
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+constexpr UINT EM_SETMARGINS = 0x00D3;       // WParam: EC_ flags; LParam: MAKELPARAM(left, right)
+constexpr UINT EM_GETMARGINS = 0x00D4;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr UINT EM_POSFROMCHAR = 0x00D6;      // MAKELRESULT(x, y), client coordinates; the end of the text too
+constexpr UINT EM_CHARFROMPOS = 0x00D7;      // LParam: MAKELPARAM(x, y); LOWORD: the nearest position
+
+constexpr WPARAM EC_LEFTMARGIN = 0x0001;
+constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+
+// Notification codes: WM_COMMAND to the parent, HIWORD(WParam) the code, LParam the edit.
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_UPDATE = 0x0400;
+constexpr WORD EN_MAXTEXT = 0x0501;
+
+// Colours: before painting, the edit sends its parent WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when it
+// is read-only or disabled) with WParam its DC and LParam its window. The parent answers with a
+// brush for the background and may set the DC's text colour (SetTextColor); no answer (0) means
+// COLOR_WINDOW behind COLOR_WINDOWTEXT. A disabled edit draws its text in COLOR_GRAYTEXT.
+constexpr UINT WM_STYLECHANGING = 0x007C;
+constexpr UINT WM_STYLECHANGED = 0x007D;
 
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;

@@ -1,0 +1,202 @@
+// Class-library stand-in: the edit controls over the native edit class.
+//
+// Sections: types · TCustomEdit · TEdit.
+//
+// TCustomEdit is a subclass of the native "EDIT" window class: what it does not handle itself
+// goes to that class's procedure (DefaultHandler), so the text, the caret, the selection and
+// the painting of the text area are the native edit's. Positions and lengths (SelStart,
+// SelLength, MaxLength) are byte counts of the UTF-8 text and fall on code-point boundaries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/vcl/Controls.h"
+
+namespace Vcl {
+
+// ---- types ----
+enum TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
+
+// Kept and published; they change nothing yet.
+enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum TDragKind : uint8_t { dkDrag, dkDock };
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+enum TImeMode : uint8_t {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
+};
+using TImeName = std::string;
+using TCursor = int16_t;
+inline constexpr TCursor crDrag = -12;
+
+// The smallest and largest size a control may take (0: no bound); kept, not enforced.
+class TSizeConstraints : public TPersistent {
+    VCL_CLASS(TSizeConstraints)
+public:
+    void Assign(TPersistent* Source) override;
+    int32_t MaxHeight() const { return FMaxHeight; }
+    int32_t MaxWidth() const { return FMaxWidth; }
+    int32_t MinHeight() const { return FMinHeight; }
+    int32_t MinWidth() const { return FMinWidth; }
+    void SetMaxHeight(int32_t Value) { FMaxHeight = Value; }
+    void SetMaxWidth(int32_t Value) { FMaxWidth = Value; }
+    void SetMinHeight(int32_t Value) { FMinHeight = Value; }
+    void SetMinWidth(int32_t Value) { FMinWidth = Value; }
+
+private:
+    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+// ---- TCustomEdit ----
+// Text lives in the native edit while the window exists and in the control otherwise; it, the
+// selection and the modified flag survive RecreateWnd. OnChange fires for every change of the
+// text: the edit's EN_CHANGE, or setting Text while there is no window.
+class TCustomEdit : public TWinControl {
+    VCL_CLASS(TCustomEdit)
+public:
+    explicit TCustomEdit(TComponent* AOwner);
+    ~TCustomEdit() override;
+
+    void Dispatch(TMessage& Message) override;
+
+    // ---- editing ----
+    void Clear() { SetText(std::string()); }
+    void ClearSelection();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void Undo();
+    void ClearUndo();
+    bool CanUndo();
+    void SelectAll();
+    int32_t SelStart();
+    void SetSelStart(int32_t Value);
+    int32_t SelLength();
+    void SetSelLength(int32_t Value);
+    std::string SelText();
+    // Replaces the selection, as typing would (within MaxLength, in CharCase).
+    void SetSelText(const std::string& Value);
+    bool Modified();
+    void SetModified(bool Value);
+
+    // ---- properties ----
+    // Keyboard entry (Tab, SetFocus) selects the whole text; a click places the caret instead.
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+    // The height follows the font (with a single border).
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    // The selection shows only while the control has the focus.
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    // Bytes; 0: no limit.
+    int32_t MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int32_t Value);
+    bool OEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool Value);
+    // A code point shown for each character of the text; 0: the text shows. Copying a masked
+    // text is refused.
+    uint32_t PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(uint32_t Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value) {
+        FBiDiMode = Value;
+        FParentBiDiMode = false;
+    }
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value) { FParentBiDiMode = Value; }
+    TSizeConstraints* Constraints() const { return FConstraints; }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    const TImeName& ImeName() const { return FImeName; }
+    void SetImeName(const TImeName& Value) { FImeName = Value; }
+    // Any component standing for the context menu; forgotten when it is freed.
+    TComponent* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TComponent* Value);
+
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual void Change();
+
+    // Selects all on keyboard entry (see AutoSelect), then the inherited handling (OnEnter).
+    void CMEnter(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
+    virtual void CNCommand(TMessage& Message);
+    // CN_CTLCOLOREDIT and CN_CTLCOLORSTATIC: the text in Font.Color on Color.
+    virtual void CNCtlColor(TMessage& Message);
+
+private:
+    void UpdateHeight();
+    void AdjustHeight();
+    Windows::HBRUSH ColorBrush();
+
+    bool FAutoSelect = true;
+    bool FAutoSize = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    TEditCharCase FCharCase = ecNormal;
+    bool FHideSelection = true;
+    int32_t FMaxLength = 0;
+    bool FOEMConvert = false;
+    uint32_t FPasswordChar = 0;
+    bool FReadOnly = false;
+    bool FCreating = false;
+    // Kept while there is no window.
+    bool FModified = false;
+    int32_t FSelStart = 0, FSelLength = 0;
+
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
+    TSizeConstraints* FConstraints;
+    TCursor FDragCursor = crDrag;
+    TDragKind FDragKind = dkDrag;
+    TDragMode FDragMode = dmManual;
+    TImeMode FImeMode = imDontCare;
+    TImeName FImeName;
+    TComponent* FPopupMenu = nullptr;
+
+    Windows::HBRUSH FBrush = nullptr;
+    Windows::COLORREF FBrushColor = 0;
+    TNotifyEvent FOnChange;
+};
+
+// ---- TEdit ----
+class TEdit : public TCustomEdit {
+    VCL_CLASS(TEdit)
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+}  // namespace Vcl

@@ -1,0 +1,37 @@
+// Clipboard stand-in: UTF-8 text only. Headless, it lives in the process; a real display puts its
+// own behind the same calls (SetClipboardProvider).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace Windows {
+
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+
+// Replaces what the clipboard holds with Text; FALSE when the clipboard refused it.
+BOOL SetClipboardText(const std::string& Text);
+// The text on the clipboard; empty when it holds none.
+std::string GetClipboardText();
+// Text is on the clipboard (CF_TEXT and CF_UNICODETEXT both mean UTF-8 text here).
+BOOL IsClipboardFormatAvailable(UINT Format);
+// Nothing is on the clipboard afterwards.
+BOOL EmptyClipboard();
+
+// ---- stand-in extension: where the clipboard lives ----
+class TClipboardProvider {
+public:
+    virtual ~TClipboardProvider() = default;
+    virtual bool SetText(const std::string& Text) = 0;
+    // nullopt: the clipboard holds no text.
+    virtual std::optional<std::string> Text() = 0;
+    virtual void Clear() = 0;
+};
+// nil: back to the in-process clipboard (empty).
+void SetClipboardProvider(std::unique_ptr<TClipboardProvider> Provider);
+
+}  // namespace Windows

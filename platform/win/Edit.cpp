@@ -1,0 +1,875 @@
+// The native edit window class "EDIT": single-line editing in the client area.
+//
+// Sections: state · UTF-8 and clean text · words · measuring the line · placing and scrolling
+// · selection, changes and undo · clipboard commands · keys · mouse · painting · the window
+// procedure · registration.
+//
+// The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
+// enters the text (set, typed, pasted, replaced) is cleaned first: bytes that are not UTF-8
+// become U+FFFD, line breaks are dropped (the edit stays one line, ES_MULTILINE or not), and
+// ES_UPPERCASE / ES_LOWERCASE convert ASCII letters. The line sits at the top of the formatting
+// rectangle (the client area less the margins). The limit counts bytes and never splits a code
+// point. A refused action (read-only, limit reached) would beep on the platform; here it does
+// nothing. Any message sent to the parent may destroy the edit, so notifications come last.
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/win/Clipboard.h"
+#include "platform/win/Edit_p.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/User_p.h"
+
+namespace Windows::detail {
+namespace {
+
+// ---- state ----
+constexpr size_t DefaultLimit = 30000;
+constexpr size_t NoLimit = 0x7FFFFFFE;
+constexpr uint32_t DefaultPasswordChar = '*';
+constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+struct TEditState {
+    std::string Text;
+    size_t Anchor = 0;    // the end of the selection that stays put
+    size_t Caret = 0;     // the end that moves, where the caret shows
+    int32_t ScrollX = 0;  // pixels of the line scrolled out to the left
+    HFONT Font = nullptr;  // nil: the stock font
+    size_t Limit = DefaultLimit;
+    uint32_t PasswordChar = 0;  // 0 while ES_PASSWORD is set: DefaultPasswordChar
+    int32_t LeftMargin = 0, RightMargin = 0;
+    bool Modified = false;
+    bool Focused = false;
+    bool Dragging = false;
+    // One level of undo: the state before the last change. Undoing swaps it with the present,
+    // so undoing again redoes. Consecutive typing is one change.
+    bool CanUndo = false;
+    bool Typing = false;
+    std::string UndoText;
+    size_t UndoAnchor = 0, UndoCaret = 0;
+
+    size_t SelStart() const { return std::min(Anchor, Caret); }
+    size_t SelEnd() const { return std::max(Anchor, Caret); }
+};
+
+// Kept for the life of the process: windows may outlive the statics of this library.
+std::unordered_map<HWND, TEditState>& Edits() {
+    static auto* M = new std::unordered_map<HWND, TEditState>;
+    return *M;
+}
+
+TEditState* Find(HWND Wnd) {
+    auto& M = Edits();
+    auto It = M.find(Wnd);
+    return It == M.end() ? nullptr : &It->second;
+}
+
+DWORD StyleOf(HWND Wnd) { return DWORD(GetWindowLongPtr(Wnd, GWL_STYLE)); }
+bool IsReadOnly(HWND Wnd) { return (StyleOf(Wnd) & ES_READONLY) != 0; }
+bool IsMasked(HWND Wnd) { return (StyleOf(Wnd) & ES_PASSWORD) != 0; }
+
+void Invalidate(HWND Wnd) { InvalidateRect(Wnd, nullptr, FALSE); }
+
+void Notify(HWND Wnd, WORD Code) {
+    if (!IsWindow(Wnd)) return;
+    const HWND Parent = GetParent(Wnd);
+    if (!Parent) return;
+    const auto Id = int32_t(GetWindowLongPtr(Wnd, GWLP_ID));
+    SendMessage(Parent, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(Wnd));
+}
+
+// ---- UTF-8 and clean text ----
+bool IsContinuation(char C) { return (uint8_t(C) & 0xC0) == 0x80; }
+
+// The length of the well-formed sequence starting at S[I]; 0 when none does.
+size_t SequenceAt(const std::string& S, size_t I) {
+    const auto L = uint8_t(S[I]);
+    if (L < 0x80) return 1;
+    size_t N = 0;
+    uint32_t Least = 0;
+    if ((L & 0xE0) == 0xC0) {
+        N = 2;
+        Least = 0x80;
+    } else if ((L & 0xF0) == 0xE0) {
+        N = 3;
+        Least = 0x800;
+    } else if ((L & 0xF8) == 0xF0) {
+        N = 4;
+        Least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (I + N > S.size()) return 0;
+    uint32_t V = L & (0x7Fu >> N);
+    for (size_t K = 1; K < N; ++K) {
+        if (!IsContinuation(S[I + K])) return 0;
+        V = (V << 6) | (uint8_t(S[I + K]) & 0x3F);
+    }
+    if (V < Least || V > 0x10FFFF || (V >= 0xD800 && V <= 0xDFFF)) return 0;
+    return N;
+}
+
+// The code point at a boundary of clean text.
+uint32_t CodePointAt(const std::string& S, size_t I) {
+    const auto L = uint8_t(S[I]);
+    if (L < 0x80) return L;
+    const size_t N = (L & 0xE0) == 0xC0 ? 2 : (L & 0xF0) == 0xE0 ? 3 : 4;
+    uint32_t V = L & (0x7Fu >> N);
+    for (size_t K = 1; K < N && I + K < S.size(); ++K) V = (V << 6) | (uint8_t(S[I + K]) & 0x3F);
+    return V;
+}
+
+void AppendUtf8(std::string& Out, uint32_t C) {
+    if (C < 0x80) {
+        Out += char(C);
+    } else if (C < 0x800) {
+        Out += char(0xC0 | (C >> 6));
+        Out += char(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+        Out += char(0xE0 | (C >> 12));
+        Out += char(0x80 | ((C >> 6) & 0x3F));
+        Out += char(0x80 | (C & 0x3F));
+    } else {
+        Out += char(0xF0 | (C >> 18));
+        Out += char(0x80 | ((C >> 12) & 0x3F));
+        Out += char(0x80 | ((C >> 6) & 0x3F));
+        Out += char(0x80 | (C & 0x3F));
+    }
+}
+
+size_t NextPos(const std::string& S, size_t I) {
+    if (I >= S.size()) return S.size();
+    ++I;
+    while (I < S.size() && IsContinuation(S[I])) ++I;
+    return I;
+}
+
+size_t PrevPos(const std::string& S, size_t I) {
+    if (I == 0) return 0;
+    --I;
+    while (I > 0 && IsContinuation(S[I])) --I;
+    return I;
+}
+
+// The boundary at or before I.
+size_t FloorPos(const std::string& S, size_t I) {
+    I = std::min(I, S.size());
+    while (I > 0 && I < S.size() && IsContinuation(S[I])) --I;
+    return I;
+}
+
+std::string Clean(const char* Raw, size_t Length, DWORD Style) {
+    const std::string In(Raw ? Raw : "", Raw ? Length : 0);
+    std::string Out;
+    Out.reserve(In.size());
+    for (size_t I = 0; I < In.size();) {
+        const size_t N = SequenceAt(In, I);
+        if (N == 0) {
+            Out += Replacement;
+            ++I;
+            continue;
+        }
+        if (N == 1) {
+            char C = In[I];
+            if (C != '\r' && C != '\n') {
+                if ((Style & ES_UPPERCASE) && C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
+                if ((Style & ES_LOWERCASE) && C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+                Out += C;
+            }
+        } else {
+            Out.append(In, I, N);
+        }
+        I += N;
+    }
+    return Out;
+}
+
+std::string Clean(const std::string& Raw, DWORD Style) { return Clean(Raw.data(), Raw.size(), Style); }
+std::string Clean(const char* Raw, DWORD Style) { return Clean(Raw, Raw ? std::strlen(Raw) : 0, Style); }
+
+// ---- words ----
+// A word is a run of letters and digits (any code point beyond ASCII counts as one) or a run of
+// other visible characters; white space separates words.
+enum class TCharClass : uint8_t { Space, Word, Other };
+
+TCharClass ClassAt(const std::string& S, size_t I) {
+    const uint32_t C = CodePointAt(S, I);
+    if (C == ' ' || C == '\t' || C == 0xA0 || C == 0x3000) return TCharClass::Space;
+    if (C >= 0x80 || C == '_' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))
+        return TCharClass::Word;
+    return TCharClass::Other;
+}
+
+// The start of the next word.
+size_t WordRight(const std::string& S, size_t I) {
+    if (I >= S.size()) return S.size();
+    const TCharClass C = ClassAt(S, I);
+    if (C != TCharClass::Space)
+        while (I < S.size() && ClassAt(S, I) == C) I = NextPos(S, I);
+    while (I < S.size() && ClassAt(S, I) == TCharClass::Space) I = NextPos(S, I);
+    return I;
+}
+
+// The start of this word, or of the one before when I is at a word's start.
+size_t WordLeft(const std::string& S, size_t I) {
+    while (I > 0 && ClassAt(S, PrevPos(S, I)) == TCharClass::Space) I = PrevPos(S, I);
+    if (I == 0) return 0;
+    const TCharClass C = ClassAt(S, PrevPos(S, I));
+    while (I > 0 && ClassAt(S, PrevPos(S, I)) == C) I = PrevPos(S, I);
+    return I;
+}
+
+// The run of one class around the character starting at I.
+std::pair<size_t, size_t> WordAround(const std::string& S, size_t I) {
+    if (S.empty()) return {0, 0};
+    if (I >= S.size()) I = PrevPos(S, S.size());
+    const TCharClass C = ClassAt(S, I);
+    size_t B = I, E = NextPos(S, I);
+    while (B > 0 && ClassAt(S, PrevPos(S, B)) == C) B = PrevPos(S, B);
+    while (E < S.size() && ClassAt(S, E) == C) E = NextPos(S, E);
+    return {B, E};
+}
+
+// ---- measuring the line ----
+// What the line shows, boundary by boundary: offsets into the text and into what is shown (the
+// text, or one password character per code point), and the distance of each from the line's
+// start. The platform's text calls do not kern, so these are sums of single advances.
+struct TLine {
+    std::string Shown;
+    std::vector<size_t> Pos;
+    std::vector<size_t> ShownPos;
+    std::vector<int32_t> X;
+    int32_t Height = 0;
+
+    int32_t Width() const { return X.back(); }
+    size_t Count() const { return Pos.size() - 1; }  // code points
+    size_t IndexOf(size_t TextPos) const {
+        return size_t(std::lower_bound(Pos.begin(), Pos.end(), TextPos) - Pos.begin());
+    }
+};
+
+// The edit's font, selected into a DC for as long as this lives.
+class TFontScope {
+public:
+    TFontScope(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font ? Font : GetStockFont())) {}
+    ~TFontScope() {
+        if (FOld) SelectObject(FDC, FOld);
+    }
+    TFontScope(const TFontScope&) = delete;
+    TFontScope& operator=(const TFontScope&) = delete;
+
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
+};
+
+int32_t Advance(HDC DC, const char* Text, size_t Length) {
+    TSize Size{};
+    GetTextExtentPoint32A(DC, Text, int(Length), &Size);
+    return Size.cx;
+}
+
+// DC has the edit's font selected. Without any usable font the line has no width.
+TLine Layout(HWND Wnd, const TEditState& E, HDC DC) {
+    TLine L;
+    const std::string& T = E.Text;
+    std::string Mask;
+    if (IsMasked(Wnd)) AppendUtf8(Mask, E.PasswordChar ? E.PasswordChar : DefaultPasswordChar);
+    L.Pos.push_back(0);
+    L.ShownPos.push_back(0);
+    for (size_t I = 0; I < T.size();) {
+        I = NextPos(T, I);
+        L.Pos.push_back(I);
+        L.ShownPos.push_back(Mask.empty() ? I : L.ShownPos.back() + Mask.size());
+    }
+    L.Shown = Mask.empty() ? T : std::string();
+    if (!Mask.empty())
+        for (size_t K = 0; K < L.Count(); ++K) L.Shown += Mask;
+    L.X.assign(L.Pos.size(), 0);
+    try {
+        TEXTMETRIC M{};
+        GetTextMetricsA(DC, &M);
+        L.Height = M.tmHeight;
+        const int32_t MaskWidth = Mask.empty() ? 0 : Advance(DC, Mask.data(), Mask.size());
+        for (size_t K = 0; K < L.Count(); ++K) {
+            const int32_t W = Mask.empty() ? Advance(DC, T.data() + L.Pos[K], L.Pos[K + 1] - L.Pos[K]) : MaskWidth;
+            L.X[K + 1] = L.X[K] + W;
+        }
+    } catch (const std::exception&) {
+        std::fill(L.X.begin(), L.X.end(), 0);
+    }
+    return L;
+}
+
+// Measured through a screen DC, outside painting.
+TLine Measure(HWND Wnd, const TEditState& E) {
+    const HDC DC = GetDC(nullptr);
+    TLine L;
+    {
+        TFontScope Font(DC, E.Font);
+        L = Layout(Wnd, E, DC);
+    }
+    ReleaseDC(nullptr, DC);
+    return L;
+}
+
+// ---- placing and scrolling ----
+TRect FormatRect(HWND Wnd, const TEditState& E) {
+    TRect R;
+    GetClientRect(Wnd, &R);
+    R.Left = std::min(R.Left + E.LeftMargin, R.Right);
+    R.Right = std::max(R.Right - E.RightMargin, R.Left);
+    return R;
+}
+
+// Whether the whole line shows, with a column to spare for the caret after it.
+bool Fits(const TLine& L, const TRect& R) { return L.Width() + 1 <= R.Width(); }
+
+int32_t MaxScroll(const TLine& L, const TRect& R) { return std::max(0, L.Width() + 1 - R.Width()); }
+
+// Where the line starts, client coordinates: aligned when it fits, else left-aligned and scrolled.
+int32_t LineLeft(HWND Wnd, const TEditState& E, const TLine& L, const TRect& R) {
+    if (!Fits(L, R)) return R.Left - std::clamp(E.ScrollX, 0, MaxScroll(L, R));
+    switch (StyleOf(Wnd) & (ES_CENTER | ES_RIGHT)) {
+        case ES_CENTER: return R.Left + (R.Width() - L.Width()) / 2;
+        case ES_RIGHT: return R.Right - 1 - L.Width();
+        default: return R.Left;
+    }
+}
+
+// A caret that left the view brings it along by a third of its width, or further when it
+// jumped further.
+void ScrollToCaret(HWND Wnd, TEditState& E, const TLine& L) {
+    const TRect R = FormatRect(Wnd, E);
+    const int32_t W = R.Width();
+    if (W <= 0 || Fits(L, R)) {
+        E.ScrollX = 0;
+        return;
+    }
+    const int32_t Max = MaxScroll(L, R);
+    const int32_t Cx = L.X[L.IndexOf(E.Caret)];
+    const int32_t Third = std::max(1, W / 3);
+    int32_t S = std::clamp(E.ScrollX, 0, Max);
+    if (Cx < S)
+        S = std::min(S - Third, Cx);
+    else if (Cx > S + W - 1)
+        S = std::max(S + Third, Cx - (W - 1));
+    E.ScrollX = std::clamp(S, 0, Max);
+}
+
+void ShowCaret(HWND Wnd, TEditState& E) { ScrollToCaret(Wnd, E, Measure(Wnd, E)); }
+
+// The boundary nearest to client X.
+size_t PosFromX(HWND Wnd, const TEditState& E, int32_t X) {
+    const TLine L = Measure(Wnd, E);
+    const int32_t Lx = X - LineLeft(Wnd, E, L, FormatRect(Wnd, E));
+    for (size_t K = 0; K < L.Count(); ++K)
+        if (2 * Lx < L.X[K] + L.X[K + 1]) return L.Pos[K];
+    return L.Pos.back();
+}
+
+// The start of the character under client X (the first or last one beyond the line's ends).
+size_t CharFromX(HWND Wnd, const TEditState& E, int32_t X) {
+    const TLine L = Measure(Wnd, E);
+    const int32_t Lx = X - LineLeft(Wnd, E, L, FormatRect(Wnd, E));
+    for (size_t K = 0; K < L.Count(); ++K)
+        if (Lx < L.X[K + 1]) return L.Pos[K];
+    return L.Count() ? L.Pos[L.Count() - 1] : 0;
+}
+
+// ---- selection, changes and undo ----
+void Select(HWND Wnd, TEditState& E, size_t Anchor, size_t Caret) {
+    Anchor = FloorPos(E.Text, Anchor);
+    Caret = FloorPos(E.Text, Caret);
+    if (Anchor != E.Anchor || Caret != E.Caret) E.Typing = false;
+    E.Anchor = Anchor;
+    E.Caret = Caret;
+    ShowCaret(Wnd, E);
+    Invalidate(Wnd);
+}
+
+enum class TUndo : uint8_t { Record, JoinTyping, Forget };
+
+struct TChange {
+    bool Changed = false;
+    bool Truncated = false;  // the limit cut the insertion short
+};
+
+// Replaces the selection with Insert (clean text) as far as the limit allows; the caret ends up
+// after it.
+TChange Replace(HWND Wnd, TEditState& E, std::string Insert, TUndo Undo) {
+    TChange C;
+    const size_t S = E.SelStart(), End = E.SelEnd();
+    const size_t Kept = E.Text.size() - (End - S);
+    const size_t Room = E.Limit > Kept ? E.Limit - Kept : 0;
+    if (Insert.size() > Room) {
+        C.Truncated = true;
+        // Nothing of it fits: refused as a whole, the selection stays.
+        if (FloorPos(Insert, Room) == 0) return C;
+        Insert.resize(FloorPos(Insert, Room));
+    }
+    if (Insert.empty() && S == End) return C;
+    if (Undo == TUndo::Forget) {
+        E.CanUndo = false;
+        E.UndoText.clear();
+    } else if (!(Undo == TUndo::JoinTyping && E.Typing && E.CanUndo)) {
+        E.UndoText = E.Text;
+        E.UndoAnchor = E.Anchor;
+        E.UndoCaret = E.Caret;
+        E.CanUndo = true;
+    }
+    E.Text.replace(S, End - S, Insert);
+    E.Anchor = E.Caret = S + Insert.size();
+    E.Typing = Undo == TUndo::JoinTyping;
+    E.Modified = true;
+    ShowCaret(Wnd, E);
+    Invalidate(Wnd);
+    C.Changed = true;
+    return C;
+}
+
+// Sends what a change calls for; the edit may be gone afterwards.
+void Announce(HWND Wnd, TChange C) {
+    if (C.Truncated) Notify(Wnd, EN_MAXTEXT);
+    if (C.Changed) Notify(Wnd, EN_CHANGE);
+}
+
+TChange DeleteRange(HWND Wnd, TEditState& E, size_t From, size_t To) {
+    E.Anchor = From;
+    E.Caret = To;
+    return Replace(Wnd, E, std::string(), TUndo::Record);
+}
+
+bool Undo(HWND Wnd, TEditState& E) {
+    if (!E.CanUndo) return false;
+    std::swap(E.Text, E.UndoText);
+    std::swap(E.Anchor, E.UndoAnchor);
+    std::swap(E.Caret, E.UndoCaret);
+    E.Typing = false;
+    E.Modified = true;
+    ShowCaret(Wnd, E);
+    Invalidate(Wnd);
+    return true;
+}
+
+void SetText(HWND Wnd, TEditState& E, const char* Text) {
+    E.Text = Clean(Text, StyleOf(Wnd));
+    E.Anchor = E.Caret = 0;
+    E.ScrollX = 0;
+    E.Modified = false;
+    E.CanUndo = E.Typing = false;
+    E.UndoText.clear();
+    // The window keeps a copy too, for whatever reads it without asking the edit.
+    DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
+    Invalidate(Wnd);
+}
+
+// ---- clipboard commands ----
+// A password is never handed out; a read-only edit only gives.
+void Copy(HWND Wnd, const TEditState& E) {
+    if (IsMasked(Wnd) || E.Anchor == E.Caret) return;
+    SetClipboardText(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
+}
+
+TChange Cut(HWND Wnd, TEditState& E) {
+    if (IsMasked(Wnd) || IsReadOnly(Wnd) || E.Anchor == E.Caret) return {};
+    Copy(Wnd, E);
+    return Replace(Wnd, E, std::string(), TUndo::Record);
+}
+
+TChange Paste(HWND Wnd, TEditState& E) {
+    if (IsReadOnly(Wnd) || !IsClipboardFormatAvailable(CF_TEXT)) return {};
+    return Replace(Wnd, E, Clean(GetClipboardText(), StyleOf(Wnd)), TUndo::Record);
+}
+
+TChange ClearSelection(HWND Wnd, TEditState& E) {
+    if (IsReadOnly(Wnd)) return {};
+    return Replace(Wnd, E, std::string(), TUndo::Record);
+}
+
+// ---- keys ----
+LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
+    const bool Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
+    const std::string& T = E.Text;
+    size_t To = E.Caret;
+    switch (Key) {
+        case VK_LEFT:
+            if (!Shift && !Ctrl && E.Anchor != E.Caret)
+                To = E.SelStart();
+            else
+                To = Ctrl ? WordLeft(T, E.Caret) : PrevPos(T, E.Caret);
+            break;
+        case VK_RIGHT:
+            if (!Shift && !Ctrl && E.Anchor != E.Caret)
+                To = E.SelEnd();
+            else
+                To = Ctrl ? WordRight(T, E.Caret) : NextPos(T, E.Caret);
+            break;
+        case VK_HOME: To = 0; break;
+        case VK_END: To = T.size(); break;
+        case VK_DELETE:
+            if (Shift) {
+                Announce(Wnd, Cut(Wnd, E));
+            } else if (!IsReadOnly(Wnd)) {
+                if (E.Anchor != E.Caret)
+                    Announce(Wnd, Replace(Wnd, E, std::string(), TUndo::Record));
+                else if (E.Caret < T.size())
+                    Announce(Wnd, DeleteRange(Wnd, E, E.Caret, NextPos(T, E.Caret)));
+            }
+            return 0;
+        case VK_INSERT:
+            if (Ctrl && !Shift)
+                Copy(Wnd, E);
+            else if (Shift && !Ctrl)
+                Announce(Wnd, Paste(Wnd, E));
+            return 0;
+        default: return 0;
+    }
+    Select(Wnd, E, Shift ? E.Anchor : To, To);
+    return 0;
+}
+
+LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
+    switch (Ch) {
+        case 0x01: Select(Wnd, E, 0, E.Text.size()); return 0;  // Ctrl+A
+        case 0x03: Copy(Wnd, E); return 0;                       // Ctrl+C
+        case 0x16: Announce(Wnd, Paste(Wnd, E)); return 0;       // Ctrl+V
+        case 0x18: Announce(Wnd, Cut(Wnd, E)); return 0;         // Ctrl+X
+        case 0x1A:                                               // Ctrl+Z
+            if (!IsReadOnly(Wnd) && Undo(Wnd, E)) Notify(Wnd, EN_CHANGE);
+            return 0;
+        case 0x08:  // Backspace
+            if (IsReadOnly(Wnd)) return 0;
+            if (E.Anchor != E.Caret)
+                Announce(Wnd, Replace(Wnd, E, std::string(), TUndo::Record));
+            else if (E.Caret > 0)
+                Announce(Wnd, DeleteRange(Wnd, E, PrevPos(E.Text, E.Caret), E.Caret));
+            return 0;
+        default: break;
+    }
+    // Control characters (Enter and Tab among them) and what is no code point insert nothing.
+    if (Ch < 0x20 || Ch == 0x7F || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF) || IsReadOnly(Wnd)) return 0;
+    std::string S;
+    AppendUtf8(S, Ch);
+    Announce(Wnd, Replace(Wnd, E, Clean(S, StyleOf(Wnd)), TUndo::JoinTyping));
+    return 0;
+}
+
+// ---- mouse ----
+LRESULT ButtonDown(HWND Wnd, WPARAM Keys, int32_t X, bool Double) {
+    if (GetFocus() != Wnd) {
+        SetFocus(Wnd);
+        if (GetFocus() != Wnd) return 0;
+    }
+    TEditState* E = Find(Wnd);
+    if (!E) return 0;
+    if (Double) {
+        const auto [B, End] = WordAround(E->Text, CharFromX(Wnd, *E, X));
+        Select(Wnd, *E, B, End);
+    } else {
+        const size_t P = PosFromX(Wnd, *E, X);
+        Select(Wnd, *E, (Keys & MK_SHIFT) ? E->Anchor : P, P);
+    }
+    E->Dragging = true;
+    SetCapture(Wnd);
+    return 0;
+}
+
+// ---- painting ----
+// The parent's answer, or the window colours.
+HBRUSH Colours(HWND Wnd, HDC DC) {
+    SetTextColor(DC, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(DC, GetSysColor(COLOR_WINDOW));
+    const DWORD Style = StyleOf(Wnd);
+    const UINT Msg = (Style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    const HWND Parent = GetParent(Wnd);
+    const LRESULT Answer = Parent ? SendMessage(Parent, Msg, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(Wnd)) : 0;
+    if (Answer) return reinterpret_cast<HBRUSH>(Answer);
+    SetTextColor(DC, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(DC, GetSysColor(COLOR_WINDOW));
+    return GetSysColorBrush(COLOR_WINDOW);
+}
+
+void FillColour(HDC DC, const TRect& R, COLORREF Colour) {
+    if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+    const HBRUSH B = CreateSolidBrush(Colour);
+    FillRect(DC, &R, B);
+    DeleteObject(B);
+}
+
+TRect Intersect(const TRect& A, const TRect& B) {
+    TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
+    R.Right = std::max(R.Right, R.Left);
+    R.Bottom = std::max(R.Bottom, R.Top);
+    return R;
+}
+
+// Background, text, selection and caret; client coordinates, clipped to the client area.
+void Paint(HWND Wnd, HDC DC) {
+    if (!Find(Wnd)) return;
+    TRect Client;
+    GetClientRect(Wnd, &Client);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    const HBRUSH Brush = Colours(Wnd, DC);
+    TEditState* E = Find(Wnd);
+    if (!E) {  // gone with the parent's answer
+        RestoreDC(DC, Saved);
+        return;
+    }
+    FillRect(DC, &Client, Brush);
+    const DWORD Style = StyleOf(Wnd);
+    const bool Enabled = !(Style & WS_DISABLED);
+    const COLORREF TextColour = Enabled ? GetTextColor(DC) : GetSysColor(COLOR_GRAYTEXT);
+    try {
+        TFontScope Font(DC, E->Font);
+        const TLine L = Layout(Wnd, *E, DC);
+        const TRect F = FormatRect(Wnd, *E);
+        const int32_t X0 = LineLeft(Wnd, *E, L, F), Top = F.Top;
+        SetBkMode(DC, TRANSPARENT);
+        SetTextAlign(DC, TA_LEFT | TA_TOP);
+        auto Run = [&](size_t A, size_t B) {
+            if (A >= B) return;
+            ExtTextOutA(DC, X0 + L.X[A], Top, ETO_CLIPPED, &F, L.Shown.data() + L.ShownPos[A],
+                        UINT(L.ShownPos[B] - L.ShownPos[A]), nullptr);
+        };
+        const bool ShowSelection =
+            Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
+        const size_t S = ShowSelection ? L.IndexOf(E->SelStart()) : 0;
+        const size_t End = ShowSelection ? L.IndexOf(E->SelEnd()) : 0;
+        SetTextColor(DC, TextColour);
+        Run(0, S);
+        Run(End, L.Count());
+        if (ShowSelection) {
+            const TRect H = Intersect(TRect{X0 + L.X[S], Top, X0 + L.X[End], Top + L.Height}, F);
+            FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            Run(S, End);
+        }
+        if (E->Focused && Enabled) {
+            const int32_t Cx = X0 + L.X[L.IndexOf(E->Caret)];
+            if (Cx >= F.Left && Cx < F.Right) FillColour(DC, Intersect(TRect{Cx, Top, Cx + 1, Top + L.Height}, F), TextColour);
+        }
+    } catch (const std::exception&) {
+        // No usable font on this machine: the background stays without text.
+    }
+    RestoreDC(DC, Saved);
+}
+
+LRESULT EraseBackground(HWND Wnd, HDC DC) {
+    if (!DC) return 0;
+    TRect Client;
+    GetClientRect(Wnd, &Client);
+    const int Saved = SaveDC(DC);
+    const HBRUSH Brush = Colours(Wnd, DC);
+    if (IsWindow(Wnd)) FillRect(DC, &Client, Brush);
+    RestoreDC(DC, Saved);
+    return 1;
+}
+
+LRESULT Clamp16(size_t V) { return LRESULT(std::min<size_t>(V, 0xFFFF)); }
+
+// ---- the window procedure ----
+LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+        case WM_SETTEXT:
+            SetText(Wnd, E, reinterpret_cast<const char*>(LParam));
+            Notify(Wnd, EN_CHANGE);
+            return TRUE;
+        case WM_GETTEXT: {
+            auto* Buffer = reinterpret_cast<char*>(LParam);
+            if (!Buffer || WParam == 0) return 0;
+            const size_t N = FloorPos(E.Text, std::min(E.Text.size(), size_t(WParam) - 1));
+            std::memcpy(Buffer, E.Text.data(), N);
+            Buffer[N] = '\0';
+            return LRESULT(N);
+        }
+        case WM_GETTEXTLENGTH: return LRESULT(E.Text.size());
+        case WM_SETFONT:
+            E.Font = reinterpret_cast<HFONT>(WParam);
+            ShowCaret(Wnd, E);
+            if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(E.Font);
+        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+        case WM_SETFOCUS:
+            E.Focused = true;
+            Invalidate(Wnd);
+            Notify(Wnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            E.Focused = false;
+            E.Dragging = false;
+            Invalidate(Wnd);
+            Notify(Wnd, EN_KILLFOCUS);
+            return 0;
+        case WM_ENABLE:
+            if (!WParam) E.Dragging = false;
+            Invalidate(Wnd);
+            return 0;
+        case WM_SIZE:
+        case WM_STYLECHANGED:
+            ShowCaret(Wnd, E);
+            Invalidate(Wnd);
+            return DefWindowProc(Wnd, Msg, WParam, LParam);
+        case WM_ERASEBKGND: return EraseBackground(Wnd, reinterpret_cast<HDC>(WParam));
+        case WM_PAINT: {
+            if (WParam) {
+                Paint(Wnd, reinterpret_cast<HDC>(WParam));
+                return 0;
+            }
+            PAINTSTRUCT PS;
+            if (const HDC DC = BeginPaint(Wnd, &PS)) {
+                Paint(Wnd, DC);
+                EndPaint(Wnd, &PS);
+            }
+            return 0;
+        }
+        case WM_KEYDOWN: return KeyDown(Wnd, E, WParam);
+        case WM_CHAR: return Char(Wnd, E, uint32_t(WParam));
+        case WM_LBUTTONDOWN: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), false);
+        case WM_LBUTTONDBLCLK: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), true);
+        case WM_MOUSEMOVE:
+            if (E.Dragging && (WParam & MK_LBUTTON))
+                Select(Wnd, E, E.Anchor, PosFromX(Wnd, E, GET_X_LPARAM(LParam)));
+            else if (E.Dragging)
+                E.Dragging = false;
+            return 0;
+        case WM_LBUTTONUP:
+            if (E.Dragging) {
+                E.Dragging = false;
+                if (GetCapture() == Wnd) ReleaseCapture();
+            }
+            return 0;
+        case WM_CUT: Announce(Wnd, Cut(Wnd, E)); return 0;
+        case WM_COPY: Copy(Wnd, E); return 0;
+        case WM_PASTE: Announce(Wnd, Paste(Wnd, E)); return 0;
+        case WM_CLEAR: Announce(Wnd, ClearSelection(Wnd, E)); return 0;
+        case WM_UNDO:
+        case EM_UNDO:
+            if (IsReadOnly(Wnd) || !Undo(Wnd, E)) return FALSE;
+            Notify(Wnd, EN_CHANGE);
+            return TRUE;
+        case EM_CANUNDO: return E.CanUndo ? TRUE : FALSE;
+        case EM_EMPTYUNDOBUFFER:
+            E.CanUndo = E.Typing = false;
+            E.UndoText.clear();
+            return 0;
+        case EM_GETSEL: {
+            if (auto* P = reinterpret_cast<DWORD*>(WParam)) *P = DWORD(E.SelStart());
+            if (auto* P = reinterpret_cast<DWORD*>(LParam)) *P = DWORD(E.SelEnd());
+            return MAKELRESULT(int32_t(Clamp16(E.SelStart())), int32_t(Clamp16(E.SelEnd())));
+        }
+        case EM_SETSEL: {
+            // 32-bit values: −1 arrives sign-extended or not, as the caller's WPARAM was made.
+            const auto Start = int32_t(uint32_t(WParam)), End = int32_t(uint32_t(LParam));
+            const size_t N = E.Text.size();
+            if (Start == -1)
+                Select(Wnd, E, E.Caret, E.Caret);
+            else
+                Select(Wnd, E, Start < 0 ? 0 : std::min(size_t(Start), N), End < 0 ? N : std::min(size_t(End), N));
+            return 0;
+        }
+        case EM_REPLACESEL:
+            Announce(Wnd, Replace(Wnd, E, Clean(reinterpret_cast<const char*>(LParam), StyleOf(Wnd)),
+                                  WParam ? TUndo::Record : TUndo::Forget));
+            return 0;
+        case EM_LIMITTEXT: E.Limit = WParam ? std::min(size_t(WParam), NoLimit) : NoLimit; return 0;
+        case EM_GETLIMITTEXT: return LRESULT(E.Limit);
+        case EM_GETMODIFY: return E.Modified ? TRUE : FALSE;
+        case EM_SETMODIFY: E.Modified = WParam != 0; return 0;
+        case EM_SETREADONLY: {
+            const DWORD S = StyleOf(Wnd);
+            SetWindowLongPtr(Wnd, GWL_STYLE, intptr_t(WParam ? (S | ES_READONLY) : (S & ~ES_READONLY)));
+            Invalidate(Wnd);
+            return TRUE;
+        }
+        case EM_SETPASSWORDCHAR: {
+            E.PasswordChar = uint32_t(WParam);
+            const DWORD S = StyleOf(Wnd);
+            SetWindowLongPtr(Wnd, GWL_STYLE, intptr_t(WParam ? (S | ES_PASSWORD) : (S & ~ES_PASSWORD)));
+            ShowCaret(Wnd, E);
+            Invalidate(Wnd);
+            return 0;
+        }
+        case EM_GETPASSWORDCHAR:
+            return IsMasked(Wnd) ? LRESULT(E.PasswordChar ? E.PasswordChar : DefaultPasswordChar) : 0;
+        case EM_SCROLLCARET:
+            ShowCaret(Wnd, E);
+            Invalidate(Wnd);
+            return TRUE;
+        case EM_GETFIRSTVISIBLELINE: {
+            const TLine L = Measure(Wnd, E);
+            const TRect R = FormatRect(Wnd, E);
+            if (Fits(L, R)) return 0;
+            const int32_t S = std::clamp(E.ScrollX, 0, MaxScroll(L, R));
+            return LRESULT(L.Pos[size_t(std::lower_bound(L.X.begin(), L.X.end(), S) - L.X.begin())]);
+        }
+        case EM_GETLINECOUNT: return 1;
+        case EM_LINEINDEX: return int32_t(uint32_t(WParam)) <= 0 && int32_t(uint32_t(WParam)) >= -1 ? 0 : -1;
+        case EM_LINELENGTH: return LRESULT(E.Text.size());
+        case EM_LINEFROMCHAR: return 0;
+        case EM_GETRECT:
+            if (auto* R = reinterpret_cast<TRect*>(LParam)) *R = FormatRect(Wnd, E);
+            return 0;
+        case EM_SETMARGINS:
+            if (WParam & EC_LEFTMARGIN) E.LeftMargin = LOWORD(uintptr_t(LParam));
+            if (WParam & EC_RIGHTMARGIN) E.RightMargin = HIWORD(uintptr_t(LParam));
+            ShowCaret(Wnd, E);
+            Invalidate(Wnd);
+            return 0;
+        case EM_GETMARGINS: return MAKELRESULT(E.LeftMargin, E.RightMargin);
+        case EM_POSFROMCHAR: {
+            if (WParam > E.Text.size()) return -1;
+            const TLine L = Measure(Wnd, E);
+            const TRect R = FormatRect(Wnd, E);
+            const int32_t X = LineLeft(Wnd, E, L, R) + L.X[L.IndexOf(FloorPos(E.Text, size_t(WParam)))];
+            return MAKELRESULT(X, R.Top);
+        }
+        case EM_CHARFROMPOS: return MAKELRESULT(int32_t(Clamp16(PosFromX(Wnd, E, GET_X_LPARAM(LParam)))), 0);
+        default: return DefWindowProc(Wnd, Msg, WParam, LParam);
+    }
+}
+
+}  // namespace
+
+LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_NCCREATE) {
+        const auto* CS = reinterpret_cast<const CREATESTRUCT*>(LParam);
+        TEditState& E = Edits()[Wnd];
+        E = TEditState{};
+        if (CS && (CS->style & ES_PASSWORD)) E.PasswordChar = DefaultPasswordChar;
+        E.Text = Clean(CS ? CS->lpszName : nullptr, CS ? CS->style : 0);
+        if (!DefWindowProc(Wnd, Msg, WParam, LParam)) return FALSE;
+        DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
+        return TRUE;
+    }
+    if (Msg == WM_NCDESTROY) {
+        Edits().erase(Wnd);
+        return DefWindowProc(Wnd, Msg, WParam, LParam);
+    }
+    TEditState* E = Find(Wnd);
+    if (!E) {
+        // A window that got this procedure after its creation starts with its own text.
+        if (!IsWindow(Wnd)) return 0;
+        const std::string Own = LookupWindow(Wnd)->Text;
+        E = &Edits()[Wnd];
+        E->Text = Clean(Own, StyleOf(Wnd));
+    }
+    return Handle(Wnd, *E, Msg, WParam, LParam);
+}
+
+// ---- registration ----
+bool RegisterEditClass() {
+    WNDCLASS C{};
+    if (GetClassInfo(nullptr, EditClassName, &C)) return true;
+    C.style = CS_DBLCLKS;
+    C.lpfnWndProc = &EditWndProc;
+    C.lpszClassName = EditClassName;
+    return RegisterClass(&C) != 0;
+}
+
+}  // namespace Windows::detail

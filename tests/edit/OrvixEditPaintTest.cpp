@@ -1,0 +1,515 @@
+// TOrvixEdit on screen: the shape lists, every pixel of the frame against the layered paint,
+// the state colours, the window region and what it does to the mouse, and the base control's
+// messages (mouse enter and leave, focus changes, keyboard entry, erasing, the frame paint).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/edit/OrvixEditTestSupport.h"
+
+namespace {
+
+using namespace OrvixTest;
+using namespace Vcl;
+using QIVBmpUtils::TAARecords;
+using QIVBmpUtils::TQIVBitmap;
+using Windows::HRGN;
+
+using OrvixPaintTest = OrvixFixture;
+
+TRect ClientInWindow(TWinControl* C) {
+    TRect R;
+    Windows::GetClientRectInWindow(C->Handle(), &R);
+    return R;
+}
+
+bool Contains(const TRect& R, int32_t X, int32_t Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+
+// The three lists are the builder's shapes: the outer one up to the shadow, the face inset by
+// the border, the shadow moved by its size to the window's last column and row.
+TEST_F(OrvixPaintTest, TheShapeListsFollowTheGeometry) {
+    struct {
+        const char* Name;
+        int32_t W, H;
+        uint8_t Border, Shadow, Round;
+        bool TL, TR, BL, BR;
+    } Cases[] = {
+        {"defaults", 121, 21, 1, 1, 10, true, true, true, true},
+        {"wide frame, two corners", 150, 30, 3, 2, 6, true, false, false, true},
+        {"no shadow, square", 80, 24, 2, 0, 1, true, true, true, true},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TCountingEdit* E = AddEdit({20, 20, 20 + K.W, 20 + K.H});
+        E->SetBorderSize(K.Border);
+        E->SetShadowSize(K.Shadow);
+        E->SetCornerRound(K.Round);
+        E->Corners()->SetTopRight(K.TR);
+        E->Corners()->SetBottomLeft(K.BL);
+        const int32_t W = K.W, H = K.H, B = K.Border, S = K.Shadow;
+        TQIVBitmap Builder(1, 1);
+        TAARecords Outer, Face, Shadow;
+        Builder.BuildRegionData(0, 0, W - S + 1, H - S + 1, K.Round, K.TL, K.TR, K.BL, K.BR, Outer);
+        Builder.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, K.Round, K.TL, K.TR, K.BL, K.BR, Face);
+        if (S > 0) Builder.BuildRegionData(S, S, W + 1, H + 1, K.Round, K.TL, K.TR, K.BL, K.BR, Shadow);
+        EXPECT_EQ(E->BorderRecords()->Rects, Outer.Rects);
+        EXPECT_EQ(E->BorderRecords()->Points, Outer.Points);
+        EXPECT_EQ(E->FaceRecords()->Rects, Face.Rects);
+        EXPECT_EQ(E->FaceRecords()->Points, Face.Points);
+        EXPECT_EQ(E->ShadowRecords()->Rects, Shadow.Rects);
+        EXPECT_EQ(E->ShadowRecords()->Points, Shadow.Points);
+        EXPECT_EQ(E->FrameBitmap()->Width, W);
+        EXPECT_EQ(E->FrameBitmap()->Height, H);
+        delete E;
+    }
+}
+
+TEST_F(OrvixPaintTest, ADefaultControlPaintsBorderFaceBorderShadowDownItsMiddle) {
+    TCountingEdit* E = AddEdit();  // 121 × 21, mouse away, not focused
+    ASSERT_EQ(E->CurrentState(), E->Properties()->MouseAway());
+    const auto Img = Capture();
+    for (int32_t Y = 0; Y < 21; ++Y) {
+        const TColor C = Y == 0 || Y == 19 ? clHighlightText : Y == 20 ? clBtnShadow : clWindow;
+        EXPECT_EQ(E->FrameBitmap()->getPixel(60, Y), Argb(C)) << "surface row " << Y;
+        EXPECT_EQ(At(Img, E, 60, Y), Argb(C)) << "screen row " << Y;
+    }
+    EXPECT_EQ(E->Color(), clWindow) << "the text area takes the face colour";
+}
+
+// Every pixel of the surface is the plain layered paint over the background (the parent's
+// plaid, or BackColor), and every pixel of the window on screen is that surface inside the
+// window region and the text area's face colour, and the parent's plaid outside the region.
+TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
+    struct {
+        const char* Name;
+        TRect Bounds;
+        std::function<void(TCountingEdit*)> Setup;
+        std::function<void(TCountingEdit*)> Check;
+    } Cases[] = {
+        {"defaults", {20, 20, 141, 41}, nullptr, nullptr},
+        {"hard steps", {20, 20, 141, 41}, [](TCountingEdit* E) { E->SetAntialiasMode(OrvixEdit::AMNone); }, nullptr},
+        {"no border: the face is the outer shape", {20, 20, 141, 41}, [](TCountingEdit* E) { E->SetBorderSize(0); },
+         [](TCountingEdit* E) {
+             EXPECT_EQ(E->FaceRecords()->Rects, E->BorderRecords()->Rects);
+             EXPECT_EQ(E->FaceRecords()->Points, E->BorderRecords()->Points);
+         }},
+        {"no shadow", {20, 20, 141, 41}, [](TCountingEdit* E) { E->SetShadowSize(0); },
+         [](TCountingEdit* E) {
+             EXPECT_TRUE(E->ShadowRecords()->Rects.empty());
+             EXPECT_TRUE(E->ShadowRecords()->Points.empty());
+         }},
+        {"round 1 is square", {20, 20, 141, 41}, [](TCountingEdit* E) { E->SetCornerRound(1); },
+         [](TCountingEdit* E) {
+             // Each list covers exactly its shape's rectangle, with no edge runs.
+             const struct {
+                 const TAARecords* List;
+                 TRect Shape;
+             } Lists[] = {{E->BorderRecords(), {0, 0, 120, 20}}, {E->FaceRecords(), {1, 1, 119, 19}},
+                          {E->ShadowRecords(), {1, 1, 121, 21}}};
+             for (const auto& L : Lists) {
+                 EXPECT_TRUE(L.List->Points.empty());
+                 std::vector<bool> Covered(size_t(122 * 22));
+                 bool Outside = false;
+                 for (const TRect& R : L.List->Rects)
+                     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+                         for (int32_t X = R.Left; X < R.Right; ++X)
+                             if (Contains(L.Shape, X, Y))
+                                 Covered[size_t(Y * 122 + X)] = true;
+                             else
+                                 Outside = true;
+                 EXPECT_FALSE(Outside);
+                 EXPECT_EQ(std::count(Covered.begin(), Covered.end(), true), L.Shape.Width() * L.Shape.Height());
+             }
+         }},
+        {"two corners, round 14", {20, 20, 141, 41},
+         [](TCountingEdit* E) {
+             E->SetCornerRound(14);
+             E->Corners()->SetTopRight(false);
+             E->Corners()->SetBottomLeft(false);
+         },
+         nullptr},
+        {"opaque: BackColor in the corners", {20, 20, 141, 41},
+         [](TCountingEdit* E) {
+             E->SetBackColor(clYellow);
+             E->SetTransparent(false);
+             E->UpdateRegion(true);  // the region follows at the next geometry update
+         },
+         nullptr},
+        {"large border and shadow", {30, 50, 230, 110},
+         [](TCountingEdit* E) {
+             E->SetBorderSize(6);
+             E->SetShadowSize(5);
+             E->SetCornerRound(24);
+         },
+         nullptr},
+        {"large, hard steps", {30, 50, 230, 110},
+         [](TCountingEdit* E) {
+             E->SetBorderSize(6);
+             E->SetShadowSize(5);
+             E->SetCornerRound(24);
+             E->SetAntialiasMode(OrvixEdit::AMNone);
+         },
+         nullptr},
+        {"moved by 3: the background follows", {20, 20, 141, 41}, [](TCountingEdit* E) { E->SetLeft(E->Left() + 3); },
+         nullptr},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TCountingEdit* E = AddEdit(K.Bounds);
+        if (K.Setup) K.Setup(E);
+        Application->ProcessMessages();
+        if (K.Check) K.Check(E);
+        ASSERT_EQ(E->CurrentState(), E->Properties()->MouseAway());
+        const auto* Triple = E->CurrentState();
+        const TArgb Back = Argb(E->BackColor());
+        const TImage Expected = ExpectedFrame(E, Triple, [&](int32_t X, int32_t Y) {
+            return E->Transparent() ? Plaid(E, X, Y) : Back;
+        });
+        const TQIVBitmap* Surface = E->FrameBitmap();
+        ASSERT_EQ(Surface->Width, Expected.W);
+        ASSERT_EQ(Surface->Height, Expected.H);
+        const TArgb Fills[] = {Argb(Triple->Border()), Argb(Triple->Color()), Argb(Triple->Shadow())};
+        int Wrong = 0, Blends = 0;
+        for (int32_t Y = 0; Y < Expected.H; ++Y)
+            for (int32_t X = 0; X < Expected.W; ++X) {
+                const TArgb P = Surface->getPixel(X, Y);
+                if (P != const_cast<TImage&>(Expected)(X, Y) && Wrong++ < 3)
+                    ADD_FAILURE() << "surface (" << X << ", " << Y << "): " << std::hex << P << " instead of "
+                                  << const_cast<TImage&>(Expected)(X, Y);
+                const TArgb Bg = E->Transparent() ? Plaid(E, X, Y) : Back;
+                if (P != Bg && P != Fills[0] && P != Fills[1] && P != Fills[2]) ++Blends;
+            }
+        EXPECT_EQ(Wrong, 0);
+        const bool Runs = !E->BorderRecords()->Points.empty() || !E->FaceRecords()->Points.empty();
+        if (E->AntialiasMode() == OrvixEdit::AMShape && Runs)
+            EXPECT_GT(Blends, 0) << "anti-aliased edges blend";
+        else
+            EXPECT_EQ(Blends, 0) << "hard steps: every pixel is a fill colour or the background";
+
+        HRGN Rgn = Windows::CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(Windows::GetWindowRgn(E->Handle(), Rgn), Windows::ERROR);
+        const TRect Text = ClientInWindow(E);
+        const auto Img = Capture();
+        Wrong = 0;
+        for (int32_t Y = 0; Y < Expected.H; ++Y)
+            for (int32_t X = 0; X < Expected.W; ++X) {
+                const TArgb Want = !Windows::PtInRegion(Rgn, X, Y) ? Plaid(E, X, Y)
+                                   : Contains(Text, X, Y)         ? Argb(Triple->Color())
+                                                                  : const_cast<TImage&>(Expected)(X, Y);
+                if (At(Img, E, X, Y) != Want && Wrong++ < 3)
+                    ADD_FAILURE() << "screen (" << X << ", " << Y << "): " << std::hex << At(Img, E, X, Y)
+                                  << " instead of " << Want;
+            }
+        EXPECT_EQ(Wrong, 0);
+        Windows::DeleteObject(Rgn);
+        delete E;
+    }
+}
+
+// The triple a paint uses: disabled before focused before mouse over before mouse away, and
+// the control's Color follows the chosen face.
+TEST_F(OrvixPaintTest, ThePaintPicksDisabledThenFocusedThenMouseOverThenMouseAway) {
+    TCountingEdit* E = AddEdit();
+    auto* P = E->Properties();
+    P->Disabled()->SetBorder(clRed);
+    P->Disabled()->SetColor(clSilver);
+    P->Focused()->SetBorder(clLime);
+    P->Focused()->SetColor(clAqua);
+    P->MouseOver()->SetBorder(clBlue);
+    P->MouseOver()->SetColor(clYellow);
+    P->MouseAway()->SetBorder(clMaroon);
+    P->MouseAway()->SetColor(clWhite);
+    TBitmap Target(121, 21);
+    struct {
+        bool Disabled, Focused, Over;
+        TOrvixEdit::TEditProperty* Expected;
+    } Cases[] = {
+        {true, true, true, P->Disabled()},     {true, true, false, P->Disabled()}, {true, false, true, P->Disabled()},
+        {true, false, false, P->Disabled()},   {false, true, true, P->Focused()},  {false, true, false, P->Focused()},
+        {false, false, true, P->MouseOver()},  {false, false, false, P->MouseAway()},
+    };
+    for (const auto& K : Cases) {
+        E->doDrawEdit(Target.Canvas(), false, K.Focused, false, K.Disabled, false, false, K.Over);
+        const std::string What = std::string(K.Disabled ? "disabled " : "") + (K.Focused ? "focused " : "") +
+                                 (K.Over ? "mouse over" : "");
+        EXPECT_EQ(E->CurrentState(), K.Expected) << What;
+        EXPECT_EQ(E->Color(), K.Expected->Color()) << What;
+        EXPECT_EQ(Target.ScanLine(0)[60] & 0xFFFFFF, Argb(K.Expected->Border()) & 0xFFFFFF) << What;
+        EXPECT_EQ(Target.ScanLine(10)[60] & 0xFFFFFF, Argb(K.Expected->Color()) & 0xFFFFFF) << What;
+    }
+}
+
+// The same through the platform: the mouse, the focus and the enabled state reach the paint,
+// always through the frame canvas bound to a DC only while the paint runs.
+TEST_F(OrvixPaintTest, MouseFocusAndEnabledStateChooseTheColoursOnScreen) {
+    TCountingEdit* E = AddEdit();
+    TCountingEdit* Other = AddEdit({20, 60, 141, 81}, false, "Other");
+    auto* P = E->Properties();
+    P->Disabled()->SetBorder(clRed);
+    P->Focused()->SetBorder(clLime);
+    P->MouseOver()->SetBorder(clBlue);
+    P->MouseAway()->SetBorder(clMaroon);
+    const TPoint Middle = Screen(E, 60, 10), Away = Screen(E, 60, 150);
+    struct {
+        const char* Name;
+        std::function<void()> Do;
+        bool Focused, Disabled, Over;
+        TColor Border;
+    } Steps[] = {
+        {"mouse away", [] {}, false, false, false, clMaroon},
+        {"mouse over", [&] { Windows::Testing::MoveMouse(Middle.X, Middle.Y); }, false, false, true, clBlue},
+        {"focused with the mouse over", [&] { E->SetFocus(); }, true, false, true, clLime},
+        {"disabled", [&] { E->SetEnabled(false); }, false, true, true, clRed},
+        {"enabled, focus elsewhere, mouse away",
+         [&] {
+             E->SetEnabled(true);
+             Other->SetFocus();
+             Windows::Testing::MoveMouse(Away.X, Away.Y);
+         },
+         false, false, false, clMaroon},
+        {"focused, mouse away", [&] { E->SetFocus(); }, true, false, false, clLime},
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        E->Invalidate();
+        S.Do();
+        Application->ProcessMessages();
+        ASSERT_GT(E->N.Paints, 0);
+        EXPECT_EQ(E->Last.IsFocused, S.Focused);
+        EXPECT_EQ(E->Last.IsDisabled, S.Disabled);
+        if (!S.Disabled) {
+            EXPECT_EQ(E->Last.IsMouseOver, S.Over);
+        }
+        EXPECT_FALSE(E->Last.Reserved) << "the reserved flags are always false";
+        EXPECT_TRUE(E->Last.OnFrameCanvas);
+        EXPECT_FALSE(E->FrameCanvas()->HandleAllocated()) << "no DC between paints";
+        EXPECT_EQ(At(Capture(), E, 60, 0), Argb(S.Border));
+        E->Reset();
+    }
+}
+
+// The run-time region for each combination of Transparent, shadow and rounding, against the
+// region built by the same calls; the region follows the next resize.
+TEST_F(OrvixPaintTest, TheWindowRegionFollowsTransparencyShadowAndRounding) {
+    struct {
+        const char* Name;
+        bool Transparent;
+        uint8_t Shadow, Round;
+        bool TL, TR, BL, BR;
+        std::function<HRGN(const TQIVBitmap&)> Expected;
+    } Cases[] = {
+        {"opaque: the whole window", false, 1, 10, true, true, true, true,
+         [](const TQIVBitmap&) { return Windows::CreateRectRgn(-1, -1, 121, 21); }},
+        {"no shadow, square", true, 0, 1, true, true, true, true,
+         [](const TQIVBitmap&) { return Windows::CreateRectRgn(-1, -1, 123, 23); }},
+        {"no shadow, rounded", true, 0, 10, true, true, true, true,
+         [](const TQIVBitmap& B) { return B.BuildBorderRegion(-1, -1, 123, 23, 10, true, true, true, true); }},
+        {"shadow, square", true, 1, 1, true, true, true, true,
+         [](const TQIVBitmap&) {
+             HRGN A = Windows::CreateRectRgn(-1, -1, 122, 22), S = Windows::CreateRectRgn(0, 0, 123, 23);
+             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
+             Windows::DeleteObject(S);
+             return A;
+         }},
+        {"shadow, rounded (the defaults)", true, 1, 10, true, true, true, true,
+         [](const TQIVBitmap& B) {
+             HRGN A = B.BuildBorderRegion(-1, -1, 122, 22, 10, true, true, true, true);
+             HRGN S = B.BuildBorderRegion(0, 0, 123, 23, 10, true, true, true, true);
+             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
+             Windows::DeleteObject(S);
+             return A;
+         }},
+        {"wide shadow, two corners", true, 3, 8, true, false, false, true,
+         [](const TQIVBitmap& B) {
+             HRGN A = B.BuildBorderRegion(-1, -1, 120, 20, 8, true, false, false, true);
+             HRGN S = B.BuildBorderRegion(2, 2, 123, 23, 8, true, false, false, true);
+             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
+             Windows::DeleteObject(S);
+             return A;
+         }},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TCountingEdit* E = AddEdit({20, 20, 120, 50});
+        E->SetTransparent(K.Transparent);
+        E->SetShadowSize(K.Shadow);
+        E->SetCornerRound(K.Round);
+        E->Corners()->SetTopRight(K.TR);
+        E->Corners()->SetBottomLeft(K.BL);
+        E->SetBounds(20, 20, 121, 21);
+        TQIVBitmap Builder(1, 1);
+        HRGN Want = K.Expected(Builder), Got = Windows::CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(Windows::GetWindowRgn(E->Handle(), Got), Windows::ERROR);
+        EXPECT_TRUE(Windows::EqualRgn(Got, Want));
+        Windows::DeleteObject(Want);
+        Windows::DeleteObject(Got);
+        delete E;
+    }
+}
+
+// Where the region cuts a corner away the parent is under the mouse: it gets the click and
+// the focus stays where it was. The region reaches a unit beyond the shapes, so with the
+// default rounding only the corners of the shadow's bounding box are cut inside the window.
+TEST_F(OrvixPaintTest, AClickInACutAwayCornerReachesTheParent) {
+    TCountingEdit* Other = AddEdit({20, 100, 141, 121}, false, "Other");
+    std::vector<TPoint> FormDowns;
+    F->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) { FormDowns.push_back({X, Y}); });
+    struct {
+        uint8_t Round;
+        std::vector<TPoint> Cut;
+    } Cases[] = {{10, {{120, 0}, {0, 20}}}, {20, {{0, 0}, {1, 1}, {120, 0}, {0, 20}, {120, 20}}}};
+    for (const auto& K : Cases) {
+        TCountingEdit* E = AddEdit();
+        E->SetCornerRound(K.Round);
+        Other->SetFocus();
+        Application->ProcessMessages();
+        E->Reset();
+        TRgn R;
+        ASSERT_NE(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR);
+        for (const TPoint Corner : K.Cut) {
+            SCOPED_TRACE(testing::Message() << "round " << int(K.Round) << ", corner " << Corner.X << ", " << Corner.Y);
+            ASSERT_FALSE(Windows::PtInRegion(R, Corner.X, Corner.Y));
+            const TPoint S = Screen(E, Corner.X, Corner.Y);
+            EXPECT_EQ(Windows::WindowFromPoint(S), F->Handle());
+            FormDowns.clear();
+            Windows::Testing::Click(S.X, S.Y);
+            Application->ProcessMessages();
+            EXPECT_EQ(E->N.LButtonDowns, 0);
+            ASSERT_EQ(FormDowns.size(), 1u);
+            EXPECT_EQ(FormDowns[0], (TPoint{E->Left() + Corner.X, E->Top() + Corner.Y}));
+            EXPECT_TRUE(Other->Focused());
+        }
+        ASSERT_TRUE(Windows::PtInRegion(R, 60, 10));
+        const TPoint Inside = Screen(E, 60, 10);
+        FormDowns.clear();
+        Windows::Testing::Click(Inside.X, Inside.Y);
+        Application->ProcessMessages();
+        EXPECT_EQ(E->N.LButtonDowns, 1);
+        EXPECT_TRUE(FormDowns.empty());
+        EXPECT_TRUE(E->Focused());
+        delete E;
+    }
+}
+
+// Entering and leaving repaint the control; at run time they set MouseInside and raise the
+// events (with the control as sender), at design time they do neither.
+TEST_F(OrvixPaintTest, MouseEnterAndLeaveRepaintAndNotifyOnlyAtRunTime) {
+    TCountingEdit* E = AddEdit();
+    TCountingEdit* Quiet = AddEdit({20, 60, 141, 81}, false, "Quiet");  // no handlers
+    std::vector<std::string> Events;
+    E->SetOnMouseEnter([&](TObject* S) { Events.push_back(S == E ? "enter" : "enter from another sender"); });
+    E->SetOnMouseLeave([&](TObject* S) { Events.push_back(S == E ? "leave" : "leave from another sender"); });
+    const TPoint In = Screen(E, 60, 10), InQuiet = Screen(Quiet, 60, 10), Out = Screen(E, 60, 200);
+    const auto MoveTo = [](TPoint P) {
+        Windows::Testing::MoveMouse(P.X, P.Y);
+        Application->ProcessMessages();
+    };
+
+    MoveTo(In);
+    EXPECT_TRUE(E->MouseInside());
+    EXPECT_EQ(E->N.Invalidates, 1);
+    EXPECT_EQ(E->N.Paints, 1);
+    EXPECT_EQ(Events, (std::vector<std::string>{"enter"}));
+    MoveTo(InQuiet);
+    EXPECT_FALSE(E->MouseInside());
+    EXPECT_TRUE(Quiet->MouseInside()) << "no handler needed";
+    EXPECT_EQ(Quiet->N.Paints, 1);
+    EXPECT_EQ(E->N.Invalidates, 2);
+    EXPECT_EQ(E->N.Paints, 2);
+    EXPECT_EQ(Events, (std::vector<std::string>{"enter", "leave"}));
+    MoveTo(Out);
+    EXPECT_FALSE(Quiet->MouseInside());
+
+    E->SetDesigning(true);
+    E->Reset();
+    Events.clear();
+    MoveTo(In);
+    EXPECT_FALSE(E->MouseInside());
+    MoveTo(Out);
+    EXPECT_FALSE(E->MouseInside());
+    EXPECT_EQ(E->N.Invalidates, 2);
+    EXPECT_EQ(E->N.Paints, 2) << "entering and leaving repaint twice";
+    EXPECT_TRUE(Events.empty());
+}
+
+// A focus change anywhere on the form repaints the control, even one that names another.
+TEST_F(OrvixPaintTest, AFocusChangeNamingAnotherControlRepaintsThisOne) {
+    TCountingEdit* E = AddEdit();
+    TCountingEdit* A = AddEdit({20, 60, 141, 81}, false, "A");
+    TCountingEdit* B = AddEdit({20, 100, 141, 121}, false, "B");
+    A->SetFocus();
+    Application->ProcessMessages();
+    E->Reset();
+    B->SetFocus();
+    EXPECT_EQ(E->N.Invalidates, 1);
+    EXPECT_EQ(E->N.Paints, 0) << "lazily";
+    Application->ProcessMessages();
+    EXPECT_EQ(E->N.Paints, 1);
+    E->Reset();
+    EXPECT_EQ(E->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(A)), 0);
+    EXPECT_EQ(E->N.Invalidates, 1);
+}
+
+// Entering with the keyboard selects the whole text; entering with a click does not.
+TEST_F(OrvixPaintTest, TabSelectsAllTheTextAndAClickDoesNot) {
+    TCountingEdit* A = AddEdit({20, 20, 141, 41}, false, "A");
+    TCountingEdit* B = AddEdit({20, 60, 141, 81}, false, "B");
+    A->SetText("alpha");
+    B->SetText("bravo beta");
+    A->SetFocus();
+    Application->ProcessMessages();
+    Windows::Testing::PressKey(Windows::VK_TAB);
+    Application->ProcessMessages();
+    ASSERT_TRUE(B->Focused());
+    EXPECT_EQ(B->SelStart(), 0);
+    EXPECT_EQ(B->SelLength(), 10);
+    const TRect Text = ClientInWindow(A);
+    const TPoint P = Screen(A, Text.Left + 2 * FixedAdvance, Text.Top + 5);
+    Windows::Testing::Click(P.X, P.Y);
+    Application->ProcessMessages();
+    ASSERT_TRUE(A->Focused());
+    EXPECT_EQ(A->SelLength(), 0);
+}
+
+// The frame covers the whole window: erasing answers 1 and erases nothing, the system never
+// draws a frame, it only asks for a repaint.
+TEST_F(OrvixPaintTest, ErasingAndTheSystemFramePaintNothing) {
+    TCountingEdit* E = AddEdit();
+    TBitmap Target(121, 21);
+    Target.Canvas()->Brush()->SetColor(clFuchsia);
+    Target.Canvas()->FillRect({0, 0, 121, 21});
+    EXPECT_EQ(E->Perform(Windows::WM_ERASEBKGND, reinterpret_cast<uintptr_t>(Target.Canvas()->Handle()), 0), 1);
+    for (int32_t Y = 0; Y < 21; Y += 5)
+        for (int32_t X = 0; X < 121; X += 10) ASSERT_EQ(Target.ScanLine(Y)[X] & 0xFFFFFF, Argb(clFuchsia) & 0xFFFFFF);
+
+    const auto Before = Capture();
+    EXPECT_EQ(E->Perform(Windows::WM_NCPAINT, 1, 0), 0);
+    EXPECT_EQ(E->N.Invalidates, 1);
+    EXPECT_EQ(E->N.Paints, 0);
+    EXPECT_EQ(Capture().Pixels, Before.Pixels) << "nothing drawn by the frame paint itself";
+}
+
+// One paint: the frame goes over the whole window first, then the platform's edit draws the
+// text into the text area over the face, clipped to it.
+TEST_F(OrvixPaintTest, TheTextIsPaintedOverTheFaceInsideTheTextArea) {
+    TCountingEdit* E = AddEdit();
+    E->SetText("HIHIHIHIHIHIHIHIHIHI");  // longer than the text area
+    Application->ProcessMessages();
+    const auto Img = Capture();
+    const TRect Text = ClientInWindow(E);
+    const TArgb Ink = Argb(clWindowText);
+    int InkInside = 0, InkOutside = 0, InkInSurface = 0;
+    for (int32_t Y = 0; Y < E->Height(); ++Y)
+        for (int32_t X = 0; X < E->Width(); ++X) {
+            if (At(Img, E, X, Y) == Ink) ++(Contains(Text, X, Y) ? InkInside : InkOutside);
+            if (E->FrameBitmap()->getPixel(X, Y) == Ink) ++InkInSurface;
+        }
+    EXPECT_GT(InkInside, 0);
+    EXPECT_EQ(InkOutside, 0) << "the text stays inside the text area";
+    EXPECT_EQ(InkInSurface, 0) << "the text is not part of the frame";
+    EXPECT_EQ(At(Img, E, 60, 0), Argb(clHighlightText)) << "the frame is still there";
+    EXPECT_EQ(At(Img, E, 60, 20), Argb(clBtnShadow));
+}
+
+}  // namespace

@@ -1,0 +1,735 @@
+// The native edit class, driven as a person drives it: through the input simulator, the
+// clipboard and its messages, and looked at through captures of its pixels.
+//
+// Sections: fixture · typing and keys · UTF-8 · selection messages · clipboard · undo · limits,
+// case and read-only · notifications · mouse · painting · fonts · focus and dialog codes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/win/Clipboard.h"
+#include "platform/win/Edit_p.h"
+#include "platform/win/GdiText.h"
+#include "tests/platform/win/UserFixture.h"
+
+namespace UserTests {
+namespace {
+
+// ---- fixture ----
+// Every glyph but the space is a box 7 wide and 10 high on an 8-pixel advance; lines are 12 high.
+constexpr int32_t Adv = 8;
+constexpr uint32_t Grey = 0xFF808080;  // COLOR_GRAYTEXT
+constexpr uint32_t Yellow = 0xFFFFFF00;
+// Where the edit's client area lies in its parent, and where the parent lies on the screen.
+constexpr int32_t EditX = 10, EditY = 10;
+constexpr int32_t ParentX = 100, ParentY = 100;
+
+HFONT MakeFont(const char* Face) {
+    LOGFONT L{};
+    L.lfHeight = -10;
+    std::strcpy(L.lfFaceName, Face);
+    return CreateFontIndirect(&L);
+}
+
+class EditTest : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        ASSERT_TRUE(detail::RegisterEditClass());
+        Testing::RegisterFixedFont("EditBoxes", Adv, 10, 2);
+        Testing::RegisterFixedFont("EditWide", 2 * Adv, 10, 2);
+        Font = MakeFont("EditBoxes");
+        Wide = MakeFont("EditWide");
+        EmptyClipboard();
+    }
+    void TearDown() override {
+        for (HWND W : Made) DestroyWindow(W);
+        Made.clear();
+        Testing::ProcessPending();
+        DeleteObject(Font);
+        DeleteObject(Wide);
+        UserTest::TearDown();
+    }
+
+    // An edit of Width × 20 at (10, 10) on a white parent, borderless so that its client area
+    // is the whole window, focused, with the box font.
+    HWND Make(DWORD Style = 0, const char* Text = "", int32_t Width = 100) {
+        Parent = Top(Rect(ParentX, ParentY, ParentX + 300, ParentY + 100), WS_VISIBLE | WS_POPUP);
+        Edit = CreateWindowEx(0, "EDIT", Text, WS_CHILD | WS_VISIBLE | Style, EditX, EditY, Width, 20, Parent,
+                              reinterpret_cast<HANDLE>(intptr_t(7)), nullptr, nullptr);
+        SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+        SetFocus(Edit);
+        Testing::ProcessPending();
+        Log.clear();
+        return Edit;
+    }
+
+    std::string Text() const { return GetWindowTextString(Edit); }
+    std::pair<DWORD, DWORD> Sel() const {
+        DWORD S = 0, E = 0;
+        SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+        return {S, E};
+    }
+    void SetSel(intptr_t S, intptr_t E) const { SendMessage(Edit, EM_SETSEL, WPARAM(S), LPARAM(E)); }
+    static void Type(const std::string& S) {
+        Testing::TypeText(S);
+        Testing::ProcessPending();
+    }
+    static void Press(int VK, bool Shift = false, bool Ctrl = false) {
+        Testing::PressKey(VK, Shift, Ctrl);
+        Testing::ProcessPending();
+    }
+    // Screen coordinates of a point in the edit's client area.
+    static TPoint Screen(int32_t X, int32_t Y = 5) { return {ParentX + EditX + X, ParentY + EditY + Y}; }
+
+    // The notifications of one code the parent got from the edit.
+    size_t Notified(WORD Code) const {
+        size_t N = 0;
+        for (const TEntry& E : Log)
+            if (E.Wnd == Parent && E.Msg == WM_COMMAND && HIWORD(E.WParam) == Code && LOWORD(E.WParam) == 7 &&
+                E.LParam == reinterpret_cast<LPARAM>(Edit))
+                ++N;
+        return N;
+    }
+
+    // The edit's client area as painted.
+    TScreenImage Shot() const {
+        Testing::ProcessPending();
+        return CaptureWindow(Edit);
+    }
+    // Per character cell from client X0 on, along the middle of the glyphs: 'X' inked in Ink,
+    // '.' not.
+    static std::string Cells(const TScreenImage& Img, int32_t X0, int Count, uint32_t Ink = Black) {
+        std::string S;
+        for (int K = 0; K < Count; ++K) {
+            const int32_t X = X0 + K * Adv + 3;
+            S += X >= 0 && X < Img.Width && Img.At(X, 5) == Ink ? 'X' : '.';
+        }
+        return S;
+    }
+    // The first client column inked in that colour along row Y; −1 when none.
+    static int32_t FirstInk(const TScreenImage& Img, uint32_t Ink = Black, int32_t Y = 5) {
+        for (int32_t X = 0; X < Img.Width; ++X)
+            if (Img.At(X, Y) == Ink) return X;
+        return -1;
+    }
+    // Columns of Y where the colour is exactly Ink.
+    static int CountInk(const TScreenImage& Img, uint32_t Ink, int32_t Y = 5) {
+        int N = 0;
+        for (int32_t X = 0; X < Img.Width; ++X) N += Img.At(X, Y) == Ink;
+        return N;
+    }
+
+    HFONT Font = nullptr, Wide = nullptr;
+    HWND Parent = nullptr, Edit = nullptr;
+};
+
+// ---- typing and keys ----
+struct TKeyCase {
+    const char* Name;
+    const char* Start;  // the text; the caret starts at its end
+    std::function<void()> Keys;
+    const char* Text;
+    DWORD SelStart, SelEnd;
+};
+
+TEST_F(EditTest, KeysEditAsTheyDoOnThePlatform) {
+    const TKeyCase Cases[] = {
+        {"typing inserts at the caret", "", [] { Type("hello"); }, "hello", 5, 5},
+        {"backspace takes the character before", "abc", [] { Press(VK_BACK); }, "ab", 2, 2},
+        {"delete takes the character after", "abc", [] { Press(VK_HOME); Press(VK_DELETE); }, "bc", 0, 0},
+        {"home then typing", "world", [] { Press(VK_HOME); Type("hello "); }, "hello world", 6, 6},
+        {"end after home", "abc", [] { Press(VK_HOME); Press(VK_END); Type("!"); }, "abc!", 4, 4},
+        {"left and right step", "abc", [] { Press(VK_LEFT); Press(VK_LEFT); Press(VK_RIGHT); Type("-"); }, "ab-c", 3, 3},
+        {"shift extends, typing replaces", "abcd", [] { Press(VK_LEFT, true); Press(VK_LEFT, true); Type("X"); },
+         "abX", 3, 3},
+        {"left collapses to the start", "abcd", [] { Press(VK_HOME); Press(VK_RIGHT, true); Press(VK_RIGHT, true);
+                                                     Press(VK_LEFT); }, "abcd", 0, 0},
+        {"right collapses to the end", "abcd", [] { Press(VK_HOME); Press(VK_RIGHT, true); Press(VK_RIGHT, true);
+                                                     Press(VK_RIGHT); }, "abcd", 2, 2},
+        {"shift+home selects back to the start", "abc", [] { Press(VK_LEFT); Press(VK_HOME, true); }, "abc", 0, 2},
+        {"backspace removes a selection only", "abcd", [] { Press(VK_LEFT, true); Press(VK_LEFT, true);
+                                                            Press(VK_BACK); }, "ab", 2, 2},
+        {"ctrl+a selects all, typing replaces it", "old text", [] { Press('A', false, true); Type("new"); }, "new", 3, 3},
+        {"enter, tab and escape insert nothing", "ab", [] { Press(VK_RETURN); Press(VK_TAB); Press(VK_ESCAPE);
+                                                            Type("\r\n\t"); }, "ab", 2, 2},
+        {"backspace at the start and delete at the end do nothing", "ab", [] { Press(VK_DELETE); Press(VK_HOME);
+                                                                            Press(VK_BACK); }, "ab", 0, 0},
+    };
+    for (const TKeyCase& C : Cases) {
+        Make(0, C.Start);
+        SetSel(-1, 0);
+        Press(VK_END);
+        C.Keys();
+        EXPECT_EQ(Text(), C.Text) << C.Name;
+        EXPECT_EQ(Sel(), std::make_pair(C.SelStart, C.SelEnd)) << C.Name;
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
+TEST_F(EditTest, ControlWithArrowsMovesByWords) {
+    Make(0, "one two,  three");
+    Press(VK_HOME);
+    std::vector<DWORD> Stops;
+    for (int I = 0; I < 6; ++I) {
+        Press(VK_RIGHT, false, true);
+        Stops.push_back(Sel().second);
+    }
+    EXPECT_EQ(Stops, (std::vector<DWORD>{4, 7, 10, 15, 15, 15})) << "word starts, then the end";
+    Stops.clear();
+    for (int I = 0; I < 5; ++I) {
+        Press(VK_LEFT, false, true);
+        Stops.push_back(Sel().second);
+    }
+    EXPECT_EQ(Stops, (std::vector<DWORD>{10, 7, 4, 0, 0}));
+    Press(VK_RIGHT, true, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(4))) << "shift extends by a word";
+}
+
+TEST_F(EditTest, MultiLineStyleStaysOneLine) {
+    Make(ES_MULTILINE, "a\r\nb\nc");
+    EXPECT_EQ(Text(), "abc") << "line breaks never enter the text";
+    Press(VK_END);
+    Press(VK_RETURN);
+    Type("\n");
+    EXPECT_EQ(Text(), "abc");
+    SetClipboardText("x\r\ny\n");
+    Press('V', false, true);
+    EXPECT_EQ(Text(), "abcxy");
+    EXPECT_EQ(SendMessage(Edit, EM_GETLINECOUNT, 0, 0), 1);
+}
+
+// ---- UTF-8 ----
+TEST_F(EditTest, MultiByteCharactersAreNeverSplit) {
+    Make(0, "");
+    Type("aé€😀b");  // 1 + 2 + 3 + 4 + 1 bytes
+    ASSERT_EQ(Text(), "aé€😀b");
+    std::vector<DWORD> Stops;
+    for (int I = 0; I < 5; ++I) {
+        Press(VK_LEFT);
+        Stops.push_back(Sel().first);
+    }
+    EXPECT_EQ(Stops, (std::vector<DWORD>{10, 6, 3, 1, 0}));
+    Press(VK_END);
+    Press(VK_LEFT);
+    Press(VK_BACK);
+    EXPECT_EQ(Text(), "aé€b") << "backspace takes the whole emoji";
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    Press(VK_DELETE);
+    EXPECT_EQ(Text(), "a€b");
+    Press(VK_RIGHT, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(4)));
+
+    // Positions inside a character snap back to its start; bytes that are no UTF-8 become U+FFFD.
+    SetSel(2, 3);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(1)));
+    SetWindowText(Edit, "x\xE2\x82y");
+    EXPECT_EQ(Text(), "x\xEF\xBF\xBD\xEF\xBF\xBDy");
+}
+
+// ---- selection messages ----
+TEST_F(EditTest, SetSelAcceptsThePlatformsSpecialValues) {
+    Make(0, "abcdef");
+    // The second value is the caret: Shift+Left moves that end.
+    struct TCase {
+        intptr_t Start, End;
+        std::pair<DWORD, DWORD> Sel, AfterShiftLeft;
+    };
+    const TCase Cases[] = {
+        {1, 3, {1, 3}, {1, 2}},   {4, 2, {2, 4}, {1, 4}},     {0, -1, {0, 6}, {0, 5}},
+        {2, 100, {2, 6}, {2, 5}}, {100, 100, {6, 6}, {5, 6}},
+    };
+    for (const TCase& C : Cases) {
+        SetSel(C.Start, C.End);
+        EXPECT_EQ(Sel(), C.Sel) << C.Start << "," << C.End;
+        const LRESULT Packed = SendMessage(Edit, EM_GETSEL, 0, 0);
+        EXPECT_EQ(LOWORD(uintptr_t(Packed)), C.Sel.first);
+        EXPECT_EQ(HIWORD(uintptr_t(Packed)), C.Sel.second);
+        Press(VK_LEFT, true);
+        EXPECT_EQ(Sel(), C.AfterShiftLeft) << C.Start << "," << C.End;
+    }
+    SetSel(1, 4);
+    SetSel(-1, 0);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(4), DWORD(4))) << "-1 deselects, keeping the caret";
+    // 32-bit callers' −1.
+    SendMessage(Edit, EM_SETSEL, 0, LPARAM(0xFFFFFFFFu));
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(6)));
+
+    SetSel(1, 3);
+    SendMessage(Edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("XYZ"));
+    EXPECT_EQ(Text(), "aXYZdef");
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(4), DWORD(4)));
+}
+
+// ---- clipboard ----
+TEST_F(EditTest, CutCopyAndPasteByKeysAndMessages) {
+    Make(0, "hello world");
+    SetSel(6, 11);
+    Press('C', false, true);
+    EXPECT_EQ(GetClipboardText(), "world");
+    Press(VK_HOME);
+    Press('V', false, true);
+    EXPECT_EQ(Text(), "worldhello world");
+    SetSel(0, 5);
+    Press('X', false, true);
+    EXPECT_EQ(Text(), "hello world");
+    EXPECT_EQ(GetClipboardText(), "world");
+
+    // The platform's other bindings.
+    SetSel(0, 5);
+    Press(VK_INSERT, false, true);
+    EXPECT_EQ(GetClipboardText(), "hello");
+    Press(VK_DELETE, true);
+    EXPECT_EQ(Text(), " world");
+    EXPECT_EQ(GetClipboardText(), "hello");
+    Press(VK_END);
+    Press(VK_INSERT, true);
+    EXPECT_EQ(Text(), " worldhello");
+
+    // Messages; WM_CLEAR does not touch the clipboard.
+    SetSel(0, 6);
+    SendMessage(Edit, WM_CLEAR, 0, 0);
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(GetClipboardText(), "hello");
+    SendMessage(Edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "hellohello");
+
+    // An empty clipboard pastes nothing; an empty selection copies nothing.
+    EmptyClipboard();
+    SendMessage(Edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "hellohello");
+    SetSel(3, 3);
+    SendMessage(Edit, WM_COPY, 0, 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+}
+
+TEST_F(EditTest, PasswordsAreMaskedAndNeverLeaveTheEdit) {
+    Make(ES_PASSWORD, "a b");
+    EXPECT_EQ(SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0), '*');
+    EXPECT_EQ(Cells(Shot(), 0, 4), "XXX.") << "the space is masked too";
+    SetClipboardText("kept");
+    SetSel(0, -1);
+    Press('C', false, true);
+    Press('X', false, true);
+    SendMessage(Edit, WM_COPY, 0, 0);
+    SendMessage(Edit, WM_CUT, 0, 0);
+    EXPECT_EQ(GetClipboardText(), "kept") << "copy and cut are refused";
+    EXPECT_EQ(Text(), "a b");
+    Press('V', false, true);
+    EXPECT_EQ(Text(), "kept") << "pasting into a password is fine";
+
+    // EM_SETPASSWORDCHAR switches the mask off and on.
+    SendMessage(Edit, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(GetWindowLong(Edit, GWL_STYLE) & ES_PASSWORD, 0);
+    SetSel(0, 2);
+    SendMessage(Edit, WM_COPY, 0, 0);
+    EXPECT_EQ(GetClipboardText(), "ke");
+    SendMessage(Edit, EM_SETPASSWORDCHAR, 0x2022, 0);
+    EXPECT_EQ(SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0), 0x2022);
+    SetWindowText(Edit, "é ");
+    EXPECT_EQ(Cells(Shot(), 0, 3), "XX.") << "one mask character per code point";
+}
+
+// ---- undo ----
+TEST_F(EditTest, OneLevelOfUndoThatUndoesItself) {
+    Make(0, "start");
+    EXPECT_FALSE(SendMessage(Edit, EM_CANUNDO, 0, 0)) << "setting the text leaves nothing to undo";
+    Press(VK_END);
+    Type(" more");
+    Press('Z', false, true);
+    EXPECT_EQ(Text(), "start") << "consecutive typing is one change";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(5), DWORD(5)));
+    Press('Z', false, true);
+    EXPECT_EQ(Text(), "start more") << "undoing the undo redoes";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(10), DWORD(10)));
+
+    SetSel(0, 5);
+    Press(VK_DELETE);
+    Press(VK_END);
+    Type("!");
+    Press('Z', false, true);
+    EXPECT_EQ(Text(), " more") << "only the last change";
+    EXPECT_TRUE(SendMessage(Edit, EM_UNDO, 0, 0));
+    EXPECT_EQ(Text(), " more!");
+
+    SetClipboardText("P");
+    Press(VK_HOME);
+    Press('V', false, true);
+    SendMessage(Edit, WM_UNDO, 0, 0);
+    EXPECT_EQ(Text(), " more!");
+    SendMessage(Edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    EXPECT_FALSE(SendMessage(Edit, EM_CANUNDO, 0, 0));
+    EXPECT_FALSE(SendMessage(Edit, EM_UNDO, 0, 0));
+    EXPECT_EQ(Text(), " more!");
+
+    SendMessage(Edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("x"));
+    EXPECT_FALSE(SendMessage(Edit, EM_CANUNDO, 0, 0)) << "a replacement that cannot be undone";
+}
+
+// ---- limits, case and read-only ----
+TEST_F(EditTest, TheLimitDropsWhatDoesNotFitWholeCharactersOnly) {
+    Make(0, "");
+    SendMessage(Edit, EM_LIMITTEXT, 4, 0);
+    EXPECT_EQ(SendMessage(Edit, EM_GETLIMITTEXT, 0, 0), 4);
+    Type("abcdef");
+    EXPECT_EQ(Text(), "abcd");
+    EXPECT_EQ(Notified(EN_MAXTEXT), 2u);
+    EXPECT_EQ(Notified(EN_CHANGE), 4u);
+
+    SetWindowText(Edit, "a");
+    SetClipboardText("é€");  // 2 + 3 bytes; only é fits in the 3 bytes left
+    Press(VK_END);
+    Press('V', false, true);
+    EXPECT_EQ(Text(), "aé");
+    SetSel(0, 1);
+    Type("é");
+    EXPECT_EQ(Text(), "éé") << "the limit counts the text after the change: the selection's byte is freed";
+    SetSel(0, 2);
+    Type("€");
+    EXPECT_EQ(Text(), "éé") << "3 bytes where 2 are free: refused whole";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(2))) << "the selection stays";
+
+    SetWindowText(Edit, "longer than the limit");
+    EXPECT_EQ(Text(), "longer than the limit") << "setting the text is not limited";
+    SendMessage(Edit, EM_LIMITTEXT, 0, 0);
+    EXPECT_GT(SendMessage(Edit, EM_GETLIMITTEXT, 0, 0), 1'000'000);
+}
+
+TEST_F(EditTest, CaseStylesConvertWhatEnters) {
+    struct TCase {
+        DWORD Style;
+        const char* Set;
+        const char* Typed;
+        const char* Pasted;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {ES_UPPERCASE, "Mixed é", "ab", "cD", "MIXED éABCD"},
+        {ES_LOWERCASE, "Mixed É", "AB", "Cd", "mixed Éabcd"},
+        {0, "Mixed", "Ab", "Cd", "MixedAbCd"},
+    };
+    for (const TCase& C : Cases) {
+        Make(C.Style, C.Set);
+        Press(VK_END);
+        Type(C.Typed);
+        SetClipboardText(C.Pasted);
+        Press('V', false, true);
+        EXPECT_EQ(Text(), C.Text) << C.Style;
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
+TEST_F(EditTest, ReadOnlyRefusesChangesButNotSelectionOrCopy) {
+    Make(ES_READONLY, "fixed text");
+    SetClipboardText("P");
+    Press(VK_END);
+    Type("x");
+    Press(VK_BACK);
+    Press(VK_HOME, true);
+    Press(VK_DELETE);
+    Press('V', false, true);
+    Press('X', false, true);
+    SendMessage(Edit, WM_CLEAR, 0, 0);
+    SendMessage(Edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), "fixed text");
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(10)));
+    Press('C', false, true);
+    EXPECT_EQ(GetClipboardText(), "fixed text");
+    EXPECT_EQ(Notified(EN_CHANGE), 0u);
+
+    SendMessage(Edit, EM_SETREADONLY, FALSE, 0);
+    Type("y");
+    EXPECT_EQ(Text(), "y");
+    SendMessage(Edit, EM_SETREADONLY, TRUE, 0);
+    EXPECT_TRUE(GetWindowLong(Edit, GWL_STYLE) & ES_READONLY);
+}
+
+// ---- notifications ----
+TEST_F(EditTest, EachChangeNotifiesTheParentAndMarksTheEditModified) {
+    Make(0, "");
+    EXPECT_FALSE(SendMessage(Edit, EM_GETMODIFY, 0, 0));
+    Type("ab");
+    EXPECT_EQ(Notified(EN_CHANGE), 2u);
+    EXPECT_TRUE(SendMessage(Edit, EM_GETMODIFY, 0, 0));
+    Press(VK_LEFT);
+    Press(VK_HOME, true);
+    SetSel(0, 2);
+    EXPECT_EQ(Notified(EN_CHANGE), 2u) << "moving the caret changes nothing";
+
+    SetWindowText(Edit, "set");
+    EXPECT_EQ(Notified(EN_CHANGE), 3u);
+    EXPECT_FALSE(SendMessage(Edit, EM_GETMODIFY, 0, 0)) << "a text set from outside is unmodified";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(0)));
+    SendMessage(Edit, EM_SETMODIFY, TRUE, 0);
+    EXPECT_TRUE(SendMessage(Edit, EM_GETMODIFY, 0, 0));
+
+    // The parent may destroy the edit from its notification.
+    Hook = [&](HWND, UINT M, WPARAM W, LPARAM L) -> std::optional<LRESULT> {
+        if (M == WM_COMMAND && HIWORD(W) == EN_CHANGE) DestroyWindow(reinterpret_cast<HWND>(L));
+        return std::nullopt;
+    };
+    Type("z");
+    EXPECT_FALSE(IsWindow(Edit));
+}
+
+// ---- mouse ----
+TEST_F(EditTest, ClickingPlacesTheCaretAtTheNearestBoundary) {
+    Make(0, "abcdef");
+    SetFocus(nullptr);
+    struct TCase {
+        int32_t X;
+        DWORD Pos;
+    };
+    const TCase Cases[] = {{0, 0}, {3, 0}, {4, 1}, {11, 1}, {12, 2}, {46, 6}, {90, 6}};
+    for (const TCase& C : Cases) {
+        const TPoint P = Screen(C.X);
+        Testing::Click(P.X, P.Y);
+        Testing::ProcessPending();
+        EXPECT_EQ(Sel(), std::make_pair(C.Pos, C.Pos)) << C.X;
+    }
+    EXPECT_EQ(GetFocus(), Edit) << "a click focuses the edit";
+    EXPECT_EQ(GetCapture(), nullptr) << "released with the button";
+    EXPECT_EQ(LOWORD(uintptr_t(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(20, 5)))), 3);
+    EXPECT_EQ(GET_X_LPARAM(SendMessage(Edit, EM_POSFROMCHAR, 2, 0)), 16);
+}
+
+TEST_F(EditTest, DraggingSelectsAndShiftClickExtends) {
+    Make(0, "abcdefgh");
+    const TPoint From = Screen(2 * Adv), To = Screen(5 * Adv);
+    Testing::AdvanceClock(1000);
+    Testing::MoveMouse(From.X, From.Y);
+    Testing::MouseDown();
+    Testing::MoveMouse(To.X, To.Y);
+    Testing::ProcessPending();
+    EXPECT_EQ(GetCapture(), Edit) << "the drag holds the mouse";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(2), DWORD(5)));
+    const TPoint Back = Screen(1 * Adv);
+    Testing::MoveMouse(Back.X, Back.Y);
+    Testing::MouseUp();
+    Testing::ProcessPending();
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(2))) << "the anchor stays where the press was";
+    Testing::MoveMouse(To.X, To.Y);
+    Testing::ProcessPending();
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(2))) << "no button, no drag";
+
+    Testing::Click(From.X, From.Y);
+    Testing::KeyDown(VK_SHIFT);
+    Testing::Click(To.X + 3 * Adv, To.Y);
+    Testing::KeyUp(VK_SHIFT);
+    Testing::ProcessPending();
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(2), DWORD(8)));
+}
+
+TEST_F(EditTest, DoubleClickSelectsTheWordUnderThePoint) {
+    Make(0, "one two,three", 200);
+    struct TCase {
+        int32_t Char;  // the character cell clicked
+        DWORD S, E;
+    };
+    const TCase Cases[] = {{1, 0, 3}, {3, 3, 4}, {5, 4, 7}, {7, 7, 8}, {10, 8, 13}, {20, 8, 13}};
+    for (const TCase& C : Cases) {
+        const TPoint P = Screen(C.Char * Adv + 3);
+        Testing::DoubleClick(P.X, P.Y);
+        Testing::ProcessPending();
+        EXPECT_EQ(Sel(), std::make_pair(C.S, C.E)) << C.Char;
+    }
+}
+
+TEST_F(EditTest, DraggingPastTheEdgeScrolls) {
+    Make(0, "0123456789abcdefghij", 41);  // five cells show
+    Press(VK_HOME);
+    const TPoint In = Screen(8), Out = Screen(60);
+    Testing::AdvanceClock(1000);
+    Testing::MoveMouse(In.X, In.Y);
+    Testing::MouseDown();
+    for (int I = 0; I < 4; ++I) Testing::MoveMouse(Out.X + I, Out.Y);
+    Testing::MouseUp();
+    Testing::ProcessPending();
+    EXPECT_GT(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(Sel().first, 1u);
+    EXPECT_GT(Sel().second, 5u);
+}
+
+// ---- painting ----
+TEST_F(EditTest, AlignmentPlacesTheLineWhenItFits) {
+    struct TCase {
+        DWORD Style;
+        int32_t Left;
+    };
+    // "abc" is 24 wide in a client 100 wide; a column stays free for the caret at the right.
+    const TCase Cases[] = {{ES_LEFT, 0}, {ES_CENTER, 38}, {ES_RIGHT, 100 - 1 - 24}};
+    for (const TCase& C : Cases) {
+        Make(C.Style, "abc");
+        SetFocus(nullptr);
+        const TScreenImage Img = Shot();
+        EXPECT_EQ(FirstInk(Img), C.Left) << C.Style;
+        EXPECT_EQ(Cells(Img, C.Left, 4), "XXX.") << C.Style;
+        EXPECT_EQ(Img.At(C.Left, 0), Black) << "the line sits at the top";
+        EXPECT_EQ(Img.At(C.Left, 10), White);
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
+TEST_F(EditTest, ALongLineScrollsToKeepTheCaretInView) {
+    for (DWORD Align : {ES_LEFT, ES_RIGHT}) {
+        Make(Align, "abc defghij", 41);  // 88 wide in 41
+        SetFocus(nullptr);
+        EXPECT_EQ(Cells(Shot(), 0, 5), "XXX.X") << "left-aligned while it does not fit";
+        SetFocus(Edit);
+        Press(VK_END);
+        const TScreenImage End = Shot();
+        EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 6);
+        // The end shows with the caret after it: the line's start is 48 to the left.
+        EXPECT_EQ(Cells(End, 0, 5), "XXXXX") << "f to j";
+        EXPECT_EQ(End.At(40, 11), Black) << "the caret in the last column";
+        Press(VK_HOME);
+        EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        EXPECT_EQ(GET_X_LPARAM(SendMessage(Edit, EM_POSFROMCHAR, 0, 0)), 0);
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+
+    // Walking right, the view jumps by a third of its width once the caret leaves it.
+    Make(0, "0123456789abcdefghij", 41);
+    Press(VK_HOME);
+    for (int I = 0; I < 5; ++I) Press(VK_RIGHT);
+    EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the caret at 40 still shows";
+    Press(VK_RIGHT);
+    EXPECT_EQ(GET_X_LPARAM(SendMessage(Edit, EM_POSFROMCHAR, 0, 0)), -13) << "a third of 41";
+}
+
+TEST_F(EditTest, TheParentsAnswerColoursTheEdit) {
+    Make(0, "ab");
+    SetFocus(nullptr);
+    const HBRUSH Y = CreateSolidBrush(0x00FFFF);  // yellow
+    std::vector<UINT> Asked;
+    Hook = [&](HWND, UINT M, WPARAM W, LPARAM L) -> std::optional<LRESULT> {
+        if (M != WM_CTLCOLOREDIT && M != WM_CTLCOLORSTATIC) return std::nullopt;
+        Asked.push_back(M);
+        EXPECT_EQ(L, reinterpret_cast<LPARAM>(Edit));
+        SetTextColor(reinterpret_cast<HDC>(W), 0x0000FF);  // red
+        return reinterpret_cast<LRESULT>(Y);
+    };
+    InvalidateRect(Edit, nullptr, TRUE);
+    TScreenImage Img = Shot();
+    EXPECT_EQ(Img.At(3, 5), Red);
+    EXPECT_EQ(Img.At(7, 5), Yellow);
+    EXPECT_EQ(Img.At(50, 15), Yellow);
+    EXPECT_THAT(Asked, ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(WM_CTLCOLOREDIT)));
+
+    Asked.clear();
+    SendMessage(Edit, EM_SETREADONLY, TRUE, 0);
+    Img = Shot();
+    EXPECT_THAT(Asked, ::testing::Contains(WM_CTLCOLORSTATIC)) << "a read-only edit asks as static text";
+    EXPECT_THAT(Asked, ::testing::Not(::testing::Contains(WM_CTLCOLOREDIT)));
+
+    // Disabled: the answered background, grey text.
+    EnableWindow(Edit, FALSE);
+    Img = Shot();
+    EXPECT_EQ(Img.At(3, 5), Grey);
+    EXPECT_EQ(Img.At(50, 15), Yellow);
+
+    // No answer: the window colours.
+    Hook = nullptr;
+    EnableWindow(Edit, TRUE);
+    InvalidateRect(Edit, nullptr, TRUE);
+    Img = Shot();
+    EXPECT_EQ(Img.At(3, 5), Black);
+    EXPECT_EQ(Img.At(50, 15), White);
+    DeleteObject(Y);
+}
+
+TEST_F(EditTest, SelectionShowsWhileFocusedOrWithNoHideSel) {
+    for (DWORD Style : {DWORD(0), ES_NOHIDESEL}) {
+        Make(Style, "abcd");
+        SetSel(1, 3);
+        // The gap after each glyph shows the highlight or the background.
+        auto Gaps = [](const TScreenImage& Img) {
+            std::string S;
+            for (int K = 0; K < 4; ++K) S += Img.At(K * Adv + 7, 5) == Navy ? 'H' : '.';
+            return S;
+        };
+        TScreenImage Img = Shot();
+        EXPECT_EQ(Gaps(Img), ".HH.") << "highlight behind the selection";
+        EXPECT_EQ(Img.At(2 * Adv + 3, 11), Navy) << "the whole line height";
+        EXPECT_EQ(Cells(Img, 0, 4, White), ".XX.") << "selected text in COLOR_HIGHLIGHTTEXT";
+        EXPECT_EQ(Cells(Img, 0, 4), "X..X");
+        SetFocus(nullptr);
+        Img = Shot();
+        const bool Shown = Style & ES_NOHIDESEL;
+        EXPECT_EQ(Gaps(Img), Shown ? ".HH." : "....") << Style;
+        EXPECT_EQ(Cells(Img, 0, 4), Shown ? "X..X" : "XXXX") << Style;
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
+TEST_F(EditTest, TheCaretIsAOnePixelLineWhileFocused) {
+    Make(0, "ab");
+    SetSel(2, 2);
+    // Rows 10 and 11 are below the glyphs, inside the line.
+    TScreenImage Img = Shot();
+    EXPECT_EQ(Img.At(2 * Adv, 0), Black);
+    EXPECT_EQ(Img.At(2 * Adv, 11), Black);
+    EXPECT_EQ(Img.At(2 * Adv, 12), White) << "as high as the line";
+    EXPECT_EQ(Img.At(2 * Adv - 1, 11), White) << "one pixel wide";
+    EXPECT_EQ(Img.At(2 * Adv + 1, 11), White);
+    SetSel(0, 0);
+    Img = Shot();
+    EXPECT_EQ(Img.At(0, 11), Black) << "it follows the caret";
+    EXPECT_EQ(Img.At(2 * Adv, 11), White);
+    SetFocus(nullptr);
+    EXPECT_EQ(Shot().At(0, 11), White) << "no focus, no caret";
+}
+
+TEST_F(EditTest, PaintingIntoAGivenDcStaysInsideTheClientArea) {
+    Make(0, "abcdefghijklmn", 40);
+    TSolid Target(60, 30, Red);
+    SendMessage(Edit, WM_PAINT, reinterpret_cast<WPARAM>(Target.DC), 0);
+    EXPECT_EQ(Target.Bits[5 * 60 + 3], Black) << "the text went into the given DC";
+    EXPECT_EQ(Target.Bits[15 * 60 + 30], White);
+    EXPECT_EQ(Target.Bits[5 * 60 + 45], Red) << "nothing beyond the client area";
+    EXPECT_EQ(Target.Bits[25 * 60 + 10], Red);
+}
+
+// ---- fonts ----
+TEST_F(EditTest, SetFontRedrawsOnlyWhenAsked) {
+    // Two glyphs ink 2 × 7 columns of a row in the box font, 2 × 15 in the wide one.
+    Make(0, "ab");
+    SetFocus(nullptr);
+    EXPECT_EQ(CountInk(Shot(), Black), 14);
+    SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Wide), FALSE);
+    EXPECT_EQ(SendMessage(Edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(Wide));
+    EXPECT_EQ(CountInk(Shot(), Black), 14) << "without redraw the old picture stays until the next paint";
+    InvalidateRect(Edit, nullptr, FALSE);
+    EXPECT_EQ(CountInk(Shot(), Black), 30) << "the next paint uses the new font";
+    SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), TRUE);
+    EXPECT_EQ(CountInk(Shot(), Black), 14) << "with redraw it repaints at once";
+    SendMessage(Edit, WM_SETFONT, 0, TRUE);
+    EXPECT_EQ(SendMessage(Edit, WM_GETFONT, 0, 0), 0) << "nil: the stock font";
+    const TScreenImage Stock = Shot();
+    int Inked = 0;
+    for (int32_t Y = 0; Y < 14; ++Y)
+        for (int32_t X = 0; X < 30; ++X) Inked += Stock.At(X, Y) != White;
+    EXPECT_GT(Inked, 10);
+}
+
+// ---- focus and dialog codes ----
+TEST_F(EditTest, DialogCodesAndFocusNotifications) {
+    Make(0, "x");
+    EXPECT_EQ(SendMessage(Edit, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL);
+    SetFocus(nullptr);
+    SetFocus(Edit);
+    EXPECT_EQ(Notified(EN_KILLFOCUS), 1u);
+    EXPECT_EQ(Notified(EN_SETFOCUS), 1u);
+}
+
+}  // namespace
+}  // namespace UserTests
