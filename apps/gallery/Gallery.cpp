@@ -263,7 +263,7 @@ bool WriteControlsSheet(const std::string& Path) {
     }
 
     // Transparent and opaque over a patterned parent.
-    Labels.push_back({20, 240, "Transparent over the pattern (left), opaque with BackColor (right)"});
+    Labels.push_back({20, Plaid.Top - 18, "Transparent over the pattern (left), opaque with BackColor (right)"});
     TOrvixEdit* TransparentBig = nullptr;
     for (int I = 0; I < 2; ++I) {
         const int32_t X = 30 + I * 420;

@@ -1106,6 +1106,12 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int Value) {
+    // While a form is read, siblings arrive in creation order, not tab order: sort them once
+    // they are all there (the parent's Loaded).
+    if (ComponentState().Contains(csReading)) {
+        FTabOrderRead = Value;
+        return;
+    }
     if (!FParent) return;
     auto& L = FParent->FTabList;
     auto It = std::find(L.begin(), L.end(), this);
@@ -1124,6 +1130,27 @@ void TWinControl::SetTabStop(bool Value) {
         Windows::SetWindowLong(FHandle, Windows::GWL_STYLE, Style);
     }
     Perform(CM_TABSTOPCHANGED, 0, 0);
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    // Children with a tab order from the file take that place; the others fill the gaps in
+    // their present order.
+    const size_t N = FTabList.size();
+    std::vector<TWinControl*> Sorted(N, nullptr);
+    std::vector<TWinControl*> Rest;
+    for (TWinControl* W : FTabList) {
+        const int T = W->FTabOrderRead;
+        W->FTabOrderRead = -1;
+        if (T >= 0 && size_t(T) < N && !Sorted[size_t(T)])
+            Sorted[size_t(T)] = W;
+        else
+            Rest.push_back(W);
+    }
+    auto Next = Rest.begin();
+    for (TWinControl*& Slot : Sorted)
+        if (!Slot) Slot = *Next++;
+    FTabList = std::move(Sorted);
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {

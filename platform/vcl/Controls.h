@@ -503,6 +503,7 @@ public:
     virtual bool CanFocus();
     virtual void SetFocus();
     int TabOrder() const;
+    void Loaded() override;
     void SetTabOrder(int Value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
@@ -608,6 +609,7 @@ private:
     std::vector<TControl*> FControls;     // non-windowed children
     std::vector<TWinControl*> FWinControls;  // windowed children
     std::vector<TWinControl*> FTabList;
+    int FTabOrderRead = -1;  // the tab order a form file gave, applied once reading is over
     TNotifyEvent FOnEnter, FOnExit;
     TKeyEvent FOnKeyDown, FOnKeyUp;
     TKeyPressEvent FOnKeyPress;

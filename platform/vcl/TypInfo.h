@@ -1,8 +1,8 @@
 // Class-library stand-in: run-time type information of published properties.
 //
 // Sections: type kinds and type records · event handlers with names · property records ·
-// declaring a published list · registering types · the published lists · classes by name ·
-// value access.
+// type records of C++ types · declaring a published list · the published lists · classes by
+// name · value access · template implementations.
 //
 // Each class declares its published list once, in its unit's .cpp, in declaration order; the
 // full list of a class is its ancestors' lists followed by its own. Form files, the host's

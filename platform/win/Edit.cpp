@@ -34,9 +34,9 @@ constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
 
 struct TEditState {
     std::string Text;
-    size_t Anchor = 0;    // the end of the selection that stays put
-    size_t Caret = 0;     // the end that moves, where the caret shows
-    int32_t ScrollX = 0;  // pixels of the line scrolled out to the left
+    size_t Anchor = 0;     // the end of the selection that stays put
+    size_t Caret = 0;      // the end that moves, where the caret shows
+    int32_t ScrollX = 0;   // pixels of the line scrolled out to the left
     HFONT Font = nullptr;  // nil: the stock font
     size_t Limit = DefaultLimit;
     uint32_t PasswordChar = 0;  // 0 while ES_PASSWORD is set: DefaultPasswordChar
@@ -360,7 +360,7 @@ void ScrollToCaret(HWND Wnd, TEditState& E, const TLine& L) {
     E.ScrollX = std::clamp(S, 0, Max);
 }
 
-void ShowCaret(HWND Wnd, TEditState& E) { ScrollToCaret(Wnd, E, Measure(Wnd, E)); }
+void KeepCaretInView(HWND Wnd, TEditState& E) { ScrollToCaret(Wnd, E, Measure(Wnd, E)); }
 
 // The boundary nearest to client X.
 size_t PosFromX(HWND Wnd, const TEditState& E, int32_t X) {
@@ -387,7 +387,7 @@ void Select(HWND Wnd, TEditState& E, size_t Anchor, size_t Caret) {
     if (Anchor != E.Anchor || Caret != E.Caret) E.Typing = false;
     E.Anchor = Anchor;
     E.Caret = Caret;
-    ShowCaret(Wnd, E);
+    KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
 }
 
@@ -425,7 +425,7 @@ TChange Replace(HWND Wnd, TEditState& E, std::string Insert, TUndo Undo) {
     E.Anchor = E.Caret = S + Insert.size();
     E.Typing = Undo == TUndo::JoinTyping;
     E.Modified = true;
-    ShowCaret(Wnd, E);
+    KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
     C.Changed = true;
     return C;
@@ -450,7 +450,7 @@ bool Undo(HWND Wnd, TEditState& E) {
     std::swap(E.Caret, E.UndoCaret);
     E.Typing = false;
     E.Modified = true;
-    ShowCaret(Wnd, E);
+    KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
     return true;
 }
@@ -535,10 +535,10 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
 LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
     switch (Ch) {
         case 0x01: Select(Wnd, E, 0, E.Text.size()); return 0;  // Ctrl+A
-        case 0x03: Copy(Wnd, E); return 0;                       // Ctrl+C
-        case 0x16: Announce(Wnd, Paste(Wnd, E)); return 0;       // Ctrl+V
-        case 0x18: Announce(Wnd, Cut(Wnd, E)); return 0;         // Ctrl+X
-        case 0x1A:                                               // Ctrl+Z
+        case 0x03: Copy(Wnd, E); return 0;                      // Ctrl+C
+        case 0x16: Announce(Wnd, Paste(Wnd, E)); return 0;      // Ctrl+V
+        case 0x18: Announce(Wnd, Cut(Wnd, E)); return 0;        // Ctrl+X
+        case 0x1A:                                              // Ctrl+Z
             if (!IsReadOnly(Wnd) && Undo(Wnd, E)) Notify(Wnd, EN_CHANGE);
             return 0;
         case 0x08:  // Backspace
@@ -586,7 +586,8 @@ HBRUSH Colours(HWND Wnd, HDC DC) {
     const DWORD Style = StyleOf(Wnd);
     const UINT Msg = (Style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     const HWND Parent = GetParent(Wnd);
-    const LRESULT Answer = Parent ? SendMessage(Parent, Msg, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(Wnd)) : 0;
+    const LRESULT Answer =
+        Parent ? SendMessage(Parent, Msg, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(Wnd)) : 0;
     if (Answer) return reinterpret_cast<HBRUSH>(Answer);
     SetTextColor(DC, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(DC, GetSysColor(COLOR_WINDOW));
@@ -636,8 +637,7 @@ void Paint(HWND Wnd, HDC DC) {
             ExtTextOutA(DC, X0 + L.X[A], Top, ETO_CLIPPED, &F, L.Shown.data() + L.ShownPos[A],
                         UINT(L.ShownPos[B] - L.ShownPos[A]), nullptr);
         };
-        const bool ShowSelection =
-            Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
+        const bool ShowSelection = Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
         const size_t S = ShowSelection ? L.IndexOf(E->SelStart()) : 0;
         const size_t End = ShowSelection ? L.IndexOf(E->SelEnd()) : 0;
         SetTextColor(DC, TextColour);
@@ -651,7 +651,8 @@ void Paint(HWND Wnd, HDC DC) {
         }
         if (E->Focused && Enabled) {
             const int32_t Cx = X0 + L.X[L.IndexOf(E->Caret)];
-            if (Cx >= F.Left && Cx < F.Right) FillColour(DC, Intersect(TRect{Cx, Top, Cx + 1, Top + L.Height}, F), TextColour);
+            if (Cx >= F.Left && Cx < F.Right)
+                FillColour(DC, Intersect(TRect{Cx, Top, Cx + 1, Top + L.Height}, F), TextColour);
         }
     } catch (const std::exception&) {
         // No usable font on this machine: the background stays without text.
@@ -690,7 +691,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_GETTEXTLENGTH: return LRESULT(E.Text.size());
         case WM_SETFONT:
             E.Font = reinterpret_cast<HFONT>(WParam);
-            ShowCaret(Wnd, E);
+            KeepCaretInView(Wnd, E);
             if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(E.Font);
@@ -712,7 +713,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return 0;
         case WM_SIZE:
         case WM_STYLECHANGED:
-            ShowCaret(Wnd, E);
+            KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return DefWindowProc(Wnd, Msg, WParam, LParam);
         case WM_ERASEBKGND: return EraseBackground(Wnd, reinterpret_cast<HDC>(WParam));
@@ -791,14 +792,14 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             E.PasswordChar = uint32_t(WParam);
             const DWORD S = StyleOf(Wnd);
             SetWindowLongPtr(Wnd, GWL_STYLE, intptr_t(WParam ? (S | ES_PASSWORD) : (S & ~ES_PASSWORD)));
-            ShowCaret(Wnd, E);
+            KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return 0;
         }
         case EM_GETPASSWORDCHAR:
             return IsMasked(Wnd) ? LRESULT(E.PasswordChar ? E.PasswordChar : DefaultPasswordChar) : 0;
         case EM_SCROLLCARET:
-            ShowCaret(Wnd, E);
+            KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return TRUE;
         case EM_GETFIRSTVISIBLELINE: {
@@ -818,7 +819,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case EM_SETMARGINS:
             if (WParam & EC_LEFTMARGIN) E.LeftMargin = LOWORD(uintptr_t(LParam));
             if (WParam & EC_RIGHTMARGIN) E.RightMargin = HIWORD(uintptr_t(LParam));
-            ShowCaret(Wnd, E);
+            KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return 0;
         case EM_GETMARGINS: return MAKELRESULT(E.LeftMargin, E.RightMargin);

@@ -24,6 +24,13 @@ TRect ClientInWindow(TWinControl* C) {
     return R;
 }
 
+// A with B added; B is spent.
+HRGN Union(HRGN A, HRGN B) {
+    Windows::CombineRgn(A, A, B, Windows::RGN_OR);
+    Windows::DeleteObject(B);
+    return A;
+}
+
 bool Contains(const TRect& R, int32_t X, int32_t Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
 // The three lists are the builder's shapes: the outer one up to the shadow, the face inset by
@@ -36,7 +43,7 @@ TEST_F(OrvixPaintTest, TheShapeListsFollowTheGeometry) {
         bool TL, TR, BL, BR;
     } Cases[] = {
         {"defaults", 121, 21, 1, 1, 10, true, true, true, true},
-        {"wide frame, two corners", 150, 30, 3, 2, 6, true, false, false, true},
+        {"wide frame, two corners", 150, 30, 3, 2, 6, false, true, true, false},
         {"no shadow, square", 80, 24, 2, 0, 1, true, true, true, true},
     };
     for (const auto& K : Cases) {
@@ -45,8 +52,10 @@ TEST_F(OrvixPaintTest, TheShapeListsFollowTheGeometry) {
         E->SetBorderSize(K.Border);
         E->SetShadowSize(K.Shadow);
         E->SetCornerRound(K.Round);
+        E->Corners()->SetTopLeft(K.TL);
         E->Corners()->SetTopRight(K.TR);
         E->Corners()->SetBottomLeft(K.BL);
+        E->Corners()->SetBottomRight(K.BR);
         const int32_t W = K.W, H = K.H, B = K.Border, S = K.Shadow;
         TQIVBitmap Builder(1, 1);
         TAARecords Outer, Face, Shadow;
@@ -80,6 +89,7 @@ TEST_F(OrvixPaintTest, ADefaultControlPaintsBorderFaceBorderShadowDownItsMiddle)
 // Every pixel of the surface is the plain layered paint over the background (the parent's
 // plaid, or BackColor), and every pixel of the window on screen is that surface inside the
 // window region and the text area's face colour, and the parent's plaid outside the region.
+// Past the default scheme (whose border and face are both white) the three colours differ.
 TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
     struct {
         const char* Name;
@@ -157,6 +167,11 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
     for (const auto& K : Cases) {
         SCOPED_TRACE(K.Name);
         TCountingEdit* E = AddEdit(K.Bounds);
+        if (&K != &Cases[0]) {
+            E->Properties()->MouseAway()->SetBorder(TColor(0x00804010));
+            E->Properties()->MouseAway()->SetColor(TColor(0x00E0FFFF));
+            E->Properties()->MouseAway()->SetShadow(TColor(0x00505050));
+        }
         if (K.Setup) K.Setup(E);
         Application->ProcessMessages();
         if (K.Check) K.Check(E);
@@ -174,9 +189,9 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
         for (int32_t Y = 0; Y < Expected.H; ++Y)
             for (int32_t X = 0; X < Expected.W; ++X) {
                 const TArgb P = Surface->getPixel(X, Y);
-                if (P != const_cast<TImage&>(Expected)(X, Y) && Wrong++ < 3)
+                if (P != Expected(X, Y) && Wrong++ < 3)
                     ADD_FAILURE() << "surface (" << X << ", " << Y << "): " << std::hex << P << " instead of "
-                                  << const_cast<TImage&>(Expected)(X, Y);
+                                  << Expected(X, Y);
                 const TArgb Bg = E->Transparent() ? Plaid(E, X, Y) : Back;
                 if (P != Bg && P != Fills[0] && P != Fills[1] && P != Fills[2]) ++Blends;
             }
@@ -187,7 +202,7 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
         else
             EXPECT_EQ(Blends, 0) << "hard steps: every pixel is a fill colour or the background";
 
-        HRGN Rgn = Windows::CreateRectRgn(0, 0, 0, 0);
+        TRgn Rgn;
         ASSERT_NE(Windows::GetWindowRgn(E->Handle(), Rgn), Windows::ERROR);
         const TRect Text = ClientInWindow(E);
         const auto Img = Capture();
@@ -196,13 +211,12 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
             for (int32_t X = 0; X < Expected.W; ++X) {
                 const TArgb Want = !Windows::PtInRegion(Rgn, X, Y) ? Plaid(E, X, Y)
                                    : Contains(Text, X, Y)         ? Argb(Triple->Color())
-                                                                  : const_cast<TImage&>(Expected)(X, Y);
+                                                                  : Expected(X, Y);
                 if (At(Img, E, X, Y) != Want && Wrong++ < 3)
                     ADD_FAILURE() << "screen (" << X << ", " << Y << "): " << std::hex << At(Img, E, X, Y)
                                   << " instead of " << Want;
             }
         EXPECT_EQ(Wrong, 0);
-        Windows::DeleteObject(Rgn);
         delete E;
     }
 }
@@ -307,26 +321,17 @@ TEST_F(OrvixPaintTest, TheWindowRegionFollowsTransparencyShadowAndRounding) {
          [](const TQIVBitmap& B) { return B.BuildBorderRegion(-1, -1, 123, 23, 10, true, true, true, true); }},
         {"shadow, square", true, 1, 1, true, true, true, true,
          [](const TQIVBitmap&) {
-             HRGN A = Windows::CreateRectRgn(-1, -1, 122, 22), S = Windows::CreateRectRgn(0, 0, 123, 23);
-             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
-             Windows::DeleteObject(S);
-             return A;
+             return Union(Windows::CreateRectRgn(-1, -1, 122, 22), Windows::CreateRectRgn(0, 0, 123, 23));
          }},
         {"shadow, rounded (the defaults)", true, 1, 10, true, true, true, true,
          [](const TQIVBitmap& B) {
-             HRGN A = B.BuildBorderRegion(-1, -1, 122, 22, 10, true, true, true, true);
-             HRGN S = B.BuildBorderRegion(0, 0, 123, 23, 10, true, true, true, true);
-             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
-             Windows::DeleteObject(S);
-             return A;
+             return Union(B.BuildBorderRegion(-1, -1, 122, 22, 10, true, true, true, true),
+                          B.BuildBorderRegion(0, 0, 123, 23, 10, true, true, true, true));
          }},
         {"wide shadow, two corners", true, 3, 8, true, false, false, true,
          [](const TQIVBitmap& B) {
-             HRGN A = B.BuildBorderRegion(-1, -1, 120, 20, 8, true, false, false, true);
-             HRGN S = B.BuildBorderRegion(2, 2, 123, 23, 8, true, false, false, true);
-             Windows::CombineRgn(A, A, S, Windows::RGN_OR);
-             Windows::DeleteObject(S);
-             return A;
+             return Union(B.BuildBorderRegion(-1, -1, 120, 20, 8, true, false, false, true),
+                          B.BuildBorderRegion(2, 2, 123, 23, 8, true, false, false, true));
          }},
     };
     for (const auto& K : Cases) {
@@ -335,15 +340,15 @@ TEST_F(OrvixPaintTest, TheWindowRegionFollowsTransparencyShadowAndRounding) {
         E->SetTransparent(K.Transparent);
         E->SetShadowSize(K.Shadow);
         E->SetCornerRound(K.Round);
+        E->Corners()->SetTopLeft(K.TL);
         E->Corners()->SetTopRight(K.TR);
         E->Corners()->SetBottomLeft(K.BL);
+        E->Corners()->SetBottomRight(K.BR);
         E->SetBounds(20, 20, 121, 21);
         TQIVBitmap Builder(1, 1);
-        HRGN Want = K.Expected(Builder), Got = Windows::CreateRectRgn(0, 0, 0, 0);
+        TRgn Want(K.Expected(Builder)), Got;
         ASSERT_NE(Windows::GetWindowRgn(E->Handle(), Got), Windows::ERROR);
         EXPECT_TRUE(Windows::EqualRgn(Got, Want));
-        Windows::DeleteObject(Want);
-        Windows::DeleteObject(Got);
         delete E;
     }
 }
@@ -390,6 +395,23 @@ TEST_F(OrvixPaintTest, AClickInACutAwayCornerReachesTheParent) {
         EXPECT_TRUE(E->Focused());
         delete E;
     }
+}
+
+// A transparent control has its parent paint only the parent's client area into the surface;
+// what lies beyond keeps what was there.
+TEST_F(OrvixPaintTest, TheParentPaintsOnlyItsClientAreaBehindAControl) {
+    F->SetOnPaint([this](TObject*) {
+        F->Canvas()->Brush()->SetColor(clRed);
+        F->Canvas()->FillRect({-1000, -1000, 5000, 5000});
+    });
+    TCountingEdit* E = AddEdit({F->ClientWidth() - 60, 20, F->ClientWidth() + 61, 41});
+    E->Invalidate();
+    Application->ProcessMessages();
+    ASSERT_GT(E->N.Paints, 0);
+    // Outside every shape: left of the rounded corner, inside the parent; right of the outer
+    // shape above the shadow, beyond the parent's client area.
+    EXPECT_EQ(E->FrameBitmap()->getPixel(0, 0), Argb(clRed));
+    EXPECT_NE(E->FrameBitmap()->getPixel(120, 0), Argb(clRed));
 }
 
 // Entering and leaving repaint the control; at run time they set MouseInside and raise the
@@ -451,7 +473,8 @@ TEST_F(OrvixPaintTest, AFocusChangeNamingAnotherControlRepaintsThisOne) {
     EXPECT_EQ(E->N.Invalidates, 1);
 }
 
-// Entering with the keyboard selects the whole text; entering with a click does not.
+// Entering with the keyboard selects the whole text (the platform's edit leaves that to a
+// multi-line control); entering with a click does not; nor does anything without AutoSelect.
 TEST_F(OrvixPaintTest, TabSelectsAllTheTextAndAClickDoesNot) {
     TCountingEdit* A = AddEdit({20, 20, 141, 41}, false, "A");
     TCountingEdit* B = AddEdit({20, 60, 141, 81}, false, "B");
@@ -470,6 +493,23 @@ TEST_F(OrvixPaintTest, TabSelectsAllTheTextAndAClickDoesNot) {
     Application->ProcessMessages();
     ASSERT_TRUE(A->Focused());
     EXPECT_EQ(A->SelLength(), 0);
+
+    // The entry itself, with the button down and without.
+    A->SetSelStart(1);
+    A->SetControlState(A->ControlState() + csLButtonDown);
+    A->Perform(CM_ENTER, 0, 0);
+    EXPECT_EQ(A->SelLength(), 0);
+    A->SetControlState(A->ControlState() - csLButtonDown);
+    A->Perform(CM_ENTER, 0, 0);
+    EXPECT_EQ(A->SelStart(), 0);
+    EXPECT_EQ(A->SelLength(), 5);
+
+    B->SetAutoSelect(false);
+    B->SetSelStart(3);
+    Windows::Testing::PressKey(Windows::VK_TAB);
+    Application->ProcessMessages();
+    ASSERT_TRUE(B->Focused());
+    EXPECT_EQ(B->SelLength(), 0);
 }
 
 // The frame covers the whole window: erasing answers 1 and erases nothing, the system never

@@ -34,6 +34,7 @@ TEST_F(OrvixEditTest, TheTextAreaSitsInsideFrameShadowMarginsAndHalfTheRounding)
         uint8_t CornerRound, MarginTop, MarginBottom;
         int32_t ExpectedHeight;
         TRect Text;
+        uint8_t Border = 1, Shadow = 1;
     } Cases[] = {
         {"21 high, top", 21, OrvixEdit::avTop, 10, 2, 2, 21, {8, 3, 112, 17}},
         {"21 high, centre: an offset of 0 or 1 is dropped", 21, OrvixEdit::avCenter, 10, 2, 2, 21, {8, 3, 112, 17}},
@@ -46,6 +47,7 @@ TEST_F(OrvixEditTest, TheTextAreaSitsInsideFrameShadowMarginsAndHalfTheRounding)
         {"fitted", 0, OrvixEdit::avTop, 10, 2, 2, 20, {8, 3, 112, 16}},
         {"fitted, bottom", 0, OrvixEdit::avBottom, 10, 2, 2, 20, {8, 3, 112, 16}},
         {"fitted without top and bottom margins", 0, OrvixEdit::avTop, 10, 0, 0, 16, {8, 1, 112, 14}},
+        {"fitted, border 2 and shadow 3", 0, OrvixEdit::avTop, 10, 2, 2, 24, {9, 4, 109, 17}, 2, 3},
         {"round 7 takes 3 more on each side", 21, OrvixEdit::avTop, 7, 2, 2, 21, {6, 3, 114, 17}},
         {"square corners", 21, OrvixEdit::avTop, 0, 2, 2, 21, {3, 3, 117, 17}},
     };
@@ -53,6 +55,8 @@ TEST_F(OrvixEditTest, TheTextAreaSitsInsideFrameShadowMarginsAndHalfTheRounding)
         SCOPED_TRACE(K.Name);
         const bool Fitted = K.Height == 0;
         TCountingEdit* E = AddEdit({20, 20, 141, 20 + (Fitted ? 27 : K.Height)}, Fitted);
+        E->SetBorderSize(K.Border);
+        E->SetShadowSize(K.Shadow);
         E->SetCornerRound(K.CornerRound);
         E->Margins()->SetTop(K.MarginTop);
         E->Margins()->SetBottom(K.MarginBottom);
@@ -171,6 +175,17 @@ TEST_F(OrvixEditTest, EachSetterRunsItsOwnUpdateAndEqualValuesRunNothing) {
 
 // The redraw flag of UpdateRegion reaches the platform: without it the region is applied and
 // nothing is invalidated.
+// A move is repainted even where the platform would keep the old pixels: a transparent
+// control's background depends on where it is.
+TEST_F(OrvixEditTest, AMoveAsksForARepaint) {
+    TCountingEdit* E = AddEdit();
+    Windows::SetWindowPos(E->Handle(), nullptr, 25, 22, 0, 0,
+                          Windows::SWP_NOSIZE | Windows::SWP_NOZORDER | Windows::SWP_NOACTIVATE | Windows::SWP_NOREDRAW);
+    EXPECT_EQ(E->Left(), 25);
+    EXPECT_EQ(E->N.Invalidates, 1);
+    EXPECT_TRUE(Windows::GetUpdateRect(E->Handle(), nullptr, false));
+}
+
 TEST_F(OrvixEditTest, UpdateRegionAsksForARedrawOnlyWhenTold) {
     TCountingEdit* E = AddEdit();
     E->UpdateRegion(false);
@@ -235,9 +250,8 @@ TEST_F(OrvixEditTest, AlignmentRecreatesTheWindowWithItsStyle) {
         EXPECT_EQ(Style() & (Windows::ES_MULTILINE | Windows::ES_CENTER | Windows::ES_RIGHT),
                   Windows::ES_MULTILINE | S.Style)
             << "alignment " << int(S.Alignment);
-        HRGN R = Windows::CreateRectRgn(0, 0, 0, 0);
+        TRgn R;
         EXPECT_NE(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR) << "the new window is cut to shape";
-        Windows::DeleteObject(R);
         EXPECT_EQ(E->Text(), "abc");
         EXPECT_EQ(E->Height(), 20);
         EXPECT_EQ(ClientInWindow(E), (TRect{8, 3, 112, 16}));
@@ -253,29 +267,35 @@ TEST_F(OrvixEditTest, AtDesignTimeTheFrameIsComputedButNoRegionIsSet) {
     E->SetParent(F.get());
     E->SetBounds(20, 20, 121, 21);
     Application->ProcessMessages();
-    HRGN R = Windows::CreateRectRgn(0, 0, 0, 0);
+    TRgn R;
     EXPECT_EQ(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR);
     EXPECT_EQ(ClientInWindow(E), (TRect{8, 3, 112, 17}));
     EXPECT_FALSE(E->BorderRecords()->Rects.empty());
     EXPECT_FALSE(E->ShadowRecords()->Rects.empty());
 
-    E->Reset();
     E->SetCornerRound(4);
     EXPECT_EQ(ClientInWindow(E), (TRect{5, 3, 115, 17})) << "the frame follows without a region";
-    EXPECT_GE(E->N.Invalidates, 1);
     EXPECT_EQ(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR);
+    // The redraw flag becomes an Invalidate (half of 5 is still 2: the text area stays put).
+    E->Reset();
+    E->SetCornerRound(5);
+    EXPECT_EQ(E->N.FrameRounds, 1);
+    EXPECT_EQ(E->N.Invalidates, 1);
+    E->Reset();
+    E->UpdateRegion(false);
+    EXPECT_EQ(E->N.FrameRounds, 1);
+    EXPECT_EQ(E->N.Invalidates, 0);
 
     E->SetAlignmentVert(OrvixEdit::avBottom);
     EXPECT_EQ(E->Height(), 21) << "doSetWindowRgn fits no height at design time";
     E->SetBorderSize(2);
     EXPECT_EQ(E->Height(), 1 + 13 + 2 * 2 + 2 + 2) << "a setter does";
-    Windows::DeleteObject(R);
 }
 
 // While a form is read, only the lists follow: no height fitting, no window, no region.
 TEST_F(OrvixEditTest, WhileLoadingOnlyTheShapeListsAreRebuilt) {
     TCountingEdit* E = AddEdit(true);
-    HRGN Before = Windows::CreateRectRgn(0, 0, 0, 0), After = Windows::CreateRectRgn(0, 0, 0, 0);
+    TRgn Before, After;
     ASSERT_NE(Windows::GetWindowRgn(E->Handle(), Before), Windows::ERROR);
     const auto Rects = E->BorderRecords()->Rects;
     E->Loading();
@@ -289,8 +309,6 @@ TEST_F(OrvixEditTest, WhileLoadingOnlyTheShapeListsAreRebuilt) {
     Windows::GetWindowRgn(E->Handle(), After);
     EXPECT_TRUE(Windows::EqualRgn(Before, After));
     E->Loaded();
-    Windows::DeleteObject(Before);
-    Windows::DeleteObject(After);
 }
 
 // Every window the control makes gets the fitted height and its region, and the control,
@@ -305,9 +323,8 @@ TEST_F(OrvixEditTest, ANewControlIsFittedAndCutToShapeWhenItsWindowIsMade) {
     EXPECT_EQ(E->Height(), 20);
     EXPECT_EQ(E->FrameBitmap()->Width, 150);
     EXPECT_EQ(E->FrameBitmap()->Height, 20);
-    HRGN R = Windows::CreateRectRgn(0, 0, 0, 0);
+    TRgn R;
     EXPECT_NE(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR);
-    Windows::DeleteObject(R);
     E->RecreateWnd();
     EXPECT_EQ(E->N.Creates, 2);
     EXPECT_GE(E->N.WindowRgn, 2);

@@ -188,6 +188,7 @@ struct TImage {
     std::vector<TArgb> Px;
     TImage(int32_t AW, int32_t AH) : W(AW), H(AH), Px(size_t(AW) * size_t(AH)) {}
     TArgb& operator()(int32_t X, int32_t Y) { return Px[size_t(Y) * size_t(W) + size_t(X)]; }
+    TArgb operator()(int32_t X, int32_t Y) const { return Px[size_t(Y) * size_t(W) + size_t(X)]; }
     bool Inside(int64_t X, int64_t Y) const { return X >= 0 && Y >= 0 && X < W && Y < H; }
 };
 

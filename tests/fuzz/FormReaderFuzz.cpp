@@ -155,19 +155,6 @@ const bool Registered = [] {
     return true;
 }();
 
-// Tab orders read in file order depend on the siblings read so far (the stand-in's SetTabOrder
-// applies at once while reading): they are left out of the comparison.
-std::string WithoutTabOrders(const std::string& S) {
-    std::string Out;
-    for (size_t I = 0; I < S.size();) {
-        size_t E = S.find('\n', I);
-        E = E == std::string::npos ? S.size() : E + 1;
-        const std::string Line = S.substr(I, E - I);
-        if (Line.find(" TabOrder = ") == std::string::npos) Out += Line;
-        I = E;
-    }
-    return Out;
-}
 
 [[noreturn]] void Finding(const char* What, const std::string& A, const std::string& B = {}) {
     std::fprintf(stderr, "%s\n--- first ---\n%s\n--- second ---\n%s\n", What, A.c_str(), B.c_str());
@@ -205,6 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Finding(E.what(), First);
     }
     const std::string Second = WriteComponentText(Again.get());
-    if (WithoutTabOrders(First) != WithoutTabOrders(Second)) Finding("the written form does not read back to itself", First, Second);
+    if (First != Second) Finding("the written form does not read back to itself", First, Second);
     return 0;
 }

@@ -90,7 +90,9 @@ protected:
         Run();
         return Windows::CaptureWindow(C->Handle());
     }
-    static Windows::DWORD Style(TWinControl* C) { return Windows::DWORD(Windows::GetWindowLong(C->Handle(), Windows::GWL_STYLE)); }
+    static Windows::DWORD Style(TWinControl* C) {
+        return Windows::DWORD(Windows::GetWindowLong(C->Handle(), Windows::GWL_STYLE));
+    }
 
     std::unique_ptr<TProbeForm> F;
 };
@@ -390,7 +392,8 @@ protected:
     void Dispatch(TMessage& Message) override {
         switch (Message.Msg) {
             case Windows::WM_NCCALCSIZE: {
-                auto& R = reinterpret_cast<Windows::NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0];
+                TRect& R = Message.WParam ? reinterpret_cast<Windows::NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                          : *reinterpret_cast<TRect*>(Message.LParam);
                 R = {R.Left + 5, R.Top + 5, R.Right - 5, R.Bottom - 5};
                 break;
             }
@@ -475,7 +478,7 @@ TEST_F(CustomEditTest, MouseEventsAndSelectingByMouse) {
     const TPoint P = At(E, 5 * Adv + 3);
     Windows::Testing::DoubleClick(P.X, P.Y);
     Run();
-    EXPECT_EQ(Log, (Lines{"down 0 43", "up", "click", "dblclick", "down 0 43", "up"}));
+    EXPECT_EQ(Log, (Lines{"down 0 43", "click", "up", "dblclick", "down 0 43", "up"}));
     EXPECT_EQ(E->SelText(), "two");
 
     // A drag through the class library selects; the edit holds the mouse meanwhile.
@@ -494,7 +497,13 @@ TEST_F(CustomEditTest, MouseEventsAndSelectingByMouse) {
 
 // ---- form files ----
 TEST_F(CustomEditTest, AnEditGoesThroughAFormFile) {
-    TEdit* E = Make("Edit1", {8, 16, 129, 37}, "it's é");
+    std::unique_ptr<TForm> Form(new TForm(nullptr));
+    Form->SetName("Form1");
+    auto* E = new TEdit(Form.get());
+    E->SetName("Edit1");
+    E->SetParent(Form.get());
+    E->SetBounds(8, 16, 121, 21);
+    E->SetText("it's é");
     E->SetMaxLength(20);
     E->SetPasswordChar('#');
     E->SetCharCase(ecUpperCase);
@@ -503,14 +512,15 @@ TEST_F(CustomEditTest, AnEditGoesThroughAFormFile) {
     E->SetHideSelection(false);
     E->SetImeName("Latin");
     E->Constraints()->SetMaxWidth(300);
-    const std::string Text = WriteComponentText(E);
+    const std::string Text = WriteComponentText(Form.get());
     EXPECT_THAT(Text, ::testing::HasSubstr("CharCase = ecUpperCase"));
     EXPECT_THAT(Text, ::testing::HasSubstr("Constraints.MaxWidth = 300"));
     EXPECT_THAT(Text, ::testing::Not(::testing::HasSubstr("AutoSize"))) << "defaults are left out";
     EXPECT_THAT(Text, ::testing::Not(::testing::HasSubstr("TabStop")));
 
     std::unique_ptr<TComponent> Read(CreateComponentFromText(Text));
-    auto* R = dynamic_cast<TEdit*>(Read.get());
+    ASSERT_NE(Read, nullptr);
+    auto* R = dynamic_cast<TEdit*>(Read->FindComponent("Edit1"));
     ASSERT_NE(R, nullptr);
     EXPECT_EQ(R->Text(), "it's é");
     EXPECT_EQ(R->MaxLength(), 20);
@@ -522,7 +532,7 @@ TEST_F(CustomEditTest, AnEditGoesThroughAFormFile) {
     EXPECT_EQ(R->ImeName(), "Latin");
     EXPECT_EQ(R->Constraints()->MaxWidth(), 300);
     EXPECT_TRUE(R->TabStop());
-    EXPECT_EQ(WriteComponentText(R), Text);
+    EXPECT_EQ(WriteComponentText(Read.get()), Text);
 }
 
 // ---- screenshot ----
@@ -560,12 +570,14 @@ TEST_F(CustomEditTest, AFormOfEditsLooksRight) {
 
     // The first edit's client area in screen coordinates, past the form's frame and caption.
     const Windows::TScreenImage Img = Windows::CaptureScreen();
-    auto Inked = [&](TEdit* E, int32_t X0, int32_t X1) {
+    // Pixels of the edit's text line between client columns X0 and X1: not in the window
+    // colour, or exactly in one colour.
+    auto Inked = [&](TEdit* E, int32_t X0, int32_t X1, TColor Only = clNone) {
         int N = 0;
         for (int32_t Y = 2; Y < 14; ++Y)
             for (int32_t X = X0; X < X1; ++X) {
                 const TPoint P = At(E, X, Y);
-                N += Img.At(P.X, P.Y) != Argb(clWindow);
+                N += Only == clNone ? Img.At(P.X, P.Y) != Argb(clWindow) : Img.At(P.X, P.Y) == Argb(Only);
             }
         return N;
     };
@@ -575,11 +587,13 @@ TEST_F(CustomEditTest, AFormOfEditsLooksRight) {
     EXPECT_EQ(Inked(Right, 0, 60), 0);
     const TPoint S = At(Selected, 60, 3);
     EXPECT_EQ(Img.At(S.X, S.Y), Argb(clHighlight));
-    const TPoint D = At(Disabled, 2, 3);
-    (void)D;
+    EXPECT_GT(Inked(Disabled, 0, 60, clGrayText), 5);
+    EXPECT_EQ(Inked(Disabled, 0, 60, clWindowText), 0);
     if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
         const std::string Path = (std::filesystem::path(Dir) / "edits.png").string();
+        Windows::SetScreenSize(460, 430);
         EXPECT_TRUE(Windows::SaveScreenshot(Path));
+        Windows::SetScreenSize(1280, 1024);
     }
 }
 

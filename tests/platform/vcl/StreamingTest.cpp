@@ -365,6 +365,26 @@ TEST_F(StreamingTest, AFormWithNestedControlsReadsBackToTheSameText) {
     EXPECT_EQ(Downs, 1);
 }
 
+TEST_F(StreamingTest, TabOrdersOutOfCreationOrderReadBackAsWritten) {
+    TForm Form(nullptr);
+    Form.SetName("Form1");
+    TProbe* A = Probe(&Form, &Form, "A");
+    TProbe* B = Probe(&Form, &Form, "B");
+    TProbe* C = Probe(&Form, &Form, "C");
+    C->SetTabOrder(0);
+    B->SetTabOrder(1);
+    ASSERT_EQ(A->TabOrder(), 2);
+    const std::string First = WriteComponentText(&Form);
+
+    TForm Copy(nullptr);
+    ReadComponentText(First, &Copy, &Methods);
+    EXPECT_EQ(WriteComponentText(&Copy), First);
+    for (const char* Name : {"A", "B", "C"})
+        EXPECT_EQ(dynamic_cast<TWinControl*>(Copy.FindComponent(Name))->TabOrder(),
+                  dynamic_cast<TWinControl*>(Form.FindComponent(Name))->TabOrder())
+            << Name;
+}
+
 TEST_F(StreamingTest, ValuesEqualToTheirDeclaredDefaultAreOmitted) {
     TForm Form(nullptr);
     TProbe* P = Probe(&Form, &Form, "P");

@@ -128,42 +128,50 @@ protected:
 };
 
 // ---- typing and keys ----
+// A keystroke (with Shift, with Ctrl) or typed text.
+struct TStep {
+    int Key = 0;
+    bool Shift = false, Ctrl = false;
+    const char* Text = nullptr;
+};
+TStep K(int Key, bool Shift = false, bool Ctrl = false) { return {Key, Shift, Ctrl, nullptr}; }
+TStep T(const char* Text) { return {0, false, false, Text}; }
+
 struct TKeyCase {
     const char* Name;
     const char* Start;  // the text; the caret starts at its end
-    std::function<void()> Keys;
+    std::vector<TStep> Steps;
     const char* Text;
     DWORD SelStart, SelEnd;
 };
 
 TEST_F(EditTest, KeysEditAsTheyDoOnThePlatform) {
+    const TStep ShiftLeft = K(VK_LEFT, true), ShiftRight = K(VK_RIGHT, true);
     const TKeyCase Cases[] = {
-        {"typing inserts at the caret", "", [] { Type("hello"); }, "hello", 5, 5},
-        {"backspace takes the character before", "abc", [] { Press(VK_BACK); }, "ab", 2, 2},
-        {"delete takes the character after", "abc", [] { Press(VK_HOME); Press(VK_DELETE); }, "bc", 0, 0},
-        {"home then typing", "world", [] { Press(VK_HOME); Type("hello "); }, "hello world", 6, 6},
-        {"end after home", "abc", [] { Press(VK_HOME); Press(VK_END); Type("!"); }, "abc!", 4, 4},
-        {"left and right step", "abc", [] { Press(VK_LEFT); Press(VK_LEFT); Press(VK_RIGHT); Type("-"); }, "ab-c", 3, 3},
-        {"shift extends, typing replaces", "abcd", [] { Press(VK_LEFT, true); Press(VK_LEFT, true); Type("X"); },
-         "abX", 3, 3},
-        {"left collapses to the start", "abcd", [] { Press(VK_HOME); Press(VK_RIGHT, true); Press(VK_RIGHT, true);
-                                                     Press(VK_LEFT); }, "abcd", 0, 0},
-        {"right collapses to the end", "abcd", [] { Press(VK_HOME); Press(VK_RIGHT, true); Press(VK_RIGHT, true);
-                                                     Press(VK_RIGHT); }, "abcd", 2, 2},
-        {"shift+home selects back to the start", "abc", [] { Press(VK_LEFT); Press(VK_HOME, true); }, "abc", 0, 2},
-        {"backspace removes a selection only", "abcd", [] { Press(VK_LEFT, true); Press(VK_LEFT, true);
-                                                            Press(VK_BACK); }, "ab", 2, 2},
-        {"ctrl+a selects all, typing replaces it", "old text", [] { Press('A', false, true); Type("new"); }, "new", 3, 3},
-        {"enter, tab and escape insert nothing", "ab", [] { Press(VK_RETURN); Press(VK_TAB); Press(VK_ESCAPE);
-                                                            Type("\r\n\t"); }, "ab", 2, 2},
-        {"backspace at the start and delete at the end do nothing", "ab", [] { Press(VK_DELETE); Press(VK_HOME);
-                                                                            Press(VK_BACK); }, "ab", 0, 0},
+        {"typing inserts at the caret", "", {T("hello")}, "hello", 5, 5},
+        {"backspace takes the character before", "abc", {K(VK_BACK)}, "ab", 2, 2},
+        {"delete takes the character after", "abc", {K(VK_HOME), K(VK_DELETE)}, "bc", 0, 0},
+        {"home then typing", "world", {K(VK_HOME), T("hello ")}, "hello world", 6, 6},
+        {"end after home", "abc", {K(VK_HOME), K(VK_END), T("!")}, "abc!", 4, 4},
+        {"left and right step", "abc", {K(VK_LEFT), K(VK_LEFT), K(VK_RIGHT), T("-")}, "ab-c", 3, 3},
+        {"shift extends, typing replaces", "abcd", {ShiftLeft, ShiftLeft, T("X")}, "abX", 3, 3},
+        {"left collapses to the start", "abcd", {K(VK_HOME), ShiftRight, ShiftRight, K(VK_LEFT)}, "abcd", 0, 0},
+        {"right collapses to the end", "abcd", {K(VK_HOME), ShiftRight, ShiftRight, K(VK_RIGHT)}, "abcd", 2, 2},
+        {"shift+home selects back to the start", "abc", {K(VK_LEFT), K(VK_HOME, true)}, "abc", 0, 2},
+        {"backspace removes a selection only", "abcd", {ShiftLeft, ShiftLeft, K(VK_BACK)}, "ab", 2, 2},
+        {"ctrl+a selects all, typing replaces it", "old text", {K('A', false, true), T("new")}, "new", 3, 3},
+        {"enter, tab, escape insert nothing", "ab", {K(VK_RETURN), K(VK_TAB), K(VK_ESCAPE), T("\r\n\t")}, "ab", 2, 2},
+        {"nothing to take at either end", "ab", {K(VK_DELETE), K(VK_HOME), K(VK_BACK)}, "ab", 0, 0},
     };
     for (const TKeyCase& C : Cases) {
         Make(0, C.Start);
         SetSel(-1, 0);
         Press(VK_END);
-        C.Keys();
+        for (const TStep& S : C.Steps)
+            if (S.Text)
+                Type(S.Text);
+            else
+                Press(S.Key, S.Shift, S.Ctrl);
         EXPECT_EQ(Text(), C.Text) << C.Name;
         EXPECT_EQ(Sel(), std::make_pair(C.SelStart, C.SelEnd)) << C.Name;
         DestroyWindow(Parent);
@@ -233,7 +241,7 @@ TEST_F(EditTest, MultiByteCharactersAreNeverSplit) {
 }
 
 // ---- selection messages ----
-TEST_F(EditTest, SetSelAcceptsThePlatformsSpecialValues) {
+TEST_F(EditTest, SetSelTakesMinusOneAndPositionsBeyondTheText) {
     Make(0, "abcdef");
     // The second value is the caret: Shift+Left moves that end.
     struct TCase {
