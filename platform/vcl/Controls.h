@@ -247,6 +247,14 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 // Key: the Unicode code point of the character; set it to 0 to swallow it.
 using TKeyPressEvent = std::function<void(TObject* Sender, uint32_t& Key)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
+// Drag, dock and context-menu events: stored and streamed; the stand-in has no drag and drop
+// and no popup menus to raise them.
+using TContextPopupEvent = std::function<void(TObject* Sender, Windows::TPoint MousePos, bool& Handled)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, int32_t State, bool& Accept)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 
 TShiftState KeysToShiftState(uintptr_t Keys);
 TShiftState KeyDataToShiftState(intptr_t KeyData);
@@ -378,6 +386,20 @@ public:
     const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
     const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
     const TNotifyEvent& OnResize() const { return FOnResize; }
+    const TContextPopupEvent& OnContextPopup() const { return FOnContextPopup; }
+    const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+    const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+    const TEndDragEvent& OnEndDock() const { return FOnEndDock; }
+    const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+    const TStartDragEvent& OnStartDock() const { return FOnStartDock; }
+    const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+    void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
+    void SetOnDragDrop(TDragDropEvent Value) { FOnDragDrop = std::move(Value); }
+    void SetOnDragOver(TDragOverEvent Value) { FOnDragOver = std::move(Value); }
+    void SetOnEndDock(TEndDragEvent Value) { FOnEndDock = std::move(Value); }
+    void SetOnEndDrag(TEndDragEvent Value) { FOnEndDrag = std::move(Value); }
+    void SetOnStartDock(TStartDragEvent Value) { FOnStartDock = std::move(Value); }
+    void SetOnStartDrag(TStartDragEvent Value) { FOnStartDrag = std::move(Value); }
 
     // A DC for drawing this control outside a paint, and the window it came from.
     virtual Windows::HDC GetDeviceContext(Windows::HWND& WindowHandle);
@@ -450,6 +472,11 @@ private:
     TAnchors FAnchors{akLeft, akTop};
     TNotifyEvent FOnClick, FOnDblClick, FOnResize;
     TMouseEvent FOnMouseDown, FOnMouseUp;
+    TContextPopupEvent FOnContextPopup;
+    TDragDropEvent FOnDragDrop;
+    TDragOverEvent FOnDragOver;
+    TEndDragEvent FOnEndDock, FOnEndDrag;
+    TStartDragEvent FOnStartDock, FOnStartDrag;
     TMouseMoveEvent FOnMouseMove;
 
     friend class TWinControl;
