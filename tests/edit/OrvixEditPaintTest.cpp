@@ -1,11 +1,13 @@
 // TOrvixEdit on screen: the shape lists, every pixel of the frame against the layered paint,
 // the state colours, the window region and what it does to the mouse, and the base control's
-// messages (mouse enter and leave, focus changes, keyboard entry, erasing, the frame paint).
+// messages (mouse enter and leave, focus changes, keyboard entry, erasing, the frame paint),
+// and the same controls again after a trip through a form file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "platform/vcl/Streaming.h"
 #include "tests/edit/OrvixEditTestSupport.h"
 
 namespace {
@@ -17,12 +19,6 @@ using QIVBmpUtils::TQIVBitmap;
 using Windows::HRGN;
 
 using OrvixPaintTest = OrvixFixture;
-
-TRect ClientInWindow(TWinControl* C) {
-    TRect R;
-    Windows::GetClientRectInWindow(C->Handle(), &R);
-    return R;
-}
 
 // A with B added; B is spent.
 HRGN Union(HRGN A, HRGN B) {
@@ -550,6 +546,58 @@ TEST_F(OrvixPaintTest, TheTextIsPaintedOverTheFaceInsideTheTextArea) {
     EXPECT_EQ(InkInSurface, 0) << "the text is not part of the frame";
     EXPECT_EQ(At(Img, E, 60, 0), Argb(clHighlightText)) << "the frame is still there";
     EXPECT_EQ(At(Img, E, 60, 20), Argb(clBtnShadow));
+}
+
+// A form file written and read back gives the same controls on screen, pixel for pixel: the
+// appearance objects, the geometry and the region all come back, and the new windows are
+// fitted and cut as the old ones were.
+TEST_F(OrvixPaintTest, ControlsReadBackFromAFormFileLookTheSame) {
+    F->SetName("Form1");
+    TCountingEdit* Round = AddEdit({10, 10, 131, 31}, true, "Round");
+    Round->Margins()->SetLeft(1);
+    Round->Properties()->MouseAway()->SetBorder(TColor(0x00804010));
+    Round->Properties()->MouseAway()->SetShadow(clGray);
+    Round->SetBorderSize(3);
+    Round->SetShadowSize(2);
+    Round->SetCornerRound(14);
+    Round->Corners()->SetBottomRight(false);
+    Round->SetText("Read back");
+    TCountingEdit* Opaque = AddEdit({10, 60, 171, 96}, false, "Opaque");
+    Opaque->SetAlignmentVert(OrvixEdit::avBottom);
+    Opaque->SetAntialiasMode(OrvixEdit::AMNone);
+    Opaque->SetBackColor(TColor(0x00336699));
+    Opaque->SetTransparent(false);
+    Opaque->UpdateRegion(true);
+    Opaque->SetText("Opaque");
+    for (TCountingEdit* E : {Round, Opaque}) E->SetTabStop(false);  // nothing takes the focus on showing
+    Application->ProcessMessages();
+    const std::string Text = WriteComponentText(F.get());
+
+    std::unique_ptr<TForm> Copy(new TForm(nullptr));
+    PaintPlaid(Copy.get());
+    ReadComponentText(Text, Copy.get());
+    Copy->Show();
+    Application->ProcessMessages();
+    const auto Original = Capture(), Again = Windows::CaptureWindow(Copy->Handle());
+    for (TCountingEdit* E : {Round, Opaque}) {
+        SCOPED_TRACE(E->Name());
+        auto* R = dynamic_cast<TOrvixEdit*>(Copy->FindComponent(E->Name()));
+        ASSERT_TRUE(R);
+        ASSERT_TRUE(R->HandleAllocated());
+        EXPECT_EQ(R->BoundsRect(), E->BoundsRect());
+        EXPECT_EQ(ClientInWindow(R), ClientInWindow(E));
+        TRgn Want, Got;
+        Windows::GetWindowRgn(E->Handle(), Want);
+        ASSERT_NE(Windows::GetWindowRgn(R->Handle(), Got), Windows::ERROR);
+        EXPECT_TRUE(Windows::EqualRgn(Got, Want));
+        int Wrong = 0;
+        for (int32_t Y = 0; Y < E->Height(); ++Y)
+            for (int32_t X = 0; X < E->Width(); ++X)
+                if (At(Again, R, X, Y) != At(Original, E, X, Y) && Wrong++ < 3)
+                    ADD_FAILURE() << "(" << X << ", " << Y << "): " << std::hex << At(Again, R, X, Y) << " instead of "
+                                  << At(Original, E, X, Y);
+        EXPECT_EQ(Wrong, 0);
+    }
 }
 
 }  // namespace

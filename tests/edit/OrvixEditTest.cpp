@@ -13,12 +13,6 @@ using namespace Vcl;
 using OrvixEdit::TAlignmentVert;
 using Windows::HRGN;
 
-TRect ClientInWindow(TWinControl* C) {
-    TRect R;
-    Windows::GetClientRectInWindow(C->Handle(), &R);
-    return R;
-}
-
 TRect Offset(TRect R, int32_t DX, int32_t DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 
 using OrvixEditTest = OrvixFixture;

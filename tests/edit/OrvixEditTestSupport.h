@@ -35,6 +35,13 @@ inline constexpr int32_t FixedAdvance = 6, FixedAscent = 10, FixedDescent = 3;
 
 inline TArgb Argb(TColor C) { return QIVBmpUtils::ToArgb(C, 255); }
 
+// Where the client area (the text area) lies in the window.
+inline TRect ClientInWindow(TWinControl* C) {
+    TRect R;
+    Windows::GetClientRectInWindow(C->Handle(), &R);
+    return R;
+}
+
 // A region that goes when the test leaves its scope, however it leaves.
 struct TRgn {
     Windows::HRGN H;
@@ -122,9 +129,20 @@ protected:
         F->SetName("Form");
         F->SetBounds(100, 100, 400, 300);
         F->Font()->SetName(FixedFace);
-        F->SetOnPaint([this](TObject*) {
-            TCanvas* C = F->Canvas();
-            const int32_t W = F->ClientWidth(), H = F->ClientHeight();
+        PaintPlaid(F.get());
+        F->Show();
+        Application->ProcessMessages();
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+
+    // Has Form's OnPaint draw the plaid over its client area.
+    static void PaintPlaid(TForm* Form) {
+        Form->SetOnPaint([Form](TObject*) {
+            TCanvas* C = Form->Canvas();
+            const int32_t W = Form->ClientWidth(), H = Form->ClientHeight();
             C->Brush()->SetColor(PlaidColour(4, 4));
             C->FillRect({0, 0, W, H});
             C->Brush()->SetColor(PlaidColour(0, 4));
@@ -132,12 +150,6 @@ protected:
             C->Brush()->SetColor(PlaidColour(0, 0));
             for (int32_t Y = 0; Y < H; Y += 8) C->FillRect({0, Y, W, Y + 4});
         });
-        F->Show();
-        Application->ProcessMessages();
-    }
-    void TearDown() override {
-        F.reset();
-        VclFixture::TearDown();
     }
 
     // A named edit on the form with the given bounds; AutoSize off keeps the height given.
@@ -154,10 +166,10 @@ protected:
     }
     TCountingEdit* AddEdit(bool AutoSize = false) { return AddEdit({20, 20, 141, 41}, AutoSize); }
 
-    // The edit's pixel at window point (X, Y) in a capture of the form.
+    // The edit's pixel at window point (X, Y) in a capture of its form.
     TArgb At(const Windows::TScreenImage& Img, TControl* E, int32_t X, int32_t Y) const {
         TRect CR;
-        Windows::GetClientRectInWindow(F->Handle(), &CR);
+        Windows::GetClientRectInWindow(GetParentForm(E)->Handle(), &CR);
         return Img.At(CR.Left + E->Left() + X, CR.Top + E->Top() + Y);
     }
     Windows::TScreenImage Capture() const { return Windows::CaptureWindow(F->Handle()); }
