@@ -982,6 +982,7 @@ void TWinControl::CMEnabledChanged(TMessage& Message) {
 }
 
 void TWinControl::CMVisibleChanged(TMessage&) {
+    if (ComponentState().Contains(csLoading)) return;  // applied once the form is read
     if (!FVisible && FParent) RemoveFocus(false);
     if (!IsDesigning(this) || FControlStyle.Contains(csNoDesignVisible)) UpdateControlState();
 }

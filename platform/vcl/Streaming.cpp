@@ -493,6 +493,10 @@ public:
             ResolveFixups();
             for (TComponent* C : FLoaded) C->SetReading(false);
             CallLoaded();
+            // A root read as visible shows only now, when every component has finished
+            // loading, so its controls create their windows with their final settings.
+            if (auto* W = dynamic_cast<TWinControl*>(FRoot); W && W->Visible())
+                W->Perform(CM_VISIBLECHANGED, 1, 0);
         } catch (...) {
             Abandon();
             throw;

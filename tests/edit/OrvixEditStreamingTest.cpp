@@ -54,6 +54,31 @@ TEST_F(OrvixStreamingTest, NonDefaultValuesAndDottedColoursRoundTrip) {
     EXPECT_EQ(WriteComponentText(&Copy), Text);
 }
 
+// A visible form read from a file shows only when everything in it is loaded, so the edit's
+// window is created outside loading and gets its rounded region.
+TEST_F(OrvixStreamingTest, AVisibleFormReadFromAFileShowsWithItsEditsShaped) {
+    const std::string Text =
+        "object Form1: TForm\n"
+        "  Left = 40\n  Top = 40\n  Width = 300\n  Height = 120\n"
+        "  Visible = True\n"
+        "  object Edit1: TOrvixEdit\n"
+        "    Left = 8\n    Top = 8\n    Width = 121\n    Height = 21\n"
+        "    AutoSize = False\n"
+        "  end\n"
+        "end\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form, nullptr);
+    auto* E = dynamic_cast<OrvixEdit::TOrvixEdit*>(Form.FindComponent("Edit1"));
+    ASSERT_NE(E, nullptr);
+    ASSERT_TRUE(E->HandleAllocated()) << "the form was shown, so its edit has a window";
+    Windows::HRGN R = Windows::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(Windows::GetWindowRgn(E->Handle(), R), Windows::ERROR) << "the edit's window has no region";
+    Windows::HRGN Want = E->WindowRegion();
+    EXPECT_TRUE(Windows::EqualRgn(R, Want));
+    Windows::DeleteObject(R);
+    Windows::DeleteObject(Want);
+}
+
 TEST_F(OrvixStreamingTest, ThePublishedListEndsWithTheControlsOwnElevenInOrder) {
     const TPropList& L = GetPropList<OrvixEdit::TOrvixEdit>();
     std::vector<std::string> Names;
