@@ -1040,6 +1040,17 @@ void TWinControl::PaintHandler(TMessage& Message) {
     if (OwnDC) Windows::EndPaint(FHandle, &PS);
 }
 
+void TWinControl::CustomPaintHandler(TMessage& Message) {
+    FControlState.Include(csCustomPaint);
+    try {
+        TWinControl::WMPaint(Message);
+    } catch (...) {
+        FControlState.Exclude(csCustomPaint);
+        throw;
+    }
+    FControlState.Exclude(csCustomPaint);
+}
+
 void TWinControl::PaintWindow(HDC DC) {
     TMessage M{Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
     DefaultHandler(M);
@@ -1444,30 +1455,12 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanva
 
 TCustomControl::~TCustomControl() { delete FCanvas; }
 
-void TCustomControl::WMPaint(TMessage& Message) {
-    FControlState.Include(csCustomPaint);
-    try {
-        TWinControl::WMPaint(Message);
-    } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-    }
-    FControlState.Exclude(csCustomPaint);
-}
+void TCustomControl::WMPaint(TMessage& Message) { CustomPaintHandler(Message); }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    FCanvas->SetHandle(DC);
-    try {
-        FCanvas->UpdateTextFlags();
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasPaintBinding Bind(FCanvas, DC);
+    FCanvas->UpdateTextFlags();
+    Paint();
 }
 
 // ---- TPaintBox, TShape ----

@@ -582,6 +582,8 @@ protected:
     // Painting: PaintHandler paints the window (PaintWindow), then its non-windowed children,
     // into the DC in WParam or, without one, between BeginPaint and EndPaint.
     void PaintHandler(TMessage& Message);
+    // WM_PAINT for a control that paints itself: through PaintHandler even without children.
+    void CustomPaintHandler(TMessage& Message);
     virtual void PaintWindow(Windows::HDC DC);
 
     virtual void DoEnter();
@@ -645,6 +647,24 @@ private:
 };
 
 // ---- TGraphicControl, TCustomControl, TControlCanvas ----
+// Binds a canvas to a DC for one paint, locked, and unbinds it whatever happens.
+class TCanvasPaintBinding {
+public:
+    TCanvasPaintBinding(TCanvas* Canvas, Windows::HDC DC) : FCanvas(Canvas) {
+        FCanvas->Lock();
+        FCanvas->SetHandle(DC);
+    }
+    ~TCanvasPaintBinding() {
+        FCanvas->SetHandle(nullptr);
+        FCanvas->Unlock();
+    }
+    TCanvasPaintBinding(const TCanvasPaintBinding&) = delete;
+    TCanvasPaintBinding& operator=(const TCanvasPaintBinding&) = delete;
+
+private:
+    TCanvas* FCanvas;
+};
+
 // A canvas on a control. Unless a DC is given with SetHandle (which it only borrows), it
 // draws through a DC of the control it takes from the window on first use and gives back in
 // FreeHandle, SetHandle(0) or on destruction.

@@ -219,29 +219,11 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 }
 
 // ---- TCustomForm: painting and messages ----
-void TCustomForm::WMPaint(TMessage& Message) {
-    FControlState.Include(csCustomPaint);
-    try {
-        TWinControl::WMPaint(Message);
-    } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-    }
-    FControlState.Exclude(csCustomPaint);
-}
+void TCustomForm::WMPaint(TMessage& Message) { CustomPaintHandler(Message); }
 
 void TCustomForm::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    FCanvas->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasPaintBinding Bind(FCanvas, DC);
+    Paint();
 }
 
 void TCustomForm::Paint() {
