@@ -18,10 +18,10 @@ if(QIV_SANITIZE)
   target_link_options(qiv_options INTERFACE ${_san})
 endif()
 
-# qiv_library(NAME ... PC_REQUIRES <pkg-config names> PC_DESCRIPTION <text>)
+# qiv_library(NAME ... PC_REQUIRES <pkg-config names> PC_DESCRIPTION <text> PC_CFLAGS <flags>)
 # A shared library of the project with its pkg-config file.
 function(qiv_library name)
-  cmake_parse_arguments(A "" "PC_DESCRIPTION" "PC_REQUIRES;PC_REQUIRES_PRIVATE" ${ARGN})
+  cmake_parse_arguments(A "" "PC_DESCRIPTION" "PC_REQUIRES;PC_REQUIRES_PRIVATE;PC_CFLAGS" ${ARGN})
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:qiv_options>)
   target_include_directories(${name} PUBLIC
@@ -35,6 +35,7 @@ function(qiv_library name)
   # Relocatable: the prefix is found from where the .pc file lies.
   file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
   set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
+  string(REPLACE ";" " " PC_CFLAGS "${A_PC_CFLAGS}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
