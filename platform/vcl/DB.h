@@ -1,0 +1,372 @@
+// Class-library stand-in: data access.
+//
+// Sections: types and errors · TField · TDataSet · TDataSource · data links · TSQLiteTable.
+//
+// A dataset holds the rows of its table in memory, one current row at a time; editing works
+// on a copy of the current row (or a new row) that Post writes back and Cancel throws away.
+// Values are kept as text (null: no value) and converted by the field's type. Every change a
+// data-aware control must hear of goes out as a data event to the dataset's data sources and
+// from them to their data links.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/SysUtils.h"
+
+struct sqlite3;
+
+namespace Vcl {
+
+// ---- types and errors ----
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TFieldType : uint8_t { ftUnknown, ftString, ftInteger, ftFloat };
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum TDataEvent : uint8_t {
+    deFieldChange,     // Info: the field
+    deRecordChange,    // the current row's values changed as a whole (Cancel, Post)
+    deDataSetChange,   // rows came or went
+    deDataSetScroll,   // another row became current
+    deLayoutChange,    // the fields changed (open, close)
+    deUpdateRecord,    // controls write their pending text into the fields
+    deUpdateState,     // the state changed
+    deCheckBrowseMode  // the dataset is about to leave an edit mode
+};
+
+class TDataSet;
+class TDataSource;
+class TField;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
+using TFieldNotifyEvent = std::function<void(TField* Sender)>;
+using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
+
+// ---- TField ----
+// One column of the dataset, reading and writing the current row's value.
+class TField : public TComponent {
+    VCL_CLASS(TField)
+public:
+    TField(TDataSet* ADataSet, std::string AFieldName, TFieldType ADataType, int32_t ASize, int AIndex);
+
+    TDataSet* DataSet() const { return FDataSet; }
+    const std::string& FieldName() const { return FFieldName; }
+    TFieldType DataType() const { return FDataType; }
+    // Declared length of a string column (VARCHAR(n)); 0 when none was declared.
+    int32_t Size() const { return FSize; }
+    int Index() const { return FIndex; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    const std::string& EditMask() const { return FEditMask; }
+    void SetEditMask(const std::string& Value) { FEditMask = Value; }
+    // Neither the field nor its dataset refuses changes.
+    bool CanModify() const;
+
+    bool IsNull() const;
+    void Clear();
+    std::string AsString() const;
+    void SetAsString(const std::string& Value);
+    // Raise EConvertError when the value is no number.
+    int64_t AsInteger() const;
+    void SetAsInteger(int64_t Value);
+    double AsFloat() const;
+    void SetAsFloat(double Value);
+    // The text to show while the value is not being edited, and the text to edit.
+    std::string DisplayText() const;
+    std::string Text() const { return AsString(); }
+    void SetText(const std::string& Value) { SetAsString(Value); }
+    // A character the field can hold: digits and signs for numbers, anything for text.
+    bool IsValidChar(uint32_t Ch) const;
+
+    // OnValidate sees the new value in place and may raise to refuse it.
+    void SetOnValidate(TFieldNotifyEvent Value) { FOnValidate = std::move(Value); }
+    void SetOnChange(TFieldNotifyEvent Value) { FOnChange = std::move(Value); }
+
+private:
+    friend class TDataSet;
+    void SetValue(std::optional<std::string> Value);
+
+    TDataSet* FDataSet;
+    std::string FFieldName;
+    TFieldType FDataType;
+    int32_t FSize;
+    int FIndex;
+    bool FReadOnly = false;
+    std::string FEditMask;
+    TFieldNotifyEvent FOnValidate, FOnChange;
+};
+
+// ---- TDataSet ----
+class TDataSet : public TComponent {
+    VCL_CLASS(TDataSet)
+public:
+    explicit TDataSet(TComponent* AOwner);
+    ~TDataSet() override;
+
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool Value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return FState; }
+
+    // ---- navigation ----
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    // 1-based; 0 with no rows (or on a row being inserted).
+    int RecNo() const;
+    int RecordCount() const { return int(FRows.size()); }
+    bool IsEmpty() const { return FRows.empty() && FState != dsInsert; }
+
+    // ---- fields ----
+    int FieldCount() const { return int(FFields.size()); }
+    TField* Fields(int Index) const;
+    TField* FindField(const std::string& FieldName) const;
+    // Raises EDatabaseError "Field 'X' not found".
+    TField* FieldByName(const std::string& FieldName) const;
+
+    // ---- editing ----
+    virtual bool CanModify() const { return !FReadOnly; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool Modified() const { return FModified; }
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Has every control write its pending text into the fields.
+    void UpdateRecord();
+    // Posts pending changes (or cancels an untouched edit) before leaving the row.
+    void CheckBrowseMode();
+
+    // ---- events ----
+    void SetBeforePost(TDataSetNotifyEvent V) { FBeforePost = std::move(V); }
+    void SetAfterPost(TDataSetNotifyEvent V) { FAfterPost = std::move(V); }
+    void SetBeforeScroll(TDataSetNotifyEvent V) { FBeforeScroll = std::move(V); }
+    void SetAfterScroll(TDataSetNotifyEvent V) { FAfterScroll = std::move(V); }
+    void SetAfterOpen(TDataSetNotifyEvent V) { FAfterOpen = std::move(V); }
+    void SetAfterClose(TDataSetNotifyEvent V) { FAfterClose = std::move(V); }
+    void SetAfterEdit(TDataSetNotifyEvent V) { FAfterEdit = std::move(V); }
+    void SetAfterInsert(TDataSetNotifyEvent V) { FAfterInsert = std::move(V); }
+    void SetAfterCancel(TDataSetNotifyEvent V) { FAfterCancel = std::move(V); }
+    void SetBeforeDelete(TDataSetNotifyEvent V) { FBeforeDelete = std::move(V); }
+    void SetAfterDelete(TDataSetNotifyEvent V) { FAfterDelete = std::move(V); }
+
+protected:
+    using TValues = std::vector<std::optional<std::string>>;
+    struct TRow {
+        int64_t RowId = 0;
+        TValues Values;
+    };
+    struct TFieldDef {
+        std::string Name;
+        TFieldType DataType;
+        int32_t Size;
+    };
+
+    // What an implementation supplies: the fields and rows on open, and writing them back.
+    virtual void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) = 0;
+    virtual void InternalClose() = 0;
+    // Writes Row (RowId 0: a new one) and returns its row id.
+    virtual int64_t InternalPost(const TRow& Row, bool Inserting) = 0;
+    virtual void InternalDelete(const TRow& Row) = 0;
+
+    void CheckActive() const;
+    void DataEvent(TDataEvent Event, intptr_t Info = 0);
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    const std::optional<std::string>& FieldValue(int Index) const;
+    void SetFieldValue(TField* Field, std::optional<std::string> Value);
+    void SetState(TDataSetState Value);
+    void MoveTo(int Index);
+    void DoOpen();
+    void DoClose();
+    static void Fire(const TDataSetNotifyEvent& E, TDataSet* D) {
+        if (E) E(D);
+    }
+
+    TDataSetState FState = dsInactive;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<TRow> FRows;
+    int FCurrent = -1;  // index into FRows; -1 with no rows
+    TRow FBuffer;       // the row being edited or inserted
+    int FInsertAt = 0;
+    bool FEof = true, FBof = true;
+    bool FModified = false;
+    bool FReadOnly = false;
+    std::vector<TDataSource*> FDataSources;
+    TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeScroll, FAfterScroll, FAfterOpen, FAfterClose, FAfterEdit,
+        FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete;
+};
+
+// ---- TDataSource ----
+class TDataLink;
+
+class TDataSource : public TComponent {
+    VCL_CLASS(TDataSource)
+public:
+    explicit TDataSource(TComponent* AOwner);
+    ~TDataSource() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* Value);
+    // dsInactive when disabled or without a dataset.
+    TDataSetState State() const;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    // Typing in a control puts a browsing dataset into dsEdit.
+    bool AutoEdit() const { return FAutoEdit; }
+    void SetAutoEdit(bool Value) { FAutoEdit = Value; }
+    void Edit();
+
+    void SetOnDataChange(TDataChangeEvent V) { FOnDataChange = std::move(V); }
+    void SetOnStateChange(TNotifyEvent V) { FOnStateChange = std::move(V); }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void DataEvent(TDataEvent Event, intptr_t Info);
+    void NotifyLinks(TDataEvent Event, intptr_t Info);
+
+    TDataSet* FDataSet = nullptr;
+    bool FEnabled = true;
+    bool FAutoEdit = true;
+    TDataSetState FState = dsInactive;
+    std::vector<TDataLink*> FLinks;
+    TDataChangeEvent FOnDataChange;
+    TNotifyEvent FOnStateChange;
+};
+
+// ---- data links ----
+// A control's connection to a data source: hears the data events and keeps Active and
+// Editing in step with the dataset.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* DataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* Value);
+    TDataSet* DataSet() const;
+    bool Active() const { return FActive; }
+    bool Editing() const { return FEditing; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    // Asks the data source to edit; true when the link is then editing.
+    virtual bool Edit();
+    void UpdateRecord();
+
+protected:
+    virtual void ActiveChanged() {}
+    virtual void EditingChanged() {}
+    virtual void RecordChanged(TField* /*Field*/) {}
+    virtual void DataSetChanged() { RecordChanged(nullptr); }
+    virtual void DataSetScrolled() { DataSetChanged(); }
+    virtual void LayoutChanged() { DataSetChanged(); }
+    virtual void UpdateData() {}
+    virtual void CheckBrowseMode() {}
+    void SetEditing(bool Value);
+
+private:
+    friend class TDataSource;
+    void DataEvent(TDataEvent Event, intptr_t Info);
+    void UpdateState();
+
+    TDataSource* FDataSource = nullptr;
+    bool FActive = false;
+    bool FEditing = false;
+    bool FReadOnly = false;
+    bool FUpdating = false;
+};
+
+// The link of a control showing one field.
+class TFieldDataLink : public TDataLink {
+public:
+    TComponent* Control() const { return FControl; }
+    void SetControl(TComponent* Value) { FControl = Value; }
+    const std::string& FieldName() const { return FFieldName; }
+    void SetFieldName(const std::string& Value);
+    // nullptr while inactive or when the dataset has no such field.
+    TField* Field() const { return FField; }
+    bool CanModify() const;
+    bool Edit() override;
+    // The control's text differs from the field: the next UpdateRecord writes it.
+    void Modified() { FModified = true; }
+    // Shows the field's value again, dropping the control's changes.
+    void Reset() { RecordChanged(nullptr); }
+
+    void SetOnDataChange(TNotifyEvent V) { FOnDataChange = std::move(V); }
+    void SetOnEditingChange(TNotifyEvent V) { FOnEditingChange = std::move(V); }
+    void SetOnUpdateData(TNotifyEvent V) { FOnUpdateData = std::move(V); }
+    void SetOnActiveChange(TNotifyEvent V) { FOnActiveChange = std::move(V); }
+
+protected:
+    void ActiveChanged() override;
+    void EditingChanged() override;
+    void RecordChanged(TField* Field) override;
+    void LayoutChanged() override;
+    void UpdateData() override;
+
+private:
+    void UpdateField();
+    TObject* Sender() const { return FControl; }
+
+    TComponent* FControl = nullptr;
+    std::string FFieldName;
+    TField* FField = nullptr;
+    bool FModified = false;
+    TNotifyEvent FOnDataChange, FOnEditingChange, FOnUpdateData, FOnActiveChange;
+};
+
+// ---- TSQLiteTable ----
+// A table of an SQLite database file. Columns typed INT… are integers, REAL/FLOA/DOUB/NUM…/DEC…
+// floats, everything else text; rows are addressed by their rowid.
+class TSQLiteTable : public TDataSet {
+    VCL_CLASS(TSQLiteTable)
+public:
+    explicit TSQLiteTable(TComponent* AOwner);
+    ~TSQLiteTable() override;
+
+    // The path of the database file; it must exist.
+    const std::string& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const std::string& Value);
+    const std::string& TableName() const { return FTableName; }
+    void SetTableName(const std::string& Value);
+
+protected:
+    void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) override;
+    void InternalClose() override;
+    int64_t InternalPost(const TRow& Row, bool Inserting) override;
+    void InternalDelete(const TRow& Row) override;
+
+private:
+    [[noreturn]] void Fail(const std::string& Context) const;
+
+    std::string FDatabaseName, FTableName;
+    ::sqlite3* FDb = nullptr;
+};
+
+// An SQL identifier in double quotes, embedded double quotes doubled.
+std::string QuoteIdentifier(const std::string& Name);
+
+}  // namespace Vcl

@@ -1,0 +1,58 @@
+// Class-library stand-in: data-aware controls.
+//
+// TDBEdit shows one field of the current row: its display text while unfocused, its edit text
+// while focused. Typing puts the dataset into dsEdit; leaving the control or pressing Enter
+// writes the text into the field (posting is the dataset's or the user's business); Escape
+// brings the field's value back.
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/DB.h"
+#include "platform/vcl/Mask.h"
+
+namespace Vcl {
+
+class TDBEdit : public TCustomMaskEdit {
+    VCL_CLASS(TDBEdit)
+public:
+    explicit TDBEdit(TComponent* AOwner);
+    ~TDBEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    const std::string& DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const std::string& Value) { FDataLink.SetFieldName(Value); }
+    TField* Field() const { return FDataLink.Field(); }
+    // The control's own setting; the field or the dataset may refuse changes as well.
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
+    TFieldDataLink* DataLink() { return &FDataLink; }
+    void Loaded() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(uint32_t& Key) override;
+    void Change() override;
+
+    // Shows the edit text, then the inherited handling.
+    void CMEnter(TMessage& Message) override;
+    // Writes the text into the field; when the field refuses it the focus stays.
+    void CMExit(TMessage& Message) override;
+    // Painted through the native edit: the inherited handling.
+    void WMPaint(TMessage& Message) override;
+
+private:
+    void DataChange(TObject* Sender);
+    void EditingChange(TObject* Sender);
+    void UpdateData(TObject* Sender);
+    void ActiveChange(TObject* Sender);
+    void SetFocused(bool Value);
+    void ShowReadOnly();
+
+    TFieldDataLink FDataLink;
+    bool FFocused = false;
+};
+
+}  // namespace Vcl

@@ -1,0 +1,85 @@
+// Class-library stand-in: component packages, the component palette and named resources.
+//
+// Sections: errors · component classes · resources · the palette · packages.
+//
+// A package is a shared library. Loading it runs its static initialisers (which register its
+// classes for streaming and its resources) and then its exported registration entry
+//
+//   extern "C" void QIV_Register();
+//
+// which is the designer's call of the package's Register: it puts the package's components on
+// palette pages with RegisterComponents. Each palette entry carries the bitmap of the resource
+// named after its class in upper case ("TORVIXEDIT").
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/TypInfo.h"
+
+namespace Vcl {
+
+// ---- errors ----
+// A package that cannot be loaded: missing, not a shared library, or a required library absent.
+class EPackageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* SCannotLoadPackage = "Can't load package %s.\n%s";
+inline constexpr const char* SInvalidPackageHandle = "Invalid package handle";
+
+// ---- component classes ----
+// The descriptor RegisterComponents takes (name, factory with an owner, C++ type for the
+// published list): ComponentClass<OrvixEdit::TOrvixEdit>("TOrvixEdit").
+template <class T>
+TComponentClass ComponentClass(const std::string& Name = TypInfo_p::PlainClassName(typeid(T))) {
+    static_assert(std::is_base_of_v<TComponent, T>, "only components go on the palette");
+    return {Name, &typeid(T), [](TComponent* Owner) -> TComponent* { return new T(Owner); }};
+}
+
+// ---- resources ----
+// Named binary resources of the loaded modules, as a package's resource file would carry them.
+// Names are case-insensitive; registering a name again replaces its bytes.
+void RegisterResource(const std::string& Name, std::vector<uint8_t> Bytes);
+void UnregisterResource(const std::string& Name);
+// nullptr when no resource has that name.
+const std::vector<uint8_t>* FindResource(const std::string& Name);
+
+// ---- the palette ----
+struct TPaletteEntry {
+    TComponentClass Class;
+    std::vector<uint8_t> Bitmap;  // the class's palette bitmap; empty when it has no resource
+};
+struct TPalettePage {
+    std::string Name;
+    std::vector<TPaletteEntry> Entries;
+};
+
+// Adds each class to the page, creating the page at the end when it is new, and makes the class
+// creatable by name for form files. A class already on the page keeps its place.
+void RegisterComponents(const std::string& Page, std::initializer_list<TComponentClass> Classes);
+// Pages in order of their first registration, entries in order of registration.
+const std::vector<TPalettePage>& PalettePages();
+// nullptr when no page has that name (case-insensitive).
+const TPalettePage* FindPalettePage(const std::string& Name);
+// The palette entry of a class name, nullptr when it is on no page.
+const TPaletteEntry* FindPaletteEntry(const std::string& ClassName);
+// Empties the palette (a designer starting afresh; tests).
+void ClearPalette();
+
+// ---- packages ----
+using HMODULE = void*;
+// Loads the shared library file (dlopen, RTLD_NOW | RTLD_LOCAL; a name without a slash is a file
+// in the current directory, not a search) and calls its QIV_Register when it exports one.
+// Raises EPackageError with the loader's reason when the library or a library it requires
+// cannot be loaded.
+HMODULE LoadPackage(const std::string& Path);
+// Takes the palette entries the package registered off the palette, then unloads it.
+void UnloadPackage(HMODULE Module);
+
+}  // namespace Vcl

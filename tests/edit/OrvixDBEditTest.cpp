@@ -1,0 +1,392 @@
+// TOrvixDBEdit, the data-aware twin: its appearance types against the plain control's, its
+// own height fitting, keyboard entry through TDBEdit, the frame it shares with the plain
+// control over a bound field's text, its published list and a form file.
+//
+// Sections: fixture · appearance types across the units · creation · height fitting ·
+// entry and painting · published list and form files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+
+#include "edit/OrvixDBEdit.h"
+#include "platform/vcl/Streaming.h"
+#include "tests/edit/OrvixEditTestSupport.h"
+
+namespace {
+
+using namespace OrvixTest;
+using namespace Vcl;
+using OrvixDBEdit::TOrvixDBEdit;
+namespace fs = std::filesystem;
+
+static_assert(!std::is_same_v<OrvixDBEdit::TMargins, OrvixEdit::TMargins>);
+static_assert(!std::is_same_v<OrvixDBEdit::TEditCorners, OrvixEdit::TEditCorners>);
+static_assert(!std::is_same_v<OrvixDBEdit::TEditProperty, OrvixEdit::TEditProperty>);
+static_assert(!std::is_same_v<OrvixDBEdit::TEditProperties, OrvixEdit::TEditProperties>);
+static_assert(!std::is_same_v<OrvixDBEdit::TAntialiasMode, OrvixEdit::TAntialiasMode>);
+static_assert(!std::is_same_v<OrvixDBEdit::TAlignmentVert, OrvixEdit::TAlignmentVert>);
+static_assert(std::is_base_of_v<TDBEdit, TOrvixDBEdit>);
+
+// ---- fixture ----
+// Counts what the twin is asked to redraw.
+class TCountingDBEdit : public TOrvixDBEdit {
+public:
+    using TOrvixDBEdit::TOrvixDBEdit;
+    int Repaints = 0;
+    void Repaint() override {
+        ++Repaints;
+        TOrvixDBEdit::Repaint();
+    }
+};
+
+// A face twice as tall as the fixed one: tmHeight 20, so a fitted default frame is 27 high.
+constexpr const char* TallFace = "Orvix Tall";
+constexpr int32_t FittedFixed = 1 + 13 + 2 + 2 + 2, FittedTall = 1 + 20 + 2 + 2 + 2;
+
+// The plaid form of the plain control's tests, with a table of fruit behind a data source.
+class OrvixDBEditTest : public OrvixFixture {
+protected:
+    void SetUp() override {
+        OrvixFixture::SetUp();
+        Windows::Testing::RegisterFixedFont(TallFace, 6, 16, 4);
+        Path = (fs::temp_directory_path() /
+                ("qiv_orvixdb_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
+                   .string();
+        fs::remove(Path);
+        sqlite3* Db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(Db, "CREATE TABLE t (name TEXT, price REAL); INSERT INTO t VALUES ('apple', 1.25);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(Db);
+        Table = new TSQLiteTable(F.get());
+        Table->SetName("Table");
+        Table->SetDatabaseName(Path);
+        Table->SetTableName("t");
+        Source = new TDataSource(F.get());
+        Source->SetName("Source");
+        Source->SetDataSet(Table);
+        Table->Open();
+    }
+    void TearDown() override {
+        OrvixFixture::TearDown();
+        fs::remove(Path);
+    }
+
+    // A bound twin on the form, 121 × 21 at (20, 20) unless given.
+    TCountingDBEdit* AddDBEdit(const std::string& Field = "name", TRect Bounds = {20, 20, 141, 41},
+                               const std::string& Name = "DBEdit") {
+        auto* E = new TCountingDBEdit(F.get());
+        E->SetName(Name);
+        E->SetAutoSize(false);
+        E->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+        E->SetDataSource(Source);
+        E->SetDataField(Field);
+        E->SetParent(F.get());
+        Application->ProcessMessages();
+        return E;
+    }
+
+    std::string Path;
+    TSQLiteTable* Table = nullptr;
+    TDataSource* Source = nullptr;
+};
+
+// ---- appearance types across the units ----
+// Each unit's appearance objects take only their own unit's: margins and corners from the other
+// unit are ignored, a colour triple from it raises; from the same unit everything copies.
+TEST_F(OrvixDBEditTest, AppearanceFromTheOtherUnitChangesNothingAndFromTheSameUnitCopies) {
+    TCountingDBEdit* D = AddDBEdit();
+    TCountingDBEdit* D2 = AddDBEdit("name", {20, 60, 141, 81}, "DBEdit2");
+    TCountingEdit* P = AddEdit({20, 100, 141, 121});
+    for (TPersistent* M : {static_cast<TPersistent*>(P->Margins()), static_cast<TPersistent*>(D2->Margins())})
+        GetPropInfo(M, "Left")->SetOrd(M, 7);
+    P->Corners()->SetTopLeft(false);
+    D2->Corners()->SetTopLeft(false);
+    P->Properties()->Focused()->SetBorder(clRed);
+    D2->Properties()->Focused()->SetBorder(clRed);
+
+    struct Case {
+        const char* What;
+        std::function<void()> Assign;  // from the other unit
+        std::function<bool()> Unchanged;
+    };
+    const Case Cases[] = {
+        {"margins into the twin", [&] { D->Margins()->Assign(P->Margins()); },
+         [&] { return D->Margins()->Left() == 2; }},
+        {"corners into the twin", [&] { D->Corners()->Assign(P->Corners()); },
+         [&] { return D->Corners()->TopLeft(); }},
+        {"properties into the twin", [&] { D->Properties()->Assign(P->Properties()); },
+         [&] { return D->Properties()->Focused()->Border() != clRed; }},
+        {"margins into the plain control", [&] { P->Margins()->Assign(D->Margins()); },
+         [&] { return P->Margins()->Left() == 7; }},
+        {"corners into the plain control", [&] { P->Corners()->Assign(D->Corners()); },
+         [&] { return !P->Corners()->TopLeft(); }},
+        {"properties into the plain control", [&] { P->Properties()->Assign(D->Properties()); },
+         [&] { return P->Properties()->Focused()->Border() == clRed; }},
+    };
+    for (const Case& C : Cases) {
+        C.Assign();
+        EXPECT_TRUE(C.Unchanged()) << C.What;
+    }
+
+    // With the update the setter runs of its own: the twin still redraws.
+    D->Repaints = 0;
+    D->SetCorners(D->Corners());
+    D->SetProperties(D->Properties());
+    EXPECT_EQ(D->Repaints, 2);
+
+    const TColor TwinBorder = D->Properties()->Focused()->Border();
+    const TColor PlainBorder = P->Properties()->Focused()->Border();
+    for (auto [Dest, Src] : {std::pair<TPersistent*, TPersistent*>{D->Properties()->Focused(), P->Properties()->Focused()},
+                             {P->Properties()->Focused(), D->Properties()->Focused()}}) {
+        try {
+            Dest->Assign(Src);
+            ADD_FAILURE() << "a triple of the other unit must be refused";
+        } catch (const EConvertError& X) {
+            EXPECT_STREQ(X.what(), "Cannot assign a TEditProperty to a TEditProperty");
+        }
+    }
+    EXPECT_EQ(D->Properties()->Focused()->Border(), TwinBorder);
+    EXPECT_EQ(P->Properties()->Focused()->Border(), PlainBorder);
+
+    // The same unit copies, through the setters.
+    D->SetMargins(D2->Margins());
+    D->SetCorners(D2->Corners());
+    D->SetProperties(D2->Properties());
+    EXPECT_EQ(D->Margins()->Left(), 7);
+    EXPECT_FALSE(D->Corners()->TopLeft());
+    EXPECT_EQ(D->Properties()->Focused()->Border(), clRed);
+}
+
+// ---- creation ----
+TEST_F(OrvixDBEditTest, ANewTwinIsLeftJustifiedOnAMultiLineNativeEdit) {
+    TCountingDBEdit* E = AddDBEdit();
+    EXPECT_EQ(E->Alignment(), taLeftJustify);
+    const auto Style = Windows::DWORD(Windows::GetWindowLong(E->Handle(), Windows::GWL_STYLE));
+    EXPECT_TRUE(Style & Windows::ES_MULTILINE);
+    EXPECT_EQ(Style & (Windows::ES_CENTER | Windows::ES_RIGHT), Windows::DWORD(Windows::ES_LEFT));
+    EXPECT_EQ(E->Text(), "apple");
+    EXPECT_EQ(E->CurrentState(), E->Properties()->MouseAway());
+}
+
+// ---- height fitting ----
+// The twin fits its height on every window creation and on a font change only outside the
+// designer and the form reader; the plain control fits on creation only outside them, and on
+// a font change whenever no form is being read.
+TEST_F(OrvixDBEditTest, HeightFittingOnCreationAndFontChangeByComponentState) {
+    enum TState { Running, Designing, Loading };
+    struct Case {
+        TState State;
+        bool TwinOnCreate, PlainOnCreate, TwinOnFont, PlainOnFont;
+    };
+    const Case Cases[] = {
+        {Running, true, true, true, true},
+        {Designing, true, false, false, true},
+        {Loading, true, false, false, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.State);
+        auto Check = [&](TWinControl* E, auto* Orvix, bool OnCreate, bool OnFont) {
+            Orvix->SetAutoSize(true);
+            E->SetBounds(20, 20, 121, 40);
+            if (C.State == Designing) E->SetDesigning(true);
+            if (C.State == Loading) E->Loading();
+            E->SetParent(F.get());  // the window is made here
+            ASSERT_TRUE(E->HandleAllocated());
+            EXPECT_EQ(E->Height() == FittedFixed, OnCreate) << E->ClassName() << " on creation: " << E->Height();
+            if (C.State != Running) E->SetHeight(40);
+            const int32_t Before = E->Height();
+            E->Font()->SetName(TallFace);
+            EXPECT_EQ(E->Height(), OnFont ? FittedTall : Before) << E->ClassName() << " on a font change";
+            if (C.State == Loading) E->Loaded();
+            delete E;
+        };
+        auto* Twin = new TOrvixDBEdit(F.get());
+        Check(Twin, Twin, C.TwinOnCreate, C.TwinOnFont);
+        auto* Plain = new TOrvixEdit(F.get());
+        Check(Plain, Plain, C.PlainOnCreate, C.PlainOnFont);
+    }
+}
+
+// In the designer a font change leaves the twin's height, and the next window fits it.
+TEST_F(OrvixDBEditTest, InTheDesignerTheNextWindowFitsTheHeightAFontChangeLeft) {
+    auto* E = new TOrvixDBEdit(F.get());
+    E->SetDesigning(true);
+    E->SetBounds(20, 20, 121, 40);
+    E->SetParent(F.get());
+    E->SetHeight(40);
+    E->Font()->SetName(TallFace);
+    EXPECT_EQ(E->Height(), 40);
+    E->RecreateWnd();
+    Application->ProcessMessages();
+    (void)E->Handle();
+    EXPECT_EQ(E->Height(), FittedTall);
+}
+
+// A font change clamps border and shadow to half the smaller side, even while a form is read;
+// the plain control's font change leaves them.
+TEST_F(OrvixDBEditTest, AFontChangeClampsBorderAndShadow) {
+    TForm Hidden(nullptr);  // no windows: nothing clamps on a resize
+    auto* Twin = new TOrvixDBEdit(&Hidden);
+    auto* Plain = new TOrvixEdit(&Hidden);
+    for (TWinControl* E : std::initializer_list<TWinControl*>{Twin, Plain}) {
+        E->SetParent(&Hidden);
+        E->Loading();
+    }
+    auto Prepare = [](auto* E) {
+        E->SetAutoSize(false);
+        E->SetBounds(20, 20, 121, 40);
+        E->SetBorderSize(15);
+        E->SetShadowSize(12);
+        E->SetHeight(10);
+        ASSERT_EQ(E->BorderSize(), 15);
+        E->Font()->SetName(TallFace);
+        EXPECT_FALSE(E->HandleAllocated());
+    };
+    Prepare(Twin);
+    Prepare(Plain);
+    EXPECT_EQ(Twin->BorderSize(), 5);
+    EXPECT_EQ(Twin->ShadowSize(), 5);
+    EXPECT_EQ(Plain->BorderSize(), 15);
+    EXPECT_EQ(Twin->Height(), 10) << "no fitting while loading";
+    Twin->Loaded();
+    Plain->Loaded();
+}
+
+// ---- entry and painting ----
+// Keyboard entry runs TDBEdit's entry handling (the field's edit text replaces its display
+// text) and then selects all; a click selects nothing.
+TEST_F(OrvixDBEditTest, KeyboardEntryShowsTheEditTextAndSelectsAll) {
+    TEdit* First = new TEdit(F.get());
+    First->SetParent(F.get());
+    First->SetBounds(20, 200, 100, 21);
+    TCountingDBEdit* E = AddDBEdit("price");
+    Table->Edit();
+    Table->FieldByName("price")->SetAsFloat(0.1 + 0.2);
+    EXPECT_EQ(E->Text(), "0.3");
+    First->SetFocus();
+    Application->ProcessMessages();
+    Windows::Testing::PressKey(Windows::VK_TAB, false, false);
+    Application->ProcessMessages();
+    ASSERT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), "0.30000000000000004");
+    EXPECT_EQ(E->SelStart(), 0);
+    EXPECT_EQ(E->SelLength(), int32_t(E->Text().size()));
+    Windows::Testing::TypeText("9");
+    Application->ProcessMessages();
+    EXPECT_EQ(E->Text(), "9");
+    Windows::Testing::PressKey(Windows::VK_TAB, false, false);  // back to First: written to the field
+    Application->ProcessMessages();
+    EXPECT_DOUBLE_EQ(Table->FieldByName("price")->AsFloat(), 9.0);
+
+    const TPoint P = Screen(E, 30, 10);
+    Windows::Testing::Click(P.X, P.Y);
+    Application->ProcessMessages();
+    ASSERT_TRUE(E->Focused());
+    EXPECT_EQ(E->SelLength(), 0) << "entry by a click selects nothing";
+}
+
+// The frame is the plain control's, pixel for pixel down column 60; the text area shows the
+// bound field's text.
+TEST_F(OrvixDBEditTest, TheFrameIsThePlainControlsAndTheTextIsTheFields) {
+    TCountingDBEdit* E = AddDBEdit();
+    const auto Img = Capture();
+    for (int32_t Y = 0; Y < 21; ++Y) {
+        const TColor C = Y == 0 || Y == 19 ? clHighlightText : Y == 20 ? clBtnShadow : clWindow;
+        EXPECT_EQ(E->FrameBitmap()->getPixel(60, Y), Argb(C)) << "surface row " << Y;
+        EXPECT_EQ(At(Img, E, 60, Y), Argb(C)) << "screen row " << Y;
+    }
+    EXPECT_EQ(E->Text(), "apple");
+    // Five glyphs of the fixed face from the text area's left edge: ink there, none past it.
+    const TRect CR = ClientInWindow(E);
+    auto Ink = [&](const Windows::TScreenImage& Shot, int32_t X0, int32_t X1) {
+        int N = 0;
+        for (int32_t Y = CR.Top; Y < CR.Bottom; ++Y)
+            for (int32_t X = X0; X < X1; ++X) N += At(Shot, E, X, Y) != Argb(clWindow);
+        return N;
+    };
+    EXPECT_GT(Ink(Img, CR.Left, CR.Left + 5 * FixedAdvance), 0);
+    EXPECT_EQ(Ink(Img, CR.Left + 5 * FixedAdvance + 1, CR.Right), 0);
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString("");
+    EXPECT_EQ(E->Text(), "") << "the text follows the field";
+    Application->ProcessMessages();
+    EXPECT_EQ(Ink(Capture(), CR.Left, CR.Right), 0);
+}
+
+// ---- published list and form files ----
+TEST_F(OrvixDBEditTest, PublishesTDBEditsListTheBaseThreeAndTheElevenLast) {
+    std::vector<std::string> Base, Names;
+    for (const TPropInfo* P : GetPropList<QIVEdit::TQIVDBEdit>()) Base.push_back(P->Name());
+    for (const TPropInfo* P : GetPropList<TOrvixDBEdit>()) Names.push_back(P->Name());
+    // AutoSize is TDBEdit's, re-declared in its place; the two events are new.
+    ASSERT_GE(Base.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(Base.end() - 2, Base.end()),
+              (std::vector<std::string>{"OnMouseEnter", "OnMouseLeave"}));
+    EXPECT_THAT(Base, ::testing::IsSupersetOf({"AutoSize", "DataField", "DataSource", "ReadOnly"}));
+    const std::vector<std::string> Own{"Alignment",  "AlignmentVert", "AntialiasMode", "BackColor",
+                                       "BorderSize", "Corners",       "CornerRound",   "Margins",
+                                       "Properties", "ShadowSize",    "Transparent"};
+    ASSERT_GE(Names.size(), Own.size());
+    EXPECT_EQ(std::vector<std::string>(Names.end() - Own.size(), Names.end()), Own);
+    // The appearance types' lists are the plain control's, registered for the twin's types.
+    std::vector<std::string> Sub;
+    for (const TPropInfo* P : GetPropList<OrvixDBEdit::TEditProperty>()) Sub.push_back(P->Name());
+    EXPECT_THAT(Sub, ::testing::ElementsAre("Border", "Color", "Shadow"));
+    EXPECT_NE(GetClass("TOrvixDBEdit"), nullptr);
+}
+
+TEST_F(OrvixDBEditTest, AFormFileKeepsTheBindingAndTheAppearance) {
+    TCountingDBEdit* E = AddDBEdit();
+    E->SetBorderSize(3);
+    E->Margins()->SetLeft(5);
+    E->Properties()->Focused()->SetBorder(clRed);
+    E->SetAlignmentVert(OrvixDBEdit::avCenter);
+    TForm Form(nullptr);
+    Form.SetName("Form1");
+    // A twin of the plain class so that the form file holds a TOrvixDBEdit object.
+    auto* W = new TOrvixDBEdit(&Form);
+    W->SetName("DBEdit1");
+    W->SetParent(&Form);
+    auto* S = new TDataSource(&Form);
+    S->SetName("Source1");
+    auto* T = new TSQLiteTable(&Form);
+    T->SetName("Table1");
+    T->SetDatabaseName(Path);
+    T->SetTableName("t");
+    S->SetDataSet(T);
+    W->SetDataSource(S);
+    W->SetDataField("name");
+    W->SetBorderSize(E->BorderSize());
+    W->SetMargins(E->Margins());
+    W->SetProperties(E->Properties());
+    W->SetAlignmentVert(E->AlignmentVert());
+    const std::string Text = WriteComponentText(&Form);
+    for (const char* Line : {"  object DBEdit1: TOrvixDBEdit\n", "    DataSource = Source1\n",
+                             "    DataField = 'name'\n", "    BorderSize = 3\n", "    Margins.Left = 5\n",
+                             "    Properties.Focused.Border = clRed\n", "    AlignmentVert = avCenter\n"})
+        EXPECT_THAT(Text, ::testing::HasSubstr(Line));
+
+    TForm Copy(nullptr);
+    ReadComponentText(Text, &Copy, nullptr);
+    auto* R = dynamic_cast<TOrvixDBEdit*>(Copy.FindComponent("DBEdit1"));
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->DataSource(), Copy.FindComponent("Source1"));
+    EXPECT_EQ(R->DataField(), "name");
+    EXPECT_EQ(R->BorderSize(), 3);
+    EXPECT_EQ(R->Margins()->Left(), 5);
+    EXPECT_EQ(R->Properties()->Focused()->Border(), clRed);
+    EXPECT_EQ(R->AlignmentVert(), OrvixDBEdit::avCenter);
+    EXPECT_EQ(WriteComponentText(&Copy), Text);
+    dynamic_cast<TSQLiteTable*>(Copy.FindComponent("Table1"))->Open();
+    EXPECT_EQ(R->Text(), "apple");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// TDBEdit on a form bound to a table of an SQLite file, used through the keyboard: what it
+// shows, writing back on leaving and on Enter, Escape, read-only fields, and its form file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/vcl/DBCtrls.h"
+#include "platform/vcl/Streaming.h"
+#include "platform/vcl/TypInfo.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace Vcl;
+using namespace VclTest;
+namespace fs = std::filesystem;
+
+std::string Scalar(const std::string& Path, const std::string& Sql) {
+    sqlite3* Db = nullptr;
+    sqlite3_open(Path.c_str(), &Db);
+    sqlite3_stmt* St = nullptr;
+    std::string R = "<error>";
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &St, nullptr) == SQLITE_OK && sqlite3_step(St) == SQLITE_ROW) {
+        const auto* T = sqlite3_column_text(St, 0);
+        R = T ? reinterpret_cast<const char*>(T) : "<null>";
+    }
+    sqlite3_finalize(St);
+    sqlite3_close(Db);
+    return R;
+}
+
+// A form with a bound edit (Name field) and a plain edit after it to tab to.
+class DBCtrlsTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        Windows::Testing::RegisterFixedFont("EditBoxes", 8, 10, 2);
+        Path = (fs::temp_directory_path() /
+                ("qiv_dbctrls_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
+                   .string();
+        fs::remove(Path);
+        sqlite3* Db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(Db,
+                               "CREATE TABLE t (name TEXT, price REAL);"
+                               "INSERT INTO t VALUES ('apple', 1.25), ('pear', 2.0);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(Db);
+
+        F.reset(MakeForm());
+        Table = new TSQLiteTable(F.get());
+        Table->SetName("Table");
+        Table->SetDatabaseName(Path);
+        Table->SetTableName("t");
+        Source = new TDataSource(F.get());
+        Source->SetName("Source");
+        Source->SetDataSet(Table);
+        E = MakeEdit<TDBEdit>("E", 10);
+        E->SetDataSource(Source);
+        E->SetDataField("name");
+        Other = MakeEdit<TEdit>("Other", 50);
+        Table->Open();
+    }
+    void TearDown() override {
+        F.reset();
+        fs::remove(Path);
+        VclFixture::TearDown();
+    }
+    template <class T>
+    T* MakeEdit(const std::string& Name, int32_t Top) {
+        auto* X = new T(F.get());
+        X->SetName(Name);
+        X->SetParent(F.get());
+        X->Font()->SetName("EditBoxes");
+        X->SetBounds(10, Top, 120, 21);
+        return X;
+    }
+    void Show() {
+        F->Show();
+        Run();
+    }
+    static void Run() { Application->ProcessMessages(); }
+    static void Type(const std::string& S) {
+        Windows::Testing::TypeText(S);
+        Run();
+    }
+    static void Press(int VK, bool Shift = false) {
+        Windows::Testing::PressKey(VK, Shift, false);
+        Run();
+    }
+
+    std::string Path;
+    std::unique_ptr<TProbeForm> F;
+    TSQLiteTable* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TDBEdit* E = nullptr;
+    TEdit* Other = nullptr;
+};
+
+TEST_F(DBCtrlsTest, ShowsTheFieldAndFollowsNavigation) {
+    EXPECT_EQ(E->Field(), Table->FieldByName("name"));
+    EXPECT_EQ(E->Text(), "apple");
+    Table->Next();
+    EXPECT_EQ(E->Text(), "pear");
+    E->SetDataField("price");
+    EXPECT_EQ(E->Text(), "2");
+    Table->Close();
+    EXPECT_EQ(E->Text(), "") << "no field, no text";
+    EXPECT_EQ(E->Field(), nullptr);
+}
+
+TEST_F(DBCtrlsTest, DisplayTextUnfocusedEditTextFocused) {
+    E->SetDataField("price");
+    Table->Edit();
+    Table->FieldByName("price")->SetAsFloat(0.1 + 0.2);
+    EXPECT_EQ(E->Text(), "0.3") << "unfocused: the display text";
+    Show();
+    ASSERT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), "0.30000000000000004") << "focused: the edit text";
+    Press(Windows::VK_TAB);
+    EXPECT_EQ(E->Text(), "0.3");
+}
+
+TEST_F(DBCtrlsTest, TypingEditsTheRowAndLeavingWritesIt) {
+    Show();
+    ASSERT_TRUE(E->Focused());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    Press(Windows::VK_END);
+    Type("s");
+    EXPECT_EQ(Table->State(), dsEdit) << "typing puts the dataset into edit mode";
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), "apple") << "the field waits for the exit";
+    Press(Windows::VK_TAB);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), "apples");
+    Table->Next();  // leaving the row posts it
+    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "apples");
+
+    // Reopened from the file, the edit shows what was written.
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(E->Text(), "apples");
+}
+
+TEST_F(DBCtrlsTest, EnterWritesTheTextIntoTheFieldAndKeepsTheFocus) {
+    Show();
+    Type("kiwi");
+    Press(Windows::VK_RETURN);
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), "kiwi") << "Enter is no character";
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), "kiwi");
+    Table->Post();
+    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "kiwi");
+}
+
+TEST_F(DBCtrlsTest, EscapeResetsToTheFieldsValue) {
+    Show();
+    Type("plum");
+    EXPECT_EQ(E->Text(), "plum");
+    Press(Windows::VK_ESCAPE);
+    EXPECT_EQ(E->Text(), "apple");
+    EXPECT_EQ(E->SelLength(), 5) << "and selects it";
+    Press(Windows::VK_TAB);
+    Table->Post();
+    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "apple");
+}
+
+TEST_F(DBCtrlsTest, ReadOnlyFieldDatasetOrControlRefusesTyping) {
+    struct Case {
+        const char* What;
+        std::function<void()> Set;
+    };
+    const Case Cases[] = {
+        {"field", [&] { Table->FieldByName("name")->SetReadOnly(true); }},
+        {"dataset", [&] { Table->SetReadOnly(true); }},
+        {"control", [&] { E->SetReadOnly(true); }},
+    };
+    Show();
+    for (const Case& C : Cases) {
+        C.Set();
+        E->SetFocus();
+        Run();
+        Press(Windows::VK_END);
+        Type("zz");
+        Press(Windows::VK_BACK);
+        EXPECT_EQ(E->Text(), "apple") << C.What;
+        EXPECT_EQ(Table->State(), dsBrowse) << C.What;
+        Table->FieldByName("name")->SetReadOnly(false);
+        Table->SetReadOnly(false);
+        E->SetReadOnly(false);
+    }
+    Press(Windows::VK_END);
+    Type("!");
+    EXPECT_EQ(E->Text(), "apple!") << "editable again";
+}
+
+TEST_F(DBCtrlsTest, ANumericFieldTakesOnlyNumberCharacters) {
+    E->SetDataField("price");
+    Show();
+    Press(Windows::VK_END);
+    Type("x5");
+    EXPECT_EQ(E->Text(), "1.255");
+}
+
+TEST_F(DBCtrlsTest, PublishesTheEditListWithTheBindingAndGoesThroughAFormFile) {
+    std::vector<std::string> Names;
+    for (const TPropInfo* P : GetPropList<TDBEdit>()) Names.push_back(P->Name());
+    EXPECT_THAT(Names, ::testing::IsSupersetOf({"DataField", "DataSource", "ReadOnly", "AutoSelect", "MaxLength"}));
+    EXPECT_THAT(Names, ::testing::Not(::testing::Contains("Text"))) << "the text is the field's";
+
+    const std::string Text = WriteComponentText(F.get());
+    EXPECT_THAT(Text, ::testing::HasSubstr("DataSource = Source"));
+    EXPECT_THAT(Text, ::testing::HasSubstr("DataField = 'name'"));
+
+    F.reset();
+    auto* Root = new TProbeForm(nullptr, nullptr);
+    F.reset(Root);
+    ReadComponentText(Text, Root);
+    auto* Read = dynamic_cast<TDBEdit*>(Root->FindComponent("E"));
+    auto* ReadTable = dynamic_cast<TSQLiteTable*>(Root->FindComponent("Table"));
+    ASSERT_TRUE(Read && ReadTable);
+    EXPECT_EQ(Read->DataSource(), Root->FindComponent("Source"));
+    EXPECT_EQ(Read->DataField(), "name");
+    EXPECT_EQ(ReadTable->DatabaseName(), Path);
+    ReadTable->Open();
+    EXPECT_EQ(Read->Text(), "apple");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the design-time host against the built edit-controls package.
+#   qivhost_test.sh <case> <qivhost> <package> <cmake> <edit install script> <utilities dir> <platform dir>
+set -uo pipefail
+case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# expect <wanted exit code> <stdout+stderr must match: grep -E pattern>... -- command...
+expect() {
+  local want=$1; shift
+  local patterns=()
+  while [ "$1" != "--" ]; do patterns+=("$1"); shift; done
+  shift
+  local out rc
+  out=$("$@" 2>&1); rc=$?
+  [ "$rc" -eq "$want" ] || fail "'$*' exited $rc, wanted $want; output:"$'\n'"$out"
+  for p in "${patterns[@]}"; do
+    grep -Eq -- "$p" <<<"$out" || fail "'$*' printed no line matching '$p'; output:"$'\n'"$out"
+  done
+  printf '%s\n' "$out"
+}
+
+case $case_ in
+  palette)
+    out=$(expect 0 '^Page QIVSoftware$' '^  TOrvixEdit \(bitmap 1768 bytes\)$' \
+                   '^  TOrvixDBEdit \(bitmap 1768 bytes\)$' -- "$host" packages "$pkg") || { echo "$out"; exit 1; }
+    # Exactly one page and the controls only.
+    [ "$(grep -c '^Page ' <<<"$out")" -eq 1 ] || fail "more than one page: $out"
+    [ "$(grep -c '^  ' <<<"$out")" -eq 2 ] || fail "the page should hold the two controls: $out"
+    [ "$(grep '^  ' <<<"$out" | head -n1)" = "  TOrvixEdit (bitmap 1768 bytes)" ] || fail "the plain control first: $out"
+    ;;
+  inspect)
+    out=$(expect 0 '^TOrvixEdit$' '^  CornerRound: Byte = 10$' '^  AntialiasMode: TAntialiasMode = AMShape$' \
+                   '^  BorderSize: Byte = 1$' '^    TopLeft: Boolean = True$' '^  OnMouseEnter: TNotifyEvent$' \
+                   -- "$host" --package "$pkg" inspect TOrvixEdit) || { echo "$out"; exit 1; }
+    # Declaration order: inherited properties before the control's own.
+    a=$(grep -n '^  Left: ' <<<"$out" | cut -d: -f1); b=$(grep -n '^  AlignmentVert: ' <<<"$out" | cut -d: -f1)
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ] || fail "Left should come before AlignmentVert: $out"
+    expect 1 'Class TQIVEdit not found' -- "$host" --package "$pkg" inspect TQIVEdit >/dev/null || exit 1
+    expect 1 'Class TOrvixEdit not found' -- "$host" inspect TOrvixEdit >/dev/null || exit 1
+    ;;
+  form)
+    form=$tmp/Unit1.txt
+    expect 0 'OrvixEdit1: TOrvixEdit' -- "$host" --package "$pkg" new TOrvixEdit "$form" >/dev/null || exit 1
+    grep -q '^object Form1: TForm$' "$form" || fail "no form object in $(cat "$form")"
+    grep -q '^  object OrvixEdit1: TOrvixEdit$' "$form" || fail "no edit object in $(cat "$form")"
+    grep -q 'BorderSize' "$form" && fail "a default value was written: $(cat "$form")"
+    out=$(expect 0 '^Form1: TForm$' '^  OrvixEdit1: TOrvixEdit$' -- "$host" --package "$pkg" load "$form") || { echo "$out"; exit 1; }
+    expect 0 'OrvixDBEdit1: TOrvixDBEdit' -- "$host" --package "$pkg" new TOrvixDBEdit "$tmp/db.txt" >/dev/null || exit 1
+    expect 0 '^  OrvixDBEdit1: TOrvixDBEdit$' -- "$host" --package "$pkg" load "$tmp/db.txt" >/dev/null || exit 1
+    # Without the package the class is unknown to the reader.
+    expect 1 'Class TOrvixEdit not found' -- "$host" load "$form" >/dev/null || exit 1
+    expect 1 'Cannot read' -- "$host" load "$tmp/none.txt" >/dev/null || exit 1
+    printf 'object Form1: TForm\n  Bogus = 1\nend\n' >"$tmp/bad.txt"
+    expect 1 'Line 2: Property Bogus does not exist' -- "$host" load "$tmp/bad.txt" >/dev/null || exit 1
+    expect 1 'Cannot write' -- "$host" --package "$pkg" new TOrvixEdit "$tmp/nodir/x.txt" >/dev/null || exit 1
+    expect 1 'Class TNothing not found' -- "$host" --package "$pkg" new TNothing "$form" >/dev/null || exit 1
+    expect 2 'usage' -- "$host" frobnicate >/dev/null || exit 1
+    ;;
+  missing)
+    # The package installed without its build paths finds its required libraries only where
+    # the loader looks: there the platform's are, the utilities package is not.
+    "$cmake" -DCMAKE_INSTALL_PREFIX="$tmp/p" -DCMAKE_INSTALL_LIBDIR=lib -P "$install_script" >/dev/null ||
+      fail "cannot install the package"
+    copy=$(ls "$tmp"/p/lib/libpack_TOrvixEdit.so.*.* | head -n1)
+    [ -f "$copy" ] || fail "no installed package"
+    out=$(expect 1 "^qivhost: Can't load package $copy\\.$" 'libpack_TQIVBmpUtils\.so.*cannot open shared object file' \
+                   -- env LD_LIBRARY_PATH="$platform_dir" "$host" packages "$copy") || { echo "$out"; exit 1; }
+    grep -q '^Page' <<<"$out" && fail "a palette printed after a failed load: $out"
+    # With the utilities where the loader looks, the same file loads.
+    expect 0 '^  TOrvixEdit ' -- env LD_LIBRARY_PATH="$platform_dir:$utils_dir" "$host" packages "$copy" >/dev/null || exit 1
+    expect 1 "Can't load package $tmp/none.so" 'No such file' -- "$host" packages "$tmp/none.so" >/dev/null || exit 1
+    ;;
+  *) fail "unknown case $case_" ;;
+esac
+echo "qivhost $case_: ok"
