@@ -119,8 +119,9 @@ void UnloadPackage(HMODULE Module) {
     if (!Module) throw EPackageError(SInvalidPackageHandle);
     auto& S = State();
     // Its factories live in the library: nothing of it may stay reachable once it is gone.
-    for (auto& [M, Name] : S.Owners) {
-        if (M != Module) continue;
+    for (const auto& Owner : S.Owners) {
+        if (Owner.first != Module) continue;
+        const std::string& Name = Owner.second;
         for (auto& P : S.Pages)
             std::erase_if(P.Entries, [&](const TPaletteEntry& E) { return SameText(E.Class.Name, Name); });
         UnRegisterClass(Name);

@@ -95,7 +95,7 @@ struct TBitmapObj : TGdiObject {
 };
 
 // ---- fonts ----
-struct TFontFace;  // a realised face at one pixel size (Font_p.h)
+class TFontFace;  // a realised face at one pixel size (Font_p.h)
 
 struct TFontObj : TGdiObject {
     static constexpr TObjKind KindTag = TObjKind::Font;
