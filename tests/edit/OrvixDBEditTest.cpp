@@ -6,9 +6,7 @@
 // entry and painting · published list and form files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -17,13 +15,13 @@
 #include "edit/OrvixDBEdit.h"
 #include "platform/vcl/Streaming.h"
 #include "tests/edit/OrvixEditTestSupport.h"
+#include "tests/platform/vcl/DBTestSupport.h"
 
 namespace {
 
 using namespace OrvixTest;
 using namespace Vcl;
 using OrvixDBEdit::TOrvixDBEdit;
-namespace fs = std::filesystem;
 
 static_assert(!std::is_same_v<OrvixDBEdit::TMargins, OrvixEdit::TMargins>);
 static_assert(!std::is_same_v<OrvixDBEdit::TEditCorners, OrvixEdit::TEditCorners>);
@@ -55,19 +53,10 @@ protected:
     void SetUp() override {
         OrvixFixture::SetUp();
         Windows::Testing::RegisterFixedFont(TallFace, 6, 16, 4);
-        Path = (fs::temp_directory_path() /
-                ("qiv_orvixdb_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
-                   .string();
-        fs::remove(Path);
-        sqlite3* Db = nullptr;
-        ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(Db, "CREATE TABLE t (name TEXT, price REAL); INSERT INTO t VALUES ('apple', 1.25);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(Db);
+        Db.Exec("CREATE TABLE t (name TEXT, price REAL); INSERT INTO t VALUES ('apple', 1.25);");
         Table = new TSQLiteTable(F.get());
         Table->SetName("Table");
-        Table->SetDatabaseName(Path);
+        Table->SetDatabaseName(Db.Path());
         Table->SetTableName("t");
         Source = new TDataSource(F.get());
         Source->SetName("Source");
@@ -76,7 +65,6 @@ protected:
     }
     void TearDown() override {
         OrvixFixture::TearDown();
-        fs::remove(Path);
     }
 
     // A bound twin on the form, 121 × 21 at (20, 20) unless given.
@@ -93,7 +81,7 @@ protected:
         return E;
     }
 
-    std::string Path;
+    VclTest::TTestDatabase Db{"qiv_orvixdb_"};
     TSQLiteTable* Table = nullptr;
     TDataSource* Source = nullptr;
 };
@@ -359,7 +347,7 @@ TEST_F(OrvixDBEditTest, AFormFileKeepsTheBindingAndTheAppearance) {
     S->SetName("Source1");
     auto* T = new TSQLiteTable(&Form);
     T->SetName("Table1");
-    T->SetDatabaseName(Path);
+    T->SetDatabaseName(Db.Path());
     T->SetTableName("t");
     S->SetDataSet(T);
     W->SetDataSource(S);

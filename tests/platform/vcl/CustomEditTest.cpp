@@ -29,12 +29,6 @@ using Windows::TRect;
 using Lines = std::vector<std::string>;
 
 // ---- fixture ----
-// 0x00BBGGRR → the screen's 0xFFRRGGBB.
-uint32_t Argb(TColor C) {
-    const uint32_t Rgb = ColorToRGB(C);
-    return 0xFF000000u | ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
-}
-
 // The box font: every glyph but the space a box 7 wide and 10 high on an 8-pixel advance.
 constexpr int32_t Adv = 8;
 constexpr int32_t Edge = 2;  // the sunken client edge of a Ctl3D edit
@@ -65,15 +59,6 @@ protected:
     }
     void Show() {
         F->Show();
-        Run();
-    }
-    static void Run() { Application->ProcessMessages(); }
-    static void Type(const std::string& S) {
-        Windows::Testing::TypeText(S);
-        Run();
-    }
-    static void Press(int VK, bool Shift = false, bool Ctrl = false) {
-        Windows::Testing::PressKey(VK, Shift, Ctrl);
         Run();
     }
     // A point of the edit's client area on the screen.

@@ -2,36 +2,20 @@
 // shows, writing back on leaving and on Enter, Escape, read-only fields, and its form file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/vcl/DBCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/TypInfo.h"
+#include "tests/platform/vcl/DBTestSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
 
 using namespace Vcl;
 using namespace VclTest;
-namespace fs = std::filesystem;
-
-std::string Scalar(const std::string& Path, const std::string& Sql) {
-    sqlite3* Db = nullptr;
-    sqlite3_open(Path.c_str(), &Db);
-    sqlite3_stmt* St = nullptr;
-    std::string R = "<error>";
-    if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &St, nullptr) == SQLITE_OK && sqlite3_step(St) == SQLITE_ROW) {
-        const auto* T = sqlite3_column_text(St, 0);
-        R = T ? reinterpret_cast<const char*>(T) : "<null>";
-    }
-    sqlite3_finalize(St);
-    sqlite3_close(Db);
-    return R;
-}
 
 // A form with a bound edit (Name field) and a plain edit after it to tab to.
 class DBCtrlsTest : public VclFixture {
@@ -39,23 +23,13 @@ protected:
     void SetUp() override {
         VclFixture::SetUp();
         Windows::Testing::RegisterFixedFont("EditBoxes", 8, 10, 2);
-        Path = (fs::temp_directory_path() /
-                ("qiv_dbctrls_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
-                   .string();
-        fs::remove(Path);
-        sqlite3* Db = nullptr;
-        ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(Db,
-                               "CREATE TABLE t (name TEXT, price REAL);"
-                               "INSERT INTO t VALUES ('apple', 1.25), ('pear', 2.0);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(Db);
+        Db.Exec("CREATE TABLE t (name TEXT, price REAL);"
+                               "INSERT INTO t VALUES ('apple', 1.25), ('pear', 2.0);");
 
         F.reset(MakeForm());
         Table = new TSQLiteTable(F.get());
         Table->SetName("Table");
-        Table->SetDatabaseName(Path);
+        Table->SetDatabaseName(Db.Path());
         Table->SetTableName("t");
         Source = new TDataSource(F.get());
         Source->SetName("Source");
@@ -68,7 +42,6 @@ protected:
     }
     void TearDown() override {
         F.reset();
-        fs::remove(Path);
         VclFixture::TearDown();
     }
     template <class T>
@@ -84,17 +57,8 @@ protected:
         F->Show();
         Run();
     }
-    static void Run() { Application->ProcessMessages(); }
-    static void Type(const std::string& S) {
-        Windows::Testing::TypeText(S);
-        Run();
-    }
-    static void Press(int VK, bool Shift = false) {
-        Windows::Testing::PressKey(VK, Shift, false);
-        Run();
-    }
 
-    std::string Path;
+    TTestDatabase Db{"qiv_dbctrls_"};
     std::unique_ptr<TProbeForm> F;
     TSQLiteTable* Table = nullptr;
     TDataSource* Source = nullptr;
@@ -138,7 +102,7 @@ TEST_F(DBCtrlsTest, TypingEditsTheRowAndLeavingWritesIt) {
     EXPECT_TRUE(Other->Focused());
     EXPECT_EQ(Table->FieldByName("name")->AsString(), "apples");
     Table->Next();  // leaving the row posts it
-    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "apples");
+    EXPECT_EQ(Db.Scalar("SELECT name FROM t WHERE rowid = 1"), "apples");
 
     // Reopened from the file, the edit shows what was written.
     Table->Close();
@@ -154,7 +118,7 @@ TEST_F(DBCtrlsTest, EnterWritesTheTextIntoTheFieldAndKeepsTheFocus) {
     EXPECT_EQ(E->Text(), "kiwi") << "Enter is no character";
     EXPECT_EQ(Table->FieldByName("name")->AsString(), "kiwi");
     Table->Post();
-    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "kiwi");
+    EXPECT_EQ(Db.Scalar("SELECT name FROM t WHERE rowid = 1"), "kiwi");
 }
 
 TEST_F(DBCtrlsTest, EscapeResetsToTheFieldsValue) {
@@ -166,7 +130,7 @@ TEST_F(DBCtrlsTest, EscapeResetsToTheFieldsValue) {
     EXPECT_EQ(E->SelLength(), 5) << "and selects it";
     Press(Windows::VK_TAB);
     Table->Post();
-    EXPECT_EQ(Scalar(Path, "SELECT name FROM t WHERE rowid = 1"), "apple");
+    EXPECT_EQ(Db.Scalar("SELECT name FROM t WHERE rowid = 1"), "apple");
 }
 
 TEST_F(DBCtrlsTest, ReadOnlyFieldDatasetOrControlRefusesTyping) {
@@ -225,7 +189,7 @@ TEST_F(DBCtrlsTest, PublishesTheEditListWithTheBindingAndGoesThroughAFormFile) {
     ASSERT_TRUE(Read && ReadTable);
     EXPECT_EQ(Read->DataSource(), Root->FindComponent("Source"));
     EXPECT_EQ(Read->DataField(), "name");
-    EXPECT_EQ(ReadTable->DatabaseName(), Path);
+    EXPECT_EQ(ReadTable->DatabaseName(), Db.Path());
     ReadTable->Open();
     EXPECT_EQ(Read->Text(), "apple");
 }

@@ -5,7 +5,6 @@
 // data sources and links.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,10 +12,12 @@
 #include <vector>
 
 #include "platform/vcl/DB.h"
+#include "tests/platform/vcl/DBTestSupport.h"
 
 namespace {
 
 using namespace Vcl;
+using namespace VclTest;
 namespace fs = std::filesystem;
 
 // ---- fixture ----
@@ -24,49 +25,13 @@ namespace fs = std::filesystem;
 class DBTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Path = (fs::temp_directory_path() /
-                ("qiv_db_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
-                   .string();
-        fs::remove(Path);
         Exec("CREATE TABLE people (name VARCHAR(20), age INTEGER, height REAL);"
              "INSERT INTO people VALUES ('Ann', 31, 1.70), ('Bob', 42, 1.82), ('Cy', NULL, NULL);");
     }
-    void TearDown() override {
-        T.reset();
-        fs::remove(Path);
-    }
+    void TearDown() override { T.reset(); }
 
-    // Runs SQL on the file, outside the dataset.
-    void Exec(const std::string& Sql) {
-        sqlite3* Db = nullptr;
-        ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
-        char* Err = nullptr;
-        const int Rc = sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Err);
-        const std::string Msg = Err ? Err : "";
-        sqlite3_free(Err);
-        sqlite3_close(Db);
-        ASSERT_EQ(Rc, SQLITE_OK) << Msg;
-    }
-    // The rows of a query on the file, columns joined by '|', NULL as "<null>".
-    std::vector<std::string> Query(const std::string& Sql) {
-        sqlite3* Db = nullptr;
-        EXPECT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
-        sqlite3_stmt* St = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(Db, Sql.c_str(), -1, &St, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
-        std::vector<std::string> Rows;
-        while (St && sqlite3_step(St) == SQLITE_ROW) {
-            std::string R;
-            for (int I = 0; I < sqlite3_column_count(St); ++I) {
-                if (I) R += '|';
-                const auto* Txt = sqlite3_column_text(St, I);
-                R += Txt ? reinterpret_cast<const char*>(Txt) : "<null>";
-            }
-            Rows.push_back(R);
-        }
-        sqlite3_finalize(St);
-        sqlite3_close(Db);
-        return Rows;
-    }
+    void Exec(const std::string& Sql) { Db.Exec(Sql); }
+    std::vector<std::string> Query(const std::string& Sql) { return Db.Query(Sql); }
     TSQLiteTable* Open(const std::string& Table = "people") {
         T = std::make_unique<TSQLiteTable>(nullptr);
         T->SetDatabaseName(Path);
@@ -80,7 +45,8 @@ protected:
         return R;
     }
 
-    std::string Path;
+    TTestDatabase Db{"qiv_db_"};
+    const std::string& Path = Db.Path();
     std::unique_ptr<TSQLiteTable> T;
 };
 

@@ -15,12 +15,6 @@ using Windows::TPoint;
 using Windows::TRect;
 using Lines = std::vector<std::string>;
 
-// 0x00BBGGRR → the screen's 0xFFRRGGBB.
-uint32_t Argb(TColor C) {
-    const uint32_t Rgb = ColorToRGB(C);
-    return 0xFF000000u | ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
-}
-
 // A form holding a container P with A inside, B beside it and a non-windowed G:
 //   Form ── G, P ── A, B        (tab order P, A, B; P itself is no tab stop)
 class FocusTest : public VclFixture {

@@ -121,6 +121,12 @@ public:
     }
 };
 
+// 0x00BBGGRR → the screen's 0xFFRRGGBB.
+inline uint32_t Argb(TColor C) {
+    const uint32_t Rgb = ColorToRGB(C);
+    return 0xFF000000u | ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
+}
+
 // Checks that a test gives back every window and GDI object it made.
 class VclFixture : public ::testing::Test {
 protected:
@@ -144,6 +150,16 @@ protected:
     }
     static Windows::TPoint ScreenCentre(TControl* C) {
         return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
+    }
+    // Input through the simulator, each followed by dispatching everything it caused.
+    static void Run() { Application->ProcessMessages(); }
+    static void Type(const std::string& S) {
+        Windows::Testing::TypeText(S);
+        Run();
+    }
+    static void Press(int VK, bool Shift = false, bool Ctrl = false) {
+        Windows::Testing::PressKey(VK, Shift, Ctrl);
+        Run();
     }
 
     size_t Windows0 = 0, Gdi0 = 0;
