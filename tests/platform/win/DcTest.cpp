@@ -17,6 +17,7 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Gdi_p.h"
+#include "tests/platform/win/TestDib.h"
 
 namespace {
 
@@ -44,33 +45,14 @@ HBITMAP MakeDib(int32_t W, int32_t H, uint32_t** Bits) {
     return B;
 }
 
-// A top-down DIB selected into its own memory DC, as the surface keeps it.
-struct TDib {
-    TDib(int32_t AW, int32_t AH) : W(AW), H(AH) {
-        Bmp = MakeDib(W, H, &Bits);
-        DC = CreateCompatibleDC(nullptr);
-        SelectObject(DC, Bmp);
-    }
-    ~TDib() {
-        DeleteDC(DC);
-        DeleteObject(Bmp);
-    }
-    TDib(const TDib&) = delete;
-    TDib& operator=(const TDib&) = delete;
-
-    uint32_t At(int32_t X, int32_t Y) const { return Bits[size_t(Y) * W + X]; }
+// A DIB in its own memory DC, as the surface keeps it.
+struct TDib : WinTest::TTestDib {
+    using TTestDib::TTestDib;
     // Every pixel distinct, so a moved or lost pixel shows.
     void Number() {
         for (int32_t Y = 0; Y < H; ++Y)
             for (int32_t X = 0; X < W; ++X) Bits[size_t(Y) * W + X] = 0xA0000000u | uint32_t(Y) << 8 | uint32_t(X);
     }
-    void Fill(uint32_t V) { std::fill(Bits, Bits + size_t(W) * H, V); }
-    std::vector<uint32_t> Pixels() const { return {Bits, Bits + size_t(W) * H}; }
-
-    int32_t W, H;
-    uint32_t* Bits = nullptr;
-    HBITMAP Bmp = nullptr;
-    HDC DC = nullptr;
 };
 
 // A region object built straight from rectangles (device coordinates).

@@ -16,6 +16,7 @@
 #include "platform/win/GdiText.h"
 #include "platform/win/Png.h"
 #include "platform/win/User.h"
+#include "tests/platform/win/TestDib.h"
 
 namespace {
 
@@ -52,35 +53,14 @@ struct TFont {
 
 constexpr uint32_t White = 0xFFFFFFFF;
 
-// A top-down DIB in its own memory DC, filled white, with a font selected and the DC's text
-// state as tests usually want it: black text, transparent background.
-struct TDib {
-    TDib(int32_t AW, int32_t AH, HFONT Font = nullptr) : W(AW), H(AH) {
-        BITMAPINFO I{};
-        I.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        I.bmiHeader.biWidth = W;
-        I.bmiHeader.biHeight = -H;
-        I.bmiHeader.biPlanes = 1;
-        I.bmiHeader.biBitCount = 32;
-        void* P = nullptr;
-        Bmp = CreateDIBSection(nullptr, &I, DIB_RGB_COLORS, &P, nullptr, 0);
-        Bits = static_cast<uint32_t*>(P);
-        DC = CreateCompatibleDC(nullptr);
-        SelectObject(DC, Bmp);
+// A DIB in its own memory DC, filled white, with a font selected and the DC's text state as
+// tests usually want it: black text, transparent background.
+struct TDib : WinTest::TTestDib {
+    TDib(int32_t AW, int32_t AH, HFONT Font = nullptr) : TTestDib(AW, AH) {
         if (Font) SelectObject(DC, Font);
         SetBkMode(DC, TRANSPARENT);
         Fill(White);
     }
-    ~TDib() {
-        DeleteDC(DC);
-        DeleteObject(Bmp);
-    }
-    TDib(const TDib&) = delete;
-    TDib& operator=(const TDib&) = delete;
-
-    uint32_t At(int32_t X, int32_t Y) const { return Bits[size_t(Y) * W + X]; }
-    void Fill(uint32_t V) { std::fill(Bits, Bits + size_t(W) * H, V); }
-    std::vector<uint32_t> Pixels() const { return {Bits, Bits + size_t(W) * H}; }
     // The bounding box of the pixels that are not White; empty when there are none.
     TRect Inked() const {
         TRect R{W, H, 0, 0};
@@ -96,11 +76,6 @@ struct TDib {
             EXPECT_TRUE(SavePixelsAsPng(std::string(Dir) + "/" + Name + ".png", Bits, W, H, W));
         }
     }
-
-    int32_t W, H;
-    uint32_t* Bits = nullptr;
-    HBITMAP Bmp = nullptr;
-    HDC DC = nullptr;
 };
 
 // The pixels expected of the box face: White, with boxes painted in.

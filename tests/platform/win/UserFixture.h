@@ -16,6 +16,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/User_p.h"
+#include "tests/platform/win/TestDib.h"
 
 namespace UserTests {
 
@@ -67,30 +68,8 @@ constexpr uint32_t Green = 0xFF00FF00;
 constexpr uint32_t Desktop = 0xFF3A6EA5;
 
 // A memory DC whose every pixel is one colour: the source of BitBlts into window DCs.
-struct TSolid {
-    TSolid(int32_t W, int32_t H, uint32_t Colour) {
-        BITMAPINFO I{};
-        I.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        I.bmiHeader.biWidth = W;
-        I.bmiHeader.biHeight = -H;
-        I.bmiHeader.biPlanes = 1;
-        I.bmiHeader.biBitCount = 32;
-        void* P = nullptr;
-        Bmp = CreateDIBSection(nullptr, &I, DIB_RGB_COLORS, &P, nullptr, 0);
-        Bits = static_cast<uint32_t*>(P);
-        std::fill_n(Bits, size_t(W) * size_t(H), Colour);
-        DC = CreateCompatibleDC(nullptr);
-        SelectObject(DC, Bmp);
-    }
-    ~TSolid() {
-        DeleteDC(DC);
-        DeleteObject(Bmp);
-    }
-    TSolid(const TSolid&) = delete;
-    TSolid& operator=(const TSolid&) = delete;
-    HDC DC = nullptr;
-    HBITMAP Bmp = nullptr;
-    uint32_t* Bits = nullptr;
+struct TSolid : WinTest::TTestDib {
+    TSolid(int32_t W, int32_t H, uint32_t Colour) : TTestDib(W, H) { Fill(Colour); }
 };
 
 // Paints a window's whole window DC (frame included) in one colour, through the DC's clipping.
