@@ -48,10 +48,7 @@ TEST_F(OrvixPaintTest, TheShapeListsFollowTheGeometry) {
         E->SetBorderSize(K.Border);
         E->SetShadowSize(K.Shadow);
         E->SetCornerRound(K.Round);
-        E->Corners()->SetTopLeft(K.TL);
-        E->Corners()->SetTopRight(K.TR);
-        E->Corners()->SetBottomLeft(K.BL);
-        E->Corners()->SetBottomRight(K.BR);
+        SetRounded(E, K.TL, K.TR, K.BL, K.BR);
         const int32_t W = K.W, H = K.H, B = K.Border, S = K.Shadow;
         TQIVBitmap Builder(1, 1);
         TAARecords Outer, Face, Shadow;
@@ -336,10 +333,7 @@ TEST_F(OrvixPaintTest, TheWindowRegionFollowsTransparencyShadowAndRounding) {
         E->SetTransparent(K.Transparent);
         E->SetShadowSize(K.Shadow);
         E->SetCornerRound(K.Round);
-        E->Corners()->SetTopLeft(K.TL);
-        E->Corners()->SetTopRight(K.TR);
-        E->Corners()->SetBottomLeft(K.BL);
-        E->Corners()->SetBottomRight(K.BR);
+        SetRounded(E, K.TL, K.TR, K.BL, K.BR);
         E->SetBounds(20, 20, 121, 21);
         TQIVBitmap Builder(1, 1);
         TRgn Want(K.Expected(Builder)), Got;

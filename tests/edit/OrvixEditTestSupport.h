@@ -35,6 +35,14 @@ inline constexpr int32_t FixedAdvance = 6, FixedAscent = 10, FixedDescent = 3;
 
 inline TArgb Argb(TColor C) { return QIVBmpUtils::ToArgb(C, 255); }
 
+// Which corners of E are rounded.
+inline void SetRounded(TOrvixEdit* E, bool TL, bool TR, bool BL, bool BR) {
+    E->Corners()->SetTopLeft(TL);
+    E->Corners()->SetTopRight(TR);
+    E->Corners()->SetBottomLeft(BL);
+    E->Corners()->SetBottomRight(BR);
+}
+
 // Where the client area (the text area) lies in the window.
 inline TRect ClientInWindow(TWinControl* C) {
     TRect R;
