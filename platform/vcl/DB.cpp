@@ -1,19 +1,27 @@
 // Data access: fields, datasets, data sources and links, and the SQLite table.
 //
-// Sections: helpers · TField · TDataSet · TDataSource · TDataLink · TFieldDataLink · TSQLiteTable ·
-// published properties.
+// Sections: helpers · TDBValue · TField · TDataSet · TDataSource · TDataLink · TFieldDataLink ·
+// TSQLiteTable · published properties.
 #include "platform/vcl/DB.h"
 
 #include "platform/vcl/TypInfo.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace Vcl {
+
+const char* const SRecordChanged = "Record changed or deleted by another user";
 
 // ---- helpers ----
 namespace {
@@ -25,7 +33,7 @@ bool ParseInteger(const std::string& S, int64_t& V) {
     errno = 0;
     char* End = nullptr;
     const long long R = std::strtoll(S.c_str(), &End, 10);
-    if (errno || *End) return false;
+    if (errno || End != S.c_str() + S.size()) return false;  // also refuses an embedded NUL
     V = R;
     return true;
 }
@@ -35,16 +43,39 @@ bool ParseFloat(const std::string& S, double& V) {
     errno = 0;
     char* End = nullptr;
     const double R = std::strtod(S.c_str(), &End);
-    if (errno || *End) return false;
+    if (errno == ERANGE && std::isinf(R)) return false;
+    if (End != S.c_str() + S.size()) return false;
     V = R;
     return true;
 }
 
-// Round-trips every double exactly.
-std::string FloatToText(double V, int Digits = 17) {
+// The shortest text that reads back as the same double.
+std::string FloatToText(double V) {
     char Buf[40];
-    std::snprintf(Buf, sizeof Buf, "%.*g", Digits, V);
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
+    return std::string(Buf, R.ptr);
+}
+
+// For display: 15 significant digits, as the platform's float fields show them.
+std::string FloatToDisplay(double V) {
+    char Buf[40];
+    std::snprintf(Buf, sizeof Buf, "%.15g", V);
     return Buf;
+}
+
+// A double holding a whole number that an int64 holds exactly.
+bool FloatToInteger(double D, int64_t& V) {
+    // 2^63 is exact as a double; everything below it in magnitude converts without overflow.
+    if (!(D >= -9223372036854775808.0 && D < 9223372036854775808.0)) return false;
+    V = int64_t(D);
+    return true;
+}
+
+// The longest prefix of S of at most N bytes that does not end inside a UTF-8 sequence.
+size_t CodePointCut(const std::string& S, size_t N) {
+    if (N >= S.size()) return S.size();
+    while (N > 0 && (uint8_t(S[N]) & 0xC0) == 0x80) --N;
+    return N;
 }
 
 }  // namespace
@@ -58,6 +89,17 @@ std::string QuoteIdentifier(const std::string& Name) {
     return R + '"';
 }
 
+// ---- TDBValue ----
+bool TDBValue::operator==(const TDBValue& O) const {
+    if (Kind != O.Kind) return false;
+    switch (Kind) {
+        case vkNull: return true;
+        case vkInteger: return Int == O.Int;
+        case vkFloat: return std::bit_cast<uint64_t>(Float) == std::bit_cast<uint64_t>(O.Float);
+        default: return Bytes == O.Bytes;
+    }
+}
+
 // ---- TField ----
 TField::TField(TDataSet* ADataSet, std::string AFieldName, TFieldType ADataType, int32_t ASize, int AIndex)
     : TComponent(nullptr),
@@ -69,58 +111,111 @@ TField::TField(TDataSet* ADataSet, std::string AFieldName, TFieldType ADataType,
 
 bool TField::CanModify() const { return !FReadOnly && FDataSet && FDataSet->CanModify(); }
 
-bool TField::IsNull() const { return !FDataSet->FieldValue(FIndex).has_value(); }
+bool TField::IsNull() const { return Value().IsNull(); }
 
-void TField::Clear() { SetValue(std::nullopt); }
+void TField::Clear() { SetValue(TDBValue{}); }
 
-std::string TField::AsString() const { return FDataSet->FieldValue(FIndex).value_or(std::string()); }
+const TDBValue& TField::Value() const { return FDataSet->FieldValue(FIndex); }
+
+void TField::SetValue(TDBValue Value) { FDataSet->SetFieldValue(this, std::move(Value)); }
+
+void TField::RangeError(const std::string& Value) const {
+    throw EConvertError("'" + Value + "' is not a valid value for field '" + FFieldName + "'");
+}
+
+std::string TField::AsString() const {
+    const TDBValue& V = Value();
+    switch (V.Kind) {
+        case TDBValue::vkNull: return std::string();
+        case TDBValue::vkInteger: return std::to_string(V.Int);
+        case TDBValue::vkFloat: return FloatToText(V.Float);
+        default: return V.Bytes;
+    }
+}
 
 void TField::SetAsString(const std::string& Value) {
-    if (FDataType == ftInteger || FDataType == ftFloat) {
-        // An empty text clears a number, as the platform's numeric fields do.
-        if (Value.empty()) return SetValue(std::nullopt);
-        int64_t I;
-        double D;
-        if (FDataType == ftInteger && !ParseInteger(Value, I))
-            throw EConvertError("'" + Value + "' is not a valid integer value");
-        if (FDataType == ftFloat) {
-            if (!ParseFloat(Value, D)) throw EConvertError("'" + Value + "' is not a valid floating point value");
-            return SetValue(FloatToText(D));
+    switch (FDataType) {
+        case ftInteger: {
+            // An empty text clears a number, as the platform's numeric fields do.
+            if (Value.empty()) return Clear();
+            int64_t I;
+            if (!ParseInteger(Value, I)) throw EConvertError("'" + Value + "' is not a valid integer value");
+            return SetValue(TDBValue::Integer(I));
         }
-        return SetValue(std::to_string(I));
+        case ftFloat: {
+            if (Value.empty()) return Clear();
+            double D;
+            if (!ParseFloat(Value, D)) throw EConvertError("'" + Value + "' is not a valid floating point value");
+            return SetValue(TDBValue::Real(D));
+        }
+        case ftBlob: return SetValue(TDBValue::Blob(Value));
+        default:
+            if (FSize > 0) return SetValue(TDBValue::Text(Value.substr(0, CodePointCut(Value, size_t(FSize)))));
+            return SetValue(TDBValue::Text(Value));
     }
-    if (FSize > 0 && int32_t(Value.size()) > FSize) return SetValue(Value.substr(0, size_t(FSize)));
-    SetValue(Value);
+}
+
+void TField::SetAsBytes(const std::string& Value) {
+    SetValue(FDataType == ftBlob ? TDBValue::Blob(Value) : TDBValue::Text(Value));
 }
 
 int64_t TField::AsInteger() const {
-    const auto& V = FDataSet->FieldValue(FIndex);
-    if (!V) return 0;
+    const TDBValue& V = Value();
     int64_t I;
-    if (ParseInteger(*V, I)) return I;
     double D;
-    if (ParseFloat(*V, D)) return int64_t(D);
-    throw EConvertError("'" + *V + "' is not a valid integer value");
+    switch (V.Kind) {
+        case TDBValue::vkNull: return 0;
+        case TDBValue::vkInteger: return V.Int;
+        case TDBValue::vkFloat:
+            if (!FloatToInteger(std::nearbyint(V.Float), I)) RangeError(FloatToText(V.Float));
+            return I;
+        default:
+            if (ParseInteger(V.Bytes, I)) return I;
+            if (!ParseFloat(V.Bytes, D)) throw EConvertError("'" + V.Bytes + "' is not a valid integer value");
+            if (!FloatToInteger(std::nearbyint(D), I)) RangeError(V.Bytes);
+            return I;
+    }
 }
 
-void TField::SetAsInteger(int64_t Value) { SetAsString(std::to_string(Value)); }
+void TField::SetAsInteger(int64_t Value) {
+    if (FDataType == ftFloat) {
+        const double D = double(Value);
+        int64_t Back;
+        if (!FloatToInteger(D, Back) || Back != Value) RangeError(std::to_string(Value));
+        return SetValue(TDBValue::Real(D));
+    }
+    if (FDataType == ftInteger) return SetValue(TDBValue::Integer(Value));
+    SetAsString(std::to_string(Value));
+}
 
 double TField::AsFloat() const {
-    const auto& V = FDataSet->FieldValue(FIndex);
-    if (!V) return 0;
-    double D;
-    if (ParseFloat(*V, D)) return D;
-    throw EConvertError("'" + *V + "' is not a valid floating point value");
+    const TDBValue& V = Value();
+    switch (V.Kind) {
+        case TDBValue::vkNull: return 0;
+        case TDBValue::vkInteger: return double(V.Int);
+        case TDBValue::vkFloat: return V.Float;
+        default: {
+            double D;
+            if (ParseFloat(V.Bytes, D)) return D;
+            throw EConvertError("'" + V.Bytes + "' is not a valid floating point value");
+        }
+    }
 }
 
 void TField::SetAsFloat(double Value) {
-    if (FDataType == ftInteger) return SetAsInteger(int64_t(Value));
-    SetValue(FloatToText(Value));
+    if (FDataType == ftInteger) {
+        // Only a whole number in range goes into an integer field: nothing is rounded away.
+        int64_t I;
+        if (std::trunc(Value) != Value || !FloatToInteger(Value, I)) RangeError(FloatToText(Value));
+        return SetValue(TDBValue::Integer(I));
+    }
+    if (FDataType == ftFloat) return SetValue(TDBValue::Real(Value));
+    SetAsString(FloatToText(Value));
 }
 
 std::string TField::DisplayText() const {
-    if (IsNull()) return std::string();
-    if (FDataType == ftFloat) return FloatToText(AsFloat(), 15);
+    const TDBValue& V = Value();
+    if (V.Kind == TDBValue::vkFloat) return FloatToDisplay(V.Float);
     return AsString();
 }
 
@@ -132,8 +227,6 @@ bool TField::IsValidChar(uint32_t Ch) const {
         default: return true;
     }
 }
-
-void TField::SetValue(std::optional<std::string> Value) { FDataSet->SetFieldValue(this, std::move(Value)); }
 
 // ---- TDataSet ----
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
@@ -159,9 +252,12 @@ void TDataSet::SetActive(bool Value) {
 void TDataSet::DoOpen() {
     std::vector<TFieldDef> Defs;
     std::vector<TRow> Rows;
+    FReadOnlyReason.clear();
     InternalOpen(Defs, Rows);
-    for (size_t I = 0; I < Defs.size(); ++I)
+    for (size_t I = 0; I < Defs.size(); ++I) {
         FFields.push_back(std::make_unique<TField>(this, Defs[I].Name, Defs[I].DataType, Defs[I].Size, int(I)));
+        FFields.back()->SetReadOnly(Defs[I].ReadOnly);
+    }
     FRows = std::move(Rows);
     FCurrent = FRows.empty() ? -1 : 0;
     FBof = true;
@@ -177,6 +273,7 @@ void TDataSet::DoClose() {
     FRows.clear();
     FCurrent = -1;
     FEof = FBof = true;
+    FReadOnlyReason.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
     FFields.clear();
@@ -264,18 +361,18 @@ TField* TDataSet::FieldByName(const std::string& FieldName) const {
     return F;
 }
 
-const std::optional<std::string>& TDataSet::FieldValue(int Index) const {
-    static const std::optional<std::string> None;
+const TDBValue& TDataSet::FieldValue(int Index) const {
+    static const TDBValue None;
     if (FState == dsEdit || FState == dsInsert) return FBuffer.Values[size_t(Index)];
     if (FCurrent < 0) return None;
     return FRows[size_t(FCurrent)].Values[size_t(Index)];
 }
 
-void TDataSet::SetFieldValue(TField* Field, std::optional<std::string> Value) {
+void TDataSet::SetFieldValue(TField* Field, TDBValue Value) {
     if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
     if (!Field->CanModify()) DatabaseError("Field '" + Field->FieldName() + "' cannot be modified");
     auto& Slot = FBuffer.Values[size_t(Field->Index())];
-    std::optional<std::string> Old = std::move(Slot);
+    TDBValue Old = std::move(Slot);
     Slot = std::move(Value);
     if (Field->FOnValidate) {
         try {
@@ -285,6 +382,7 @@ void TDataSet::SetFieldValue(TField* Field, std::optional<std::string> Value) {
             throw;
         }
     }
+    FChanged[size_t(Field->Index())] = true;
     FModified = true;
     DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
     if (Field->FOnChange) Field->FOnChange(Field);
@@ -294,8 +392,10 @@ void TDataSet::Edit() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) return;
     if (FRows.empty()) return Insert();
-    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+    CheckCanModify();
     FBuffer = FRows[size_t(FCurrent)];
+    FOriginal = FBuffer;
+    FChanged.assign(FFields.size(), false);
     SetState(dsEdit);
     DataEvent(deRecordChange);
     Fire(FAfterEdit, this);
@@ -304,23 +404,29 @@ void TDataSet::Edit() {
 void TDataSet::Insert() {
     CheckActive();
     CheckBrowseMode();
-    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
-    FInsertAt = FCurrent < 0 ? 0 : FCurrent;
-    FBuffer = TRow{0, TValues(FFields.size())};
-    SetState(dsInsert);
-    DataEvent(deDataSetChange);
-    Fire(FAfterInsert, this);
+    StartInsert(FCurrent < 0 ? 0 : FCurrent);
 }
 
 void TDataSet::Append() {
     CheckActive();
     CheckBrowseMode();
-    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
-    FInsertAt = int(FRows.size());
-    FBuffer = TRow{0, TValues(FFields.size())};
+    StartInsert(int(FRows.size()));
+}
+
+void TDataSet::StartInsert(int At) {
+    CheckCanModify();
+    FInsertAt = At;
+    FBuffer = TRow{{}, TValues(FFields.size())};
+    FOriginal = TRow{};
+    FChanged.assign(FFields.size(), false);
     SetState(dsInsert);
     DataEvent(deDataSetChange);
     Fire(FAfterInsert, this);
+}
+
+void TDataSet::CheckCanModify() const {
+    if (!CanModify())
+        DatabaseError("Cannot modify a read-only dataset" + (FReadOnlyReason.empty() ? "" : ": " + FReadOnlyReason));
 }
 
 void TDataSet::UpdateRecord() {
@@ -334,17 +440,19 @@ void TDataSet::Post() {
     UpdateRecord();
     Fire(FBeforePost, this);
     const bool Inserting = FState == dsInsert;
-    // The table is written first: when it refuses, the dataset stays in its edit mode.
-    const int64_t RowId = InternalPost(FBuffer, Inserting);
-    FBuffer.RowId = RowId;
+    const bool AnyChanged = std::find(FChanged.begin(), FChanged.end(), true) != FChanged.end();
+    // The table is written first: when it refuses, the dataset stays in its edit mode with the
+    // values as they were typed. An edit that changed nothing has nothing to write.
+    TRow Stored = Inserting || AnyChanged ? InternalPost(FOriginal, FBuffer, FChanged, Inserting) : FBuffer;
     if (Inserting) {
-        FRows.insert(FRows.begin() + FInsertAt, std::move(FBuffer));
+        FRows.insert(FRows.begin() + FInsertAt, std::move(Stored));
         FCurrent = FInsertAt;
         FEof = FBof = false;
     } else {
-        FRows[size_t(FCurrent)] = std::move(FBuffer);
+        FRows[size_t(FCurrent)] = std::move(Stored);
     }
-    FBuffer = TRow{};
+    FBuffer = FOriginal = TRow{};
+    FChanged.clear();
     SetState(dsBrowse);
     DataEvent(Inserting ? deDataSetChange : deRecordChange);
     Fire(FAfterPost, this);
@@ -353,7 +461,8 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
     if (FState != dsEdit && FState != dsInsert) return;
     const bool Inserting = FState == dsInsert;
-    FBuffer = TRow{};
+    FBuffer = FOriginal = TRow{};
+    FChanged.clear();
     SetState(dsBrowse);
     DataEvent(Inserting ? deDataSetChange : deRecordChange);
     Fire(FAfterCancel, this);
@@ -363,7 +472,7 @@ void TDataSet::Delete() {
     CheckActive();
     if (FState == dsInsert) return Cancel();
     if (FRows.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
-    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+    CheckCanModify();
     if (FState == dsEdit) Cancel();
     Fire(FBeforeDelete, this);
     InternalDelete(FRows[size_t(FCurrent)]);
@@ -383,6 +492,35 @@ void TDataSet::CheckBrowseMode() {
         Post();
     else
         Cancel();
+}
+
+int TDataSet::FindRow(const std::vector<TRow>& Rows, const TValues& Key) const {
+    if (Key.empty()) return -1;
+    for (size_t I = 0; I < Rows.size(); ++I)
+        if (Rows[I].Key == Key) return int(I);
+    return -1;
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    if (FState == dsInsert) DatabaseError("Post or cancel the new record before refreshing");
+    std::vector<TRow> Rows;
+    InternalRefresh(Rows);
+    const TValues Key = FCurrent >= 0 ? FRows[size_t(FCurrent)].Key : TValues{};
+    const int Found = FindRow(Rows, Key);
+    if (FState == dsEdit) {
+        if (Found < 0) DatabaseError("The record being edited was deleted by another user");
+        // The next Post compares with what is stored now; what the user modified stays.
+        FOriginal = Rows[size_t(Found)];
+        FBuffer.Key = FOriginal.Key;
+        for (size_t I = 0; I < FChanged.size(); ++I)
+            if (!FChanged[I]) FBuffer.Values[I] = FOriginal.Values[I];
+    }
+    FRows = std::move(Rows);
+    FCurrent = Found >= 0 ? Found : std::min(FCurrent, int(FRows.size()) - 1);
+    if (FCurrent < 0 && !FRows.empty()) FCurrent = 0;
+    FEof = FBof = FRows.empty();
+    DataEvent(deDataSetChange);
 }
 
 // ---- TDataSource ----
@@ -573,15 +711,61 @@ struct TStmt {
     ~TStmt() { sqlite3_finalize(S); }
 };
 
+// The column affinities' order of precedence: INT, then text, then blob, then real/numeric.
 TFieldType TypeOfDeclared(const char* Decl, int32_t& Size) {
     Size = 0;
     const std::string T = UpperCase(Decl ? Decl : "");
     if (T.find("INT") != std::string::npos) return ftInteger;
-    for (const char* F : {"REAL", "FLOA", "DOUB", "NUM", "DEC"})
-        if (T.find(F) != std::string::npos) return ftFloat;
+    const bool Text = T.find("CHAR") != std::string::npos || T.find("CLOB") != std::string::npos ||
+                      T.find("TEXT") != std::string::npos;
+    if (!Text && T.find("BLOB") != std::string::npos) return ftBlob;
+    if (!Text)
+        for (const char* F : {"REAL", "FLOA", "DOUB", "NUM", "DEC"})
+            if (T.find(F) != std::string::npos) return ftFloat;
     const size_t Open = T.find('(');
-    if (Open != std::string::npos) Size = int32_t(std::atoi(T.c_str() + Open + 1));
+    if (Open != std::string::npos) Size = int32_t(std::clamp(std::atol(T.c_str() + Open + 1), 0L, 0x7FFFFFFFL));
     return ftString;
+}
+
+// Whether this process may write the file and create a journal beside it. A file or folder
+// with no write permission bit counts as read-only even for a user the system would let write.
+bool CanWrite(const std::string& Path) {
+    struct stat S {};
+    if (::stat(Path.c_str(), &S) != 0) return true;  // SQLite says what is wrong with it
+    if (!(S.st_mode & 0222) || ::access(Path.c_str(), W_OK) != 0) return false;
+    std::string Dir = std::filesystem::path(Path).parent_path().string();
+    if (Dir.empty()) Dir = ".";
+    if (::stat(Dir.c_str(), &S) != 0) return true;
+    return (S.st_mode & 0222) && ::access(Dir.c_str(), W_OK) == 0;
+}
+
+int BindValue(sqlite3_stmt* St, int I, const TDBValue& V) {
+    switch (V.Kind) {
+        case TDBValue::vkNull: return sqlite3_bind_null(St, I);
+        case TDBValue::vkInteger: return sqlite3_bind_int64(St, I, V.Int);
+        case TDBValue::vkFloat: return sqlite3_bind_double(St, I, V.Float);
+        case TDBValue::vkText:
+            return sqlite3_bind_text64(St, I, V.Bytes.data(), V.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        case TDBValue::vkBlob: return sqlite3_bind_blob64(St, I, V.Bytes.data(), V.Bytes.size(), SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
+}
+
+TDBValue ColumnValue(sqlite3_stmt* St, int I) {
+    switch (sqlite3_column_type(St, I)) {
+        case SQLITE_INTEGER: return TDBValue::Integer(sqlite3_column_int64(St, I));
+        case SQLITE_FLOAT: return TDBValue::Real(sqlite3_column_double(St, I));
+        case SQLITE_TEXT: {
+            const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(St, I));
+            return TDBValue::Text(std::string(P ? P : "", size_t(sqlite3_column_bytes(St, I))));
+        }
+        case SQLITE_BLOB: {
+            const auto* P = static_cast<const char*>(sqlite3_column_blob(St, I));
+            const size_t N = size_t(sqlite3_column_bytes(St, I));
+            return TDBValue::Blob(P ? std::string(P, N) : std::string());
+        }
+        default: return TDBValue{};
+    }
 }
 
 }  // namespace
@@ -612,39 +796,110 @@ void TSQLiteTable::Fail(const std::string& Context) const {
     throw EDatabaseError(Context + ": " + (FDb ? sqlite3_errmsg(FDb) : "out of memory"));
 }
 
+void TSQLiteTable::Exec(const char* Sql, const std::string& Context) {
+    if (sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(Context);
+}
+
+// Chooses what identifies a row and returns why the table cannot be changed ("" when it can).
+std::string TSQLiteTable::FindKey() {
+    FKeyExprs.clear();
+    std::string Kind = "table";
+    bool WithoutRowId = false;
+    {
+        TStmt St;
+        const char* Sql = "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE";
+        if (sqlite3_prepare_v2(FDb, Sql, -1, &St.S, nullptr) != SQLITE_OK ||
+            sqlite3_bind_text(St.S, 1, FTableName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail("Cannot open table '" + FTableName + "'");
+        if (sqlite3_step(St.S) == SQLITE_ROW) {
+            Kind = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0));
+            WithoutRowId = sqlite3_column_int(St.S, 1) != 0;
+        }
+    }
+    struct TColumn {
+        std::string Name, Type;
+        bool NotNull;
+        int Pk, Hidden;
+    };
+    std::vector<TColumn> Cols;
+    {
+        TStmt St;
+        const char* Sql = "SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo(?1)";
+        if (sqlite3_prepare_v2(FDb, Sql, -1, &St.S, nullptr) != SQLITE_OK ||
+            sqlite3_bind_text(St.S, 1, FTableName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail("Cannot open table '" + FTableName + "'");
+        while (sqlite3_step(St.S) == SQLITE_ROW)
+            Cols.push_back({reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0)),
+                            UpperCase(reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1))),
+                            sqlite3_column_int(St.S, 2) != 0, sqlite3_column_int(St.S, 3),
+                            sqlite3_column_int(St.S, 4)});
+    }
+    for (const TColumn& C : Cols)
+        if (C.Hidden == 2 || C.Hidden == 3) FGenerated.push_back(C.Name);
+    if (Kind == "view") return "'" + FTableName + "' is a view";
+
+    std::vector<const TColumn*> Pk;
+    for (const TColumn& C : Cols)
+        if (C.Pk > 0) Pk.push_back(&C);
+    std::sort(Pk.begin(), Pk.end(), [](const TColumn* A, const TColumn* B) { return A->Pk < B->Pk; });
+    const bool HasRowId = !WithoutRowId;
+    auto UsePk = [&] {
+        for (const TColumn* C : Pk) FKeyExprs.push_back(QuoteIdentifier(C->Name));
+    };
+    // An INTEGER PRIMARY KEY is the rowid itself; another declared key serves when it cannot
+    // hold NULLs (SQLite lets a rowid table's key columns be NULL).
+    const bool PkNotNull = std::all_of(Pk.begin(), Pk.end(), [](const TColumn* C) { return C->NotNull; });
+    if (!Pk.empty() && ((HasRowId && Pk.size() == 1 && Pk[0]->Type == "INTEGER") || WithoutRowId || PkNotNull)) {
+        UsePk();
+        return {};
+    }
+    if (HasRowId)
+        for (const char* Alias : {"rowid", "_rowid_", "oid"})
+            if (std::none_of(Cols.begin(), Cols.end(), [&](const TColumn& C) { return SameText(C.Name, Alias); })) {
+                FKeyExprs.push_back(Alias);
+                return {};
+            }
+    if (!Pk.empty()) {
+        UsePk();
+        return {};
+    }
+    return "table '" + FTableName + "' has no primary key and its columns hide its rowid";
+}
+
 void TSQLiteTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) {
     if (FDatabaseName.empty()) DatabaseError("Missing DatabaseName property");
     if (FTableName.empty()) DatabaseError("Missing TableName property");
-    if (sqlite3_open_v2(FDatabaseName.c_str(), &FDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const bool Uri = FDatabaseName.rfind("file:", 0) == 0;
+    const bool Writable = Uri || CanWrite(FDatabaseName);
+    const int Flags = (Writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | (Uri ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(FDatabaseName.c_str(), &FDb, Flags, nullptr) != SQLITE_OK) {
         const std::string Msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
         sqlite3_close(FDb);
         FDb = nullptr;
         DatabaseError("Cannot open database '" + FDatabaseName + "': " + Msg);
     }
     try {
+        sqlite3_busy_timeout(FDb, 5000);
+        FGenerated.clear();
+        std::string Reason = FindKey();
+        if (Reason.empty() && (!Writable || sqlite3_db_readonly(FDb, "main") == 1))
+            Reason = "the database file cannot be written";
+        SetReadOnlyReason(Reason);
+        std::string Keys;
+        for (const std::string& K : FKeyExprs) Keys += K + ", ";
+        FSelect = "SELECT " + Keys + "* FROM " + QuoteIdentifier(FTableName);
         TStmt St;
-        const std::string Sql = "SELECT rowid, * FROM " + QuoteIdentifier(FTableName);
-        if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(FDb, FSelect.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
             Fail("Cannot open table '" + FTableName + "'");
-        const int N = sqlite3_column_count(St.S) - 1;
-        for (int I = 0; I < N; ++I) {
+        const int K = int(FKeyExprs.size());
+        for (int I = K; I < sqlite3_column_count(St.S); ++I) {
             int32_t Size;
-            const TFieldType T = TypeOfDeclared(sqlite3_column_decltype(St.S, I + 1), Size);
-            Defs.push_back({sqlite3_column_name(St.S, I + 1), T, Size});
+            const TFieldType T = TypeOfDeclared(sqlite3_column_decltype(St.S, I), Size);
+            const std::string Name = sqlite3_column_name(St.S, I);
+            const bool Generated = std::find(FGenerated.begin(), FGenerated.end(), Name) != FGenerated.end();
+            Defs.push_back({Name, T, Size, Generated});
         }
-        int Rc;
-        while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW) {
-            TRow R{sqlite3_column_int64(St.S, 0), TValues(size_t(N))};
-            for (int I = 0; I < N; ++I) {
-                if (sqlite3_column_type(St.S, I + 1) == SQLITE_NULL) continue;
-                if (Defs[size_t(I)].DataType == ftFloat && sqlite3_column_type(St.S, I + 1) != SQLITE_TEXT)
-                    R.Values[size_t(I)] = FloatToText(sqlite3_column_double(St.S, I + 1));
-                else
-                    R.Values[size_t(I)] = reinterpret_cast<const char*>(sqlite3_column_text(St.S, I + 1));
-            }
-            Rows.push_back(std::move(R));
-        }
-        if (Rc != SQLITE_DONE) Fail("Cannot read table '" + FTableName + "'");
+        ReadRows(Rows);
     } catch (...) {
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -652,58 +907,113 @@ void TSQLiteTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>&
     }
 }
 
+TSQLiteTable::TRow TSQLiteTable::ReadRow(sqlite3_stmt* St) const {
+    const int K = int(FKeyExprs.size()), N = sqlite3_column_count(St);
+    TRow R;
+    for (int I = 0; I < N; ++I) (I < K ? R.Key : R.Values).push_back(ColumnValue(St, I));
+    return R;
+}
+
+void TSQLiteTable::ReadRows(std::vector<TRow>& Rows) {
+    TStmt St;
+    if (sqlite3_prepare_v2(FDb, FSelect.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
+        Fail("Cannot read table '" + FTableName + "'");
+    int Rc;
+    while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW) Rows.push_back(ReadRow(St.S));
+    if (Rc != SQLITE_DONE) Fail("Cannot read table '" + FTableName + "'");
+}
+
 void TSQLiteTable::InternalClose() {
     if (FDb) sqlite3_close(FDb);
     FDb = nullptr;
+    FKeyExprs.clear();
+    FGenerated.clear();
 }
 
-int64_t TSQLiteTable::InternalPost(const TRow& Row, bool Inserting) {
-    std::string Sql;
+void TSQLiteTable::InternalRefresh(std::vector<TRow>& Rows) { ReadRows(Rows); }
+
+std::string TSQLiteTable::KeyCondition(const TRow& Row, std::vector<const TDBValue*>& Params) const {
+    if (FKeyExprs.empty() || Row.Key.size() != FKeyExprs.size()) DatabaseError("The record has no key");
+    std::string Where;
+    for (size_t I = 0; I < FKeyExprs.size(); ++I) {
+        Where += (I ? " AND " : "") + FKeyExprs[I] + " IS ?";
+        Params.push_back(&Row.Key[I]);
+    }
+    return Where;
+}
+
+std::vector<TSQLiteTable::TRow> TSQLiteTable::Write(const std::string& Sql,
+                                                    const std::vector<const TDBValue*>& Params,
+                                                    const std::string& Context) {
+    Exec("BEGIN IMMEDIATE", Context);
+    std::vector<TRow> Rows;
+    try {
+        {
+            TStmt St;
+            if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(Context);
+            for (size_t I = 0; I < Params.size(); ++I)
+                if (BindValue(St.S, int(I) + 1, *Params[I]) != SQLITE_OK) Fail(Context);
+            int Rc;
+            while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW) Rows.push_back(ReadRow(St.S));
+            if (Rc != SQLITE_DONE) Fail(Context);
+        }
+        // Exactly one row, or nothing is kept: none means another user changed or deleted it.
+        if (Rows.empty()) DatabaseError(SRecordChanged);
+        if (Rows.size() > 1) DatabaseError(Context + ": more than one row has this record's key");
+        Exec("COMMIT", Context);
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return Rows;
+}
+
+TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
+                                              bool Inserting) {
+    std::string Keys;
+    for (const std::string& K : FKeyExprs) Keys += K + ", ";
+    const std::string Returning = " RETURNING " + Keys + "*";
+    const std::string Table = QuoteIdentifier(FTableName);
     const int N = FieldCount();
+    std::vector<const TDBValue*> Params;
+    std::string Sql;
     if (Inserting) {
-        std::string Cols, Params;
+        // Only what was set: the others take the table's defaults.
+        std::string Cols, Marks;
         for (int I = 0; I < N; ++I) {
-            Cols += (I ? ", " : "") + QuoteIdentifier(Fields(I)->FieldName());
-            Params += I ? ", ?" : "?";
+            if (!Changed[size_t(I)]) continue;
+            Cols += (Cols.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName());
+            Marks += Marks.empty() ? "?" : ", ?";
+            Params.push_back(&Row.Values[size_t(I)]);
         }
-        Sql = N ? "INSERT INTO " + QuoteIdentifier(FTableName) + " (" + Cols + ") VALUES (" + Params + ")"
-                : "INSERT INTO " + QuoteIdentifier(FTableName) + " DEFAULT VALUES";
+        Sql = "INSERT INTO " + Table + (Cols.empty() ? " DEFAULT VALUES" : " (" + Cols + ") VALUES (" + Marks + ")");
     } else {
-        Sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET ";
-        for (int I = 0; I < N; ++I) Sql += (I ? ", " : "") + QuoteIdentifier(Fields(I)->FieldName()) + " = ?";
-        Sql += " WHERE rowid = ?";
-    }
-    TStmt St;
-    if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail("Cannot post");
-    for (int I = 0; I < N; ++I) {
-        const auto& V = Row.Values[size_t(I)];
-        int Rc;
-        if (!V) {
-            Rc = sqlite3_bind_null(St.S, I + 1);
-        } else {
-            int64_t IV;
-            double DV;
-            const TFieldType T = Fields(I)->DataType();
-            if (T == ftInteger && ParseInteger(*V, IV))
-                Rc = sqlite3_bind_int64(St.S, I + 1, IV);
-            else if (T == ftFloat && ParseFloat(*V, DV))
-                Rc = sqlite3_bind_double(St.S, I + 1, DV);
-            else
-                Rc = sqlite3_bind_text(St.S, I + 1, V->data(), int(V->size()), SQLITE_TRANSIENT);
+        std::string Set;
+        for (int I = 0; I < N; ++I) {
+            if (!Changed[size_t(I)]) continue;
+            Set += (Set.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName()) + " = ?";
+            Params.push_back(&Row.Values[size_t(I)]);
         }
-        if (Rc != SQLITE_OK) Fail("Cannot post");
+        Sql = "UPDATE " + Table + " SET " + Set + " WHERE " + KeyCondition(Original, Params);
+        for (int I = 0; I < N && UpdateMode() != upWhereKeyOnly; ++I) {
+            if (UpdateMode() == upWhereChanged && !Changed[size_t(I)]) continue;
+            Sql += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
+            Params.push_back(&Original.Values[size_t(I)]);
+        }
     }
-    if (!Inserting && sqlite3_bind_int64(St.S, N + 1, Row.RowId) != SQLITE_OK) Fail("Cannot post");
-    if (sqlite3_step(St.S) != SQLITE_DONE) Fail("Cannot post");
-    return Inserting ? sqlite3_last_insert_rowid(FDb) : Row.RowId;
+    return Write(Sql + Returning, Params, "Cannot post").front();
 }
 
 void TSQLiteTable::InternalDelete(const TRow& Row) {
-    const std::string Sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE rowid = ?";
-    TStmt St;
-    if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail("Cannot delete");
-    if (sqlite3_bind_int64(St.S, 1, Row.RowId) != SQLITE_OK) Fail("Cannot delete");
-    if (sqlite3_step(St.S) != SQLITE_DONE) Fail("Cannot delete");
+    std::vector<const TDBValue*> Params;
+    std::string Sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + KeyCondition(Row, Params);
+    for (int I = 0; I < FieldCount() && UpdateMode() == upWhereAll; ++I) {
+        Sql += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
+        Params.push_back(&Row.Values[size_t(I)]);
+    }
+    std::string Keys;
+    for (const std::string& K : FKeyExprs) Keys += (Keys.empty() ? "" : ", ") + K;
+    Write(Sql + " RETURNING " + Keys, Params, "Cannot delete");
 }
 
 // ---- published properties ----

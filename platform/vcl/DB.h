@@ -4,15 +4,16 @@
 //
 // A dataset holds the rows of its table in memory, one current row at a time; editing works
 // on a copy of the current row (or a new row) that Post writes back and Cancel throws away.
-// Values are kept as text (null: no value) and converted by the field's type. Every change a
-// data-aware control must hear of goes out as a data event to the dataset's data sources and
-// from them to their data links.
+// Values keep the storage class and the exact bytes they were read with (TDBValue); a field
+// converts only when asked to, and Post writes only the fields that were modified, on the
+// condition that the row still holds what was read (UpdateMode). Every change a data-aware
+// control must hear of goes out as a data event to the dataset's data sources and from them to
+// their data links.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/vcl/SysUtils.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Vcl {
 
@@ -29,8 +31,32 @@ public:
     using Exception::Exception;
 };
 
-enum TFieldType : uint8_t { ftUnknown, ftString, ftInteger, ftFloat };
+enum TFieldType : uint8_t { ftUnknown, ftString, ftInteger, ftFloat, ftBlob };
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
+// What the row must still hold for Post to write it: the key only, the key and the fields
+// being written, or the key and every field as read.
+enum TUpdateMode : uint8_t { upWhereAll, upWhereChanged, upWhereKeyOnly };
+
+// One stored value with its storage class: text may hold any bytes (NULs, invalid UTF-8)
+// and is written back exactly as read.
+struct TDBValue {
+    enum TKind : uint8_t { vkNull, vkInteger, vkFloat, vkText, vkBlob };
+    TKind Kind = vkNull;
+    int64_t Int = 0;
+    double Float = 0;
+    std::string Bytes;  // text or blob
+
+    static TDBValue Integer(int64_t V) { return {vkInteger, V, 0, {}}; }
+    static TDBValue Real(double V) { return {vkFloat, 0, V, {}}; }
+    static TDBValue Text(std::string V) { return {vkText, 0, 0, std::move(V)}; }
+    static TDBValue Blob(std::string V) { return {vkBlob, 0, 0, std::move(V)}; }
+    bool IsNull() const { return Kind == vkNull; }
+    // Same storage class and the same value, bit for bit.
+    bool operator==(const TDBValue& O) const;
+};
+
+// The record was changed or deleted by another user since it was read.
+extern const char* const SRecordChanged;
 enum TDataEvent : uint8_t {
     deFieldChange,     // Info: the field
     deRecordChange,    // the current row's values changed as a whole (Cancel, Post)
@@ -72,13 +98,23 @@ public:
 
     bool IsNull() const;
     void Clear();
+    // The stored value as it is; setting one stores it as given.
+    const TDBValue& Value() const;
+    void SetValue(TDBValue Value);
+    // Text and blobs give their bytes, numbers their shortest exact decimal form. Setting text
+    // converts to the field's type; a string field cuts it to Size bytes on a code-point
+    // boundary.
     std::string AsString() const;
     void SetAsString(const std::string& Value);
-    // Raise EConvertError when the value is no number.
+    // Raise EConvertError when the value is no number or does not fit the target exactly
+    // (a float read as an integer is rounded, but must lie in range).
     int64_t AsInteger() const;
     void SetAsInteger(int64_t Value);
     double AsFloat() const;
     void SetAsFloat(double Value);
+    // The value's bytes, stored as a blob in a blob field and as text in the others.
+    std::string AsBytes() const { return AsString(); }
+    void SetAsBytes(const std::string& Value);
     // The text to show while the value is not being edited, and the text to edit.
     std::string DisplayText() const;
     std::string Text() const { return AsString(); }
@@ -92,7 +128,7 @@ public:
 
 private:
     friend class TDataSet;
-    void SetValue(std::optional<std::string> Value);
+    [[noreturn]] void RangeError(const std::string& Value) const;
 
     TDataSet* FDataSet;
     std::string FFieldName;
@@ -137,9 +173,15 @@ public:
     TField* FieldByName(const std::string& FieldName) const;
 
     // ---- editing ----
-    virtual bool CanModify() const { return !FReadOnly; }
+    // Neither the user's ReadOnly nor the data (a file that cannot be written, a table
+    // without a key) refuses changes.
+    virtual bool CanModify() const { return !FReadOnly && FReadOnlyReason.empty(); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // Why the open data cannot be changed; empty when it can.
+    const std::string& ReadOnlyReason() const { return FReadOnlyReason; }
+    TUpdateMode UpdateMode() const { return FUpdateMode; }
+    void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
     bool Modified() const { return FModified; }
     void Edit();
     void Insert();
@@ -151,6 +193,11 @@ public:
     void UpdateRecord();
     // Posts pending changes (or cancels an untouched edit) before leaving the row.
     void CheckBrowseMode();
+    // Reads the rows again, keeping the current row by its key. While editing, the row's
+    // original values are read again and the fields not yet modified take the stored values,
+    // so that a Post refused for another user's change can be retried; raises when the row
+    // is gone.
+    void Refresh();
 
     // ---- events ----
     void SetBeforePost(TDataSetNotifyEvent V) { FBeforePost = std::move(V); }
@@ -166,23 +213,31 @@ public:
     void SetAfterDelete(TDataSetNotifyEvent V) { FAfterDelete = std::move(V); }
 
 protected:
-    using TValues = std::vector<std::optional<std::string>>;
+    using TValues = std::vector<TDBValue>;
     struct TRow {
-        int64_t RowId = 0;
+        TValues Key;  // what identifies the row in its table
         TValues Values;
     };
     struct TFieldDef {
         std::string Name;
         TFieldType DataType;
         int32_t Size;
+        bool ReadOnly = false;
     };
 
-    // What an implementation supplies: the fields and rows on open, and writing them back.
+    // What an implementation supplies: the fields and rows on open, reading them again, and
+    // writing them back. A read-only open sets ReadOnlyReason in InternalOpen.
     virtual void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) = 0;
     virtual void InternalClose() = 0;
-    // Writes Row (RowId 0: a new one) and returns its row id.
-    virtual int64_t InternalPost(const TRow& Row, bool Inserting) = 0;
+    virtual void InternalRefresh(std::vector<TRow>& Rows) = 0;
+    // Writes the fields marked in Changed of Row, a new row or the one read as Original, in
+    // one transaction, and returns the row as now stored. Raises EDatabaseError with
+    // SRecordChanged when the row no longer holds what UpdateMode asks for; nothing is
+    // written then.
+    virtual TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
+                              bool Inserting) = 0;
     virtual void InternalDelete(const TRow& Row) = 0;
+    void SetReadOnlyReason(std::string Value) { FReadOnlyReason = std::move(Value); }
 
     void CheckActive() const;
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
@@ -190,8 +245,11 @@ protected:
 private:
     friend class TField;
     friend class TDataSource;
-    const std::optional<std::string>& FieldValue(int Index) const;
-    void SetFieldValue(TField* Field, std::optional<std::string> Value);
+    const TDBValue& FieldValue(int Index) const;
+    void SetFieldValue(TField* Field, TDBValue Value);
+    int FindRow(const std::vector<TRow>& Rows, const TValues& Key) const;
+    void StartInsert(int At);
+    void CheckCanModify() const;
     void SetState(TDataSetState Value);
     void MoveTo(int Index);
     void DoOpen();
@@ -205,10 +263,14 @@ private:
     std::vector<TRow> FRows;
     int FCurrent = -1;  // index into FRows; -1 with no rows
     TRow FBuffer;       // the row being edited or inserted
+    TRow FOriginal;     // the edited row as read: what Post requires the table still to hold
+    std::vector<bool> FChanged;  // per field: modified in the buffer
     int FInsertAt = 0;
     bool FEof = true, FBof = true;
     bool FModified = false;
     bool FReadOnly = false;
+    std::string FReadOnlyReason;
+    TUpdateMode FUpdateMode = upWhereChanged;
     std::vector<TDataSource*> FDataSources;
     TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeScroll, FAfterScroll, FAfterOpen, FAfterClose, FAfterEdit,
         FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete;
@@ -340,14 +402,17 @@ private:
 
 // ---- TSQLiteTable ----
 // A table of an SQLite database file. Columns typed INT… are integers, REAL/FLOA/DOUB/NUM…/DEC…
-// floats, everything else text; rows are addressed by their rowid.
+// floats, BLOB blobs, everything else text. Rows are identified by the INTEGER PRIMARY KEY, the
+// declared primary key, or the first of rowid/_rowid_/oid that no column shadows; a table or
+// view with none of these opens read-only, as does a file that cannot be written (or a
+// "file:…?mode=ro" name). A post waits up to five seconds for another writer's lock.
 class TSQLiteTable : public TDataSet {
     VCL_CLASS(TSQLiteTable)
 public:
     explicit TSQLiteTable(TComponent* AOwner);
     ~TSQLiteTable() override;
 
-    // The path of the database file; it must exist.
+    // The path of the database file, which must exist, or an SQLite "file:" URI.
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& Value);
     const std::string& TableName() const { return FTableName; }
@@ -356,14 +421,27 @@ public:
 protected:
     void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) override;
     void InternalClose() override;
-    int64_t InternalPost(const TRow& Row, bool Inserting) override;
+    void InternalRefresh(std::vector<TRow>& Rows) override;
+    TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
+                      bool Inserting) override;
     void InternalDelete(const TRow& Row) override;
 
 private:
     [[noreturn]] void Fail(const std::string& Context) const;
+    void Exec(const char* Sql, const std::string& Context);
+    std::string FindKey();
+    void ReadRows(std::vector<TRow>& Rows);
+    std::string KeyCondition(const TRow& Row, std::vector<const TDBValue*>& Params) const;
+    // Runs a write in a transaction of its own and returns the rows it gives back.
+    std::vector<TRow> Write(const std::string& Sql, const std::vector<const TDBValue*>& Params,
+                            const std::string& Context);
+    TRow ReadRow(::sqlite3_stmt* St) const;
 
     std::string FDatabaseName, FTableName;
     ::sqlite3* FDb = nullptr;
+    std::vector<std::string> FKeyExprs;  // SQL naming the key: quoted columns or a rowid alias
+    std::string FSelect;                 // the key, then every column
+    std::vector<std::string> FGenerated; // generated columns: read, never written
 };
 
 // An SQL identifier in double quotes, embedded double quotes doubled.
