@@ -40,16 +40,49 @@ void TDBEdit::Loaded() {
     if (ComponentState().Contains(csDesigning)) DataChange(this);
 }
 
-void TDBEdit::ShowReadOnly() { TCustomEdit::SetReadOnly(!(FDataLink.Editing() && FDataLink.CanModify())); }
+void TDBEdit::ShowReadOnly() {
+    TCustomEdit::SetReadOnly(!(FDataLink.Editing() && FDataLink.CanModify() && FNotEditable.empty()));
+}
+
+void TDBEdit::CheckTextEditable() const {
+    if (!FNotEditable.empty()) throw EDatabaseError(FNotEditable);
+}
+
+namespace {
+
+// Why Text cannot stand in an edit as it is ("" when it can); NULs become U+2400 for showing.
+std::string TextProblem(const TField& F, std::string& Text) {
+    const TDBValue& V = F.Value();
+    if (V.Kind != TDBValue::vkText && V.Kind != TDBValue::vkBlob) return {};
+    std::string Why;
+    if (Text.find('\0') != std::string::npos) {
+        Why = "Field '" + F.FieldName() + "' holds a NUL character and cannot be edited as text";
+        std::string Shown;
+        for (char C : Text) Shown += C ? std::string(1, C) : std::string("\xE2\x90\x80");
+        Text = std::move(Shown);
+    }
+    if (!IsValidUtf8(Text) && Why.empty())
+        Why = "Field '" + F.FieldName() + "' holds bytes that are not UTF-8 text and cannot be edited as text";
+    return Why;
+}
+
+}  // namespace
 
 void TDBEdit::DataChange(TObject* /*Sender*/) {
     if (TField* F = FDataLink.Field()) {
         SetEditMask(F->EditMask());
-        SetText(FFocused && FDataLink.CanModify() ? F->Text() : F->DisplayText());
+        // What the field can hold is what can be typed (a longer stored value still shows whole).
+        if (!ComponentState().Contains(csDesigning) && F->DataType() == ftString && F->Size() > 0 && MaxLength() == 0)
+            SetMaxLength(F->Size());
+        std::string Shown = FFocused && FDataLink.CanModify() ? F->Text() : F->DisplayText();
+        FNotEditable = TextProblem(*F, Shown);
+        SetText(Shown);
     } else {
+        FNotEditable.clear();
         SetEditMask(std::string());
         SetText(ComponentState().Contains(csDesigning) ? Name() : std::string());
     }
+    ShowReadOnly();
 }
 
 void TDBEdit::EditingChange(TObject* /*Sender*/) { ShowReadOnly(); }
@@ -58,7 +91,13 @@ void TDBEdit::ActiveChange(TObject* /*Sender*/) { ShowReadOnly(); }
 
 void TDBEdit::UpdateData(TObject* /*Sender*/) {
     ValidateEdit();
-    FDataLink.Field()->SetText(EditText());
+    TField* F = FDataLink.Field();
+    const std::string Text = EditText();
+    // The field would cut it: the user's text is refused whole instead.
+    if (F->DataType() == ftString && F->Size() > 0 && Text.size() > size_t(F->Size()))
+        throw EDatabaseError("Field '" + F->FieldName() + "' holds at most " + std::to_string(F->Size()) +
+                             " bytes; the text has " + std::to_string(Text.size()));
+    F->SetText(Text);
 }
 
 void TDBEdit::Change() {
@@ -73,11 +112,14 @@ void TDBEdit::SetFocused(bool Value) {
 }
 
 void TDBEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
+    const bool Edits = Key == Windows::VK_DELETE || (Key == Windows::VK_INSERT && Shift.Contains(ssShift));
+    if (Edits) CheckTextEditable();
     TCustomMaskEdit::KeyDown(Key, Shift);
-    if (Key == Windows::VK_DELETE || (Key == Windows::VK_INSERT && Shift.Contains(ssShift))) FDataLink.Edit();
+    if (Edits) FDataLink.Edit();
 }
 
 void TDBEdit::KeyPress(uint32_t& Key) {
+    if (Key >= 32 || Key == 8 || Key == 22 || Key == 24) CheckTextEditable();
     TCustomMaskEdit::KeyPress(Key);
     TField* F = FDataLink.Field();
     if (Key >= 32 && F && !F->IsValidChar(Key)) Key = 0;  // a character the field cannot hold

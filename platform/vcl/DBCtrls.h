@@ -3,7 +3,9 @@
 // TDBEdit shows one field of the current row: its display text while unfocused, its edit text
 // while focused. Typing puts the dataset into dsEdit; leaving the control or pressing Enter
 // writes the text into the field (posting is the dataset's or the user's business); Escape
-// brings the field's value back.
+// brings the field's value back. The field is written only when the user changed the text, and
+// a value the edit cannot hold exactly (a NUL character, bytes that are not UTF-8) is shown but
+// not edited: trying says why. A string field's size limits what can be typed.
 #pragma once
 
 #include <string>
@@ -50,9 +52,12 @@ private:
     void ActiveChange(TObject* Sender);
     void SetFocused(bool Value);
     void ShowReadOnly();
+    // Raises with the reason when the field's value cannot be edited as text.
+    void CheckTextEditable() const;
 
     TFieldDataLink FDataLink;
     bool FFocused = false;
+    std::string FNotEditable;  // why the shown value cannot be edited; empty when it can
 };
 
 }  // namespace Vcl

@@ -34,6 +34,9 @@ std::string IntToStr(long long Value);
 std::string UpperCase(const std::string& S);
 std::string LowerCase(const std::string& S);
 bool SameText(const std::string& A, const std::string& B);
+// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
+// code points above U+10FFFF.
+bool IsValidUtf8(const std::string& S);
 // A Pascal identifier: a letter or '_' first, then letters, digits and '_'.
 bool IsValidIdent(const std::string& Ident);
 

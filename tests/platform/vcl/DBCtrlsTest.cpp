@@ -194,4 +194,105 @@ TEST_F(DBCtrlsTest, PublishesTheEditListWithTheBindingAndGoesThroughAFormFile) {
     EXPECT_EQ(Read->Text(), "apple");
 }
 
+// ---- values the edit cannot hold, and what leaving writes ----
+// Columns whose bytes an edit cannot show exactly, or whose text form differs from what is stored.
+class DBCtrlsValuesTest : public DBCtrlsTest {
+protected:
+    void SetUp() override {
+        DBCtrlsTest::SetUp();
+        Db.Exec("CREATE TABLE v (nul TEXT, bad TEXT, nan REAL, sum REAL, blob BLOB, short VARCHAR(5));"
+                "INSERT INTO v VALUES (CAST(x'610062' AS TEXT), CAST(x'C328FF' AS TEXT), 'NaN', 0.1 + 0.2,"
+                " x'00FF', 'ab');");
+        Table->Close();
+        Table->SetTableName("v");
+        Table->Open();
+        Application->SetOnException([this](TObject*, const std::exception& Ex) { Errors.push_back(Ex.what()); });
+    }
+    void TearDown() override {
+        Application->SetOnException(nullptr);
+        DBCtrlsTest::TearDown();
+    }
+    std::string Bytes() { return Db.Query("SELECT hex(nul), hex(bad), typeof(nan), hex(nan), hex(sum), hex(blob) FROM v")[0]; }
+
+    std::vector<std::string> Errors;
+};
+
+TEST_F(DBCtrlsValuesTest, ShowingEnteringAndLeavingAFieldNeverWritesIt) {
+    const std::string Before = Bytes();
+    Show();
+    for (const char* Field : {"nul", "bad", "nan", "sum", "blob"}) {
+        E->SetDataField(Field);
+        E->SetFocus();
+        Run();
+        Press(Windows::VK_TAB);  // away
+        { const auto P = ScreenCentre(E); Windows::Testing::Click(P.X, P.Y); }  // back with the mouse
+        Run();
+        Press(Windows::VK_TAB);
+        EXPECT_EQ(Table->State(), dsBrowse) << Field << ": nothing was edited";
+    }
+    Table->CheckBrowseMode();
+    Table->Close();
+    EXPECT_EQ(Bytes(), Before);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(DBCtrlsValuesTest, AValueWithANulOrInvalidUtf8ShowsButRefusesEditingWithAMessage) {
+    Show();
+    struct Case {
+        const char* Field;
+        std::string Shown;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"nul", "a\xE2\x90\x80" "b", "NUL character"},
+        {"bad", "\xEF\xBF\xBD(\xEF\xBF\xBD", "not UTF-8"},
+        {"blob", "\xE2\x90\x80\xEF\xBF\xBD", "NUL character"},
+    };
+    const std::string Before = Bytes();
+    for (const Case& C : Cases) {
+        Errors.clear();
+        E->SetDataField(C.Field);
+        E->SetFocus();
+        Run();
+        EXPECT_EQ(E->Text(), C.Shown) << C.Field;
+        Press(Windows::VK_END);
+        Type("z");
+        Press(Windows::VK_BACK);
+        EXPECT_EQ(E->Text(), C.Shown) << C.Field;
+        EXPECT_EQ(Table->State(), dsBrowse) << C.Field;
+        ASSERT_FALSE(Errors.empty()) << C.Field << ": refused without a word";
+        EXPECT_THAT(Errors.front(), ::testing::HasSubstr(C.Message)) << C.Field;
+        EXPECT_THAT(Errors.front(), ::testing::HasSubstr(C.Field)) << C.Field;
+        Press(Windows::VK_TAB);
+    }
+    Table->CheckBrowseMode();
+    EXPECT_EQ(Bytes(), Before);
+}
+
+TEST_F(DBCtrlsValuesTest, TypingStopsAtTheFieldsSizeOnACodePoint) {
+    E->SetDataField("short");
+    Show();
+    Press(Windows::VK_END);
+    Type("\xC3\xA9\xC3\xA9");  // two more characters, four bytes: one fits
+    EXPECT_EQ(E->Text(), "ab\xC3\xA9");
+    Press(Windows::VK_TAB);
+    Table->Post();
+    EXPECT_EQ(Db.Scalar("SELECT hex(short) FROM v"), "6162C3A9");
+}
+
+TEST_F(DBCtrlsValuesTest, OnAFileThatCannotBeWrittenTypingChangesNothingAndSaysNothing) {
+    Table->Close();
+    Table->SetDatabaseName("file:" + Db.Path() + "?mode=ro");
+    Table->Open();
+    E->SetDataField("short");
+    Show();
+    Press(Windows::VK_END);
+    Type("zz");
+    Press(Windows::VK_BACK);
+    Press(Windows::VK_TAB);
+    EXPECT_EQ(E->Text(), "ab");
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 }  // namespace
