@@ -1,0 +1,111 @@
+#include "apps/demo/DemoForm.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "edit/OrvixEdit.h"
+
+namespace Demo {
+
+using namespace Vcl;
+
+bool MakeDatabase(const std::string& Path) {
+    std::filesystem::remove(Path);
+    sqlite3* Db = nullptr;
+    const bool Ok = sqlite3_open(Path.c_str(), &Db) == SQLITE_OK &&
+                    sqlite3_exec(Db,
+                                 "CREATE TABLE fruit (name TEXT, price REAL);"
+                                 "INSERT INTO fruit VALUES ('apple', 1.25), ('pear', 2.0);",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(Db);
+    return Ok;
+}
+
+TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwner) {
+    SetCaption("TOrvixEdit demo");
+    SetBounds(120, 120, 460, 330);
+
+    auto Edit = [this](const std::string& Name, int32_t Top, const std::string& Text) {
+        auto* E = new OrvixEdit::TOrvixEdit(this);
+        E->SetName(Name);
+        E->SetParent(this);
+        E->SetBounds(20, Top, 260, 24);
+        E->SetText(Text);
+        return E;
+    };
+    Edit("Plain", 20, "Default look");
+    auto* Focus = Edit("FocusColours", 56, "Click me: focused colours");
+    Focus->Properties()->Focused()->SetBorder(clRed);
+    Focus->Properties()->Focused()->SetColor(TColor(0xE0FFFF));
+    Focus->Properties()->Focused()->SetShadow(clMaroon);
+    Edit("RightAligned", 92, "Right-aligned")->SetAlignment(taRightJustify);
+
+    // A transparent edit shows the pattern painted under it around its rounded corners.
+    auto* Pattern = new TPaintBox(this);
+    Pattern->SetParent(this);
+    Pattern->SetBounds(10, 122, 280, 44);
+    Pattern->SetOnPaint([Pattern](TObject*) {
+        TCanvas* C = Pattern->Canvas();
+        for (int32_t Y = 0; Y < Pattern->Height(); Y += 8)
+            for (int32_t X = 0; X < Pattern->Width(); X += 8) {
+                C->Brush()->SetColor(((X + Y) / 8) % 2 ? TColor(0x40A040) : TColor(0x60D0F0));
+                C->FillRect(Windows::TRect{X, Y, X + 8, Y + 8});
+            }
+    });
+    auto* Clear = Edit("Transparent", 132, "Transparent over a pattern");
+    Clear->SetCornerRound(12);
+    Clear->SetTransparent(true);
+    Clear->BringToFront();
+
+    Edit("Password", 176, "secret")->SetPasswordChar('*');
+
+    FTable = new TSQLiteTable(this);
+    FTable->SetDatabaseName(DbPath);
+    FTable->SetTableName("fruit");
+    auto* Source = new TDataSource(this);
+    Source->SetDataSet(FTable);
+    FBound = new OrvixDBEdit::TOrvixDBEdit(this);
+    FBound->SetName("Bound");
+    FBound->SetParent(this);
+    FBound->SetBounds(20, 212, 260, 24);
+    FBound->SetDataSource(Source);
+    FBound->SetDataField("name");
+    FBound->SetOnExit([this](TObject*) { Save(); });
+
+    // What the window promises, said in the window.
+    auto* Help = new TPaintBox(this);
+    Help->SetParent(this);
+    Help->SetBounds(20, 246, 420, 64);
+    Help->SetOnPaint([Help](TObject*) {
+        TCanvas* C = Help->Canvas();
+        C->Brush()->SetColor(clBtnFace);
+        C->FillRect(Windows::TRect{0, 0, Help->Width(), Help->Height()});
+        C->TextOut(0, 0, "The last edit is the name column of the table's first row.");
+        C->TextOut(0, 16, "It is saved when you leave it (Tab or a click elsewhere)");
+        C->TextOut(0, 32, "and when the window closes; Escape in it drops the change.");
+        C->TextOut(0, 48, "Ctrl+Q or the close box quits.");
+    });
+
+    SetKeyPreview(true);
+    SetOnKeyDown([this](TObject*, uint16_t& Key, TShiftState Shift) {
+        if (Key == 'Q' && Shift.Contains(ssCtrl)) {
+            Key = 0;
+            Close();
+        }
+    });
+    SetOnCloseQuery([this](TObject*, bool& CanClose) { CanClose = Save(); });
+    FTable->Open();
+}
+
+bool TDemoForm::Save() {
+    try {
+        if (FTable->Active()) FTable->CheckBrowseMode();
+        return true;
+    } catch (const std::exception& E) {
+        if (Application) Application->HandleException(this, E);
+        return false;
+    }
+}
+
+}  // namespace Demo

@@ -1,0 +1,80 @@
+// The demo's form driven headless through the input simulator: what is typed into the bound
+// edit reaches the file when the edit is left, when the window closes, and not when Escape
+// dropped it; a post that fails keeps the window open.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "apps/demo/DemoForm.h"
+#include "tests/platform/vcl/DBTestSupport.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace Vcl;
+using namespace VclTest;
+
+class DemoTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        ASSERT_TRUE(Demo::MakeDatabase(Db.Path()));
+        F = std::make_unique<Demo::TDemoForm>(nullptr, Db.Path());
+        F->Show();
+        Run();
+        Application->SetOnException([this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
+    }
+    void TearDown() override {
+        Application->SetOnException(nullptr);
+        F.reset();
+        VclFixture::TearDown();
+    }
+    void TypeIntoBound(const std::string& S) {
+        const auto P = ScreenCentre(F->Bound());
+        Windows::Testing::Click(P.X, P.Y);
+        Run();
+        Press(Windows::VK_END);
+        Type(S);
+    }
+    std::string Stored() { return Db.Scalar("SELECT name FROM fruit WHERE rowid = 1"); }
+
+    TTestDatabase Db{"qiv_demo_"};
+    std::unique_ptr<Demo::TDemoForm> F;
+    std::vector<std::string> Errors;
+};
+
+TEST_F(DemoTest, LeavingTheBoundEditSavesIt) {
+    TypeIntoBound("s");
+    EXPECT_EQ(Stored(), "apple");
+    Press(Windows::VK_TAB);
+    EXPECT_EQ(Stored(), "apples");
+    EXPECT_EQ(F->Table()->State(), dsBrowse);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DemoTest, ClosingTheWindowSavesAPendingEditAndCtrlQCloses) {
+    TypeIntoBound("!");
+    Press('Q', false, true);
+    EXPECT_FALSE(F->Visible()) << "Ctrl+Q closed the form";
+    EXPECT_EQ(Stored(), "apple!");
+}
+
+TEST_F(DemoTest, EscapeDropsTheChangeAndAFailedSaveKeepsTheWindowOpen) {
+    TypeIntoBound("x");
+    Press(Windows::VK_ESCAPE);
+    F->Close();
+    EXPECT_EQ(Stored(), "apple");
+
+    F->Show();
+    Run();
+    TypeIntoBound("y");
+    Db.Exec("UPDATE fruit SET name = 'theirs' WHERE rowid = 1");
+    F->Close();
+    EXPECT_TRUE(F->Visible()) << "the window stays while its edit is not saved";
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_STREQ(Errors[0].c_str(), SRecordChanged);
+    EXPECT_EQ(Stored(), "theirs") << "the other user's value is not overwritten";
+}
+
+}  // namespace
