@@ -24,7 +24,7 @@ bool MakeDatabase(const std::string& Path) {
 
 TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwner) {
     SetCaption("TOrvixEdit demo");
-    SetBounds(120, 120, 460, 330);
+    SetBounds(120, 120, 460, 360);
 
     auto Edit = [this](const std::string& Name, int32_t Top, const std::string& Text) {
         auto* E = new OrvixEdit::TOrvixEdit(this);

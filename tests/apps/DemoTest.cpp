@@ -3,6 +3,7 @@
 // dropped it; a post that fails keeps the window open.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,8 @@ protected:
 
 TEST_F(DemoTest, LeavingTheBoundEditSavesIt) {
     TypeIntoBound("s");
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT"))
+        EXPECT_TRUE(Windows::SaveScreenshot(std::string(Dir) + "/demo-form.png"));
     EXPECT_EQ(Stored(), "apple");
     Press(Windows::VK_TAB);
     EXPECT_EQ(Stored(), "apples");
