@@ -1025,9 +1025,13 @@ const TPublished<TDataSource> DataSourceProperties{
     {"Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true},
 };
 
+const TEnumType<TUpdateMode> UpdateModeType{"TUpdateMode", {"upWhereAll", "upWhereChanged", "upWhereKeyOnly"}};
+
 const TPublished<TSQLiteTable> SQLiteTableProperties{
     {"DatabaseName", &TSQLiteTable::DatabaseName, &TSQLiteTable::SetDatabaseName},
+    {"ReadOnly", &TSQLiteTable::ReadOnly, &TSQLiteTable::SetReadOnly, false},
     {"TableName", &TSQLiteTable::TableName, &TSQLiteTable::SetTableName},
+    {"UpdateMode", &TSQLiteTable::UpdateMode, &TSQLiteTable::SetUpdateMode, upWhereChanged},
 };
 
 const bool ClassesRegistered = [] {

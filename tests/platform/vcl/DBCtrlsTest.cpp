@@ -176,7 +176,10 @@ TEST_F(DBCtrlsTest, PublishesTheEditListWithTheBindingAndGoesThroughAFormFile) {
     EXPECT_THAT(Names, ::testing::IsSupersetOf({"DataField", "DataSource", "ReadOnly", "AutoSelect", "MaxLength"}));
     EXPECT_THAT(Names, ::testing::Not(::testing::Contains("Text"))) << "the text is the field's";
 
+    Table->SetUpdateMode(upWhereAll);
     const std::string Text = WriteComponentText(F.get());
+    EXPECT_THAT(Text, ::testing::HasSubstr("UpdateMode = upWhereAll"));
+    EXPECT_THAT(Text, ::testing::Not(::testing::HasSubstr("ReadOnly"))) << "defaults are not written";
     EXPECT_THAT(Text, ::testing::HasSubstr("DataSource = Source"));
     EXPECT_THAT(Text, ::testing::HasSubstr("DataField = 'name'"));
 
@@ -190,6 +193,7 @@ TEST_F(DBCtrlsTest, PublishesTheEditListWithTheBindingAndGoesThroughAFormFile) {
     EXPECT_EQ(Read->DataSource(), Root->FindComponent("Source"));
     EXPECT_EQ(Read->DataField(), "name");
     EXPECT_EQ(ReadTable->DatabaseName(), Db.Path());
+    EXPECT_EQ(ReadTable->UpdateMode(), upWhereAll);
     ReadTable->Open();
     EXPECT_EQ(Read->Text(), "apple");
 }
