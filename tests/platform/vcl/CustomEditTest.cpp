@@ -438,9 +438,9 @@ TEST_F(CustomEditTest, TheMaskedEditsAncestorKeepsItsMaskAndCanReset) {
     EXPECT_EQ(E->EditMask(), "!90:00;1;_");
     EXPECT_TRUE(E->IsMasked());
     Show();
-    Press(Windows::VK_END);
-    Type("5");
-    EXPECT_EQ(E->EditText(), "12:305");
+    Press(Windows::VK_HOME);
+    Type("2");
+    EXPECT_EQ(E->EditText(), "22:30");
     E->ValidateEdit();
     E->Reset();
     EXPECT_EQ(E->EditText(), "12:30") << "back to the text it had on entry";
