@@ -92,12 +92,17 @@ void TDBEdit::ActiveChange(TObject* /*Sender*/) { ShowReadOnly(); }
 void TDBEdit::UpdateData(TObject* /*Sender*/) {
     ValidateEdit();
     TField* F = FDataLink.Field();
-    const std::string Text = EditText();
+    const std::string Text = this->Text();  // the mask's saved form
     // The field would cut it: the user's text is refused whole instead.
     if (F->DataType() == ftString && F->Size() > 0 && Text.size() > size_t(F->Size()))
         throw EDatabaseError("Field '" + F->FieldName() + "' holds at most " + std::to_string(F->Size()) +
                              " bytes; the text has " + std::to_string(Text.size()));
     F->SetText(Text);
+}
+
+bool TDBEdit::EditCanModify() {
+    CheckTextEditable();
+    return FDataLink.Edit();
 }
 
 void TDBEdit::Change() {

@@ -37,6 +37,8 @@ protected:
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(uint32_t& Key) override;
     void Change() override;
+    // A masked change asks here first: it puts the dataset into edit mode.
+    bool EditCanModify() override;
 
     // Shows the edit text, then the inherited handling.
     void CMEnter(TMessage& Message) override;

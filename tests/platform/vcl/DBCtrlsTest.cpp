@@ -299,4 +299,25 @@ TEST_F(DBCtrlsValuesTest, OnAFileThatCannotBeWrittenTypingChangesNothingAndSaysN
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+TEST_F(DBCtrlsValuesTest, AFieldsEditMaskShapesTypingAndTheSavedFormIsWritten) {
+    E->SetDataField("short");
+    Table->FieldByName("short")->SetEditMask("000-00;0;_");
+    Show();  // entering the edit shows the field under its mask
+    EXPECT_EQ(E->EditMask(), "000-00;0;_");
+    Press(Windows::VK_HOME);
+    Type("12");
+    Press(Windows::VK_TAB);
+    EXPECT_TRUE(E->Focused()) << "an incomplete value keeps the focus";
+    ASSERT_FALSE(Errors.empty());
+    EXPECT_EQ(Errors.back(), "Invalid input value");
+    EXPECT_EQ(Db.Scalar("SELECT short FROM v"), "ab") << "nothing was written";
+    EXPECT_EQ(E->SelLength(), int32_t(E->EditText().size())) << "the text is selected, to type again";
+    Type("123x45");
+    EXPECT_EQ(E->EditText(), "123-45") << "the letter was refused, the literal skipped";
+    Press(Windows::VK_TAB);
+    EXPECT_TRUE(Other->Focused());
+    Table->Post();
+    EXPECT_EQ(Db.Scalar("SELECT short FROM v"), "12345") << "saved without the literal";
+}
+
 }  // namespace
