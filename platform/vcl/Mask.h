@@ -39,7 +39,7 @@ public:
     // The text as shown: literals and blanks included. A text set that is no edit text of the
     // mask is read as a saved value.
     std::string EditText() { return TCustomEdit::Text(); }
-    void SetEditText(const std::string& Value) { TCustomEdit::SetText(Value); }
+    void SetEditText(const std::string& Value) { TCustomEdit::SetText(IsMasked() ? FMask.Conform(Value) : Value); }
     // The saved form: with the literals (blanks as spaces) or, per the mask's save flag, the
     // entered characters alone, trimmed of trailing blanks ('!': leading) and inner blanks as
     // spaces. Without a mask, the text.

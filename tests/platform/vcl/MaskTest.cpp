@@ -705,6 +705,11 @@ TEST_F(MaskEditTest, SetEditMaskReformatsTheText) {
     EXPECT_FALSE(E->HandleAllocated());
     EXPECT_EQ(E->EditText(), "_1/_2/2024");
     EXPECT_EQ(E->Text(), " 1/ 2/2024");
+    int Changes = 0;
+    E->SetOnChange([&](TObject*) { ++Changes; });
+    E->SetEditText(" 1/ 2/2024");
+    EXPECT_EQ(Changes, 0) << "spaces are blanks: the same edit text";
+    E->SetOnChange(nullptr);
     Show();
     EXPECT_EQ(E->EditText(), "_1/_2/2024");
 
