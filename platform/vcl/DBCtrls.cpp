@@ -100,6 +100,11 @@ void TDBEdit::UpdateData(TObject* /*Sender*/) {
     F->SetText(Text);
 }
 
+void TDBEdit::Reset() {
+    FDataLink.Reset();
+    SelectAll();
+}
+
 bool TDBEdit::EditCanModify() {
     CheckTextEditable();
     return FDataLink.Edit();
@@ -142,8 +147,7 @@ void TDBEdit::KeyPress(uint32_t& Key) {
             Key = 0;
             break;
         case 27:  // Escape
-            FDataLink.Reset();
-            SelectAll();
+            Reset();
             Key = 0;
             break;
         default:

@@ -31,6 +31,8 @@ public:
     void SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
     TFieldDataLink* DataLink() { return &FDataLink; }
     void Loaded() override;
+    // Escape: the field's value again, all selected.
+    void Reset() override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

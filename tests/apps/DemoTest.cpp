@@ -47,8 +47,9 @@ protected:
 
 TEST_F(DemoTest, LeavingTheBoundEditSavesIt) {
     TypeIntoBound("s");
-    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT"))
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
         EXPECT_TRUE(Windows::SaveScreenshot(std::string(Dir) + "/demo-form.png"));
+    }
     EXPECT_EQ(Stored(), "apple");
     Press(Windows::VK_TAB);
     EXPECT_EQ(Stored(), "apples");

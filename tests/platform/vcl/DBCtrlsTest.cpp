@@ -318,6 +318,15 @@ TEST_F(DBCtrlsValuesTest, AFieldsEditMaskShapesTypingAndTheSavedFormIsWritten) {
     EXPECT_TRUE(Other->Focused());
     Table->Post();
     EXPECT_EQ(Db.Scalar("SELECT short FROM v"), "12345") << "saved without the literal";
+
+    E->SetFocus();
+    Run();
+    Press(Windows::VK_HOME);
+    Type("9");
+    EXPECT_EQ(E->EditText(), "923-45");
+    Press(Windows::VK_ESCAPE);
+    EXPECT_EQ(E->EditText(), "123-45") << "Escape brings the field's value back";
+    EXPECT_EQ(E->SelLength(), int32_t(E->EditText().size()));
 }
 
 }  // namespace
