@@ -7,7 +7,8 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
 endif()
 
 add_library(qiv_options INTERFACE)
-target_compile_options(qiv_options INTERFACE -Wall -Wextra ${QIV_ARCH_FLAGS})
+# A printf pattern that is not a literal is a build error: outside text is never a pattern.
+target_compile_options(qiv_options INTERFACE -Wall -Wextra -Wformat=2 -Werror=format-security -Werror=format-nonliteral ${QIV_ARCH_FLAGS})
 target_include_directories(qiv_options INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

@@ -2,10 +2,10 @@
 
 namespace Vcl {
 
-std::string Format(const char* Pattern, std::initializer_list<std::string> Args) {
+std::string Format(TFormatPattern Pattern, std::initializer_list<std::string> Args) {
     std::string Out;
     auto Arg = Args.begin();
-    for (const char* P = Pattern; *P; ++P) {
+    for (const char* P = Pattern.Text; *P; ++P) {
         if (P[0] == '%' && (P[1] == 's' || P[1] == 'd')) {
             if (Arg != Args.end()) Out += *Arg++;
             ++P;

@@ -26,8 +26,15 @@ public:
 // Message texts of the run-time library.
 inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
 
+// A Format pattern known when the program is built: text from outside (a form file, a database,
+// a user) can only ever be an argument, never the pattern.
+struct TFormatPattern {
+    const char* Text;
+    consteval TFormatPattern(const char* Pattern) : Text(Pattern) {}
+};
+
 // The run-time library's Format for %s and %d arguments only.
-std::string Format(const char* Pattern, std::initializer_list<std::string> Args);
+std::string Format(TFormatPattern Pattern, std::initializer_list<std::string> Args);
 
 std::string IntToStr(long long Value);
 // ASCII case only, as the run-time library's ANSI-free variants do.
