@@ -62,6 +62,8 @@ constexpr uint16_t HostMachine = EM_S390;
 #endif
 
 constexpr const char* EntryName = "QIV_Register";
+// The most bytes one table the check reads may take (section headers, dynamic symbols or names).
+constexpr uint64_t TableLimit = uint64_t(1) << 30;
 
 std::string MachineName(uint16_t M) {
     switch (M) {
@@ -163,6 +165,7 @@ private:
         switch (Fault) {
             case TPackageFault::Damaged: FResult.Reason = FName + " is truncated or damaged: " + Why; break;
             case TPackageFault::WrongHost: FResult.Reason = FName + " is not a package for this host: " + Why; break;
+            case TPackageFault::Unreadable: FResult.Reason = FName + " cannot be checked: " + Why; break;
             default: FResult.Reason = FName + " is not a package: " + Why; break;
         }
         return false;
@@ -183,6 +186,11 @@ private:
             const uint64_t Len = Count > UINT64_MAX / sizeof(T) ? UINT64_MAX : Count * sizeof(T);
             return Fail(TPackageFault::Damaged, PastEnd(What, Offset, Len));
         }
+        // Inside the file, but a sparse file can claim any size: the check holds no more than this.
+        if (Count * sizeof(T) > TableLimit)
+            return Fail(TPackageFault::Unreadable, What + " takes " + std::to_string(Count * sizeof(T)) +
+                                                       " bytes, more than a package's tables may (" +
+                                                       std::to_string(TableLimit) + ")");
         Out.resize(size_t(Count));
         if (Count && !FSrc.Read(Offset, Out.data(), size_t(Count) * sizeof(T)))
             return Fail(TPackageFault::Unreadable, What + " cannot be read");

@@ -227,6 +227,13 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         return B;
     };
     const uint64_t DynSym = SectionOfType(SHT_DYNSYM);
+    const Elf64_Shdr Names = Section(Section(DynSym).sh_link);
+    uint64_t Entry = 0;  // the file offset of QIV_Register's symbol
+    for (uint64_t Off = Section(DynSym).sh_offset; Off < Section(DynSym).sh_offset + Section(DynSym).sh_size;
+         Off += sizeof(Elf64_Sym))
+        if (std::strcmp(Sample.data() + Names.sh_offset + At<Elf64_Sym>(Sample, Off).st_name, "QIV_Register") == 0)
+            Entry = Off;
+    ASSERT_NE(Entry, 0u);
     const std::vector<TDamage> Cases = {
         {"empty", {}, TPackageFault::NotElf, "it is empty"},
         {"cut inside the magic", Cut(3), TPackageFault::NotElf, "it is not an ELF file"},
@@ -274,6 +281,23 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
              Put<uint64_t>(B, Header.e_shoff + DynSym * sizeof(Elf64_Shdr) + offsetof(Elf64_Shdr, sh_entsize), 7);
          }),
          TPackageFault::Damaged, "its dynamic symbol table has entries of 7 bytes"},
+        {"dynamic names without their final NUL",
+         Flip([&](auto& B) { B[Names.sh_offset + Names.sh_size - 1] = 'x'; }), TPackageFault::Damaged,
+         "its dynamic string table does not end in a NUL"},
+        {"the entry marked as data",
+         Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_info)] = ELF64_ST_INFO(STB_GLOBAL, STT_OBJECT); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is a data object, not a function"},
+        {"the entry local",
+         Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_info)] = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is local, not exported"},
+        {"the entry hidden", Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_other)] = STV_HIDDEN; }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is hidden, not exported"},
+        {"the entry in a data section",
+         Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(DynSym)); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register does not lie in code"},
+        {"the entry undefined",
+         Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(SHN_UNDEF)); }),
+         TPackageFault::NoEntry, "it has no registration entry QIV_Register"},
     };
     for (size_t I = 0; I < Cases.size(); ++I) {
         const TDamage& C = Cases[I];
@@ -288,6 +312,21 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         EXPECT_EQ(InMemory.Reason, R.Reason);
         ExpectRefused(P, C.Reason);
     }
+}
+
+TEST_F(PackageCheck, ASparseFileClaimingHugeTablesIsRefusedWithoutReadingThem) {
+    const uint64_t DynSym = SectionOfType(SHT_DYNSYM);
+    const uint64_t Claim = (uint64_t(3) << 30) / sizeof(Elf64_Sym) * sizeof(Elf64_Sym);
+    std::vector<char> B = Sample;
+    const uint64_t Entry = Header.e_shoff + DynSym * sizeof(Elf64_Shdr);
+    Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_offset), B.size());
+    Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_size), Claim);
+    const std::string P = Copy("libpack_Sparse.so", B);
+    std::filesystem::resize_file(P, B.size() + Claim);  // holes, no blocks
+    const TPackageCheck R = CheckPackageFile(P);
+    EXPECT_EQ(R.Fault, TPackageFault::Unreadable) << R.Reason;
+    EXPECT_EQ(R.Reason, P + " cannot be checked: its dynamic symbol table takes " + std::to_string(Claim) +
+                            " bytes, more than a package's tables may (1073741824)");
 }
 
 TEST_F(PackageCheck, LibrariesWithoutAFunctionEntryAreRefusedAndNothingOfThemRuns) {
