@@ -2,12 +2,16 @@
 // does (each package's Register fills the palette), shows the palette and the published
 // properties of a class, and writes and reads form files in design mode.
 //
-//   qivhost packages <lib>...
-//   qivhost [--package <lib>]... inspect <Class>
-//   qivhost [--package <lib>]... new <Class> <form.txt>
-//   qivhost [--package <lib>]... load <form.txt>
+//   qivhost [options] packages <lib>...
+//   qivhost [options] inspect <Class>
+//   qivhost [options] new <Class> <form.txt>
+//   qivhost [options] load <form.txt>
+// options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
+// packages may load from. Packages load only from those folders and the folders of the
+// package files named, symlinks resolved; each is checked before it is loaded.
 //
-// Errors print "qivhost: <reason>" and exit 1; a wrong command line exits 2.
+// Errors print "qivhost: <reason>" and exit 1; a wrong command line exits 2. A class no loaded
+// package registers adds a line saying how to load its package.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -32,11 +36,36 @@ public:
     using Exception::Exception;
 };
 
+// A class no loaded package registers.
+class EMissingClass : public EHostError {
+public:
+    using EHostError::EHostError;
+};
+
+// The word as a shell reads it back: quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& W) {
+    const bool Plain = !W.empty() && W.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                         "0123456789_-+=.,/:@%") == std::string::npos;
+    if (Plain) return W;
+    std::string Q = "'";
+    for (char C : W) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Q + "'";
+}
+
+// The folder a package file lies in, as the command line names it.
+std::string FolderOfArgument(const std::string& Lib) {
+    const size_t Slash = Lib.rfind('/');
+    if (Slash == std::string::npos) return ".";
+    return Slash == 0 ? "/" : Lib.substr(0, Slash);
+}
+
 int Usage() {
-    std::cerr << "usage: qivhost packages <lib>...\n"
-                 "       qivhost [--package <lib>]... inspect <Class>\n"
-                 "       qivhost [--package <lib>]... new <Class> <form.txt>\n"
-                 "       qivhost [--package <lib>]... load <form.txt>\n";
+    std::cerr << "usage: qivhost [options] packages <lib>...\n"
+                 "       qivhost [options] inspect <Class>\n"
+                 "       qivhost [options] new <Class> <form.txt>\n"
+                 "       qivhost [options] load <form.txt>\n"
+                 "options: --package <lib>      load the package <lib>\n"
+                 "         --package-dir <dir>  let packages load from <dir>\n";
     return 2;
 }
 
@@ -94,7 +123,7 @@ void PrintProperties(TPersistent* Instance, const std::string& Indent) {
 
 const TComponentClass& ClassNamed(const std::string& Name) {
     const TComponentClass* C = GetClass(Name);
-    if (!C) throw EHostError("Class " + Name + " not found (is its package loaded?)");
+    if (!C) throw EMissingClass(Format(SClassNotFound, {Name}));
     return *C;
 }
 
@@ -142,25 +171,79 @@ int LoadForm(const std::string& Path) {
     return 0;
 }
 
-int Run(int Argc, char** Argv) {
-    std::vector<std::string> Args(Argv + 1, Argv + Argc);
+// The command line parsed: options first, then the command and its arguments.
+struct TCommandLine {
+    std::vector<std::string> Packages;  // --package, in order
+    std::vector<std::string> Folders;   // --package-dir
+    std::vector<std::string> Options;   // the options as given, for the hint
+    std::string Cmd;
+    std::vector<std::string> Rest;
+};
+
+bool Parse(const std::vector<std::string>& Args, TCommandLine& L) {
     size_t I = 0;
-    while (I + 1 < Args.size() && Args[I] == "--package") {
-        LoadPackage(Args[I + 1]);
-        I += 2;
+    for (; I < Args.size() && Args[I].rfind("--", 0) == 0; I += 2) {
+        if (I + 1 >= Args.size()) return false;
+        if (Args[I] == "--package")
+            L.Packages.push_back(Args[I + 1]);
+        else if (Args[I] == "--package-dir")
+            L.Folders.push_back(Args[I + 1]);
+        else
+            return false;
+        L.Options.insert(L.Options.end(), {Args[I], Args[I + 1]});
     }
-    if (I >= Args.size()) return Usage();
-    const std::string Cmd = Args[I++];
-    const size_t Rest = Args.size() - I;
-    if (Cmd == "packages" && Rest >= 1) {
-        for (; I < Args.size(); ++I) LoadPackage(Args[I]);
+    if (I >= Args.size()) return false;
+    L.Cmd = Args[I++];
+    L.Rest.assign(Args.begin() + std::ptrdiff_t(I), Args.end());
+    return true;
+}
+
+// The command line that would load the missing class's package.
+std::string WithPackageHint(const TCommandLine& L) {
+    std::string H = "qivhost";
+    for (const std::string& O : L.Options) H += " " + ShellWord(O);
+    H += " --package <lib> " + ShellWord(L.Cmd);
+    for (const std::string& A : L.Rest) H += " " + ShellWord(A);
+    return "Load the package that registers it: " + H;
+}
+
+int Execute(const TCommandLine& L) {
+    const bool Listing = L.Cmd == "packages";
+    std::vector<std::string> Libs = L.Packages;
+    if (Listing) Libs.insert(Libs.end(), L.Rest.begin(), L.Rest.end());
+    for (const std::string& D : L.Folders) AddPackageFolder(D);
+    for (const std::string& Lib : Libs) {
+        // A missing folder means a missing file, which loading the package reports by its name.
+        try {
+            AddPackageFolder(FolderOfArgument(Lib));
+        } catch (const EPackageError&) {
+        }
+    }
+    for (const std::string& Lib : Libs) LoadPackage(Lib);
+    const size_t N = L.Rest.size();
+    if (Listing && N >= 1) {
         PrintPalette();
         return 0;
     }
-    if (Cmd == "inspect" && Rest == 1) return Inspect(Args[I]);
-    if (Cmd == "new" && Rest == 2) return NewForm(Args[I], Args[I + 1]);
-    if (Cmd == "load" && Rest == 1) return LoadForm(Args[I]);
+    if (L.Cmd == "inspect" && N == 1) return Inspect(L.Rest[0]);
+    if (L.Cmd == "new" && N == 2) return NewForm(L.Rest[0], L.Rest[1]);
+    if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0]);
     return Usage();
+}
+
+int Run(int Argc, char** Argv) {
+    TCommandLine L;
+    if (!Parse(std::vector<std::string>(Argv + 1, Argv + Argc), L)) return Usage();
+    const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
+                       (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1);
+    if (!Known) return Usage();
+    try {
+        return Execute(L);
+    } catch (const EClassNotFound& E) {
+        throw EHostError(E.Message() + "\n" + WithPackageHint(L));
+    } catch (const EMissingClass& E) {
+        throw EHostError(E.Message() + "\n" + WithPackageHint(L));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "platform/vcl/Packages.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/vcl/PackageCheck.h"
 
 #include "platform/vcl/SysUtils.h"
 
@@ -21,6 +27,7 @@ struct TPaletteState {
     // While a package's QIV_Register runs: the module, so its entries can be taken off again.
     HMODULE Loading = nullptr;
     std::vector<std::pair<HMODULE, std::string>> Owners;  // class name -> package that put it there
+    std::vector<std::string> Folders;                     // real paths; empty: any folder
 };
 
 TPaletteState& State() {
@@ -91,27 +98,91 @@ void ClearPalette() {
 }
 
 // ---- packages ----
+namespace {
+
+[[noreturn]] void CannotLoad(const std::string& Path, const std::string& Why) {
+    throw EPackageError(Format(SCannotLoadPackage, {Path, Why}));
+}
+
+std::string RealPath(const std::string& Path, int& Error) {
+    char* R = realpath(Path.c_str(), nullptr);
+    if (!R) {
+        Error = errno;
+        return {};
+    }
+    std::string S(R);
+    std::free(R);
+    return S;
+}
+
+std::string ResolvedFolder(const std::string& Folder) {
+    int Error = 0;
+    std::string Real = RealPath(Folder.empty() ? "." : Folder, Error);
+    if (Real.empty()) throw EPackageError(Format(SPackageFolder, {Folder, std::strerror(Error)}));
+    struct stat St {};
+    if (stat(Real.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
+        throw EPackageError(Format(SPackageFolder, {Folder, "not a folder"}));
+    return Real;
+}
+
+std::string FolderOf(const std::string& RealFile) {
+    const size_t Slash = RealFile.rfind('/');
+    return Slash == 0 ? "/" : RealFile.substr(0, Slash);
+}
+
+}  // namespace
+
+void SetPackageFolders(const std::vector<std::string>& Folders) {
+    std::vector<std::string> Resolved;
+    for (const std::string& F : Folders) {
+        std::string R = ResolvedFolder(F);
+        if (std::find(Resolved.begin(), Resolved.end(), R) == Resolved.end()) Resolved.push_back(std::move(R));
+    }
+    State().Folders = std::move(Resolved);
+}
+
+void AddPackageFolder(const std::string& Folder) {
+    std::string R = ResolvedFolder(Folder);
+    auto& F = State().Folders;
+    if (std::find(F.begin(), F.end(), R) == F.end()) F.push_back(std::move(R));
+}
+
+const std::vector<std::string>& PackageFolders() { return State().Folders; }
+
 HMODULE LoadPackage(const std::string& Path) {
     auto& S = State();
-    // A bare name would make dlopen search the library path; a package is given by its file.
-    std::string File = Path.find('/') == std::string::npos ? "./" + Path : Path;
+    int Error = 0;
+    // The file the loader will map, symlinks resolved: the one the folders and the check judge.
+    const std::string Real = RealPath(Path, Error);
+    if (Real.empty()) CannotLoad(Path, Path + ": " + std::strerror(Error));
+    if (!S.Folders.empty() && std::find(S.Folders.begin(), S.Folders.end(), FolderOf(Real)) == S.Folders.end()) {
+        std::string Folders;
+        for (const std::string& F : S.Folders) Folders += (Folders.empty() ? "" : ", ") + F;
+        CannotLoad(Path, Path + " is not in a package folder: its file " + Real + " lies outside " + Folders);
+    }
+    if (const TPackageCheck Check = CheckPackageFile(Real, Path); !Check) CannotLoad(Path, Check.Reason);
     dlerror();
-    HMODULE M = dlopen(File.c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE M = dlopen(Real.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!M) {
         const char* Why = dlerror();
-        throw EPackageError(Format(SCannotLoadPackage, {Path, Why ? Why : "unknown error"}));
+        CannotLoad(Path, Why ? Why : "unknown error");
     }
-    if (auto Register = reinterpret_cast<void (*)()>(dlsym(M, "QIV_Register"))) {
-        HMODULE Outer = S.Loading;
-        S.Loading = M;
-        try {
-            Register();
-        } catch (...) {
-            S.Loading = Outer;
-            throw;
-        }
+    auto Register = reinterpret_cast<void (*)()>(dlsym(M, "QIV_Register"));
+    if (!Register) {
+        // The check found it in the file; a loader that disagrees loaded something else.
+        const char* Why = dlerror();
+        dlclose(M);
+        CannotLoad(Path, Why ? Why : "QIV_Register cannot be found");
+    }
+    HMODULE Outer = S.Loading;
+    S.Loading = M;
+    try {
+        Register();
+    } catch (...) {
         S.Loading = Outer;
+        throw;
     }
+    S.Loading = Outer;
     return M;
 }
 

@@ -2,7 +2,8 @@
 //
 // Sections: errors · component classes · resources · the palette · packages.
 //
-// A package is a shared library. Loading it runs its static initialisers (which register its
+// A package is a shared library, checked before it is loaded (PackageCheck.h). Loading it runs
+// its static initialisers (which register its
 // classes for streaming and its resources) and then its exported registration entry
 //
 //   extern "C" void QIV_Register();
@@ -24,7 +25,8 @@
 namespace Vcl {
 
 // ---- errors ----
-// A package that cannot be loaded: missing, not a shared library, or a required library absent.
+// A package that cannot be loaded: missing, outside the package folders, not a package, damaged,
+// or a required library absent.
 class EPackageError : public Exception {
 public:
     using Exception::Exception;
@@ -32,6 +34,7 @@ public:
 
 inline constexpr const char* SCannotLoadPackage = "Can't load package %s.\n%s";
 inline constexpr const char* SInvalidPackageHandle = "Invalid package handle";
+inline constexpr const char* SPackageFolder = "Package folder %s: %s";
 
 // ---- component classes ----
 // The descriptor RegisterComponents takes (name, factory with an owner, C++ type for the
@@ -74,10 +77,20 @@ void ClearPalette();
 
 // ---- packages ----
 using HMODULE = void*;
-// Loads the shared library file (dlopen, RTLD_NOW | RTLD_LOCAL; a name without a slash is a file
-// in the current directory, not a search) and calls its QIV_Register when it exports one.
-// Raises EPackageError with the loader's reason when the library or a library it requires
-// cannot be loaded.
+// The folders packages may be loaded from, each kept as its real path (symlinks resolved).
+// With none set, which is the default, a package may come from any folder: the caller names its
+// file. With some set, a package whose real path is not directly inside one of them is refused.
+// Raises EPackageError when a folder does not exist or is not a folder.
+void SetPackageFolders(const std::vector<std::string>& Folders);
+void AddPackageFolder(const std::string& Folder);
+const std::vector<std::string>& PackageFolders();
+// Loads the shared library file (a name without a slash is a file in the current directory, not
+// a search) and calls its QIV_Register. Before the loader sees it, the file must lie in a package
+// folder and pass CheckPackageFile (platform/vcl/PackageCheck.h), so a damaged file or a library
+// without the registration entry is refused and nothing of it runs. The loader then opens it
+// (dlopen, RTLD_NOW | RTLD_LOCAL) with the libraries it requires. Raises EPackageError
+// "Can't load package <Path>." with the reason on a second line: the check's, or the loader's
+// when a required library cannot be loaded.
 HMODULE LoadPackage(const std::string& Path);
 // Takes the palette entries the package registered off the palette, then unloads it.
 void UnloadPackage(HMODULE Module);

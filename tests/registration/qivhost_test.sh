@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the design-time host against the built edit-controls package.
 #   qivhost_test.sh <case> <qivhost> <package> <cmake> <edit install script> <utilities dir> <platform dir>
+#                   <build dir> <README.md>
 set -uo pipefail
-case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7
+case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7 build_dir=$8 readme=$9
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -50,8 +51,13 @@ case $case_ in
     out=$(expect 0 '^Form1: TForm$' '^  OrvixEdit1: TOrvixEdit$' -- "$host" --package "$pkg" load "$form") || { echo "$out"; exit 1; }
     expect 0 'OrvixDBEdit1: TOrvixDBEdit' -- "$host" --package "$pkg" new TOrvixDBEdit "$tmp/db.txt" >/dev/null || exit 1
     expect 0 '^  OrvixDBEdit1: TOrvixDBEdit$' -- "$host" --package "$pkg" load "$tmp/db.txt" >/dev/null || exit 1
-    # Without the package the class is unknown to the reader.
-    expect 1 'Class TOrvixEdit not found' -- "$host" load "$form" >/dev/null || exit 1
+    # Without the package the class is unknown to the reader, and the host says how to load it.
+    out=$(expect 1 '^qivhost: Line [0-9]+: Class TOrvixEdit not found$' \
+                   "^Load the package that registers it: qivhost --package <lib> load $form\$" \
+                   -- "$host" load "$form") || { echo "$out"; exit 1; }
+    expect 1 '^qivhost: Class TOrvixDBEdit not found$' \
+             "^Load the package that registers it: qivhost --package-dir $tmp --package <lib> inspect TOrvixDBEdit\$" \
+             -- "$host" --package-dir "$tmp" inspect TOrvixDBEdit >/dev/null || exit 1
     expect 1 'Cannot read' -- "$host" load "$tmp/none.txt" >/dev/null || exit 1
     printf 'object Form1: TForm\n  Bogus = 1\nend\n' >"$tmp/bad.txt"
     expect 1 'Line 2: Property Bogus does not exist' -- "$host" load "$tmp/bad.txt" >/dev/null || exit 1
@@ -72,6 +78,52 @@ case $case_ in
     # With the utilities where the loader looks, the same file loads.
     expect 0 '^  TOrvixEdit ' -- env LD_LIBRARY_PATH="$platform_dir:$utils_dir" "$host" packages "$copy" >/dev/null || exit 1
     expect 1 "Can't load package $tmp/none.so" 'No such file' -- "$host" packages "$tmp/none.so" >/dev/null || exit 1
+    ;;
+  refused)
+    # Files that are no package are refused with the reason; nothing of them runs, nothing crashes.
+    half=$(( $(stat -L -c %s "$pkg") / 2 ))
+    head -c "$half" "$pkg" >"$tmp/libpack_Cut.so"
+    head -c 40 "$pkg" >"$tmp/libpack_Header.so"
+    expect 1 "^$tmp/libpack_Cut.so is truncated or damaged: its (loadable segment|section header table)" \
+             -- "$host" packages "$tmp/libpack_Cut.so" >/dev/null || exit 1
+    expect 1 "^$tmp/libpack_Header.so is truncated or damaged: its ELF header ends at byte 64" \
+             -- "$host" --package "$tmp/libpack_Header.so" inspect TOrvixEdit >/dev/null || exit 1
+    utils=$(ls "$utils_dir"/libpack_TQIVBmpUtils.so)
+    expect 1 "^$utils is not a package: it has no registration entry QIV_Register\$" \
+             -- "$host" packages "$utils" >/dev/null || exit 1
+    libz=$(ldconfig -p 2>/dev/null | awk '/libz\.so\.1 .*x86-64|libz\.so\.1 \(libc6\)/ { print $NF; exit }')
+    if [ -n "$libz" ] && [ -f "$libz" ]; then
+      expect 1 "^$libz is not a package: it has no registration entry QIV_Register\$" \
+               -- "$host" packages "$libz" >/dev/null || exit 1
+    fi
+    expect 2 'usage' -- "$host" --package >/dev/null || exit 1
+    expect 2 'usage' -- "$host" --frobnicate x inspect TOrvixEdit >/dev/null || exit 1
+    expect 1 "^qivhost: Package folder $tmp/none: No such file or directory\$" \
+             -- "$host" --package-dir "$tmp/none" inspect TOrvixEdit >/dev/null || exit 1
+    ;;
+  folders)
+    # A link to the package from another folder loads only when the package's own folder is given.
+    mkdir "$tmp/pk"
+    ln -s "$pkg" "$tmp/pk/libpack_TOrvixEdit.so"
+    real=$(readlink -f "$pkg")
+    out=$(expect 1 "^$tmp/pk/libpack_TOrvixEdit.so is not in a package folder: its file $real lies outside $(readlink -f "$tmp/pk")\$" \
+                   -- "$host" --package "$tmp/pk/libpack_TOrvixEdit.so" inspect TOrvixEdit) || { echo "$out"; exit 1; }
+    grep -q '^TOrvixEdit$' <<<"$out" && fail "inspected after a refused load: $out"
+    expect 0 '^TOrvixEdit$' -- "$host" --package-dir "$(dirname "$real")" --package "$tmp/pk/libpack_TOrvixEdit.so" \
+             inspect TOrvixEdit >/dev/null || exit 1
+    ;;
+  readme)
+    # The README's commands exactly as written, from a folder where build/release is this build.
+    mkdir -p "$tmp/run/build"
+    ln -s "$build_dir" "$tmp/run/build/release"
+    mapfile -t cmds < <(awk '/^## The design-time host/ { on = 1; next } /^## / { on = 0 }
+                             on && /^    build\/release\/apps\/qivhost\/qivhost / { sub(/^    /, ""); print }' "$readme")
+    [ "${#cmds[@]}" -ge 4 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4"
+    for c in "${cmds[@]}"; do
+      out=$(cd "$tmp/run" && bash -c "$c" 2>&1) || fail "README command failed: $c"$'\n'"$out"
+      echo "$out"
+    done
+    grep -q '^  OrvixDBEdit1: TOrvixDBEdit$' <<<"$out" || fail "the README's last command should read the form back: $out"
     ;;
   *) fail "unknown case $case_" ;;
 esac

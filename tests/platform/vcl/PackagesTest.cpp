@@ -1,5 +1,16 @@
+#include <dlfcn.h>
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <stdlib.h>
 
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/vcl/PackageCheck.h"
 #include "platform/vcl/Packages.h"
 
 namespace {
@@ -90,32 +101,332 @@ TEST(Package, LoadingCallsRegisterAndUnloadingTakesItsEntriesOff) {
     ClearPalette();
 }
 
+// Raises EPackageError framed "Can't load package <Path>.\n<reason>" and leaves the palette empty.
+void ExpectRefused(const std::string& Path, const std::string& Reason) {
+    ClearPalette();
+    try {
+        LoadPackage(Path);
+        ADD_FAILURE() << "loading " << Path << " must raise";
+    } catch (const EPackageError& E) {
+        const std::string M = E.what();
+        EXPECT_EQ(M.rfind("Can't load package " + Path + ".\n", 0), 0u) << M;
+        EXPECT_NE(M.find(Reason), std::string::npos) << M;
+    }
+    EXPECT_TRUE(PalettePages().empty());
+}
+
 struct TLoadFailure {
     const char* Label;
     std::string Path;
-    const char* Reason;  // part of the loader's text the message must carry
+    const char* Reason;  // part of the message's second line
 };
 
-TEST(Package, UnloadablePackagesRaiseWithThePathAndTheLoadersReason) {
+TEST(Package, UnloadablePackagesRaiseWithThePathAndTheReason) {
     const TLoadFailure Cases[] = {
         {"missing file", "/nonexistent/libpack_Nothing.so", "No such file"},
         {"required library absent", QIVTEST_NEEDS_ABSENT_PKG, "libqivtest_nowhere.so.1"},
-        {"not a shared library", __FILE__, "header"},
+        {"not a shared library", __FILE__, " is not a package: it is not an ELF file"},
+        {"a folder", "/tmp", "/tmp is not a regular file"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Label);
-        ClearPalette();
-        try {
-            LoadPackage(C.Path);
-            FAIL() << "loading must raise";
-        } catch (const EPackageError& E) {
-            std::string M = E.what();
-            EXPECT_EQ(M.rfind("Can't load package " + C.Path + ".\n", 0), 0u) << M;
-            EXPECT_NE(M.find(C.Reason), std::string::npos) << M;
-        }
-        EXPECT_TRUE(PalettePages().empty());
+        ExpectRefused(C.Path, C.Reason);
     }
     EXPECT_THROW(UnloadPackage(nullptr), EPackageError);
+}
+
+// ---- files the check refuses ----
+
+std::vector<char> ReadAll(const std::string& Path) {
+    std::ifstream F(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& Path, const std::vector<char>& Bytes) {
+    std::ofstream F(Path, std::ios::binary | std::ios::trunc);
+    F.write(Bytes.data(), std::streamsize(Bytes.size()));
+    ASSERT_TRUE(F.flush()) << Path;
+}
+
+template <class T>
+T At(const std::vector<char>& B, uint64_t Offset) {
+    T V;
+    std::memcpy(&V, B.data() + Offset, sizeof V);
+    return V;
+}
+template <class T>
+void Put(std::vector<char>& B, uint64_t Offset, const T& V) {
+    std::memcpy(B.data() + Offset, &V, sizeof V);
+}
+
+// A scratch folder, removed with everything in it.
+class TScratch {
+public:
+    TScratch() {
+        std::string T = std::filesystem::temp_directory_path() / "qivpkgXXXXXX";
+        if (!mkdtemp(T.data())) throw std::runtime_error("mkdtemp");
+        Dir = T;
+    }
+    ~TScratch() { std::filesystem::remove_all(Dir); }
+    std::string operator/(const std::string& Name) const { return Dir + "/" + Name; }
+    std::string Dir;
+};
+
+class PackageCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sample = ReadAll(QIVTEST_SAMPLE_PKG);
+        ASSERT_GT(Sample.size(), sizeof(Elf64_Ehdr));
+        Header = At<Elf64_Ehdr>(Sample, 0);
+        ClearPalette();
+    }
+    void TearDown() override {
+        SetPackageFolders({});
+        ClearPalette();
+    }
+    // The sample package's bytes with a change, written to the scratch folder.
+    std::string Copy(const std::string& Name, const std::vector<char>& Bytes) {
+        const std::string P = Scratch / Name;
+        WriteAll(P, Bytes);
+        return P;
+    }
+    std::vector<char> Cut(uint64_t Size) const { return {Sample.begin(), Sample.begin() + std::ptrdiff_t(Size)}; }
+    Elf64_Shdr Section(uint64_t I) const { return At<Elf64_Shdr>(Sample, Header.e_shoff + I * sizeof(Elf64_Shdr)); }
+    uint64_t SectionOfType(uint32_t Type) const {
+        for (uint64_t I = 1; I < Header.e_shnum; ++I)
+            if (Section(I).sh_type == Type) return I;
+        ADD_FAILURE() << "no section of type " << Type;
+        return 0;
+    }
+
+    TScratch Scratch;
+    std::vector<char> Sample;
+    Elf64_Ehdr Header{};
+};
+
+struct TDamage {
+    const char* Label;
+    std::vector<char> Bytes;
+    TPackageFault Fault;
+    std::string Reason;
+};
+
+TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSeesThem) {
+    ASSERT_EQ(Header.e_ident[EI_CLASS], ELFCLASS64) << "the cases below are written for this host's 64-bit ELF";
+    uint64_t LastLoad = 0, LastLoadEnd = 0;
+    for (uint64_t I = 0; I < Header.e_phnum; ++I) {
+        const auto P = At<Elf64_Phdr>(Sample, Header.e_phoff + I * sizeof(Elf64_Phdr));
+        if (P.p_type == PT_LOAD && P.p_filesz > 0) LastLoad = P.p_offset + P.p_filesz / 2, LastLoadEnd = P.p_offset + P.p_filesz;
+    }
+    ASSERT_GT(LastLoad, Header.e_phoff + Header.e_phnum * sizeof(Elf64_Phdr));
+    ASSERT_LT(LastLoadEnd + 16, Header.e_shoff) << "non-loaded sections lie between the segments and the headers";
+
+    auto Flip = [&](auto&& Change) {
+        std::vector<char> B = Sample;
+        Change(B);
+        return B;
+    };
+    const uint64_t DynSym = SectionOfType(SHT_DYNSYM);
+    const Elf64_Shdr Names = Section(Section(DynSym).sh_link);
+    uint64_t Entry = 0;  // the file offset of QIV_Register's symbol
+    for (uint64_t Off = Section(DynSym).sh_offset; Off < Section(DynSym).sh_offset + Section(DynSym).sh_size;
+         Off += sizeof(Elf64_Sym))
+        if (std::strcmp(Sample.data() + Names.sh_offset + At<Elf64_Sym>(Sample, Off).st_name, "QIV_Register") == 0)
+            Entry = Off;
+    ASSERT_NE(Entry, 0u);
+    const std::vector<TDamage> Cases = {
+        {"empty", {}, TPackageFault::NotElf, "it is empty"},
+        {"cut inside the magic", Cut(3), TPackageFault::NotElf, "it is not an ELF file"},
+        {"cut inside the ELF header", Cut(40), TPackageFault::Damaged, "its ELF header ends at byte 64, past the end"},
+        {"cut inside the program headers", Cut(Header.e_phoff + sizeof(Elf64_Phdr) + 5), TPackageFault::Damaged,
+         "its program header table ends"},
+        {"cut inside a segment", Cut(LastLoad), TPackageFault::Damaged, "its loadable segment"},
+        {"cut between the segments and the section headers", Cut(LastLoadEnd + 16), TPackageFault::Damaged,
+         "its section header table ends"},
+        {"a section past the end",
+         Flip([&](auto& B) {
+             const uint64_t Last = Header.e_shoff + (Header.e_shnum - 1) * sizeof(Elf64_Shdr);
+             Put<uint64_t>(B, Last + offsetof(Elf64_Shdr, sh_offset), B.size() - 8);
+         }),
+         TPackageFault::Damaged, "its section " + std::to_string(Header.e_shnum - 1) + " ends at byte"},
+        {"cut before the section headers", Cut(Header.e_shoff), TPackageFault::Damaged, "its section header table ends"},
+        {"cut inside the section headers", Cut(Sample.size() - 1), TPackageFault::Damaged, "its section header table ends"},
+        {"not ELF", Flip([](auto& B) { B[1] = 'X'; }), TPackageFault::NotElf, "it is not an ELF file"},
+        {"32-bit", Flip([](auto& B) { B[EI_CLASS] = ELFCLASS32; }), TPackageFault::WrongHost,
+         "it is a 32-bit ELF object, this host loads 64-bit ones"},
+        {"big-endian", Flip([](auto& B) { B[EI_DATA] = ELFDATA2MSB; }), TPackageFault::WrongHost,
+         "it is big-endian, this host is little-endian"},
+        {"another machine", Flip([](auto& B) { Put<uint16_t>(B, offsetof(Elf64_Ehdr, e_machine), EM_AARCH64); }),
+         TPackageFault::WrongHost, "it is built for AArch64, this host is x86-64"},
+        {"an executable", Flip([](auto& B) { Put<uint16_t>(B, offsetof(Elf64_Ehdr, e_type), ET_EXEC); }),
+         TPackageFault::NotSharedObject, "it is an executable, not a shared object"},
+        {"a segment past the end",
+         Flip([&](auto& B) {
+             Put<uint64_t>(B, Header.e_phoff + offsetof(Elf64_Phdr, p_filesz), uint64_t(1) << 62);
+         }),
+         TPackageFault::Damaged, "its loadable segment 0 ends"},
+        {"a section-name table index out of range",
+         Flip([&](auto& B) { Put<uint16_t>(B, offsetof(Elf64_Ehdr, e_shstrndx), uint16_t(Header.e_shnum + 3)); }),
+         TPackageFault::Damaged, "section-name table index"},
+        {"a section name outside its table",
+         Flip([&](auto& B) { Put<uint32_t>(B, Header.e_shoff + sizeof(Elf64_Shdr) + offsetof(Elf64_Shdr, sh_name), 0xFFFFFFF0u); }),
+         TPackageFault::Damaged, "the name of its section 1 lies outside"},
+        {"a symbol name outside its table",
+         Flip([&](auto& B) {
+             Put<uint32_t>(B, Section(DynSym).sh_offset + sizeof(Elf64_Sym) + offsetof(Elf64_Sym, st_name), 0xFFFFFFF0u);
+         }),
+         TPackageFault::Damaged, "the name of its dynamic symbol 1 lies outside"},
+        {"dynamic symbols with a wrong entry size",
+         Flip([&](auto& B) {
+             Put<uint64_t>(B, Header.e_shoff + DynSym * sizeof(Elf64_Shdr) + offsetof(Elf64_Shdr, sh_entsize), 7);
+         }),
+         TPackageFault::Damaged, "its dynamic symbol table has entries of 7 bytes"},
+        {"dynamic names without their final NUL",
+         Flip([&](auto& B) { B[Names.sh_offset + Names.sh_size - 1] = 'x'; }), TPackageFault::Damaged,
+         "its dynamic string table does not end in a NUL"},
+        {"the entry marked as data",
+         Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_info)] = ELF64_ST_INFO(STB_GLOBAL, STT_OBJECT); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is a data object, not a function"},
+        {"the entry local",
+         Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_info)] = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is local, not exported"},
+        {"the entry hidden", Flip([&](auto& B) { B[Entry + offsetof(Elf64_Sym, st_other)] = STV_HIDDEN; }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register is hidden, not exported"},
+        {"the entry in a data section",
+         Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(DynSym)); }),
+         TPackageFault::BadEntry, "its registration entry QIV_Register does not lie in code"},
+        {"the entry undefined",
+         Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(SHN_UNDEF)); }),
+         TPackageFault::NoEntry, "it has no registration entry QIV_Register"},
+    };
+    for (size_t I = 0; I < Cases.size(); ++I) {
+        const TDamage& C = Cases[I];
+        SCOPED_TRACE(C.Label);
+        const std::string P = Copy("libpack_Damaged" + std::to_string(I) + ".so", C.Bytes);
+        const TPackageCheck R = CheckPackageFile(P);
+        EXPECT_EQ(R.Fault, C.Fault) << R.Reason;
+        EXPECT_EQ(R.Reason.rfind(P + " is ", 0), 0u) << R.Reason;
+        EXPECT_NE(R.Reason.find(C.Reason), std::string::npos) << R.Reason;
+        const TPackageCheck InMemory = CheckPackageImage(C.Bytes.data(), C.Bytes.size(), P);
+        EXPECT_EQ(InMemory.Fault, R.Fault);
+        EXPECT_EQ(InMemory.Reason, R.Reason);
+        ExpectRefused(P, C.Reason);
+    }
+}
+
+TEST_F(PackageCheck, ASparseFileClaimingHugeTablesIsRefusedWithoutReadingThem) {
+    const uint64_t DynSym = SectionOfType(SHT_DYNSYM);
+    const uint64_t Claim = (uint64_t(3) << 30) / sizeof(Elf64_Sym) * sizeof(Elf64_Sym);
+    std::vector<char> B = Sample;
+    const uint64_t Entry = Header.e_shoff + DynSym * sizeof(Elf64_Shdr);
+    Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_offset), B.size());
+    Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_size), Claim);
+    const std::string P = Copy("libpack_Sparse.so", B);
+    std::filesystem::resize_file(P, B.size() + Claim);  // holes, no blocks
+    const TPackageCheck R = CheckPackageFile(P);
+    EXPECT_EQ(R.Fault, TPackageFault::Unreadable) << R.Reason;
+    EXPECT_EQ(R.Reason, P + " cannot be checked: its dynamic symbol table takes " + std::to_string(Claim) +
+                            " bytes, more than a package's tables may (1073741824)");
+}
+
+TEST_F(PackageCheck, LibrariesWithoutAFunctionEntryAreRefusedAndNothingOfThemRuns) {
+    ASSERT_EQ(getenv("QIVTEST_CONSTRUCTOR_RAN"), nullptr);
+    const struct {
+        const char* Label;
+        std::string Path;
+        TPackageFault Fault;
+        const char* Reason;
+    } Cases[] = {
+        {"a variable as the entry", QIVTEST_DATA_ENTRY, TPackageFault::BadEntry,
+         " is not a package: its registration entry QIV_Register is a data object, not a function"},
+        {"a constructor and no entry", QIVTEST_CONSTRUCTOR_NO_ENTRY, TPackageFault::NoEntry,
+         " is not a package: it has no registration entry QIV_Register"},
+        {"the utilities package alone", QIVTEST_UTILITIES_PKG, TPackageFault::NoEntry,
+         " is not a package: it has no registration entry QIV_Register"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        const TPackageCheck R = CheckPackageFile(C.Path);
+        EXPECT_EQ(R.Fault, C.Fault) << R.Reason;
+        EXPECT_EQ(R.Reason, C.Path + C.Reason);
+        ExpectRefused(C.Path, C.Path + C.Reason);
+    }
+    EXPECT_EQ(getenv("QIVTEST_CONSTRUCTOR_RAN"), nullptr) << "the refused library's constructor ran";
+    // The mark is real: loading the library does leave it.
+    void* H = dlopen(QIVTEST_CONSTRUCTOR_NO_ENTRY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(H, nullptr) << dlerror();
+    EXPECT_STREQ(getenv("QIVTEST_CONSTRUCTOR_RAN"), "1");
+    dlclose(H);
+    unsetenv("QIVTEST_CONSTRUCTOR_RAN");
+}
+
+TEST_F(PackageCheck, ASystemLibraryIsNoPackage) {
+    void* H = dlopen("libz.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!H) GTEST_SKIP() << "no libz.so.1 on this machine";
+    link_map* Map = nullptr;
+    ASSERT_EQ(dlinfo(H, RTLD_DI_LINKMAP, &Map), 0);
+    const std::string Path = Map->l_name;
+    dlclose(H);
+    const TPackageCheck R = CheckPackageFile(Path);
+    EXPECT_EQ(R.Fault, TPackageFault::NoEntry) << R.Reason;
+    ExpectRefused(Path, Path + " is not a package: it has no registration entry QIV_Register");
+}
+
+TEST_F(PackageCheck, PackagesPass) {
+    for (const char* P : {QIVTEST_SAMPLE_PKG, QIVTEST_TINY_PKG, QIVTEST_NEEDS_ABSENT_PKG}) {
+        const TPackageCheck R = CheckPackageFile(P);
+        EXPECT_TRUE(R) << R.Reason;
+        EXPECT_EQ(R.Reason, "");
+    }
+    HMODULE M = LoadPackage(QIVTEST_TINY_PKG);
+    ASSERT_NE(M, nullptr);
+    EXPECT_TRUE(PalettePages().empty()) << "its Register registers nothing";
+    UnloadPackage(M);
+}
+
+// ---- package folders ----
+
+TEST_F(PackageCheck, PackagesLoadOnlyFromDirectlyInsideTheGivenFolders) {
+    namespace fs = std::filesystem;
+    for (const char* D : {"in", "out", "in/sub"}) fs::create_directory(Scratch / D);
+    const std::string Inside = Copy("in/libpack_Sample.so", Sample);
+    const std::string Outside = Copy("out/libpack_Sample.so", Sample);
+    const std::string Deeper = Copy("in/sub/libpack_Sample.so", Sample);
+    fs::create_symlink(Outside, Scratch / "in/libpack_Link.so");
+    fs::create_symlink(Inside, Scratch / "in/libpack_Alias.so");
+    fs::create_directory_symlink(Scratch / "in", Scratch / "in-link");
+
+    SetPackageFolders({Scratch / "in-link"});
+    ASSERT_EQ(PackageFolders(), (std::vector<std::string>{fs::canonical(Scratch / "in")})) << "kept as its real path";
+    for (const std::string& P : {Inside, Scratch / "in/libpack_Alias.so", Scratch / "in-link/libpack_Sample.so"}) {
+        SCOPED_TRACE(P);
+        HMODULE M = LoadPackage(P);
+        EXPECT_NE(FindPaletteEntry("TSampleGadget"), nullptr);
+        UnloadPackage(M);
+    }
+    const std::string Folder = fs::canonical(Scratch / "in");
+    ExpectRefused(Outside, Outside + " is not in a package folder: its file " + fs::canonical(Outside).string() +
+                               " lies outside " + Folder);
+    ExpectRefused(Scratch / "in/libpack_Link.so", "its file " + fs::canonical(Outside).string() + " lies outside");
+    ExpectRefused(Deeper, "its file " + fs::canonical(Deeper).string() + " lies outside");
+
+    AddPackageFolder(Scratch / "out");
+    AddPackageFolder(Scratch / "out/");  // the same folder: kept once
+    EXPECT_EQ(PackageFolders().size(), 2u);
+    HMODULE M = LoadPackage(Scratch / "in/libpack_Link.so");
+    EXPECT_NE(FindPaletteEntry("TSampleGadget"), nullptr);
+    UnloadPackage(M);
+
+    for (const std::string& Bad : {Scratch / "none", Inside}) {
+        SCOPED_TRACE(Bad);
+        try {
+            AddPackageFolder(Bad);
+            ADD_FAILURE() << "a folder that is none must raise";
+        } catch (const EPackageError& E) {
+            EXPECT_EQ(std::string(E.what()).rfind("Package folder " + Bad + ": ", 0), 0u) << E.what();
+        }
+    }
+    EXPECT_EQ(PackageFolders().size(), 2u) << "a refused folder changes nothing";
 }
 
 }  // namespace
