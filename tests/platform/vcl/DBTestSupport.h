@@ -29,6 +29,7 @@ public:
     void Exec(const std::string& Sql) const {
         sqlite3* Db = nullptr;
         ASSERT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
+        sqlite3_busy_timeout(Db, 5000);  // a writer of the test may still hold the file
         char* Err = nullptr;
         const int Rc = sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Err);
         const std::string Msg = Err ? Err : "";
@@ -41,6 +42,7 @@ public:
     std::vector<std::string> Query(const std::string& Sql) const {
         sqlite3* Db = nullptr;
         EXPECT_EQ(sqlite3_open(FPath.c_str(), &Db), SQLITE_OK);
+        sqlite3_busy_timeout(Db, 5000);
         sqlite3_stmt* St = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(Db, Sql.c_str(), -1, &St, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
         std::vector<std::string> Rows;
