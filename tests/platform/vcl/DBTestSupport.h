@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,20 +11,26 @@
 
 namespace VclTest {
 
-// In the temp dir, named after the running test; absent before the test, removed after it.
+// In the temp dir, named after the running test and the process (two builds may run the same
+// test at once); absent before the test, removed after it with its journal.
 class TTestDatabase {
 public:
     explicit TTestDatabase(const std::string& Prefix)
         : FPath((std::filesystem::temp_directory_path() /
-                 (Prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
+                 (Prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(::getpid()) + ".db"))
                     .string()) {
-        std::filesystem::remove(FPath);
+        Remove();
     }
-    ~TTestDatabase() { std::filesystem::remove(FPath); }
+    ~TTestDatabase() { Remove(); }
     TTestDatabase(const TTestDatabase&) = delete;
     TTestDatabase& operator=(const TTestDatabase&) = delete;
 
     const std::string& Path() const { return FPath; }
+
+    void Remove() const {
+        for (const char* Suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(FPath + Suffix);
+    }
 
     // Runs SQL on the file (creating it); a failure fails the test with SQLite's message.
     void Exec(const std::string& Sql) const {
