@@ -45,6 +45,9 @@ Windows::HFONT TFont::Handle() {
         while (N > 0 && N < FName.size() && (uint8_t(FName[N]) & 0xC0) == 0x80) --N;
         std::memcpy(L.lfFaceName, FName.data(), N);
         FHandle = Windows::CreateFontIndirect(&L);
+        // A machine without fonts is told what to install; the handle is asked for again next time.
+        if (!FHandle && Windows::GetLastError() == Windows::ERROR_NO_USABLE_FONT) throw Exception(SNoUsableFont);
+        if (!FHandle) throw EOutOfResources(SOutOfResources);
     }
     return FHandle;
 }

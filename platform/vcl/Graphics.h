@@ -125,6 +125,8 @@ public:
     void Assign(TPersistent* Source) override;
 
     // The platform font for the current properties, made on first use and after each change.
+    // Raises Exception (SNoUsableFont) on a machine without any usable font file, and
+    // EOutOfResources when the platform refuses the font.
     Windows::HFONT Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
 
@@ -346,6 +348,7 @@ public:
 
 inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* SOutOfResources = "Out of system resources";
+inline constexpr const char* SNoUsableFont = "No usable font found: install the Debian package fonts-dejavu-core";
 inline constexpr const char* SScanLine = "Scan line index out of range";
 
 }  // namespace Vcl

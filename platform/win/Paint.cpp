@@ -223,7 +223,7 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
 }
 
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip) {
-    if (!LookupWindow(Wnd)) return nullptr;
+    if (!LookupWindow(Wnd) || InjectFault(Testing::TResource::DC)) return nullptr;
     HDC DC = nullptr;
     try {
         TWindowDC Info;
