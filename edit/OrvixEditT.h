@@ -279,6 +279,7 @@ protected:
 
     // The inherited handling is not called.
     void CMFontChanged(Vcl::TMessage& /*Message*/) override {
+        this->Font()->Handle();  // a font the platform refuses raises before anything is rebuilt
         AutoHeight();
         UpdateRegion(true);
         if (this->HandleAllocated())

@@ -114,6 +114,8 @@ using TFontCharset = uint8_t;
 // A font description whose platform font handle is made on demand. Size (points) and Height
 // (pixels; negative: character height, positive: cell height) are two views of one value at
 // PixelsPerInch. Every effective change fires OnChange once; setting an equal value does not.
+// A change that an OnChange handler raises on (the platform refused the new font) is undone, so
+// it can be made again.
 class TFont : public TPersistent {
     VCL_CLASS(TFont)
 public:
@@ -155,6 +157,9 @@ protected:
 
 private:
     void FreeHandle();
+    // Applies a change and fires OnChange; NewHandle: the platform font changes with it.
+    template <class TApply>
+    void Commit(bool NewHandle, TApply Apply);
 
     std::string FName = "MS Sans Serif";
     int32_t FHeight = -11;

@@ -1,10 +1,11 @@
 // Both edit controls when the platform refuses a resource: every kind the controls create (DIB
 // section, DC, region, window, font, brush, bitmap selection) fails at each of its creations in
 // turn, N = 1 … until the operation no longer gets that far, during construction, resize, font
-// change, paint and window recreation. Each case checks that nothing crashes, that whatever is
-// raised is the class library's exception (the surface's own message where the surface fails),
-// that nothing leaks, and that the control, once the resource can be had again, resizes, takes
-// typed text and paints exactly as a control that never saw the fault.
+// changes, paint and window recreation, with and without AutoSize. Each case checks that nothing
+// crashes, that whatever is raised is the class library's exception (the surface's own message
+// where the surface fails), that nothing leaks, and that the control, once the resource can be
+// had again and what raised has been done again, resizes, takes typed text and paints exactly as
+// a control that never saw the fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,14 +48,15 @@ bool IsSurfaceMessage(const std::string& M) { return M == SFailedDIB || M == SFa
 // ---- the controls and the operations ----
 using TMake = void (*)(TForm* F, TWinControl*& E);
 
-// A 121 × 21 control at (20, 20) on F with its window; E holds it as soon as it exists.
-template <class T>
+// A 121 × 21 control at (20, 20) on F with its window, its height fitted to the font when
+// AutoSize; E holds it as soon as it exists.
+template <class T, bool AutoSize>
 void Construct(TForm* F, TWinControl*& E) {
     auto* C = new T(F);
     E = C;
     C->SetName("Edit");
     C->SetText("");
-    C->SetAutoSize(false);
+    C->SetAutoSize(AutoSize);
     C->SetBounds(20, 20, 121, 21);
     C->SetParent(F);
     C->HandleNeeded();
@@ -66,8 +68,10 @@ struct TControlKind {
     TMake Make;
 };
 const TControlKind Controls[] = {
-    {"TOrvixEdit", &Construct<OrvixEdit::TOrvixEdit>},
-    {"TOrvixDBEdit", &Construct<OrvixDBEdit::TOrvixDBEdit>},
+    {"TOrvixEdit", &Construct<OrvixEdit::TOrvixEdit, false>},
+    {"TOrvixDBEdit", &Construct<OrvixDBEdit::TOrvixDBEdit, false>},
+    {"TOrvixEdit_AutoSize", &Construct<OrvixEdit::TOrvixEdit, true>},
+    {"TOrvixDBEdit_AutoSize", &Construct<OrvixDBEdit::TOrvixDBEdit, true>},
 };
 
 struct TOperation {
@@ -83,9 +87,13 @@ const TOperation Operations[] = {
          E->SetWidth(170);
          Application->ProcessMessages();
      }},
-    {"font change",
+    {"font size",
      [](TForm*, TWinControl*& E, TMake) {
          E->Font()->SetSize(14);
+         Application->ProcessMessages();
+     }},
+    {"font name",
+     [](TForm*, TWinControl*& E, TMake) {
          E->Font()->SetName(TallFace);
          Application->ProcessMessages();
      }},
@@ -152,6 +160,21 @@ protected:
     void SetUp() override {
         OrvixFixture::SetUp();
         Windows::Testing::RegisterFixedFont(TallFace, 7, 16, 4);
+        // A background of three fills instead of the plaid's many: each brush it takes is one
+        // more case of the same path, while two bands across the controls still show a
+        // background that is missing or shifted.
+        TForm* Form = F.get();
+        Form->SetOnPaint([Form](TObject*) {
+            TCanvas* C = Form->Canvas();
+            C->Brush()->SetColor(TColor(0x00F0F0F0));
+            C->FillRect({0, 0, Form->ClientWidth(), Form->ClientHeight()});
+            C->Brush()->SetColor(TColor(0x0040B0E0));
+            C->FillRect({0, 25, Form->ClientWidth(), 33});
+            C->Brush()->SetColor(TColor(0x00A05020));
+            C->FillRect({60, 0, 68, Form->ClientHeight()});
+        });
+        Form->Invalidate();
+        Application->ProcessMessages();
         Application->SetOnException([this](TObject*, const std::exception& X) { Raised.push_back(Describe(X)); });
     }
     void TearDown() override {
@@ -224,6 +247,12 @@ TEST_P(FaultInjection, EachCreationFailsInTurnWithoutCrashLeakOrLastingHarm) {
                 }
                 EXPECT_NE(E, nullptr) << "no control, yet nothing raised";
                 if (!E) break;
+                if (!IsConstruction && !Raised.empty()) {
+                    // What raised is done again, as its caller would once told.
+                    Raised.clear();
+                    Op.Run(F.get(), E, Control.Make);
+                    EXPECT_TRUE(Raised.empty()) << "done again: " << Raised.front().Message;
+                }
                 Raised.clear();
                 const Windows::TScreenImage After = UseAndCapture(F.get(), E);
                 EXPECT_TRUE(Raised.empty()) << "once the resource can be had: " << Raised.front().Message;
