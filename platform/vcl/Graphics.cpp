@@ -388,11 +388,16 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
         Windows::DeleteObject(B);
         throw EOutOfResources(SOutOfResources);
     }
+    Windows::HGDIOBJ Prev = Windows::SelectObject(DC, B);
+    if (!Prev) {  // the old bitmap is still the DC's: it stays as it was
+        if (DC != FDC) Windows::DeleteDC(DC);
+        Windows::DeleteObject(B);
+        throw EOutOfResources(SOutOfResources);
+    }
     auto* NewBits = static_cast<uint32_t*>(Bits);
     for (int32_t Y = 0; Y < std::min(AHeight, FHeight); ++Y)
         std::memcpy(NewBits + size_t(Y) * size_t(AWidth), FBits + size_t(Y) * size_t(FWidth),
                     size_t(std::min(AWidth, FWidth)) * 4);
-    Windows::HGDIOBJ Prev = Windows::SelectObject(DC, B);
     if (FDC) {
         Windows::DeleteObject(FBitmap);
     } else {
