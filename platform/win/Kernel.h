@@ -9,8 +9,9 @@ namespace Windows {
 // or the result does not fit 32 bits.
 int32_t MulDiv(int32_t A, int32_t B, int32_t C);
 
-// Why the calling thread's last failed call failed; a call that fails sets it, one that
-// succeeds may leave it as it was.
+// Why the calling thread's last failed call failed, for the calls that set it: the font and
+// text calls (ERROR_NO_USABLE_FONT) and every creation call fault injection refuses
+// (ERROR_NOT_ENOUGH_MEMORY, FaultInjection.h). A call that succeeds may leave it as it was.
 uint32_t GetLastError();
 void SetLastError(uint32_t Code);
 

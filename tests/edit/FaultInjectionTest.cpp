@@ -227,7 +227,15 @@ TEST_P(FaultInjection, EachCreationFailsInTurnWithoutCrashLeakOrLastingHarm) {
                     EXPECT_TRUE(R.Vcl) << "raised " << R.Type << ": " << R.Message;
                     if (IsSurfaceMessage(R.Message)) {
                         EXPECT_STREQ(R.Message.c_str(), Expected);
+                        EXPECT_EQ(R.Type, typeid(Vcl::Exception).name()) << "the surface raises Exception itself";
                     }
+                }
+                // The first DIB section, DC and selection of a construction are the surface's: the
+                // control is not made, with the surface's message.
+                if (IsConstruction && N == 1 && Expected) {
+                    EXPECT_EQ(E, nullptr) << "a control whose surface cannot be made";
+                    ASSERT_EQ(Raised.size(), 1u);
+                    EXPECT_EQ(Raised.front().Message, Expected);
                 }
                 // Only the surface makes DIB sections and selects bitmaps: their failure is its.
                 if (Kind == TResource::DIBSection || Kind == TResource::Selection) {
