@@ -37,6 +37,7 @@ void TOrvixDBEdit::CreateWnd() {
 
 // The inherited handling is not called.
 void TOrvixDBEdit::CMFontChanged(Vcl::TMessage& /*Message*/) {
+    Font()->Handle();  // a font the platform refuses raises before anything is rebuilt
     doSetWindowRgn();
     if (HandleAllocated()) Perform(Windows::WM_SETFONT, reinterpret_cast<uintptr_t>(Font()->Handle()), 0);
     NotifyControls(Vcl::CM_PARENTFONTCHANGED);

@@ -166,7 +166,9 @@ public:
             return;
         }
         if (State.Contains(Vcl::csLoading)) return;
-        Windows::SetWindowRgn(this->Handle(), WindowRegion(), Redraw);
+        // The window first: when it cannot be created, no region is left without an owner.
+        const Windows::HWND Wnd = this->Handle();
+        Windows::SetWindowRgn(Wnd, WindowRegion(), Redraw);
     }
 
     // The region the window is cut to; see the region table in the comments of WindowRegion.
@@ -277,6 +279,7 @@ protected:
 
     // The inherited handling is not called.
     void CMFontChanged(Vcl::TMessage& /*Message*/) override {
+        this->Font()->Handle();  // a font the platform refuses raises before anything is rebuilt
         AutoHeight();
         UpdateRegion(true);
         if (this->HandleAllocated())
@@ -323,8 +326,10 @@ private:
     }
     // The font's tmHeight, measured through a screen DC each time; nothing is cached.
     int32_t FontHeight() {
+        // The handle first: a font that cannot be had raises before the DC is taken.
+        const Windows::HFONT Font = this->Font()->Handle();
         const Windows::HDC DC = Windows::GetDC(nullptr);
-        const Windows::HGDIOBJ Old = Windows::SelectObject(DC, this->Font()->Handle());
+        const Windows::HGDIOBJ Old = Windows::SelectObject(DC, Font);
         Windows::TEXTMETRIC TM{};
         Windows::GetTextMetricsA(DC, &TM);
         Windows::SelectObject(DC, Old);

@@ -45,15 +45,48 @@ Windows::HFONT TFont::Handle() {
         while (N > 0 && N < FName.size() && (uint8_t(FName[N]) & 0xC0) == 0x80) --N;
         std::memcpy(L.lfFaceName, FName.data(), N);
         FHandle = Windows::CreateFontIndirect(&L);
+        // A machine without fonts is told what to install; the handle is asked for again next time.
+        if (!FHandle && Windows::GetLastError() == Windows::ERROR_NO_USABLE_FONT) throw Exception(SNoUsableFont);
+        if (!FHandle) throw EOutOfResources(SOutOfResources);
     }
     return FHandle;
 }
 
+// The old handle stays until the change holds: a window may still be drawing with it, and on a
+// raise it is the handle again, with the old properties.
+template <class TApply>
+void TFont::Commit(bool NewHandle, TApply Apply) {
+    const std::string Name = FName;
+    const int32_t Height = FHeight, PixelsPerInch = FPixelsPerInch;
+    const TFontStyles Style = FStyle;
+    const TColor Color = FColor;
+    const TFontPitch Pitch = FPitch;
+    const TFontCharset Charset = FCharset;
+    const Windows::HFONT Old = FHandle;
+    Apply();
+    if (NewHandle) FHandle = nullptr;
+    try {
+        Changed();
+    } catch (...) {
+        if (NewHandle) {
+            if (FHandle && FHandle != Old) Windows::DeleteFontDeferred(FHandle);
+            FHandle = Old;
+        }
+        FName = Name;
+        FHeight = Height;
+        FPixelsPerInch = PixelsPerInch;
+        FStyle = Style;
+        FColor = Color;
+        FPitch = Pitch;
+        FCharset = Charset;
+        throw;
+    }
+    if (NewHandle && Old && Old != FHandle) Windows::DeleteFontDeferred(Old);
+}
+
 void TFont::SetName(const std::string& Value) {
     if (Value == FName) return;
-    FName = Value;
-    FreeHandle();
-    Changed();
+    Commit(true, [&] { FName = Value; });
 }
 
 int32_t TFont::Size() const { return -Windows::MulDiv(FHeight, 72, FPixelsPerInch); }
@@ -62,44 +95,34 @@ void TFont::SetSize(int32_t Value) { SetHeight(-Windows::MulDiv(Value, FPixelsPe
 
 void TFont::SetHeight(int32_t Value) {
     if (Value == FHeight) return;
-    FHeight = Value;
-    FreeHandle();
-    Changed();
+    Commit(true, [&] { FHeight = Value; });
 }
 
 void TFont::SetStyle(TFontStyles Value) {
     if (Value == FStyle) return;
-    FStyle = Value;
-    FreeHandle();
-    Changed();
+    Commit(true, [&] { FStyle = Value; });
 }
 
 // The colour is not part of the platform font: the handle stays.
 void TFont::SetColor(TColor Value) {
     if (Value == FColor) return;
-    FColor = Value;
-    Changed();
+    Commit(false, [&] { FColor = Value; });
 }
 
 void TFont::SetPitch(TFontPitch Value) {
     if (Value == FPitch) return;
-    FPitch = Value;
-    FreeHandle();
-    Changed();
+    Commit(true, [&] { FPitch = Value; });
 }
 
 void TFont::SetCharset(TFontCharset Value) {
     if (Value == FCharset) return;
-    FCharset = Value;
-    FreeHandle();
-    Changed();
+    Commit(true, [&] { FCharset = Value; });
 }
 
 // Height stays; Size is what reads differently at another resolution.
 void TFont::SetPixelsPerInch(int32_t Value) {
     if (Value == FPixelsPerInch || Value <= 0) return;
-    FPixelsPerInch = Value;
-    Changed();
+    Commit(false, [&] { FPixelsPerInch = Value; });
 }
 
 void TFont::Assign(TPersistent* Source) {
@@ -112,15 +135,16 @@ void TFont::Assign(TPersistent* Source) {
     const bool FontChanged = F->FName != FName || F->FHeight != FHeight || F->FStyle != FStyle || F->FPitch != FPitch ||
                              F->FCharset != FCharset;
     const bool Any = FontChanged || F->FColor != FColor || F->FPixelsPerInch != FPixelsPerInch;
-    FName = F->FName;
-    FHeight = F->FHeight;
-    FStyle = F->FStyle;
-    FColor = F->FColor;
-    FPitch = F->FPitch;
-    FCharset = F->FCharset;
-    FPixelsPerInch = F->FPixelsPerInch;
-    if (FontChanged) FreeHandle();
-    if (Any) Changed();
+    if (!Any) return;
+    Commit(FontChanged, [&] {
+        FName = F->FName;
+        FHeight = F->FHeight;
+        FStyle = F->FStyle;
+        FColor = F->FColor;
+        FPitch = F->FPitch;
+        FCharset = F->FCharset;
+        FPixelsPerInch = F->FPixelsPerInch;
+    });
 }
 
 // ---- pens and brushes ----
@@ -364,11 +388,16 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
         Windows::DeleteObject(B);
         throw EOutOfResources(SOutOfResources);
     }
+    Windows::HGDIOBJ Prev = Windows::SelectObject(DC, B);
+    if (!Prev) {  // the old bitmap is still the DC's: it stays as it was
+        if (DC != FDC) Windows::DeleteDC(DC);
+        Windows::DeleteObject(B);
+        throw EOutOfResources(SOutOfResources);
+    }
     auto* NewBits = static_cast<uint32_t*>(Bits);
     for (int32_t Y = 0; Y < std::min(AHeight, FHeight); ++Y)
         std::memcpy(NewBits + size_t(Y) * size_t(AWidth), FBits + size_t(Y) * size_t(FWidth),
                     size_t(std::min(AWidth, FWidth)) * 4);
-    Windows::HGDIOBJ Prev = Windows::SelectObject(DC, B);
     if (FDC) {
         Windows::DeleteObject(FBitmap);
     } else {

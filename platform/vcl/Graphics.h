@@ -114,6 +114,8 @@ using TFontCharset = uint8_t;
 // A font description whose platform font handle is made on demand. Size (points) and Height
 // (pixels; negative: character height, positive: cell height) are two views of one value at
 // PixelsPerInch. Every effective change fires OnChange once; setting an equal value does not.
+// A change that an OnChange handler raises on (the platform refused the new font) is undone, so
+// it can be made again.
 class TFont : public TPersistent {
     VCL_CLASS(TFont)
 public:
@@ -125,6 +127,8 @@ public:
     void Assign(TPersistent* Source) override;
 
     // The platform font for the current properties, made on first use and after each change.
+    // Raises Exception (SNoUsableFont) on a machine without any usable font file, and
+    // EOutOfResources when the platform refuses the font.
     Windows::HFONT Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
 
@@ -153,6 +157,9 @@ protected:
 
 private:
     void FreeHandle();
+    // Applies a change and fires OnChange; NewHandle: the platform font changes with it.
+    template <class TApply>
+    void Commit(bool NewHandle, TApply Apply);
 
     std::string FName = "MS Sans Serif";
     int32_t FHeight = -11;
@@ -346,6 +353,7 @@ public:
 
 inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* SOutOfResources = "Out of system resources";
+inline constexpr const char* SNoUsableFont = "No usable font found: install the Debian package fonts-dejavu-core";
 inline constexpr const char* SScanLine = "Scan line index out of range";
 
 }  // namespace Vcl

@@ -55,6 +55,7 @@ HBRUSH MakeStock(COLORREF Color, bool Null) {
 }  // namespace detail
 
 HBRUSH CreateSolidBrush(COLORREF Color) {
+    if (detail::InjectFault(Testing::TResource::Brush)) return nullptr;
     auto B = std::make_unique<detail::TBrushObj>();
     B->Color = Color & 0x00FFFFFF;
     return detail::Register<HBRUSH>(std::move(B));

@@ -1,6 +1,6 @@
 // Bitmaps, device contexts and block copies of the GDI stand-in.
 //
-// Sections: settings and faults · bitmap and DC objects · bitmap and DC calls · clipping ·
+// Sections: settings · bitmap and DC objects · bitmap and DC calls · clipping ·
 // DC state · block transfer.
 //
 // A bitmap counts as selected into a DC while the DC's current state or any of its saved
@@ -21,7 +21,7 @@
 namespace Windows::detail {
 namespace {
 
-// ---- settings and faults ----
+// ---- settings ----
 constexpr uint64_t DefaultDIBLimit = uint64_t(1) << 30;
 
 std::atomic<uint64_t>& DIBLimit() {
@@ -34,10 +34,6 @@ std::atomic<uint64_t>& DIBLimit() {
     }();
     return Limit;
 }
-
-std::atomic<bool> PendingFaults[3];
-
-bool TakeFault(Testing::TGdiFault F) { return PendingFaults[size_t(F)].exchange(false); }
 
 // ---- helpers ----
 int32_t Clamp32(int64_t V) {
@@ -132,22 +128,15 @@ namespace Windows {
 
 using namespace detail;
 
-// ---- settings and test hooks ----
+// ---- settings ----
 void SetDIBSectionLimit(uint64_t Bytes) { DIBLimit().store(Bytes); }
 uint64_t GetDIBSectionLimit() { return DIBLimit().load(); }
-
-namespace Testing {
-void FailNext(TGdiFault Fault) { PendingFaults[size_t(Fault)].store(true); }
-void ClearFaults() {
-    for (auto& F : PendingFaults) F.store(false);
-}
-}  // namespace Testing
 
 // ---- bitmap and DC calls ----
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, HANDLE Section, DWORD Offset) {
     static_assert(alignof(std::max_align_t) >= 16, "calloc must give 16-byte aligned rows");
     if (Bits) *Bits = nullptr;
-    if (TakeFault(Testing::TGdiFault::CreateDIBSection)) return nullptr;
+    if (InjectFault(Testing::TResource::DIBSection)) return nullptr;
     if (!Info || !Bits || Usage != DIB_RGB_COLORS || Section || Offset) return nullptr;
     const BITMAPINFOHEADER& H = Info->bmiHeader;
     // Only the surface's format: top-down, 32 bits per pixel, uncompressed.
@@ -176,7 +165,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, H
 }
 
 HDC CreateCompatibleDC(HDC DC) {
-    if (TakeFault(Testing::TGdiFault::CreateCompatibleDC)) return nullptr;
+    if (InjectFault(Testing::TResource::DC)) return nullptr;
     if (DC && !Lookup<TDCObj>(DC)) return nullptr;
     try {
         auto D = std::make_unique<TDCObj>();
@@ -198,7 +187,7 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj) {
     if (!O) return nullptr;
     switch (O->Kind) {
         case TObjKind::Bitmap: {
-            if (TakeFault(Testing::TGdiFault::SelectObject)) return nullptr;
+            if (InjectFault(Testing::TResource::Selection)) return nullptr;
             TDCObj* D = Lookup<TDCObj>(DC);
             if (!D || !D->IsMemoryDC) return nullptr;
             auto* B = static_cast<TBitmapObj*>(O);

@@ -655,7 +655,7 @@ void Paint(HWND Wnd, HDC DC) {
                 FillColour(DC, Intersect(TRect{Cx, Top, Cx + 1, Top + L.Height}, F), TextColour);
         }
     } catch (const std::exception&) {
-        // No usable font on this machine: the background stays without text.
+        // Out of memory while laying the text out: the background stays without text.
     }
     RestoreDC(DC, Saved);
 }

@@ -5,9 +5,10 @@
 // Sections: engine state · glyph cache · fixed test faces · FreeType faces · matching ·
 // resolving fonts · font calls.
 //
-// Faces load lazily on first use and stay cached per (file, index, pixel size, synthetic
-// style), so creating a font costs nothing and a missing font file shows only when text is
-// measured or drawn.
+// Faces stay cached per (file, index, pixel size, synthetic style). CreateFontIndirect resolves
+// its face at once, so a machine without any usable font file shows at the first font created
+// (0, last error ERROR_NO_USABLE_FONT); the stock font, made without asking, shows at the
+// first text call instead, which then fails the same way.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -23,13 +24,12 @@
 #include <string>
 #include <tuple>
 
-#include "platform/vcl/SysUtils.h"
 #include "platform/win/Font_p.h"
+#include "platform/win/Kernel.h"
 
 namespace Windows::detail {
 namespace {
 
-constexpr const char* SNoUsableFont = "No usable font found: install the Debian package fonts-dejavu-core";
 constexpr int32_t DefaultEmPixels = 11;  // 8 points at 96 DPI, the class library's default
 constexpr int32_t MaxEmPixels = 2048;    // keeps glyph bitmaps of absurd sizes bounded
 constexpr const char* DefaultFamily = "sans-serif";
@@ -384,19 +384,20 @@ std::shared_ptr<TFontFace> Resolve(const LOGFONT& L) {
         if (!File) continue;
         if (std::shared_ptr<TFontFace> Face = SizedFace(File, *M, EmPixels(L.lfHeight, *File))) return Face;
     }
-    throw Vcl::Exception(SNoUsableFont);
+    return nullptr;
 }
 
 }  // namespace
 
 TFontObj::~TFontObj() = default;
 
-TFontFace& FaceOf(TFontObj& Font) {
+TFontFace* FaceOf(TFontObj& Font) {
     if (!Font.Face || Font.FaceGeneration != FixedGeneration) {
         Font.Face = Resolve(Font.Log);
         Font.FaceGeneration = FixedGeneration;
     }
-    return *Font.Face;
+    if (!Font.Face) SetLastError(ERROR_NO_USABLE_FONT);
+    return Font.Face.get();
 }
 
 TFontObj& SelectedFont(const TDCObj& DC) {
@@ -404,8 +405,8 @@ TFontObj& SelectedFont(const TDCObj& DC) {
     return *Lookup<TFontObj>(GetStockFont());
 }
 
-TEXTMETRIC MetricsFor(TFontObj& Font) {
-    TEXTMETRIC M = FaceOf(Font).Metrics();
+TEXTMETRIC MetricsFor(const TFontObj& Font, TFontFace& Face) {
+    TEXTMETRIC M = Face.Metrics();
     const LOGFONT& L = Font.Log;
     M.tmWeight = L.lfWeight > 0 ? L.lfWeight : FW_NORMAL;
     M.tmItalic = L.lfItalic ? 255 : 0;
@@ -423,13 +424,18 @@ using namespace detail;
 
 // ---- font calls ----
 HFONT CreateFontIndirect(const LOGFONT* Font) {
-    if (!Font) return nullptr;
+    if (!Font || InjectFault(Testing::TResource::Font)) return nullptr;
     try {
         auto F = std::make_unique<TFontObj>();
         F->Log = *Font;
         F->Log.lfFaceName[LF_FACESIZE - 1] = '\0';
+        {
+            std::lock_guard G(FontLock());
+            if (!FaceOf(*F)) return nullptr;
+        }
         return Register<HFONT>(std::move(F));
     } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
 }

@@ -63,13 +63,13 @@ private:
 };
 
 // ---- resolving fonts ----
-// The face a font draws with, resolved and cached on first use. Raises Vcl::Exception when no
-// font file at all can be had. The caller holds FontLock().
-TFontFace& FaceOf(TFontObj& Font);
+// The face a font draws with, resolved and cached on first use; nil, with the last error
+// ERROR_NO_USABLE_FONT, when no font file at all can be had. The caller holds FontLock().
+TFontFace* FaceOf(TFontObj& Font);
 // The font selected into a DC (the stock font when the selection is unknown).
 TFontObj& SelectedFont(const TDCObj& DC);
-// Face metrics with the LOGFONT's style fields filled in.
-TEXTMETRIC MetricsFor(TFontObj& Font);
+// Face metrics of Font, drawn with Face, with the LOGFONT's style fields filled in.
+TEXTMETRIC MetricsFor(const TFontObj& Font, TFontFace& Face);
 
 // ---- UTF-8 ----
 constexpr char32_t ReplacementChar = 0xFFFD;

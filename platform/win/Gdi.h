@@ -132,7 +132,9 @@ uint64_t GetDIBSectionLimit();
 
 namespace Testing {
 enum class TGdiFault { CreateDIBSection, CreateCompatibleDC, SelectObject };
-// The next call of that kind fails (returns 0) as if the platform had run out of resources.
+// The next call of that kind fails (returns 0) as if the platform had run out of resources:
+// FailNth(…, 1) of FaultInjection.h, which covers every kind of resource; ClearFaults is its
+// StopFailing().
 void FailNext(TGdiFault Fault);
 void ClearFaults();
 // Live GDI objects (regions, bitmaps, DCs, ...), for leak checks in tests.

@@ -85,7 +85,8 @@ using TEXTMETRICA = TEXTMETRIC;
 
 // ---- font calls ----
 // The face is matched by name; an unknown name falls back to the default sans face. With no
-// usable font file on the machine the first use raises Vcl::Exception naming what to install.
+// usable font file on the machine it returns 0 and GetLastError() gives ERROR_NO_USABLE_FONT;
+// the text calls fail the same way for a font that cannot be drawn (the stock font there).
 HFONT CreateFontIndirect(const LOGFONT* Font);
 inline HFONT CreateFontIndirectA(const LOGFONT* Font) { return CreateFontIndirect(Font); }
 inline BOOL DeleteObject(HFONT Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/FaultInjection.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
 

@@ -1,10 +1,17 @@
-// Kernel stand-in: MulDiv.
+// Kernel stand-in: MulDiv and the last-error code.
 #include "platform/win/Kernel.h"
 
 #include <cstdint>
 #include <limits>
 
 namespace Windows {
+
+namespace {
+thread_local uint32_t LastError = ERROR_SUCCESS;
+}  // namespace
+
+uint32_t GetLastError() { return LastError; }
+void SetLastError(uint32_t Code) { LastError = Code; }
 
 int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
     if (C == 0) return -1;

@@ -8,7 +8,6 @@
 // when something is invalidated: the queue turns invalid windows into WM_PAINT once it has
 // nothing else to deliver, and UpdateWindow / RDW_UPDATENOW paint at once.
 #include <algorithm>
-#include <exception>
 #include <new>
 
 #include "platform/win/User_p.h"
@@ -223,7 +222,7 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
 }
 
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip) {
-    if (!LookupWindow(Wnd)) return nullptr;
+    if (!LookupWindow(Wnd) || InjectFault(Testing::TResource::DC)) return nullptr;
     HDC DC = nullptr;
     try {
         TWindowDC Info;
@@ -338,12 +337,9 @@ void DrawDefaultFrame(HWND Wnd) {
             SetTextColor(DC, GetSysColor(COLOR_CAPTIONTEXT));
             SetBkMode(DC, TRANSPARENT);
             TRect T{Caption.Left + 3, Caption.Top, Caption.Right - 3, Caption.Bottom};
-            try {
-                DrawTextExA(DC, W->Text.c_str(), int(W->Text.size()), &T,
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, nullptr);
-            } catch (const std::exception&) {
-                // No usable font on this machine: the bar stays without its text.
-            }
+            // Without a usable font on this machine the call fails and the bar stays without its text.
+            DrawTextExA(DC, W->Text.c_str(), int(W->Text.size()), &T,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, nullptr);
         }
     } else {
         TRect R = All;

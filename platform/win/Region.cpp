@@ -191,12 +191,14 @@ TRect Bounds(const TPixRegion& Rgn) {
 }  // namespace
 
 HRGN CreateRectRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    if (detail::InjectFault(Testing::TResource::Region)) return nullptr;
     return NewRegion(Normalised(X1, Y1, X2, Y2));
 }
 
 HRGN CreateRectRgnIndirect(const TRect& R) { return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom); }
 
 HRGN CreateRoundRectRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W, int32_t H) {
+    if (detail::InjectFault(Testing::TResource::Region)) return nullptr;
     const TRect Rc = Normalised(X1, Y1, X2, Y2);
     // One pixel short on the right and bottom, as the platform draws it.
     const int64_t L = Rc.Left, T = Rc.Top;

@@ -275,7 +275,10 @@ BOOL GetTextMetricsA(HDC DC, TEXTMETRIC* Metrics) {
     std::lock_guard G(FontLock());
     const TDCObj* D = Lookup<TDCObj>(DC);
     if (!D) return FALSE;
-    *Metrics = MetricsFor(SelectedFont(*D));
+    TFontObj& Font = SelectedFont(*D);
+    TFontFace* F = FaceOf(Font);
+    if (!F) return FALSE;
+    *Metrics = MetricsFor(Font, *F);
     return TRUE;
 }
 
@@ -285,7 +288,9 @@ BOOL GetTextExtentPoint32A(HDC DC, const char* Text, int Length, TSize* Size) {
     const TDCObj* D = Lookup<TDCObj>(DC);
     if (!D) return FALSE;
     try {
-        TFontFace& F = FaceOf(SelectedFont(*D));
+        TFontFace* Face = FaceOf(SelectedFont(*D));
+        if (!Face) return FALSE;
+        TFontFace& F = *Face;
         const size_t Len = size_t(Length);
         int64_t W = 0;
         for (size_t Pos = 0; Pos < Len;) W += F.Advance(NextCodePoint(Text, Len, Pos));
@@ -307,8 +312,10 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
     if (!D) return 0;
     try {
         TFontObj& Font = SelectedFont(*D);
-        TFontFace& F = FaceOf(Font);
-        const TEXTMETRIC M = MetricsFor(Font);
+        TFontFace* Face = FaceOf(Font);
+        if (!Face) return 0;
+        TFontFace& F = *Face;
+        const TEXTMETRIC M = MetricsFor(Font, F);
         const int64_t LeftMargin = Params ? Params->iLeftMargin : 0;
         const int64_t RightMargin = Params ? Params->iRightMargin : 0;
         const int64_t TabChars = Params && Params->iTabLength > 0 ? Params->iTabLength : 8;
@@ -384,8 +391,10 @@ BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, 
     if (!D) return FALSE;
     try {
         TFontObj& Font = SelectedFont(*D);
-        TFontFace& F = FaceOf(Font);
-        const TEXTMETRIC M = MetricsFor(Font);
+        TFontFace* Face = FaceOf(Font);
+        if (!Face) return FALSE;
+        TFontFace& F = *Face;
+        const TEXTMETRIC M = MetricsFor(Font, F);
         TPainter P(*D);
         if (Rect && (Options & ETO_OPAQUE))
             P.Fill(std::min(Rect->Left, Rect->Right), std::min(Rect->Top, Rect->Bottom),

@@ -27,6 +27,7 @@ TScreenDCs& ScreenDCs() {
 
 HDC GetDC(HWND Wnd) {
     if (Wnd) return detail::GetWindowDCFor(Wnd, false);
+    if (detail::InjectFault(Testing::TResource::DC)) return nullptr;
     HDC DC = nullptr;
     try {
         auto D = std::make_unique<detail::TDCObj>();

@@ -264,6 +264,7 @@ void DestroyTree(HWND H, bool SendDestroy);
 
 HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int32_t X, int32_t Y,
                     int32_t Width, int32_t Height, HWND Parent, HANDLE Menu, HANDLE Instance, void* Param) {
+    if (detail::InjectFault(Testing::TResource::Window)) return nullptr;
     auto CI = U().Classes.find(Lower(ClassName));
     if (CI == U().Classes.end()) return nullptr;
     TWindow* P = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/FaultInjection.h"
 
 namespace {
 
@@ -205,6 +206,44 @@ TEST(Bitmap, ResizingKeepsWhatTheSizesShare) {
         EXPECT_THROW(Copy.SetSize(1000, 1000), EOutOfResources);
         Windows::SetDIBSectionLimit(uint64_t(1) << 30);
         EXPECT_EQ(Copy.Width(), 3) << "a refused size leaves the bitmap as it was";
+    }
+    EXPECT_EQ(Windows::Testing::LiveGdiObjects(), Gdi0);
+}
+
+// Each platform refusal on the way to a bitmap raises the class library's out-of-resources
+// error and leaves the bitmap as it was, pixels included, with nothing left behind.
+TEST(Bitmap, ARefusedResourceRaisesAndLeavesTheBitmapAsItWas) {
+    using Windows::Testing::TResource;
+    const size_t Gdi0 = Windows::Testing::LiveGdiObjects();
+    for (TResource Kind : {TResource::DIBSection, TResource::DC, TResource::Selection}) {
+        SCOPED_TRACE(Windows::Testing::ResourceName(Kind));
+        Windows::Testing::FailNth(Kind, 1);
+        EXPECT_THROW(TBitmap(4, 3), EOutOfResources);
+        Windows::Testing::StopFailing();
+        EXPECT_EQ(Windows::Testing::LiveGdiObjects(), Gdi0);
+
+        TBitmap B(4, 3);
+        B.ScanLine(1)[2] = 0xFF123456;
+        const size_t Held = Windows::Testing::LiveGdiObjects();
+        Windows::Testing::FailNth(Kind, 1);
+        const bool Raised = [&] {
+            try {
+                B.SetSize(6, 5);
+            } catch (const EOutOfResources& E) {
+                EXPECT_STREQ(E.what(), SOutOfResources);
+                return true;
+            }
+            return false;
+        }();
+        // A resize keeps its DC: only a bitmap and its selection can fail it.
+        EXPECT_EQ(Raised, Kind != TResource::DC);
+        Windows::Testing::StopFailing();
+        EXPECT_EQ(Windows::Testing::LiveGdiObjects(), Held);
+        EXPECT_EQ(B.Width(), Raised ? 4 : 6);
+        EXPECT_EQ(B.ScanLine(1)[2], 0xFF123456u);
+        B.Canvas()->Brush()->SetColor(clRed);
+        B.Canvas()->FillRect({0, 0, 1, 1});
+        EXPECT_EQ(B.ScanLine(0)[0], 0xFFFF0000u) << "the canvas draws into the bitmap";
     }
     EXPECT_EQ(Windows::Testing::LiveGdiObjects(), Gdi0);
 }

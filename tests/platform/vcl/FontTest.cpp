@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/FaultInjection.h"
 
 namespace {
 
@@ -193,6 +194,46 @@ TEST_F(Font, AssignFromAnythingElseRaises) {
     }
     EXPECT_THROW(F.Assign(nullptr), EConvertError);
     EXPECT_EQ(Changes, 0);
+}
+
+// A font the platform refuses raises the class library's out-of-resources error; nothing is
+// kept, and the handle comes once the platform gives it again.
+TEST_F(Font, ARefusedHandleRaisesAndIsAskedForAgain) {
+    Windows::Testing::FailNth(Windows::Testing::TResource::Font, 1);
+    try {
+        F.Handle();
+        ADD_FAILURE() << "a refused font must raise";
+    } catch (const EOutOfResources& E) {
+        EXPECT_STREQ(E.what(), SOutOfResources);
+    }
+    Windows::Testing::StopFailing();
+    EXPECT_FALSE(F.HandleAllocated());
+    EXPECT_EQ(MetricsOf(F.Handle()).tmHeight, 13);
+}
+
+// A change the new handle is refused for, where a listener asks for it, is undone: the old
+// properties and the old handle (a window may draw with it) stay, and the change can be made again.
+TEST_F(Font, AChangeWhoseHandleIsRefusedIsUndone) {
+    TFont G;
+    G.SetName("DejaVu Sans");
+    const Windows::HFONT Old = G.Handle();
+    G.SetOnChange([&G](TObject*) { G.Handle(); });
+    Windows::Testing::FailNth(Windows::Testing::TResource::Font, 1);
+    EXPECT_THROW(G.SetSize(20), EOutOfResources);
+    Windows::Testing::FailNth(Windows::Testing::TResource::Font, 1);
+    EXPECT_THROW(G.SetStyle(fsBold), EOutOfResources);
+    Windows::Testing::StopFailing();
+    EXPECT_EQ(G.Size(), 8);
+    EXPECT_TRUE(G.Style().empty());
+    EXPECT_EQ(G.Handle(), Old);
+    EXPECT_EQ(MetricsOf(Old).tmHeight, 13) << "the old handle is alive";
+    EXPECT_EQ(LiveGdiObjects(), Live + 1);
+
+    G.SetSize(20);
+    EXPECT_EQ(G.Size(), 20);
+    EXPECT_NE(G.Handle(), Old);
+    EXPECT_EQ(MetricsOf(G.Handle()).tmHeight, 31);
+    EXPECT_EQ(LiveGdiObjects(), Live + 1) << "the old handle went once the change held";
 }
 
 TEST(FontStyles, SetOperations) {

@@ -1,6 +1,6 @@
-// A machine without any font file: the first use of a real font raises a clear exception, and
-// everything that needs no font file (creating fonts, the box test faces) still works. Its own
-// program, because fontconfig reads its configuration once per process.
+// A machine without any font file: the GDI refuses the font by its return value and says why
+// in the last error, and the box test faces still work. Its own program, because fontconfig reads its
+// configuration once per process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vcl/SysUtils.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/Kernel.h"
 #include "platform/win/User.h"
 
 namespace {
 
 using namespace Windows;
 
-TEST(NoFont, FirstUseRaisesNamingThePackageToInstall) {
+TEST(NoFont, TheFontCallsFailAndTheLastErrorSaysWhy) {
     // A configuration that lists no font directory.
     char Dir[] = "/tmp/qiv-nofont-XXXXXX";
     ASSERT_NE(mkdtemp(Dir), nullptr);
@@ -34,31 +34,33 @@ TEST(NoFont, FirstUseRaisesNamingThePackageToInstall) {
     LOGFONT L{};
     L.lfHeight = -11;
     std::strcpy(L.lfFaceName, "DejaVu Sans");
-    HFONT Font = CreateFontIndirect(&L);
-    ASSERT_NE(Font, nullptr) << "creating a font needs no font file";
-    HDC DC = GetDC(nullptr);
-    SelectObject(DC, Font);
-    TSize Sz;
     for (int Attempt = 0; Attempt < 2; ++Attempt) {
-        try {
-            GetTextExtentPoint32A(DC, "abc", 3, &Sz);
-            FAIL() << "measuring without any font file must raise";
-        } catch (const Vcl::Exception& E) {
-            EXPECT_STREQ(E.what(), "No usable font found: install the Debian package fonts-dejavu-core");
-        }
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(CreateFontIndirect(&L), nullptr) << "a font without any font file to draw it";
+        EXPECT_EQ(GetLastError(), ERROR_NO_USABLE_FONT);
     }
-    TEXTMETRIC M;
-    EXPECT_THROW(GetTextMetricsA(DC, &M), Vcl::Exception);
+    // The stock font is there without asking; the text calls with it fail by their results.
+    HDC DC = GetDC(nullptr);
+    ASSERT_NE(DC, nullptr);
+    TSize Sz{};
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(GetTextExtentPoint32A(DC, "abc", 3, &Sz));
+    EXPECT_EQ(GetLastError(), ERROR_NO_USABLE_FONT);
+    TEXTMETRIC M{};
+    EXPECT_FALSE(GetTextMetricsA(DC, &M));
+    TRect R{0, 0, 50, 20};
+    EXPECT_EQ(DrawTextExA(DC, "abc", 3, &R, DT_CALCRECT, nullptr), 0);
+    EXPECT_FALSE(TextOutA(DC, 0, 0, "abc", 3));
 
     Windows::Testing::RegisterFixedFont("Boxes", 4, 6, 1);
     std::strcpy(L.lfFaceName, "Boxes");
     HFONT Boxes = CreateFontIndirect(&L);
+    ASSERT_NE(Boxes, nullptr) << "a test face needs no font file";
     SelectObject(DC, Boxes);
     ASSERT_TRUE(GetTextExtentPoint32A(DC, "abc", 3, &Sz));
     EXPECT_EQ(Sz, (TSize{12, 7}));
 
     ReleaseDC(nullptr, DC);
-    DeleteObject(Font);
     DeleteObject(Boxes);
     std::remove(Conf.c_str());
     rmdir(Dir);
