@@ -267,6 +267,9 @@ private:
 
 // 46341² pixels pass 2³¹: counts and offsets of whole-surface runs must not wrap.
 TEST(Surface, WholeSurfaceRunsOfMoreThan2To31Pixels) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "each run checks 1 GiB of shadow memory; the release build runs this";
+#endif
     const int32_t Side = 46341;
     TAliasedPixels Mem(uint64_t(Side) * Side);
     if (!Mem.Data) GTEST_SKIP() << "no address space for an aliased 8 GiB buffer";

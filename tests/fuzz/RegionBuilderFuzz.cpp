@@ -1,7 +1,8 @@
 // libFuzzer target: the rounded-region builders and the surface's drawing on any geometry. An
 // input picks a shape (small, or any 32-bit edges and corner size), a surface and some
 // drawing; the builders' records must stay inside the shape's quadrants, the rounded region
-// must be one mirrored span per row, and every drawing must change exactly the pixels inside.
+// must be one mirrored span per row, every drawing must change exactly the pixels inside, and
+// a glyph laid out alone must land inside its rectangle.
 //
 // A finding is a crash, undefined behaviour, a write outside the surface, a record outside
 // its quadrants, or a pixel drawn where it should not be (or not drawn where it should).
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bmputils/QIVBmpUtils.h"
@@ -189,6 +191,26 @@ void CheckFills(TReader& In, TQIVBitmap& Bmp) {
         for (int32_t X = 0; X < Bmp.Width; ++X) Check(Bmp.getPixel(X, Y) == (Want.Holds(X, Y) ? Drawn : 0xFF000000u));
 }
 
+// Caption and glyph layout over any rectangle, glyph size and spacing: a glyph alone, of a
+// size that is not negative, lands inside the rectangle, scaled down to fit.
+void CheckGlyphLayout(TReader& In, TQIVBitmap& Bmp) {
+    const TRect R{In.Coord(), In.Coord(), In.Coord(), In.Coord()};
+    const TPoint Glyph{In.Coord(), In.Coord()};
+    const int32_t Spacing = In.Coord();
+    const uint8_t B = In.Byte();
+    const std::string Caption = B & 1 ? std::string(B >> 4, 'x') : std::string(B >> 4, ' ');
+    TRect Text{}, GlyphRect{};
+    Bmp.FitGlyphText(R, Caption, nullptr, Glyph, Spacing, TGlyphPosition(B >> 1 & 3), Vcl::taCenter,
+                     Vcl::TAlignment((B >> 3) % 3), B & 2, Text, GlyphRect);
+    if (Caption.find('x') == std::string::npos && R.Right > R.Left && R.Bottom > R.Top && Glyph.X >= 0 && Glyph.Y >= 0) {
+        Check(Text == R);
+        Check(GlyphRect.Left >= R.Left && GlyphRect.Right <= R.Right && GlyphRect.Top >= R.Top && GlyphRect.Bottom <= R.Bottom);
+        Check(GlyphRect.Left <= GlyphRect.Right && GlyphRect.Top <= GlyphRect.Bottom);
+    }
+    TRect Fit = R;
+    Bmp.FitText(Caption, ThAlign(B % 3), TvAlign(B / 3 % 3), B & 4, nullptr, Fit);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -208,10 +230,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
     }
     for (int Round = 0; Round < 4; ++Round) {
-        switch (In.Byte() % 3) {
+        switch (In.Byte() % 4) {
             case 0: CheckShape(In, Bmp); break;
             case 1: CheckCopy(In, Bmp); break;
-            default: CheckFills(In, Bmp); break;
+            case 2: CheckFills(In, Bmp); break;
+            default: CheckGlyphLayout(In, Bmp); break;
         }
     }
     return 0;
