@@ -16,22 +16,22 @@
 namespace QIVBmpUtils::detail {
 namespace {
 
-void FillPortable(TArgb* Dest, int32_t Count, TArgb Value) {
-    for (int32_t I = 0; I < Count; ++I) Dest[I] = Value;
+void FillPortable(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+    for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
 }
 
-void BlendPortable(TArgb* Dest, int32_t Count, TArgb Color) {
-    for (int32_t I = 0; I < Count; ++I) BlendPixel(Color, Dest + I);
+void BlendPortable(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
+    for (ptrdiff_t I = 0; I < Count; ++I) BlendPixel(Color, Dest + I);
 }
 
 #if defined(__SSE2__)
 
 // From this many pixels on, `rep stosd` outran 16-byte vector stores (bench/README.md).
-constexpr int32_t RepStosFrom = 1024;
+constexpr ptrdiff_t RepStosFrom = 1024;
 
-void FillSse(TArgb* Dest, int32_t Count, TArgb Value) {
+void FillSse(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     if (Count < 4) {
-        for (int32_t I = 0; I < Count; ++I) Dest[I] = Value;
+        for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
         return;
     }
     const TArgb Byte = Value & 0xFF;
@@ -82,7 +82,7 @@ struct TBlendSse {
         return _mm_or_si128(_mm_packus_epi16(Lo, Hi), Alpha);
     }
     // Fewer than four pixels, without touching a word outside them.
-    void Tail(TArgb* P, int32_t N) const {
+    void Tail(TArgb* P, ptrdiff_t N) const {
         const __m128i Z = _mm_setzero_si128();
         if (N >= 2) {
             const __m128i D = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P));
@@ -98,10 +98,10 @@ struct TBlendSse {
     }
 };
 
-void BlendSse(TArgb* Dest, int32_t Count, TArgb Color) {
+void BlendSse(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
     if (Count <= 0) return;
     const TBlendSse B(Color);
-    int32_t I = 0;
+    ptrdiff_t I = 0;
     for (; I + 8 <= Count; I += 8) {
         __m128i* P = reinterpret_cast<__m128i*>(Dest + I);
         const __m128i R0 = B.Four(_mm_loadu_si128(P));

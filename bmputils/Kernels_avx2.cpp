@@ -9,9 +9,9 @@ namespace QIVBmpUtils::detail {
 // Aligned 32-byte stores, four cache lines a loop from a 64-byte boundary: on par with glibc's
 // memset (`rep stosb` from 2 KB on) for a frame within L3, ahead of it below that and beyond.
 // Non-temporal stores lost within L3 and gained nothing measurable beyond it.
-void FillAvx2(TArgb* Dest, int32_t Count, TArgb Value) {
+void FillAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     if (Count < 4) {
-        for (int32_t I = 0; I < Count; ++I) Dest[I] = Value;
+        for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
         return;
     }
     TArgb* const End = Dest + Count;
@@ -69,7 +69,7 @@ struct TBlendAvx2 {
     __m128i Half(__m128i D16) const {
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(D16, _mm256_castsi256_si128(Inv)), _mm256_castsi256_si128(SA)), 8);
     }
-    void Few(TArgb* P, int32_t N) const {
+    void Few(TArgb* P, ptrdiff_t N) const {
         const __m128i Z = _mm_setzero_si128();
         const __m128i A = _mm256_castsi256_si128(Alpha);
         if (N >= 4) {
@@ -98,13 +98,13 @@ struct TBlendAvx2 {
 
 }  // namespace
 
-void BlendAvx2(TArgb* Dest, int32_t Count, TArgb Color) {
+void BlendAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
     if (Count <= 0) return;
     const TBlendAvx2 B(Color);
-    int32_t I = 0;
+    ptrdiff_t I = 0;
     if (Count >= 32) {
         // Blending is not idempotent, so the head up to a 32-byte boundary goes on its own.
-        const int32_t Head = int32_t((0u - (reinterpret_cast<uintptr_t>(Dest) >> 2)) & 7u);
+        const ptrdiff_t Head = ptrdiff_t((0u - (reinterpret_cast<uintptr_t>(Dest) >> 2)) & 7u);
         B.Few(Dest, Head);
         I = Head;
         for (; I + 16 <= Count; I += 16) {

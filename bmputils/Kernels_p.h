@@ -17,7 +17,7 @@ const TPixelKernels* Avx2Kernels();
 const TPixelKernels& ChooseKernels(const char* Request);
 
 // Defined in Kernels_avx2.cpp; call only where Avx2Kernels() is not null.
-void FillAvx2(TArgb* Dest, int32_t Count, TArgb Value);
-void BlendAvx2(TArgb* Dest, int32_t Count, TArgb Color);
+void FillAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value);
+void BlendAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Color);
 
 }  // namespace QIVBmpUtils::detail

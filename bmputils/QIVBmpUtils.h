@@ -119,6 +119,8 @@ public:
     void VertLine(int32_t X, int32_t Y1, int32_t Y2, TArgb Color);
 
     void DrawTo(Windows::HDC Target, int32_t X, int32_t Y) const;
+    // Any X and Y: nothing when Source reaches past the right or bottom edge, else the part
+    // of it that lies inside.
     void DrawQIVBitmap(const TQIVBitmap* Source, int32_t X, int32_t Y);
     void DrawGraphic(Vcl::TGraphic* Graphic, const TRect& Rect);
 

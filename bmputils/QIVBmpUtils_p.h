@@ -2,6 +2,7 @@
 // the row kernels behind them. Not installed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bmputils/QIVBmpUtils.h"
@@ -9,11 +10,12 @@
 namespace QIVBmpUtils::detail {
 
 // Row kernels, chosen once at run time (SSE2/portable or AVX2); each is bit-identical to the
-// per-pixel formulas below.
+// per-pixel formulas below. Counts are 64-bit: a whole surface is one run and may hold 2³¹
+// pixels or more; a count <= 0 touches nothing.
 struct TPixelKernels {
-    void (*Fill)(TArgb* Dest, int32_t Count, TArgb Value);
+    void (*Fill)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
     // BlendPixel(Color, p) for Count consecutive pixels.
-    void (*Blend)(TArgb* Dest, int32_t Count, TArgb Color);
+    void (*Blend)(TArgb* Dest, ptrdiff_t Count, TArgb Color);
     const char* Name;
 };
 const TPixelKernels& Kernels();
@@ -39,10 +41,10 @@ inline void BlendPixel(TArgb Color, TArgb* Dest) {
 }
 
 // Stores Value into Count consecutive words; nothing for Count <= 0.
-inline void FillPixels(TArgb* Dest, int32_t Count, TArgb Value) {
+inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     if (Count <= 0) return;
     if (Count < 8) {
-        for (int32_t I = 0; I < Count; ++I) Dest[I] = Value;
+        for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
         return;
     }
     detail::Kernels().Fill(Dest, Count, Value);

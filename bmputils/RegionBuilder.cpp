@@ -1,5 +1,6 @@
 // Turns the platform's rounded-rectangle regions into fill rectangles and anti-aliasing
 // runs, quadrant by quadrant, and builds the matching window region.
+#include <climits>
 #include <new>
 
 #include "bmputils/QIVBmpUtils_p.h"
@@ -14,7 +15,15 @@ namespace {
 
 enum class TQuadrant { TL, TR, BL, BR };
 
-// The shared walker: n rectangles in band order give n fill rectangles and n − 1 runs.
+// Edges one pixel beyond a 32-bit coordinate stay at the boundary: such a column or row lies
+// outside every bitmap either way.
+int32_t Sat32(int64_t V) { return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : int32_t(V); }
+
+// A depth from two edges of any value, capped as the walkers cap it.
+int32_t Depth(int64_t D) { return min(Sat32(D), AlphaDepth); }
+
+// The shared walker: n rectangles in band order give n fill rectangles and n − 1 runs. The
+// edges are widened, as a caller's region data may hold any 32-bit values.
 void Walk(TQuadrant Q, PRgnData RgnData, TAARecords& Records) {
     if (!RgnData) return;
     const DWORD N = RgnData->rdh.nCount;
@@ -23,37 +32,39 @@ void Walk(TQuadrant Q, PRgnData RgnData, TAARecords& Records) {
         const TRect& A = Rc[I - 1];
         const TRect& B = Rc[I];
         Records.AddRect(A);
+        const int64_t AL = A.Left, AT = A.Top, AR = A.Right, AB = A.Bottom;
+        const int64_t BL = B.Left, BT = B.Top, BR = B.Right, BB = B.Bottom;
         switch (Q) {
             case TQuadrant::TL: {
-                const int32_t D = A.Left - B.Left;
+                const int64_t D = AL - BL;
                 if (D < 2)
-                    Records.AddPoint(A.Left - 1, B.Top - 1, min(B.Top - A.Top - 1, AlphaDepth), adTop);
+                    Records.AddPoint(Sat32(AL - 1), Sat32(BT - 1), Depth(BT - AT - 1), adTop);
                 else
-                    Records.AddPoint(A.Left - 1, A.Top, min(D - 1, AlphaDepth), adLeft);
+                    Records.AddPoint(Sat32(AL - 1), A.Top, Depth(D - 1), adLeft);
                 break;
             }
             case TQuadrant::TR: {
-                const int32_t D = B.Right - A.Right;
+                const int64_t D = BR - AR;
                 if (D < 2)
-                    Records.AddPoint(A.Right, B.Top - 1, min(B.Top - A.Top - 1, AlphaDepth), adTop);
+                    Records.AddPoint(A.Right, Sat32(BT - 1), Depth(BT - AT - 1), adTop);
                 else
-                    Records.AddPoint(A.Right, A.Top, min(D - 1, AlphaDepth), adRight);
+                    Records.AddPoint(A.Right, A.Top, Depth(D - 1), adRight);
                 break;
             }
             case TQuadrant::BL: {
-                const int32_t D = B.Left - A.Left;
+                const int64_t D = BL - AL;
                 if (D < 2)
-                    Records.AddPoint(A.Left, A.Bottom, min(B.Bottom - A.Bottom - 1, AlphaDepth), adBottom);
+                    Records.AddPoint(A.Left, A.Bottom, Depth(BB - AB - 1), adBottom);
                 else
-                    Records.AddPoint(B.Left - 1, B.Top, min(D - 1, AlphaDepth), adLeft);
+                    Records.AddPoint(Sat32(BL - 1), B.Top, Depth(D - 1), adLeft);
                 break;
             }
             case TQuadrant::BR: {
-                const int32_t D = A.Right - B.Right;
+                const int64_t D = AR - BR;
                 if (D < 2)
-                    Records.AddPoint(B.Right, A.Bottom, min(B.Bottom - A.Bottom - 1, AlphaDepth), adBottom);
+                    Records.AddPoint(B.Right, A.Bottom, Depth(BB - AB - 1), adBottom);
                 else
-                    Records.AddPoint(B.Right, B.Top, min(D - 1, AlphaDepth), adRight);
+                    Records.AddPoint(B.Right, B.Top, Depth(D - 1), adRight);
                 break;
             }
         }
@@ -68,13 +79,15 @@ struct TQuadrantRect {
 
 // The four quadrants in building order. The right ones end at X2 − 1 and the bottom ones
 // start at CY − 1 and end at Y2 − 1, so rounded and square quadrants of one shape meet flush.
+// The centre lies between the edges, so it always fits; only the edges one short may not.
 void Quadrants(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TQuadrantRect (&Out)[4]) {
-    const int32_t CX = X1 + (X2 - X1) / 2;
-    const int32_t CY = Y1 + (Y2 - Y1) / 2;
+    const int32_t CX = int32_t(X1 + (int64_t(X2) - X1) / 2);
+    const int32_t CY = int32_t(Y1 + (int64_t(Y2) - Y1) / 2);
+    const int32_t R = Sat32(int64_t(X2) - 1), B = Sat32(int64_t(Y2) - 1), CY1 = Sat32(int64_t(CY) - 1);
     Out[0] = {{X1, Y1, CX, CY}, TQuadrant::TL};
-    Out[1] = {{CX, Y1, X2 - 1, CY}, TQuadrant::TR};
-    Out[2] = {{X1, CY - 1, CX, Y2 - 1}, TQuadrant::BL};
-    Out[3] = {{CX, CY - 1, X2 - 1, Y2 - 1}, TQuadrant::BR};
+    Out[1] = {{CX, Y1, R, CY}, TQuadrant::TR};
+    Out[2] = {{X1, CY1, CX, B}, TQuadrant::BL};
+    Out[3] = {{CX, CY1, R, B}, TQuadrant::BR};
 }
 
 }  // namespace

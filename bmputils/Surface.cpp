@@ -96,14 +96,14 @@ void TQIVBitmap::setPixelT(int32_t X, int32_t Y, TArgb Color) { BlendPixel(Color
 
 void TQIVBitmap::Clear(TArgb Color) {
     if (isEmpty()) return;
-    FillPixels(Bits, Width * Height, Color);
+    FillPixels(Bits, ptrdiff_t(Width) * Height, Color);
 }
 
 void TQIVBitmap::FillRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, TArgb Color) {
     if (!ClipSpan(Left, Right, Width) || !ClipSpan(Top, Bottom, Height)) return;
     if (Left == 0 && Right == Width) {
         // Whole rows are contiguous: one run.
-        FillPixels(Bits + ptrdiff_t(Top) * Width, (Bottom - Top) * Width, Color);
+        FillPixels(Bits + ptrdiff_t(Top) * Width, ptrdiff_t(Bottom - Top) * Width, Color);
         return;
     }
     for (int32_t Y = Top; Y < Bottom; ++Y) FillPixels(Bits + ptrdiff_t(Y) * Width + Left, Right - Left, Color);
@@ -117,7 +117,7 @@ void TQIVBitmap::FillRectT(int32_t Left, int32_t Top, int32_t Right, int32_t Bot
     if (!ClipSpan(Left, Right, Width) || !ClipSpan(Top, Bottom, Height)) return;
     const auto Blend = detail::Kernels().Blend;
     if (Left == 0 && Right == Width) {
-        Blend(Bits + ptrdiff_t(Top) * Width, (Bottom - Top) * Width, Color);
+        Blend(Bits + ptrdiff_t(Top) * Width, ptrdiff_t(Bottom - Top) * Width, Color);
         return;
     }
     for (int32_t Y = Top; Y < Bottom; ++Y) Blend(Bits + ptrdiff_t(Y) * Width + Left, Right - Left, Color);
@@ -146,13 +146,13 @@ void TQIVBitmap::DrawTo(Windows::HDC Target, int32_t X, int32_t Y) const {
 void TQIVBitmap::DrawQIVBitmap(const TQIVBitmap* Source, int32_t X, int32_t Y) {
     if (!Source || Source->isEmpty() || isEmpty()) return;
     if (int64_t(X) + Source->Width > Width || int64_t(Y) + Source->Height > Height) return;
-    // Parts left of or above the surface are skipped.
-    const int32_t J0 = X < 0 ? -X : 0;
-    const int32_t I0 = Y < 0 ? -Y : 0;
-    for (int32_t I = I0; I < Source->Height; ++I) {
-        const TArgb* S = Source->Bits + ptrdiff_t(I) * Source->Width;
-        TArgb* D = Bits + ptrdiff_t(Y + I) * Width + X;
-        for (int32_t J = J0; J < Source->Width; ++J) BlendPixel(ToArgb(ToColor(S[J]), 255), D + J);
+    // Parts left of or above the surface are skipped; 64-bit, as -X overflows for the least X.
+    const int64_t J0 = X < 0 ? -int64_t(X) : 0;
+    const int64_t I0 = Y < 0 ? -int64_t(Y) : 0;
+    for (int64_t I = I0; I < Source->Height; ++I) {
+        const TArgb* S = Source->Bits + I * Source->Width;
+        TArgb* D = Bits + (Y + I) * Width;
+        for (int64_t J = J0; J < Source->Width; ++J) BlendPixel(ToArgb(ToColor(S[J]), 255), D + (X + J));
     }
 }
 

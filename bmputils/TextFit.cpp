@@ -1,4 +1,6 @@
 // Text measuring and the placement of a caption and a glyph inside a rectangle.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "bmputils/QIVBmpUtils_p.h"
@@ -9,6 +11,14 @@ namespace QIVBmpUtils {
 using namespace Windows;
 
 namespace {
+
+int32_t Sat32(int64_t V) { return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : int32_t(V); }
+
+// A rectangle in 64 bits while a layout is worked out; stored saturated.
+struct TRect64 {
+    int64_t Left, Top, Right, Bottom;
+    TRect Saturated() const { return TRect{Sat32(Left), Sat32(Top), Sat32(Right), Sat32(Bottom)}; }
+};
 
 // The surface's DC, or a screen DC while the surface is empty (it then has none to measure with).
 class TMeasureDC {
@@ -33,12 +43,12 @@ void PlaceSpan(int32_t Start, int32_t End, int32_t& Lo, int32_t& Hi, int Mode) {
         Hi = End;
         return;
     }
-    const int32_t Free = End - Hi;
+    const int64_t Free = int64_t(End) - Hi;  // up to 2³² − 1 in a rectangle over the whole range
     if (Mode == 1) {
-        Lo = Start + Free / 2;
-        Hi = End - Free / 2;
+        Lo = Sat32(Start + Free / 2);
+        Hi = Sat32(End - Free / 2);
     } else if (Mode == 2) {
-        Lo = Start + Free;
+        Lo = Sat32(Start + Free);
         Hi = End;
     }
 }
@@ -79,82 +89,74 @@ void TQIVBitmap::FitGlyphText(const TRect& Rect, const std::string& Caption, Vcl
                               Vcl::TAlignment Alignment, bool WordWrap, TRect& TextRect, TRect& GlyphRect) {
     (void)ReservedAlignment;  // accepted for compatibility; it never changed the layout
     const TRect R = Rect;
-    const int32_t W = R.Right - R.Left, H = R.Bottom - R.Top;
-    int32_t Gw = GlyphSize.X, Gh = GlyphSize.Y;
+    // The rectangle, glyph size and spacing may span the whole 32-bit range: the layout is
+    // worked out in 64 bits and stored saturated.
+    const int64_t W = int64_t(R.Right) - R.Left, H = int64_t(R.Bottom) - R.Top;
+    int64_t Gw = GlyphSize.X, Gh = GlyphSize.Y;
+    const int64_t Space = Spacing;
     TextRect = R;
     GlyphRect = TRect{0, 0, 0, 0};
     if (W <= 0 || H <= 0) return;
 
     if (W < Gw || H < Gh) {
         // Compare W / H with Gw / Gh without dividing; a glyph of no height that is too wide
-        // is limited by the width (its height stays 0).
-        if (int64_t(W) * Gh <= int64_t(Gw) * H || Gh == 0) {
-            Gh = MulDiv(W, Gh, Gw);
+        // is limited by the width (its height stays 0). The limiting side is below the
+        // glyph's, so it fits MulDiv's 32 bits.
+        if (W * Gh <= Gw * H || Gh == 0) {
+            Gh = MulDiv(int32_t(W), int32_t(Gh), int32_t(Gw));
             Gw = W;
         } else {
-            Gw = MulDiv(H, Gw, Gh);
+            Gw = MulDiv(int32_t(H), int32_t(Gw), int32_t(Gh));
             Gh = H;
         }
     }
 
     if (BlankCaption(Caption)) {
-        GlyphRect.Left = R.Left + (W - Gw) / 2;
-        GlyphRect.Top = R.Top + (H - Gh) / 2;
-        GlyphRect.Right = GlyphRect.Left + Gw;
-        GlyphRect.Bottom = GlyphRect.Top + Gh;
+        const int64_t Left = R.Left + (W - Gw) / 2, Top = R.Top + (H - Gh) / 2;
+        GlyphRect = TRect64{Left, Top, Left + Gw, Top + Gh}.Saturated();
         return;
     }
 
+    TRect64 G;
+    auto Shift = [&](int64_t DX, int64_t DY) {
+        G = {G.Left + DX, G.Top + DY, G.Right + DX, G.Bottom + DY};
+        TextRect = TRect64{TextRect.Left + DX, TextRect.Top + DY, TextRect.Right + DX, TextRect.Bottom + DY}.Saturated();
+    };
     switch (GlyphPosition) {
         case GPLeft: {
-            GlyphRect = {R.Left, R.Top + (H - Gh) / 2, R.Left + Gw, R.Top + (H - Gh) / 2 + Gh};
-            if (GlyphRect.Right > R.Left) TextRect.Left = min(GlyphRect.Right + Spacing, TextRect.Right);
+            G = {R.Left, R.Top + (H - Gh) / 2, R.Left + Gw, R.Top + (H - Gh) / 2 + Gh};
+            if (G.Right > R.Left) TextRect.Left = Sat32(std::min<int64_t>(G.Right + Space, TextRect.Right));
             FitText(Caption, haLeft, vaMiddle, WordWrap, Font, TextRect);
-            const int32_t G = (TextRect.Right - TextRect.Left) + (Gw != 0 ? Gw + Spacing : 0);
-            const int32_t D = Alignment == Vcl::taLeftJustify ? 0 : Alignment == Vcl::taCenter ? (W - G) / 2 : W - G;
-            GlyphRect.Left += D;
-            GlyphRect.Right += D;
-            TextRect.Left += D;
-            TextRect.Right += D;
+            const int64_t Used = (int64_t(TextRect.Right) - TextRect.Left) + (Gw != 0 ? Gw + Space : 0);
+            Shift(Alignment == Vcl::taLeftJustify ? 0 : Alignment == Vcl::taCenter ? (W - Used) / 2 : W - Used, 0);
             break;
         }
         case GPRight: {
-            GlyphRect = {R.Right - Gw, R.Top + (H - Gh) / 2, R.Right, R.Top + (H - Gh) / 2 + Gh};
-            if (GlyphRect.Left < R.Right) TextRect.Right = max(GlyphRect.Left - Spacing, TextRect.Left);
+            G = {R.Right - Gw, R.Top + (H - Gh) / 2, R.Right, R.Top + (H - Gh) / 2 + Gh};
+            if (G.Left < R.Right) TextRect.Right = Sat32(std::max<int64_t>(G.Left - Space, TextRect.Left));
             FitText(Caption, haRight, vaMiddle, WordWrap, Font, TextRect);
-            const int32_t G = (TextRect.Right - TextRect.Left) + (Gw != 0 ? Gw + Spacing : 0);
-            const int32_t D = (W - G) / 2;
-            GlyphRect.Left -= D;
-            GlyphRect.Right -= D;
-            TextRect.Left -= D;
-            TextRect.Right -= D;
+            const int64_t Used = (int64_t(TextRect.Right) - TextRect.Left) + (Gw != 0 ? Gw + Space : 0);
+            Shift(-((W - Used) / 2), 0);
             break;
         }
         case GPTop: {
-            GlyphRect = {R.Left + (W - Gw) / 2, R.Top, R.Left + (W - Gw) / 2 + Gw, R.Top + Gh};
-            if (GlyphRect.Bottom > R.Top) TextRect.Top = min(GlyphRect.Bottom + Spacing, TextRect.Bottom);
+            G = {R.Left + (W - Gw) / 2, R.Top, R.Left + (W - Gw) / 2 + Gw, R.Top + Gh};
+            if (G.Bottom > R.Top) TextRect.Top = Sat32(std::min<int64_t>(G.Bottom + Space, TextRect.Bottom));
             FitText(Caption, haCenter, vaTop, WordWrap, Font, TextRect);
-            const int32_t G = (TextRect.Bottom - TextRect.Top) + (Gh != 0 ? Gh + Spacing : 0);
-            const int32_t E = (H - G) / 2;
-            GlyphRect.Top += E;
-            GlyphRect.Bottom += E;
-            TextRect.Top += E;
-            TextRect.Bottom += E;
+            const int64_t Used = (int64_t(TextRect.Bottom) - TextRect.Top) + (Gh != 0 ? Gh + Space : 0);
+            Shift(0, (H - Used) / 2);
             break;
         }
         default: {  // GPBottom, and any value out of range
-            GlyphRect = {R.Left + (W - Gw) / 2, R.Bottom - Gh, R.Left + (W - Gw) / 2 + Gw, R.Bottom};
-            if (GlyphRect.Top < R.Bottom) TextRect.Bottom = max(GlyphRect.Top - Spacing, TextRect.Top);
+            G = {R.Left + (W - Gw) / 2, R.Bottom - Gh, R.Left + (W - Gw) / 2 + Gw, R.Bottom};
+            if (G.Top < R.Bottom) TextRect.Bottom = Sat32(std::max<int64_t>(G.Top - Space, TextRect.Top));
             FitText(Caption, haCenter, vaBottom, WordWrap, Font, TextRect);
-            const int32_t G = (TextRect.Bottom - TextRect.Top) + (Gh != 0 ? Gh + Spacing : 0);
-            const int32_t E = (H - G) / 2;
-            GlyphRect.Top -= E;
-            GlyphRect.Bottom -= E;
-            TextRect.Top -= E;
-            TextRect.Bottom -= E;
+            const int64_t Used = (int64_t(TextRect.Bottom) - TextRect.Top) + (Gh != 0 ? Gh + Space : 0);
+            Shift(0, -((H - Used) / 2));
             break;
         }
     }
+    GlyphRect = G.Saturated();
 }
 
 }  // namespace QIVBmpUtils

@@ -27,6 +27,7 @@ HRGN CreateRoundRectRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
 int CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int Mode);
 // Buffer nil or Size 0: the bytes needed. Otherwise the bytes written, 0 when Size is too small.
 DWORD GetRegionData(HRGN Rgn, DWORD Size, RGNDATA* Data);
+// ERROR, the region unchanged, when an edge would move past the 32-bit range.
 int OffsetRgn(HRGN Rgn, int32_t DX, int32_t DY);
 int GetRgnBox(HRGN Rgn, TRect* Box);
 BOOL PtInRegion(HRGN Rgn, int32_t X, int32_t Y);

@@ -2,6 +2,7 @@
 //
 // Sections: TPixRegion · rounded-rectangle rasteriser · region calls.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -277,6 +278,13 @@ DWORD GetRegionData(HRGN Rgn, DWORD Size, RGNDATA* Data) {
 int OffsetRgn(HRGN Rgn, int32_t DX, int32_t DY) {
     TRegionObj* Obj = Find(Rgn);
     if (!Obj) return ERROR;
+    if (Obj->Rgn.Empty()) return NULLREGION;
+    // pixman adds in 32 bits and would wrap the region around; one moved past the coordinate
+    // range fails instead and stays where it was.
+    const TRect B = Bounds(Obj->Rgn);
+    if (int64_t(B.Left) + DX < INT32_MIN || int64_t(B.Right) + DX > INT32_MAX || int64_t(B.Top) + DY < INT32_MIN ||
+        int64_t(B.Bottom) + DY > INT32_MAX)
+        return ERROR;
     Obj->Rgn.Translate(DX, DY);
     return Obj->Rgn.Type();
 }

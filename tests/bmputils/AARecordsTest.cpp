@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <new>
@@ -82,6 +83,33 @@ TEST_F(AARecordsTest, TopRightAndBottomLeftWalkers) {
     Records.Clear();
     Bmp.BuildAABL(MakeRgnData({{0, 0, 9, 2}, {1, 2, 9, 3}, {4, 3, 9, 4}}), Records);
     EXPECT_EQ(Records.Points, (std::vector<TAAPoint>{{0, 2, 0, adBottom}, {3, 3, 2, adLeft}}));
+}
+
+// Region data from a caller may span the whole 32-bit range: steps and depths are taken wide,
+// and a start one column left of INT32_MIN stays at INT32_MIN, outside every bitmap either way.
+TEST_F(AARecordsTest, WalkersTakeStepsAcrossTheWhole32BitRange) {
+    const int32_t Lo = INT32_MIN, Hi = INT32_MAX;
+    struct Case {
+        const char* Name;
+        void (TQIVBitmap::*Walker)(PRgnData, TAARecords&) const;
+        std::vector<TRect> In;
+        TAAPoint Point;
+    } Cases[] = {
+        {"top-left, step 2³² − 2", &TQIVBitmap::BuildAATL, {{Hi - 1, 0, Hi, 1}, {Lo, 1, Hi, 2}}, {Hi - 2, 0, 5, adLeft}},
+        {"top-left at the least column", &TQIVBitmap::BuildAATL, {{Lo, 0, 0, 1}, {Lo, 1, 0, 2}}, {Lo, 0, 0, adTop}},
+        {"top-right, step 2³² − 2", &TQIVBitmap::BuildAATR, {{Lo, 0, Lo + 1, 1}, {Lo, 1, Hi, 2}}, {Lo + 1, 0, 5, adRight}},
+        {"top-right, bands 2³² apart", &TQIVBitmap::BuildAATR, {{0, Lo, 5, Lo + 1}, {0, Hi - 1, 6, Hi}}, {5, Hi - 2, 5, adTop}},
+        {"bottom-left, step 2³² − 2", &TQIVBitmap::BuildAABL, {{Lo, 0, 10, 1}, {Hi - 1, 1, Hi, 2}}, {Hi - 2, 1, 5, adLeft}},
+        {"bottom-left, tall band", &TQIVBitmap::BuildAABL, {{0, Lo, 5, Lo + 1}, {0, Lo + 1, 5, Hi}}, {0, Lo + 1, 5, adBottom}},
+        {"bottom-right, step 2³² − 2", &TQIVBitmap::BuildAABR, {{0, 0, Hi, 1}, {0, 1, Lo + 1, 2}}, {Lo + 1, 1, 5, adRight}},
+    };
+    for (const Case& C : Cases) {
+        Records.Clear();
+        (Bmp.*C.Walker)(MakeRgnData(C.In), Records);
+        EXPECT_EQ(Records.Rects, C.In) << C.Name;
+        EXPECT_EQ(Records.Points, std::vector<TAAPoint>{C.Point}) << C.Name;
+        EXPECT_TRUE(BlendedAlphas(Records).empty()) << C.Name << ": every run lies outside the bitmap";
+    }
 }
 
 TEST_F(AARecordsTest, LongStepsAreCappedByAlphaDepth) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -92,6 +93,62 @@ TEST_F(RegionBuilderTest, BorderRegionSplitsAtTheCentre) {
     EXPECT_FALSE(PtInRegion(R, 20, 10));
     EXPECT_FALSE(PtInRegion(R, 21, 0));   // nothing beyond X2 − 2
     DeleteObject(R);
+}
+
+// Edges at the ends of the 32-bit range: the centre is taken wide, and an edge one short of
+// INT32_MIN stays there, which empties its quadrant (it would lie outside every bitmap).
+TEST_F(RegionBuilderTest, ExtremeEdgesSplitWithoutOverflow) {
+    const int32_t Lo = INT32_MIN, Hi = INT32_MAX;
+    struct Case {
+        int32_t X1, Y1, X2, Y2;
+        std::vector<TRect> Quads;
+    } Cases[] = {
+        {Lo, Lo, Hi, Hi, {{Lo, Lo, -1, -1}, {-1, Lo, Hi - 1, -1}, {Lo, -2, -1, Hi - 1}, {-1, -2, Hi - 1, Hi - 1}}},
+        {Lo, 0, Lo, 10, {}},
+        {0, Lo, 20, Lo + 1, {}},
+        {Hi, Hi, Hi, Hi, {}},
+        {-5, 0, Hi, 10, {{-5, 0, 1073741821, 5}, {1073741821, 0, Hi - 1, 5}, {-5, 4, 1073741821, 9}, {1073741821, 4, Hi - 1, 9}}},
+    };
+    for (const Case& C : Cases) {
+        Records.Clear();
+        Build(C.X1, C.Y1, C.X2, C.Y2, 1, {true, true, true, true});
+        EXPECT_EQ(Records.Rects, C.Quads) << C.X1 << ',' << C.Y1 << ',' << C.X2 << ',' << C.Y2;
+        EXPECT_TRUE(Records.Points.empty());
+    }
+
+    // Reversed extremes, which only the border region accepts, still split in the middle.
+    HRGN R = Bmp.BuildBorderRegion(Hi, Hi, Lo, Lo, 2, false, false, false, false);
+    TRect Box{};
+    GetRgnBox(R, &Box);
+    EXPECT_EQ(Box, (TRect{Lo, Lo, Hi, Hi}));
+    DeleteObject(R);
+}
+
+// Rounded corners on the widest shapes, with any corner size: the fill rectangles stay inside
+// the shape's extent and every run is a valid one.
+TEST_F(RegionBuilderTest, ExtremeShapesWithAnyCornerSize) {
+    const int32_t Lo = INT32_MIN, Hi = INT32_MAX;
+    struct Case {
+        int32_t X1, Y1, X2, Y2, CR;
+    } Cases[] = {
+        {Lo, Lo, Hi, Hi, 16}, {Lo, 0, Hi, 12, Hi}, {Lo, 0, Hi, 12, Lo}, {0, Lo, 12, Hi, Hi},
+        {Hi - 30, Hi - 20, Hi, Hi, Hi}, {Lo, Lo, Lo + 30, Lo + 20, Hi}, {-3, -3, 40, 30, Lo},
+    };
+    for (const Case& C : Cases) {
+        Records.Clear();
+        Build(C.X1, C.Y1, C.X2, C.Y2, C.CR, {true, true, true, true});
+        SCOPED_TRACE(testing::Message() << C.X1 << ',' << C.Y1 << ',' << C.X2 << ',' << C.Y2 << " CR " << C.CR);
+        ASSERT_FALSE(Records.Rects.empty());
+        for (const TRect& R : Records.Rects) {
+            EXPECT_TRUE(R.Left >= C.X1 && R.Right <= int64_t(C.X2) - 1 && R.Top >= C.Y1 && R.Bottom <= int64_t(C.Y2) - 1)
+                << R.Left << ',' << R.Top << ',' << R.Right << ',' << R.Bottom;
+            EXPECT_TRUE(R.Left < R.Right && R.Top < R.Bottom);
+        }
+        for (const TAAPoint& P : Records.Points) EXPECT_TRUE(P.Depth >= 0 && P.Depth <= 5);
+        HRGN B = Bmp.BuildBorderRegion(C.X1, C.Y1, C.X2, C.Y2, C.CR, true, true, true, true);
+        EXPECT_NE(B, nullptr);
+        DeleteObject(B);
+    }
 }
 
 // Everything a shape draws stays inside its outline and its box, whatever the geometry.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <climits>
 #include <vector>
 
 #include "bmputils/QIVBmpUtils.h"
@@ -175,6 +178,115 @@ TEST(Surface, FillRectT) {
     Bmp.setPixel(0, 0, Argb(255, 0, 0, 0));
     Bmp.setPixelT(0, 0, Argb(255, 255, 255, 255));
     EXPECT_EQ(Bmp.getPixel(0, 0), Argb(255, 254, 254, 254));
+}
+
+// Any position, however far off, draws exactly the part of the source that lies inside.
+TEST(Surface, DrawQIVBitmapAtAnyPositionDrawsOnlyThePartInside) {
+    TQIVBitmap Src(4, 3), Dst(6, 5);
+    Src.Clear(0xFF000000);
+    struct Case {
+        int32_t X, Y;
+    } Cases[] = {
+        {INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0},  {0, INT32_MAX},
+        {INT32_MIN, INT32_MAX}, {-4, 0},  {0, -3},  {-3, -2},  {2, 2},  {3, 0},  {-1, 2},
+        {INT32_MAX - 3, INT32_MIN + 1},
+    };
+    for (const Case& C : Cases) {
+        Dst.Clear(0xFFFFFFFF);
+        Dst.DrawQIVBitmap(&Src, C.X, C.Y);
+        const bool Fits = int64_t(C.X) + Src.Width <= Dst.Width && int64_t(C.Y) + Src.Height <= Dst.Height;
+        for (int32_t Y = 0; Y < Dst.Height; ++Y)
+            for (int32_t X = 0; X < Dst.Width; ++X) {
+                const bool Covered = Fits && X >= int64_t(C.X) && X < int64_t(C.X) + Src.Width && Y >= int64_t(C.Y) &&
+                                     Y < int64_t(C.Y) + Src.Height;
+                ASSERT_EQ(Dst.getPixel(X, Y), Covered ? 0xFF000000u : 0xFFFFFFFFu)
+                    << "source at " << C.X << ',' << C.Y << ", pixel " << X << ',' << Y;
+            }
+    }
+}
+
+// A view of Pixels words whose pages all map one small block, so a surface of 2³¹ pixels and
+// more costs a few megabytes; every word of the block stands for the words that alias it.
+class TAliasedPixels {
+public:
+    static constexpr size_t Block = size_t(1) << 20;
+    explicit TAliasedPixels(uint64_t Pixels) {
+        Bytes = (Pixels * sizeof(TArgb) + Block - 1) / Block * Block;
+        void* Base = mmap(nullptr, Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (Base == MAP_FAILED) return;
+        Fd = memfd_create("aliased-pixels", 0);
+        if (Fd < 0 || ftruncate(Fd, Block) != 0) {
+            munmap(Base, Bytes);
+            return;
+        }
+        Data = static_cast<TArgb*>(Base);
+        for (size_t Off = 0; Off < Bytes; Off += Block)
+            if (mmap(reinterpret_cast<char*>(Base) + Off, Block, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+                     Fd, 0) == MAP_FAILED) {
+                munmap(Base, Bytes);
+                Data = nullptr;
+                return;
+            }
+    }
+    ~TAliasedPixels() {
+        if (Data) munmap(Data, Bytes);
+        if (Fd >= 0) close(Fd);
+    }
+    TAliasedPixels(const TAliasedPixels&) = delete;
+    TAliasedPixels& operator=(const TAliasedPixels&) = delete;
+    TArgb* Data = nullptr;
+    size_t Words() const { return Block / sizeof(TArgb); }  // the distinct words
+
+private:
+    size_t Bytes = 0;
+    int Fd = -1;
+};
+
+// A surface lent a buffer of its own for the length of a test, given back before it goes.
+class TLentSurface {
+public:
+    TLentSurface(TArgb* Bits, int32_t W, int32_t H) {
+        Saved = {Bmp.Bits, Bmp.Width, Bmp.Height};
+        Bmp.Bits = Bits;
+        Bmp.Width = W;
+        Bmp.Height = H;
+    }
+    ~TLentSurface() {
+        Bmp.Bits = Saved.Bits;
+        Bmp.Width = Saved.Width;
+        Bmp.Height = Saved.Height;
+    }
+    TQIVBitmap Bmp{1, 1};
+
+private:
+    struct {
+        TArgb* Bits;
+        int32_t Width, Height;
+    } Saved;
+};
+
+// 46341² pixels pass 2³¹: counts and offsets of whole-surface runs must not wrap.
+TEST(Surface, WholeSurfaceRunsOfMoreThan2To31Pixels) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "each run checks 1 GiB of shadow memory; the release build runs this";
+#endif
+    const int32_t Side = 46341;
+    TAliasedPixels Mem(uint64_t(Side) * Side);
+    if (!Mem.Data) GTEST_SKIP() << "no address space for an aliased 8 GiB buffer";
+    TLentSurface S(Mem.Data, Side, Side);
+    auto Every = [&](TArgb Want) {
+        for (size_t I = 0; I < Mem.Words(); ++I)
+            if (Mem.Data[I] != Want) return false;
+        return true;
+    };
+    std::fill(Mem.Data, Mem.Data + Mem.Words(), 0u);
+    S.Bmp.Clear(0xFF336699u);
+    EXPECT_TRUE(Every(0xFF336699u)) << "Clear";
+    S.Bmp.FillRect(0, 0, Side, Side, 0xFF102030u);
+    EXPECT_TRUE(Every(0xFF102030u)) << "FillRect";
+    // Each word is blended once per alias, so it settles where blending white changes no more.
+    S.Bmp.FillRectT(0, 0, Side, Side, 0x80FFFFFFu);
+    EXPECT_TRUE(Every(0xFFFEFEFEu)) << "FillRectT";
 }
 
 TEST(Surface, DrawQIVBitmapBlendsOpaqueAndChecksPlacement) {

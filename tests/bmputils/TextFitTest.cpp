@@ -2,6 +2,7 @@
 // with box test faces so that a caption of w characters is exactly w pixels wide.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "bmputils/QIVBmpUtils.h"
@@ -52,6 +53,8 @@ TEST_F(TextFit, FitTextPlacesTheMeasuredCaption) {
         {"too wide: cut at the right edge", Caption(150), false, haCenter, vaMiddle, false, R, {10, 33, 110, 47}},
         {"too high: cut at the bottom edge", Caption(41), true, haCenter, vaMiddle, false, R, {39, 20, 81, 60}},
         {"word wrap measures the broken lines", "xxx xxx", false, haLeft, vaTop, true, {0, 0, 5, 100}, {0, 0, 3, 26}},
+        {"the whole 32-bit range", Caption(20), false, haCenter, vaMiddle, false, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         {-11, -7, 10, 6}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -181,6 +184,26 @@ TEST_F(TextFit, FitGlyphTextPlacesGlyphAndCaption) {
          taCenter,
          {0, 20, 20, 20},
          {0, 0, 20, 40}},
+        // Rectangles, glyphs and spacings from anywhere in the 32-bit range lay out exactly.
+        {"left, over the whole range",
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         {16, 16},
+         4,
+         Caption(20),
+         GPLeft,
+         taCenter,
+         {-21, -9, -5, 7},
+         {-1, -7, 19, 6}},
+        {"blank caption, as wide as the range", {INT_MIN, 0, INT_MAX, 10}, {16, 8}, 4, "", GPTop, taCenter, {-9, 1, 7, 9}, {INT_MIN, 0, INT_MAX, 10}},
+        {"the widest spacing",
+         Wide,
+         {16, 16},
+         INT_MAX,
+         Caption(20),
+         GPLeft,
+         taCenter,
+         {-1073741781, 12, -1073741765, 28},
+         {-1073741681, 13, -1073741681, 27}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -482,6 +482,33 @@ TEST_F(RegionTest, OffsetMovesEveryBand) {
     EXPECT_EQ(BoxOf(Rgn), Rect(-7, 100, 3, 110));
 }
 
+// A move that would carry an edge past the 32-bit range fails and leaves the region alone; up
+// to the range's ends it moves exactly.
+TEST_F(RegionTest, OffsetStopsAtThe32BitRange) {
+    struct Case {
+        int32_t DX, DY;
+        int Result;
+        TRect Box;
+    } const Cases[] = {
+        {INT_MAX - 10, 0, SIMPLEREGION, {INT_MAX - 10, 0, INT_MAX, 10}},
+        {INT_MAX - 9, 0, ERROR, {0, 0, 10, 10}},
+        {0, INT_MAX, ERROR, {0, 0, 10, 10}},
+        {INT_MIN, INT_MIN, SIMPLEREGION, {INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10}},
+    };
+    for (const Case& C : Cases) {
+        TRgn Rgn(CreateRectRgn(0, 0, 10, 10));
+        EXPECT_EQ(OffsetRgn(Rgn, C.DX, C.DY), C.Result) << C.DX << ',' << C.DY;
+        EXPECT_EQ(BoxOf(Rgn), C.Box) << C.DX << ',' << C.DY;
+    }
+    TRgn Far(CreateRectRgn(INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10));
+    EXPECT_EQ(OffsetRgn(Far, -1, 0), ERROR);
+    EXPECT_EQ(OffsetRgn(Far, INT_MAX, INT_MAX), SIMPLEREGION);
+    EXPECT_EQ(BoxOf(Far), Rect(-1, -1, 9, 9));
+    TRgn Empty(CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(OffsetRgn(Empty, INT_MAX, INT_MIN), NULLREGION);
+    EXPECT_EQ(OffsetRgn(Empty, INT_MAX, INT_MAX), NULLREGION);
+}
+
 TEST_F(RegionTest, RectInRegionIsAnyOverlap) {
     TRgn Rgn(CreateRoundRectRgn(0, 0, 11, 11, 10, 10));  // the pinned outline above
     struct {
