@@ -40,10 +40,10 @@ constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
 // and the scan of a run or two, however long the text. Defined under "measuring the line".
 class TLine {
 public:
+    TLine() { FAscii.fill(-1); }
     // Whether it measures the text in this font, showing each code point as Mask unless 0.
     bool Matches(HFONT Font, uint32_t Mask) const { return FBuilt && Font == FFont && Mask == FMask; }
     bool Unusable() const { return FNoFont; }  // no font could be had: every width is 0
-    TLine() { FAscii.fill(-1); }
     void Build(const std::string& T, HFONT Font, uint32_t Mask);
     void Forget() { FBuilt = false; }  // the text was replaced as a whole
     // T now holds Inserted bytes at Pos where Removed bytes were.
@@ -86,7 +86,7 @@ private:
     int32_t FMaskWidth = 0;
     std::vector<TSum> FRuns, FTree;  // FTree[K] sums the runs (K − lowbit(K), K], 1-based
     TSum FTotal;
-    std::array<int32_t, 128> FAscii{};
+    std::array<int32_t, 128> FAscii;  // −1: not measured yet
     std::unordered_map<uint32_t, int32_t> FOther;
 };
 
