@@ -15,6 +15,7 @@ namespace {
 // calls for.
 struct TLongLine {
     Windows::HWND Parent = nullptr, Edit = nullptr;
+    std::string Text;
 
     explicit TLongLine(size_t Bytes) {
         using namespace Windows;
@@ -26,7 +27,6 @@ struct TLongLine {
         }();
         if (!Registered) return;
         const std::string Words = "The quick brown fox jumps over the lazy dog, na\xC3\xAFve caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 ";
-        std::string Text;
         Text.reserve(Bytes + Words.size());
         while (Text.size() < Bytes) Text += Words;
         Parent = CreateWindowEx(0, "BenchParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 340, 40, nullptr, nullptr,
@@ -53,7 +53,7 @@ struct TLongLine {
     }
 };
 
-enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint };
+enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint, SetText };
 
 // One message of the step (the key pairs alternate, so the caret stays near the middle).
 void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
@@ -89,6 +89,10 @@ void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
                 InvalidateRect(L.Edit, nullptr, TRUE);
                 UpdateWindow(L.Edit);
                 break;
+            case TStep::SetText:  // the whole text measured anew, then shown from its start
+                SendMessage(L.Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L.Text.c_str()));
+                UpdateWindow(L.Edit);
+                break;
         }
     }
     if (Step == TStep::ShiftArrow) Testing::KeyUp(VK_SHIFT);
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, TStep> Steps[] = {
         {"Arrow", TStep::Arrow}, {"ShiftArrow", TStep::ShiftArrow}, {"CtrlArrow", TStep::CtrlArrow},
         {"HomeEnd", TStep::HomeEnd}, {"Type", TStep::Type},     {"MoveAndType", TStep::MoveAndType},
-        {"Click", TStep::Click}, {"Paint", TStep::Paint}};
+        {"Click", TStep::Click}, {"Paint", TStep::Paint}, {"SetText", TStep::SetText}};
     const std::pair<const char*, size_t> Lengths[] = {{"10KB", 10 << 10}, {"1MB", 1 << 20}, {"8MB", 8 << 20}};
     for (const auto& [Name, Step] : Steps)
         for (const auto& [Tag, Bytes] : Lengths)
