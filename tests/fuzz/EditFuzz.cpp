@@ -167,14 +167,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         for (size_t Step = 0; Step < MaxSteps && !In.Empty(); ++Step) {
             const uint8_t Op = In.Byte();
             switch (Op % 12) {
-                case 0: {
+                case 0: {  // repeated, so that the line is long enough for several runs
                     const std::string S = In.Bytes(255);
-                    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(S.c_str()));
+                    std::string Text;
+                    for (int K = 0; K <= Op >> 4; ++K) Text += S;
+                    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
                     break;
                 }
                 case 1: {
                     const std::string S = In.Bytes(64);
-                    SendMessage(Edit, EM_REPLACESEL, Op >> 7, reinterpret_cast<LPARAM>(S.c_str()));
+                    std::string Text;
+                    for (int K = 0; K <= (Op >> 4 & 7) * 8; ++K) Text += S;
+                    SendMessage(Edit, EM_REPLACESEL, Op >> 7, reinterpret_cast<LPARAM>(Text.c_str()));
                     break;
                 }
                 case 2:
