@@ -12,6 +12,8 @@
 // point. A refused action (read-only, limit reached) would beep on the platform; here it does
 // nothing. Any message sent to the parent may destroy the edit, so notifications come last.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -32,8 +34,65 @@ constexpr size_t NoLimit = 0x7FFFFFFE;
 constexpr uint32_t DefaultPasswordChar = '*';
 constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
 
+// The line as measured: the text in runs of whole code points, each with its length and width,
+// under running sums (a Fenwick tree), and the advances of the code points met so far. Finding
+// the x of a boundary, the boundary at an x, or taking in an edit costs one search over the runs
+// and the scan of a run or two, however long the text. Defined under "measuring the line".
+class TLine {
+public:
+    TLine() { FAscii.fill(-1); }
+    // Whether it measures the text in this font, showing each code point as Mask unless 0.
+    bool Matches(HFONT Font, uint32_t Mask) const { return FBuilt && Font == FFont && Mask == FMask; }
+    bool Unusable() const { return FNoFont; }  // no font could be had: every width is 0
+    void Build(const std::string& T, HFONT Font, uint32_t Mask);
+    void Forget() { FBuilt = false; }  // the text was replaced as a whole
+    // T now holds Inserted bytes at Pos where Removed bytes were.
+    void Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted);
+
+    int64_t Width() const { return FTotal.Width; }
+    int64_t XOf(const std::string& T, size_t Pos);
+    // The boundary nearest to line x X: before the first character whose middle lies beyond it.
+    size_t Nearest(const std::string& T, int64_t X);
+    // The start of the first character that ends beyond X; the text's end when none does.
+    size_t EndingBeyond(const std::string& T, int64_t X);
+    // The first boundary at or beyond X (Strict: beyond); the text's end when none is.
+    size_t BoundaryFrom(const std::string& T, int64_t X, bool Strict);
+
+private:
+    struct TSum {
+        size_t Bytes = 0;
+        int64_t Width = 0;
+        TSum& operator+=(const TSum& O) {
+            Bytes += O.Bytes;
+            Width += O.Width;
+            return *this;
+        }
+    };
+    int32_t Advance(const std::string& T, size_t I, size_t N);
+    int32_t MeasureBytes(const char* S, size_t N);
+    // Cuts T[From, To) into runs, measured.
+    std::vector<TSum> Cut(const std::string& T, size_t From, size_t To);
+    void Sum();  // the tree over FRuns anew
+    // The longest prefix of runs whose sum satisfies Before, and that sum.
+    template <class TPred>
+    std::pair<size_t, TSum> Descend(TPred Before) const;
+    // The run holding byte Pos (the last run for the text's end) and the sum of those before it.
+    std::pair<size_t, TSum> RunAt(size_t Pos) const;
+
+    bool FBuilt = false, FNoFont = false;
+    HFONT FFont = nullptr;
+    uint32_t FMask = 0;
+    std::string FMaskText;
+    int32_t FMaskWidth = 0;
+    std::vector<TSum> FRuns, FTree;  // FTree[K] sums the runs (K − lowbit(K), K], 1-based
+    TSum FTotal;
+    std::array<int32_t, 128> FAscii;  // −1: not measured yet
+    std::unordered_map<uint32_t, int32_t> FOther;
+};
+
 struct TEditState {
     std::string Text;
+    TLine Line;
     size_t Anchor = 0;     // the end of the selection that stays put
     size_t Caret = 0;      // the end that moves, where the caret shows
     int32_t ScrollX = 0;   // pixels of the line scrolled out to the left
@@ -44,11 +103,13 @@ struct TEditState {
     bool Modified = false;
     bool Focused = false;
     bool Dragging = false;
-    // One level of undo: the state before the last change. Undoing swaps it with the present,
-    // so undoing again redoes. Consecutive typing is one change.
+    // One level of undo: what undoing the last change puts back (UndoRemoved in place of the
+    // UndoInserted bytes at UndoPos, and the selection before it). Undoing turns it into the
+    // change that redoes. Consecutive typing is one change.
     bool CanUndo = false;
     bool Typing = false;
-    std::string UndoText;
+    size_t UndoPos = 0, UndoInserted = 0;
+    std::string UndoRemoved;
     size_t UndoAnchor = 0, UndoCaret = 0;
 
     size_t SelStart() const { return std::min(Anchor, Caret); }
@@ -234,22 +295,16 @@ std::pair<size_t, size_t> WordAround(const std::string& S, size_t I) {
 }
 
 // ---- measuring the line ----
-// What the line shows, boundary by boundary: offsets into the text and into what is shown (the
-// text, or one password character per code point), and the distance of each from the line's
-// start. The platform's text calls do not kern, so these are sums of single advances.
-struct TLine {
-    std::string Shown;
-    std::vector<size_t> Pos;
-    std::vector<size_t> ShownPos;
-    std::vector<int32_t> X;
-    int32_t Height = 0;
+// The platform's text calls do not kern, so the line's width up to a boundary is the sum of the
+// single advances before it. A run is cut after RunBytes; an edit measures again only the runs
+// it touches.
+constexpr size_t RunBytes = 1024;
 
-    int32_t Width() const { return X.back(); }
-    size_t Count() const { return Pos.size() - 1; }  // code points
-    size_t IndexOf(size_t TextPos) const {
-        return size_t(std::lower_bound(Pos.begin(), Pos.end(), TextPos) - Pos.begin());
-    }
-};
+// The length of the code point starting at a boundary of clean text.
+size_t LengthAt(const std::string& S, size_t I) {
+    const auto L = uint8_t(S[I]);
+    return std::min<size_t>(L < 0x80 ? 1 : L < 0xE0 ? 2 : L < 0xF0 ? 3 : 4, S.size() - I);
+}
 
 // The edit's font, selected into a DC for as long as this lives.
 class TFontScope {
@@ -266,54 +321,245 @@ private:
     HGDIOBJ FOld;
 };
 
-int32_t Advance(HDC DC, const char* Text, size_t Length) {
+// A screen DC with the edit's font selected, for measuring outside painting.
+class TScreenDC {
+public:
+    explicit TScreenDC(HFONT Font) : FDC(GetDC(nullptr)), FFont(FDC, Font) {}
+    ~TScreenDC() { ReleaseDC(nullptr, FDC); }
+    TScreenDC(const TScreenDC&) = delete;
+    TScreenDC& operator=(const TScreenDC&) = delete;
+    HDC Get() const { return FDC; }
+
+private:
+    HDC FDC;
+    TFontScope FFont;
+};
+
+int32_t Extent(HDC DC, const char* Text, size_t Length) {
     TSize Size{};
     GetTextExtentPoint32A(DC, Text, int(Length), &Size);
     return Size.cx;
 }
 
-// DC has the edit's font selected. Without any usable font the line has no width.
-TLine Layout(HWND Wnd, const TEditState& E, HDC DC) {
-    TLine L;
-    const std::string& T = E.Text;
-    std::string Mask;
-    if (IsMasked(Wnd)) AppendUtf8(Mask, E.PasswordChar ? E.PasswordChar : DefaultPasswordChar);
-    L.Pos.push_back(0);
-    L.ShownPos.push_back(0);
-    for (size_t I = 0; I < T.size();) {
-        I = NextPos(T, I);
-        L.Pos.push_back(I);
-        L.ShownPos.push_back(Mask.empty() ? I : L.ShownPos.back() + Mask.size());
-    }
-    L.Shown = Mask.empty() ? T : std::string();
-    if (!Mask.empty())
-        for (size_t K = 0; K < L.Count(); ++K) L.Shown += Mask;
-    L.X.assign(L.Pos.size(), 0);
+// Whether the font can be had at all: the text calls raise when no font file can.
+bool FontUsable(HFONT Font) {
     try {
-        TEXTMETRIC M{};
-        GetTextMetricsA(DC, &M);
-        L.Height = M.tmHeight;
-        const int32_t MaskWidth = Mask.empty() ? 0 : Advance(DC, Mask.data(), Mask.size());
-        for (size_t K = 0; K < L.Count(); ++K) {
-            const int32_t W = Mask.empty() ? Advance(DC, T.data() + L.Pos[K], L.Pos[K + 1] - L.Pos[K]) : MaskWidth;
-            L.X[K + 1] = L.X[K] + W;
-        }
+        TScreenDC DC(Font);
+        TSize Size{};
+        GetTextExtentPoint32A(DC.Get(), "", 0, &Size);
+        return true;
     } catch (const std::exception&) {
-        std::fill(L.X.begin(), L.X.end(), 0);
+        return false;
     }
-    return L;
 }
 
-// Measured through a screen DC, outside painting.
-TLine Measure(HWND Wnd, const TEditState& E) {
-    const HDC DC = GetDC(nullptr);
-    TLine L;
-    {
-        TFontScope Font(DC, E.Font);
-        L = Layout(Wnd, E, DC);
+int32_t TLine::MeasureBytes(const char* S, size_t N) {
+    if (FNoFont) return 0;
+    try {
+        TScreenDC DC(FFont);
+        return Extent(DC.Get(), S, N);
+    } catch (const std::exception&) {
+        FNoFont = true;
+        return 0;
     }
-    ReleaseDC(nullptr, DC);
-    return L;
+}
+
+int32_t TLine::Advance(const std::string& T, size_t I, size_t N) {
+    if (FMask) return FMaskWidth;
+    if (FNoFont) return 0;
+    const auto L = uint8_t(T[I]);
+    if (L < 0x80) {
+        if (FAscii[L] < 0) FAscii[L] = MeasureBytes(T.data() + I, 1);
+        return FAscii[L];
+    }
+    const uint32_t C = CodePointAt(T, I);
+    if (const auto It = FOther.find(C); It != FOther.end()) return It->second;
+    const int32_t W = MeasureBytes(T.data() + I, N);
+    if (!FNoFont) FOther.emplace(C, W);
+    return W;
+}
+
+void TLine::Build(const std::string& T, HFONT Font, uint32_t Mask) {
+    if (Font != FFont || FNoFont) {
+        FAscii.fill(-1);
+        FOther.clear();
+    }
+    FBuilt = true;
+    FFont = Font;
+    FMask = Mask;
+    FNoFont = !FontUsable(Font);
+    FMaskText.clear();
+    if (Mask) AppendUtf8(FMaskText, Mask);
+    FMaskWidth = Mask ? MeasureBytes(FMaskText.data(), FMaskText.size()) : 0;
+    FRuns = Cut(T, 0, T.size());
+    Sum();
+}
+
+std::vector<TLine::TSum> TLine::Cut(const std::string& T, size_t From, size_t To) {
+    std::vector<TSum> Runs;
+    TSum Run;
+    for (size_t I = From; I < To;) {
+        const size_t N = LengthAt(T, I);
+        Run.Bytes += N;
+        Run.Width += Advance(T, I, N);
+        I += N;
+        // A run at the end shorter than RunBytes joins the one before.
+        if (Run.Bytes >= RunBytes && To - I >= RunBytes) {
+            Runs.push_back(Run);
+            Run = TSum{};
+        }
+    }
+    if (Run.Bytes) Runs.push_back(Run);
+    return Runs;
+}
+
+void TLine::Sum() {
+    FTree.assign(FRuns.size() + 1, TSum{});
+    FTotal = TSum{};
+    for (size_t K = 1; K < FTree.size(); ++K) {
+        FTree[K] += FRuns[K - 1];
+        FTotal += FRuns[K - 1];
+        const size_t Up = K + (K & -K);
+        if (Up < FTree.size()) FTree[Up] += FTree[K];
+    }
+}
+
+template <class TPred>
+std::pair<size_t, TLine::TSum> TLine::Descend(TPred Before) const {
+    size_t K = 0;
+    TSum Acc;
+    for (size_t Step = std::bit_floor(FRuns.size()); Step; Step >>= 1) {
+        if (K + Step > FRuns.size()) continue;
+        TSum Next = Acc;
+        Next += FTree[K + Step];
+        if (Before(Next)) {
+            K += Step;
+            Acc = Next;
+        }
+    }
+    return {K, Acc};
+}
+
+std::pair<size_t, TLine::TSum> TLine::RunAt(size_t Pos) const {
+    auto [K, Acc] = Descend([Pos](const TSum& S) { return S.Bytes <= Pos; });
+    if (K == FRuns.size() && K > 0) {
+        --K;
+        Acc.Bytes -= FRuns[K].Bytes;
+        Acc.Width -= FRuns[K].Width;
+    }
+    return {K, Acc};
+}
+
+void TLine::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
+    if (!FBuilt) return;
+    // The runs the edit touches, from the one holding Pos to the one holding its last byte.
+    size_t First = 0, Last = 0;  // [First, Last)
+    size_t From = 0;
+    if (!FRuns.empty()) {
+        const auto [A, Before] = RunAt(Pos);
+        First = A;
+        From = Before.Bytes;
+        Last = (Removed ? RunAt(Pos + Removed - 1).first : A) + 1;
+    }
+    size_t OldBytes = 0;
+    for (size_t K = First; K < Last; ++K) OldBytes += FRuns[K].Bytes;
+    size_t To = From + OldBytes - Removed + Inserted;
+    // What is left of them is too short to stand alone: it takes in a neighbour.
+    if (To - From < RunBytes / 2 && Last < FRuns.size()) To += FRuns[Last++].Bytes;
+    if (To - From < RunBytes / 2 && First > 0) From -= FRuns[--First].Bytes;
+    std::vector<TSum> New = Cut(T, From, To);
+    if (New.size() == Last - First) {
+        // As many runs as before: the sums change in place.
+        for (size_t K = First; K < Last; ++K) {
+            const TSum Old = FRuns[K];
+            FRuns[K] = New[K - First];
+            TSum Delta;
+            Delta.Bytes = FRuns[K].Bytes - Old.Bytes;  // wraps for a shorter run; the sums wrap back
+            Delta.Width = FRuns[K].Width - Old.Width;
+            for (size_t I = K + 1; I < FTree.size(); I += I & -I) FTree[I] += Delta;
+            FTotal += Delta;
+        }
+        return;
+    }
+    FRuns.erase(FRuns.begin() + ptrdiff_t(First), FRuns.begin() + ptrdiff_t(Last));
+    FRuns.insert(FRuns.begin() + ptrdiff_t(First), New.begin(), New.end());
+    Sum();
+}
+
+int64_t TLine::XOf(const std::string& T, size_t Pos) {
+    if (FRuns.empty()) return 0;
+    const auto [K, Before] = RunAt(Pos);
+    int64_t X = Before.Width;
+    for (size_t I = Before.Bytes; I < Pos;) {
+        const size_t N = LengthAt(T, I);
+        X += Advance(T, I, N);
+        I += N;
+    }
+    return X;
+}
+
+size_t TLine::Nearest(const std::string& T, int64_t X) {
+    // No character before the first run that ends beyond X has its middle beyond it.
+    const auto [K, Before] = Descend([X](const TSum& S) { return S.Width <= X; });
+    if (K == FRuns.size()) return T.size();
+    int64_t Left = Before.Width;
+    const size_t End = Before.Bytes + FRuns[K].Bytes;
+    for (size_t I = Before.Bytes; I < End;) {
+        const size_t N = LengthAt(T, I);
+        const int32_t W = Advance(T, I, N);
+        if (2 * X < 2 * Left + W) return I;
+        Left += W;
+        I += N;
+    }
+    return End;
+}
+
+size_t TLine::EndingBeyond(const std::string& T, int64_t X) {
+    const auto [K, Before] = Descend([X](const TSum& S) { return S.Width <= X; });
+    if (K == FRuns.size()) return T.size();
+    int64_t Right = Before.Width;
+    const size_t End = Before.Bytes + FRuns[K].Bytes;
+    for (size_t I = Before.Bytes; I < End;) {
+        const size_t N = LengthAt(T, I);
+        Right += Advance(T, I, N);
+        if (X < Right) return I;
+        I += N;
+    }
+    return End;
+}
+
+size_t TLine::BoundaryFrom(const std::string& T, int64_t X, bool Strict) {
+    if (Strict ? 0 > X : 0 >= X) return 0;
+    const auto [K, Before] =
+        Descend([X, Strict](const TSum& S) { return Strict ? S.Width <= X : S.Width < X; });
+    if (K == FRuns.size()) return T.size();
+    int64_t Right = Before.Width;
+    const size_t End = Before.Bytes + FRuns[K].Bytes;
+    for (size_t I = Before.Bytes; I < End;) {
+        const size_t N = LengthAt(T, I);
+        Right += Advance(T, I, N);
+        I += N;
+        if (Strict ? Right > X : Right >= X) return I;
+    }
+    return End;
+}
+
+// The line measured in the edit's present font and mask.
+TLine& LineOf(HWND Wnd, TEditState& E) {
+    const uint32_t Mask = IsMasked(Wnd) ? (E.PasswordChar ? E.PasswordChar : DefaultPasswordChar) : 0;
+    if (!E.Line.Matches(E.Font, Mask) || (E.Line.Unusable() && FontUsable(E.Font))) E.Line.Build(E.Text, E.Font, Mask);
+    return E.Line;
+}
+
+// Every change of the text goes through these two, so that the line follows it.
+void SpliceText(TEditState& E, size_t Pos, size_t Removed, const std::string& Insert) {
+    E.Text.replace(Pos, Removed, Insert);
+    E.Line.Splice(E.Text, Pos, Removed, Insert.size());
+}
+
+void SetWholeText(TEditState& E, std::string Text) {
+    E.Text = std::move(Text);
+    E.Line.Forget();
 }
 
 // ---- placing and scrolling ----
@@ -326,58 +572,53 @@ TRect FormatRect(HWND Wnd, const TEditState& E) {
 }
 
 // Whether the whole line shows, with a column to spare for the caret after it.
-bool Fits(const TLine& L, const TRect& R) { return L.Width() + 1 <= R.Width(); }
+bool Fits(int64_t Width, const TRect& R) { return Width + 1 <= R.Width(); }
 
-int32_t MaxScroll(const TLine& L, const TRect& R) { return std::max(0, L.Width() + 1 - R.Width()); }
+int64_t MaxScroll(int64_t Width, const TRect& R) { return std::max<int64_t>(0, Width + 1 - R.Width()); }
 
 // Where the line starts, client coordinates: aligned when it fits, else left-aligned and scrolled.
-int32_t LineLeft(HWND Wnd, const TEditState& E, const TLine& L, const TRect& R) {
-    if (!Fits(L, R)) return R.Left - std::clamp(E.ScrollX, 0, MaxScroll(L, R));
+int64_t LineLeft(HWND Wnd, const TEditState& E, int64_t Width, const TRect& R) {
+    if (!Fits(Width, R)) return R.Left - std::clamp<int64_t>(E.ScrollX, 0, MaxScroll(Width, R));
     switch (StyleOf(Wnd) & (ES_CENTER | ES_RIGHT)) {
-        case ES_CENTER: return R.Left + (R.Width() - L.Width()) / 2;
-        case ES_RIGHT: return R.Right - 1 - L.Width();
+        case ES_CENTER: return R.Left + (R.Width() - Width) / 2;
+        case ES_RIGHT: return R.Right - 1 - Width;
         default: return R.Left;
     }
 }
 
 // A caret that left the view brings it along by a third of its width, or further when it
 // jumped further.
-void ScrollToCaret(HWND Wnd, TEditState& E, const TLine& L) {
+void KeepCaretInView(HWND Wnd, TEditState& E) {
+    TLine& L = LineOf(Wnd, E);
     const TRect R = FormatRect(Wnd, E);
     const int32_t W = R.Width();
-    if (W <= 0 || Fits(L, R)) {
+    if (W <= 0 || Fits(L.Width(), R)) {
         E.ScrollX = 0;
         return;
     }
-    const int32_t Max = MaxScroll(L, R);
-    const int32_t Cx = L.X[L.IndexOf(E.Caret)];
+    const int64_t Max = std::min<int64_t>(MaxScroll(L.Width(), R), INT32_MAX);
+    const int64_t Cx = L.XOf(E.Text, E.Caret);
     const int32_t Third = std::max(1, W / 3);
-    int32_t S = std::clamp(E.ScrollX, 0, Max);
+    int64_t S = std::clamp<int64_t>(E.ScrollX, 0, Max);
     if (Cx < S)
         S = std::min(S - Third, Cx);
     else if (Cx > S + W - 1)
         S = std::max(S + Third, Cx - (W - 1));
-    E.ScrollX = std::clamp(S, 0, Max);
+    E.ScrollX = int32_t(std::clamp<int64_t>(S, 0, Max));
 }
 
-void KeepCaretInView(HWND Wnd, TEditState& E) { ScrollToCaret(Wnd, E, Measure(Wnd, E)); }
+// X in client coordinates, as a distance from the line's start.
+int64_t LineX(HWND Wnd, TEditState& E, int32_t X) {
+    return X - LineLeft(Wnd, E, LineOf(Wnd, E).Width(), FormatRect(Wnd, E));
+}
 
 // The boundary nearest to client X.
-size_t PosFromX(HWND Wnd, const TEditState& E, int32_t X) {
-    const TLine L = Measure(Wnd, E);
-    const int32_t Lx = X - LineLeft(Wnd, E, L, FormatRect(Wnd, E));
-    for (size_t K = 0; K < L.Count(); ++K)
-        if (2 * Lx < L.X[K] + L.X[K + 1]) return L.Pos[K];
-    return L.Pos.back();
-}
+size_t PosFromX(HWND Wnd, TEditState& E, int32_t X) { return LineOf(Wnd, E).Nearest(E.Text, LineX(Wnd, E, X)); }
 
 // The start of the character under client X (the first or last one beyond the line's ends).
-size_t CharFromX(HWND Wnd, const TEditState& E, int32_t X) {
-    const TLine L = Measure(Wnd, E);
-    const int32_t Lx = X - LineLeft(Wnd, E, L, FormatRect(Wnd, E));
-    for (size_t K = 0; K < L.Count(); ++K)
-        if (Lx < L.X[K + 1]) return L.Pos[K];
-    return L.Count() ? L.Pos[L.Count() - 1] : 0;
+size_t CharFromX(HWND Wnd, TEditState& E, int32_t X) {
+    const size_t P = LineOf(Wnd, E).EndingBeyond(E.Text, LineX(Wnd, E, X));
+    return P < E.Text.size() ? P : PrevPos(E.Text, E.Text.size());
 }
 
 // ---- selection, changes and undo ----
@@ -414,14 +655,18 @@ TChange Replace(HWND Wnd, TEditState& E, std::string Insert, TUndo Undo) {
     if (Insert.empty() && S == End) return C;
     if (Undo == TUndo::Forget) {
         E.CanUndo = false;
-        E.UndoText.clear();
-    } else if (!(Undo == TUndo::JoinTyping && E.Typing && E.CanUndo)) {
-        E.UndoText = E.Text;
+        E.UndoRemoved.clear();
+    } else if (Undo == TUndo::JoinTyping && E.Typing && E.CanUndo && S == End && S == E.UndoPos + E.UndoInserted) {
+        E.UndoInserted += Insert.size();
+    } else {
+        E.UndoPos = S;
+        E.UndoRemoved.assign(E.Text, S, End - S);
+        E.UndoInserted = Insert.size();
         E.UndoAnchor = E.Anchor;
         E.UndoCaret = E.Caret;
         E.CanUndo = true;
     }
-    E.Text.replace(S, End - S, Insert);
+    SpliceText(E, S, End - S, Insert);
     E.Anchor = E.Caret = S + Insert.size();
     E.Typing = Undo == TUndo::JoinTyping;
     E.Modified = true;
@@ -445,7 +690,10 @@ TChange DeleteRange(HWND Wnd, TEditState& E, size_t From, size_t To) {
 
 bool Undo(HWND Wnd, TEditState& E) {
     if (!E.CanUndo) return false;
-    std::swap(E.Text, E.UndoText);
+    std::string Now = E.Text.substr(E.UndoPos, E.UndoInserted);
+    SpliceText(E, E.UndoPos, E.UndoInserted, E.UndoRemoved);
+    E.UndoInserted = E.UndoRemoved.size();
+    E.UndoRemoved = std::move(Now);
     std::swap(E.Anchor, E.UndoAnchor);
     std::swap(E.Caret, E.UndoCaret);
     E.Typing = false;
@@ -456,12 +704,12 @@ bool Undo(HWND Wnd, TEditState& E) {
 }
 
 void SetText(HWND Wnd, TEditState& E, const char* Text) {
-    E.Text = Clean(Text, StyleOf(Wnd));
+    SetWholeText(E, Clean(Text, StyleOf(Wnd)));
     E.Anchor = E.Caret = 0;
     E.ScrollX = 0;
     E.Modified = false;
     E.CanUndo = E.Typing = false;
-    E.UndoText.clear();
+    E.UndoRemoved.clear();
     // The window keeps a copy too, for whatever reads it without asking the edit.
     DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
     Invalidate(Wnd);
@@ -627,32 +875,55 @@ void Paint(HWND Wnd, HDC DC) {
     const COLORREF TextColour = Enabled ? GetTextColor(DC) : GetSysColor(COLOR_GRAYTEXT);
     try {
         TFontScope Font(DC, E->Font);
-        const TLine L = Layout(Wnd, *E, DC);
+        TLine& L = LineOf(Wnd, *E);
+        const std::string& T = E->Text;
+        TEXTMETRIC M{};
+        try {
+            GetTextMetricsA(DC, &M);
+        } catch (const std::exception&) {
+            M = TEXTMETRIC{};
+        }
         const TRect F = FormatRect(Wnd, *E);
-        const int32_t X0 = LineLeft(Wnd, *E, L, F), Top = F.Top;
+        const int64_t X0 = LineLeft(Wnd, *E, L.Width(), F);
+        const int32_t Top = F.Top;
+        // Only the characters near the formatting rectangle are drawn; the slack covers ink that
+        // reaches beyond a character's advance.
+        const int64_t Slack = 4 * int64_t(M.tmHeight) + 2 * int64_t(M.tmMaxCharWidth);
+        const size_t Shown = L.EndingBeyond(T, F.Left - X0 - Slack);
+        const size_t ShownEnd = std::max(Shown, L.BoundaryFrom(T, F.Right - X0 + Slack, true));
+        std::string Mask;
+        if (IsMasked(Wnd)) AppendUtf8(Mask, E->PasswordChar ? E->PasswordChar : DefaultPasswordChar);
         SetBkMode(DC, TRANSPARENT);
         SetTextAlign(DC, TA_LEFT | TA_TOP);
         auto Run = [&](size_t A, size_t B) {
+            A = std::max(A, Shown);
+            B = std::min(B, ShownEnd);
             if (A >= B) return;
-            ExtTextOutA(DC, X0 + L.X[A], Top, ETO_CLIPPED, &F, L.Shown.data() + L.ShownPos[A],
-                        UINT(L.ShownPos[B] - L.ShownPos[A]), nullptr);
+            const auto X = int32_t(X0 + L.XOf(T, A));
+            if (Mask.empty()) {
+                ExtTextOutA(DC, X, Top, ETO_CLIPPED, &F, T.data() + A, UINT(B - A), nullptr);
+                return;
+            }
+            std::string Masked;
+            for (size_t I = A; I < B; I = NextPos(T, I)) Masked += Mask;
+            ExtTextOutA(DC, X, Top, ETO_CLIPPED, &F, Masked.data(), UINT(Masked.size()), nullptr);
         };
         const bool ShowSelection = Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
-        const size_t S = ShowSelection ? L.IndexOf(E->SelStart()) : 0;
-        const size_t End = ShowSelection ? L.IndexOf(E->SelEnd()) : 0;
+        const size_t S = ShowSelection ? E->SelStart() : 0;
+        const size_t End = ShowSelection ? E->SelEnd() : 0;
         SetTextColor(DC, TextColour);
         Run(0, S);
-        Run(End, L.Count());
+        Run(End, T.size());
         if (ShowSelection) {
-            const TRect H = Intersect(TRect{X0 + L.X[S], Top, X0 + L.X[End], Top + L.Height}, F);
+            const TRect H = Intersect(TRect{int32_t(X0 + L.XOf(T, S)), Top, int32_t(X0 + L.XOf(T, End)), Top + M.tmHeight}, F);
             FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
             Run(S, End);
         }
         if (E->Focused && Enabled) {
-            const int32_t Cx = X0 + L.X[L.IndexOf(E->Caret)];
+            const int64_t Cx = X0 + L.XOf(T, E->Caret);
             if (Cx >= F.Left && Cx < F.Right)
-                FillColour(DC, Intersect(TRect{Cx, Top, Cx + 1, Top + L.Height}, F), TextColour);
+                FillColour(DC, Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F), TextColour);
         }
     } catch (const std::exception&) {
         // Out of memory while laying the text out: the background stays without text.
@@ -691,6 +962,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_GETTEXTLENGTH: return LRESULT(E.Text.size());
         case WM_SETFONT:
             E.Font = reinterpret_cast<HFONT>(WParam);
+            E.Line = TLine{};  // a handle may come back for another font
             KeepCaretInView(Wnd, E);
             if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
             return 0;
@@ -757,7 +1029,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case EM_CANUNDO: return E.CanUndo ? TRUE : FALSE;
         case EM_EMPTYUNDOBUFFER:
             E.CanUndo = E.Typing = false;
-            E.UndoText.clear();
+            E.UndoRemoved.clear();
             return 0;
         case EM_GETSEL: {
             if (auto* P = reinterpret_cast<DWORD*>(WParam)) *P = DWORD(E.SelStart());
@@ -803,11 +1075,10 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             Invalidate(Wnd);
             return TRUE;
         case EM_GETFIRSTVISIBLELINE: {
-            const TLine L = Measure(Wnd, E);
+            TLine& L = LineOf(Wnd, E);
             const TRect R = FormatRect(Wnd, E);
-            if (Fits(L, R)) return 0;
-            const int32_t S = std::clamp(E.ScrollX, 0, MaxScroll(L, R));
-            return LRESULT(L.Pos[size_t(std::lower_bound(L.X.begin(), L.X.end(), S) - L.X.begin())]);
+            if (Fits(L.Width(), R)) return 0;
+            return LRESULT(L.BoundaryFrom(E.Text, std::clamp<int64_t>(E.ScrollX, 0, MaxScroll(L.Width(), R)), false));
         }
         case EM_GETLINECOUNT: return 1;
         case EM_LINEINDEX: return int32_t(uint32_t(WParam)) <= 0 && int32_t(uint32_t(WParam)) >= -1 ? 0 : -1;
@@ -825,10 +1096,10 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case EM_GETMARGINS: return MAKELRESULT(E.LeftMargin, E.RightMargin);
         case EM_POSFROMCHAR: {
             if (WParam > E.Text.size()) return -1;
-            const TLine L = Measure(Wnd, E);
+            TLine& L = LineOf(Wnd, E);
             const TRect R = FormatRect(Wnd, E);
-            const int32_t X = LineLeft(Wnd, E, L, R) + L.X[L.IndexOf(FloorPos(E.Text, size_t(WParam)))];
-            return MAKELRESULT(X, R.Top);
+            const int64_t X = LineLeft(Wnd, E, L.Width(), R) + L.XOf(E.Text, FloorPos(E.Text, size_t(WParam)));
+            return MAKELRESULT(int32_t(X), R.Top);
         }
         case EM_CHARFROMPOS: return MAKELRESULT(int32_t(Clamp16(PosFromX(Wnd, E, GET_X_LPARAM(LParam)))), 0);
         default: return DefWindowProc(Wnd, Msg, WParam, LParam);
@@ -843,7 +1114,7 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         TEditState& E = Edits()[Wnd];
         E = TEditState{};
         if (CS && (CS->style & ES_PASSWORD)) E.PasswordChar = DefaultPasswordChar;
-        E.Text = Clean(CS ? CS->lpszName : nullptr, CS ? CS->style : 0);
+        SetWholeText(E, Clean(CS ? CS->lpszName : nullptr, CS ? CS->style : 0));
         if (!DefWindowProc(Wnd, Msg, WParam, LParam)) return FALSE;
         DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
         return TRUE;
@@ -858,7 +1129,7 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (!IsWindow(Wnd)) return 0;
         const std::string Own = LookupWindow(Wnd)->Text;
         E = &Edits()[Wnd];
-        E->Text = Clean(Own, StyleOf(Wnd));
+        SetWholeText(*E, Clean(Own, StyleOf(Wnd)));
     }
     return Handle(Wnd, *E, Msg, WParam, LParam);
 }

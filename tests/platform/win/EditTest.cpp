@@ -2,12 +2,14 @@
 // clipboard and its messages, and looked at through captures of its pixels.
 //
 // Sections: fixture · typing and keys · UTF-8 · selection messages · clipboard · undo · limits,
-// case and read-only · notifications · mouse · painting · fonts · focus and dialog codes.
+// case and read-only · notifications · mouse · painting · fonts · focus and dialog codes · long
+// lines against measuring them whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "platform/win/Clipboard.h"
@@ -737,6 +739,254 @@ TEST_F(EditTest, DialogCodesAndFocusNotifications) {
     SetFocus(Edit);
     EXPECT_EQ(Notified(EN_KILLFOCUS), 1u);
     EXPECT_EQ(Notified(EN_SETFOCUS), 1u);
+}
+
+
+// ---- long lines against measuring them whole ----
+// The edit measures its line in pieces and keeps the sums; these tests measure the whole text
+// with the text calls after each step, in a proportional font, and expect the same answers.
+class EditLineTest : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        LOGFONT L{};
+        L.lfHeight = -11;
+        std::strcpy(L.lfFaceName, "DejaVu Sans");
+        Proportional = CreateFontIndirect(&L);
+        DC = GetDC(nullptr);
+        Old = SelectObject(DC, Proportional);
+    }
+    void TearDown() override {
+        SelectObject(DC, Old);
+        ReleaseDC(nullptr, DC);
+        for (HWND W : Made) DestroyWindow(W);
+        Made.clear();
+        Testing::ProcessPending();
+        DeleteObject(Proportional);
+        EditTest::TearDown();
+    }
+    HWND MakeLong(DWORD Style = 0) {
+        Make(Style, "", 200);
+        SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Proportional), FALSE);
+        SendMessage(Edit, EM_LIMITTEXT, 0, 0);
+        return Edit;
+    }
+    int32_t Extent(const std::string& S, size_t From, size_t To) const {
+        TSize Size{};
+        GetTextExtentPoint32A(DC, S.data() + From, int(To - From), &Size);
+        return Size.cx;
+    }
+    // Where the line starts in client coordinates, from the caret, which is always in view;
+    // ShownCaret: where it is in what the line shows.
+    int32_t LineStart(const std::string& Shown, size_t Caret, size_t ShownCaret) const {
+        const auto X = int16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, Caret, 0))));
+        return X - Extent(Shown, 0, ShownCaret);
+    }
+
+    HFONT Proportional = nullptr;
+    HDC DC = nullptr;
+    HGDIOBJ Old = nullptr;
+};
+
+size_t NextBoundary(const std::string& S, size_t I) {
+    if (I >= S.size()) return S.size();
+    ++I;
+    while (I < S.size() && (uint8_t(S[I]) & 0xC0) == 0x80) ++I;
+    return I;
+}
+
+size_t FloorBoundary(const std::string& S, size_t I) {
+    I = std::min(I, S.size());
+    while (I > 0 && I < S.size() && (uint8_t(S[I]) & 0xC0) == 0x80) --I;
+    return I;
+}
+
+TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
+    MakeLong();
+    // Narrow, wide, zero-width and multi-byte characters, and pieces long enough to span
+    // several of the edit's runs.
+    const char* Pieces[] = {"a", "W", " ", "i", "\xC3\xA9", "\xE4\xB8\xAD", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                            "\xCC\x81", "\t", "fi", "mm"};
+    std::mt19937 Rng(20261224);
+    auto Pick = [&](size_t N) { return size_t(Rng() % N); };
+    auto RandomText = [&](size_t Count) {
+        std::string S;
+        for (size_t K = 0; K < Count; ++K) S += Pieces[Pick(std::size(Pieces))];
+        return S;
+    };
+    // The same edits on a plain string, with one level of undo as a copy of the whole text.
+    std::string Model;
+    size_t Anchor = 0, Caret = 0;
+    std::string UndoText;
+    size_t UndoAnchor = 0, UndoCaret = 0;
+    bool CanUndo = false, Typing = false;
+    auto Record = [&] {
+        UndoText = Model;
+        UndoAnchor = Anchor;
+        UndoCaret = Caret;
+        CanUndo = true;
+    };
+    auto ReplaceSel = [&](const std::string& S) {
+        const size_t A = std::min(Anchor, Caret), B = std::max(Anchor, Caret);
+        Model.replace(A, B - A, S);
+        Anchor = Caret = A + S.size();
+    };
+    for (int Step = 0; Step < 200; ++Step) {
+        const size_t N = Model.size();
+        switch (Pick(6)) {
+            case 0: {  // a selection: short, about a run long, anywhere, or up to the end; the caret at either end
+                const size_t Kind = Pick(5), From = Kind == 2 ? N - std::min(N, Pick(1500)) : Pick(N + 1);
+                const size_t To = Kind == 0 ? Pick(N + 1) : Kind == 1 ? From + 900 + Pick(300) : Kind == 2 ? N : From + Pick(40);
+                const size_t A = FloorBoundary(Model, From), C = FloorBoundary(Model, To);
+                SetSel(intptr_t(A), intptr_t(C));
+                if (A != Anchor || C != Caret) Typing = false;
+                Anchor = A;
+                Caret = C;
+                break;
+            }
+            case 1: {  // typing
+                const std::string S = Pieces[Pick(std::size(Pieces))];
+                size_t I = 0;
+                uint32_t Cp = uint8_t(S[0]);
+                if (Cp >= 0x80) {
+                    const size_t L = Cp >= 0xF0 ? 4 : Cp >= 0xE0 ? 3 : 2;
+                    Cp &= 0x7Fu >> L;
+                    for (I = 1; I < L; ++I) Cp = Cp << 6 | (uint8_t(S[I]) & 0x3F);
+                }
+                if (Cp < 0x20) break;  // Tab types nothing
+                SendMessage(Edit, WM_CHAR, Cp, 0);
+                if (Anchor == Caret && Cp == 0) break;
+                if (!(Typing && CanUndo)) Record();
+                ReplaceSel(S.substr(0, I ? I : 1));
+                Typing = true;
+                break;
+            }
+            case 2:  // backspace
+                SendMessage(Edit, WM_CHAR, 0x08, 0);
+                if (Anchor == Caret && Caret > 0) {
+                    size_t P = Caret - 1;
+                    while (P > 0 && (uint8_t(Model[P]) & 0xC0) == 0x80) --P;
+                    Anchor = P;
+                }
+                if (Anchor != Caret) {
+                    Record();
+                    ReplaceSel("");
+                    Typing = false;
+                }
+                break;
+            case 3:  // undo, and now and then undoing the undo
+                for (int Times = 1 + int(Pick(2)); Times > 0; --Times) {
+                    SendMessage(Edit, EM_UNDO, 0, 0);
+                    if (CanUndo) {
+                        std::swap(Model, UndoText);
+                        std::swap(Anchor, UndoAnchor);
+                        std::swap(Caret, UndoCaret);
+                        Typing = false;
+                    }
+                }
+                break;
+            default: {  // a replacement, short or spanning runs
+                const std::string S = RandomText(Pick(2) || N > 12000 ? Pick(8) : 500 + Pick(1500));
+                SendMessage(Edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(S.c_str()));
+                if (S.empty() && Anchor == Caret) break;
+                Record();
+                ReplaceSel(S);
+                Typing = false;
+                break;
+            }
+        }
+        ASSERT_EQ(Text(), Model) << "step " << Step;
+        ASSERT_EQ(Sel(), std::make_pair(DWORD(std::min(Anchor, Caret)), DWORD(std::max(Anchor, Caret))));
+
+        const int32_t X0 = LineStart(Model, Caret, Caret);
+        for (int K = 0; K < 8; ++K) {
+            const size_t P = FloorBoundary(Model, Pick(Model.size() + 1));
+            const auto X = LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, P, 0)));
+            EXPECT_EQ(X, uint16_t(X0 + Extent(Model, 0, P))) << "step " << Step << ", position " << P;
+        }
+        // The boundary nearest to a point, one character at a time.
+        std::vector<size_t> Pos{0};
+        std::vector<int32_t> Xs{0};
+        while (Pos.back() < Model.size()) {
+            const size_t Next = NextBoundary(Model, Pos.back());
+            Xs.push_back(Xs.back() + Extent(Model, Pos.back(), Next));
+            Pos.push_back(Next);
+        }
+        for (int K = 0; K < 8; ++K) {
+            const int32_t X = int32_t(Pick(240)) - 20;
+            size_t Want = Model.size();
+            for (size_t I = 0; I + 1 < Pos.size(); ++I)
+                if (2 * (X - X0) < Xs[I] + Xs[I + 1]) {
+                    Want = Pos[I];
+                    break;
+                }
+            EXPECT_EQ(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(X, 5)), LRESULT(Want))
+                << "step " << Step << ", x " << X;
+        }
+        // The first boundary scrolled into view.
+        size_t First = 0;
+        if (X0 < 0)
+            First = Pos[size_t(std::lower_bound(Xs.begin(), Xs.end(), -X0) - Xs.begin())];
+        EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), LRESULT(First)) << "step " << Step;
+    }
+}
+
+// The edit draws only what shows; the picture is the one of drawing the whole line. Slanted
+// glyphs and combining marks ink beyond their advances, over the edges of the view.
+TEST_F(EditLineTest, PaintingALongLineMatchesDrawingAllOfIt) {
+    LOGFONT L{};
+    L.lfHeight = -13;
+    L.lfItalic = TRUE;
+    std::strcpy(L.lfFaceName, "DejaVu Sans");
+    const HFONT Italic = CreateFontIndirect(&L);
+    struct TCase {
+        DWORD Style;
+        HFONT Font;
+    };
+    const TCase Cases[] = {{0, Proportional}, {0, Italic}, {ES_PASSWORD, Proportional}, {ES_RIGHT, Italic}};
+    std::string Line;
+    while (Line.size() < 3000) {
+        Line += "Wavy fjord \xE4\xB8\xAD\xE6\x96\x87 caf\xC3\xA9 \xF0\x9F\x98\x80 fff// ";
+        for (int K = 0; K < 7; ++K) Line += "e\xCC\x81";  // an accent on each
+    }
+    for (const TCase& C : Cases) {
+        MakeLong(C.Style);
+        SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(C.Font), FALSE);
+        SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Line.c_str()));
+        SelectObject(DC, C.Font);
+        std::string Shown = Line;
+        if (C.Style & ES_PASSWORD) {
+            Shown.clear();
+            for (size_t I = 0; I < Line.size(); I = NextBoundary(Line, I)) Shown += '*';
+        }
+        TRect R;
+        GetClientRect(Edit, &R);
+        WinTest::TTestDib Got(R.Width(), R.Height()), Want(R.Width(), R.Height());
+        // Caret positions a few pixels apart, so the view's edges cut characters everywhere.
+        for (size_t Caret = 0, Shift = 0; Caret <= Line.size(); Caret = NextBoundary(Line, Caret + 37 + Shift++ % 5)) {
+            SCOPED_TRACE(testing::Message() << "style " << C.Style << ", caret " << Caret);
+            SetFocus(Edit);
+            SetSel(intptr_t(Caret), intptr_t(Caret));
+            SetFocus(nullptr);  // no caret
+            SendMessage(Edit, WM_PAINT, reinterpret_cast<WPARAM>(Got.DC), 0);
+            size_t ShownCaret = Caret;
+            if (C.Style & ES_PASSWORD)
+                ShownCaret = size_t(std::count_if(Line.begin(), Line.begin() + ptrdiff_t(Caret),
+                                                  [](char Ch) { return (uint8_t(Ch) & 0xC0) != 0x80; }));
+            Want.Fill(White);
+            SelectObject(Want.DC, C.Font);
+            SetBkMode(Want.DC, TRANSPARENT);
+            SetTextColor(Want.DC, GetSysColor(COLOR_WINDOWTEXT));
+            ExtTextOutA(Want.DC, LineStart(Shown, Caret, ShownCaret), 0, ETO_CLIPPED, &R, Shown.data(), UINT(Shown.size()),
+                        nullptr);
+            ASSERT_EQ(Got.Pixels(), Want.Pixels());
+            if (Caret == Line.size()) break;
+        }
+        SelectObject(DC, Proportional);
+        DestroyWindow(Parent);
+        Testing::ProcessPending();
+    }
+    DeleteObject(Italic);
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// The native edit under libFuzzer, headless: an input picks the edit's style, font and width,
+// then drives it step by step with text (any bytes) set, replaced and pasted, keys, typed code
+// points, clicks and drags, selections, undo, and paints. After each step the text is UTF-8
+// without line breaks, the selection lies on boundaries within it, the positions it reports agree
+// with measuring the text's prefix, and painting works. Windows and GDI objects go with the input.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win/Clipboard.h"
+#include "platform/win/Edit_p.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/User.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr size_t MaxSteps = 200;
+constexpr size_t MaxText = 4096;
+
+void Check(bool Ok) {
+    if (!Ok) std::abort();
+}
+
+// The input, read a byte or a run at a time; zeros once it runs out.
+struct TReader {
+    const uint8_t* P;
+    size_t N;
+    bool Empty() const { return N == 0; }
+    uint8_t Byte() {
+        if (!N) return 0;
+        --N;
+        return *P++;
+    }
+    int16_t Word() { return int16_t(Byte() | Byte() << 8); }
+    std::string Bytes(size_t Max) {
+        const size_t L = std::min<size_t>({Byte() % (Max + 1), N, MaxText});
+        std::string S(reinterpret_cast<const char*>(P), L);
+        P += L;
+        N -= L;
+        return S;
+    }
+};
+
+bool IsContinuation(char C) { return (uint8_t(C) & 0xC0) == 0x80; }
+
+// Well-formed UTF-8 with no line breaks.
+bool CleanText(const std::string& S) {
+    for (size_t I = 0; I < S.size();) {
+        const auto L = uint8_t(S[I]);
+        if (L == '\r' || L == '\n') return false;
+        size_t N = 1;
+        uint32_t V = L, Least = 0;
+        if (L >= 0x80) {
+            if ((L & 0xE0) == 0xC0) N = 2, V = L & 0x1F, Least = 0x80;
+            else if ((L & 0xF0) == 0xE0) N = 3, V = L & 0x0F, Least = 0x800;
+            else if ((L & 0xF8) == 0xF0) N = 4, V = L & 0x07, Least = 0x10000;
+            else return false;
+        }
+        if (I + N > S.size()) return false;
+        for (size_t K = 1; K < N; ++K) {
+            if (!IsContinuation(S[I + K])) return false;
+            V = V << 6 | (uint8_t(S[I + K]) & 0x3F);
+        }
+        if (V < Least || V > 0x10FFFF || (V >= 0xD800 && V <= 0xDFFF)) return false;
+        I += N;
+    }
+    return true;
+}
+
+bool Boundary(const std::string& S, size_t I) { return I <= S.size() && (I == S.size() || !IsContinuation(S[I])); }
+
+std::string TextOf(HWND Edit) {
+    const auto Len = size_t(SendMessage(Edit, WM_GETTEXTLENGTH, 0, 0));
+    std::string S(Len + 1, '\x7F');
+    const auto Got = size_t(SendMessage(Edit, WM_GETTEXT, WPARAM(S.size()), reinterpret_cast<LPARAM>(S.data())));
+    Check(Got == Len && S[Len] == '\0');
+    S.resize(Len);
+    return S;
+}
+
+int32_t Extent(HDC DC, const std::string& S, size_t From, size_t To) {
+    TSize Size{};
+    GetTextExtentPoint32A(DC, S.data() + From, int(To - From), &Size);
+    return Size.cx;
+}
+
+void Checks(HWND Edit, HFONT Font, HDC Measure, HDC Canvas, TReader& In) {
+    const std::string T = TextOf(Edit);
+    Check(CleanText(T));
+    DWORD S = 0, E = 0;
+    SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+    Check(S <= E && Boundary(T, S) && Boundary(T, E));
+    // Positions, from the line's start, are the widths of the prefixes (shown as they are
+    // while nothing is masked); 16 bits of them travel in the answer.
+    if (!SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0)) {
+        SelectObject(Measure, Font ? Font : GetStockFont());
+        const auto X0 = uint16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, 0, 0))));
+        for (size_t P : {size_t(S), size_t(E), T.size()}) {
+            const auto X = uint16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, P, 0))));
+            Check(X == uint16_t(X0 + Extent(Measure, T, 0, P)));
+        }
+    }
+    const auto Hit = size_t(LOWORD(uintptr_t(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(In.Word() % 400, 5)))));
+    Check(Boundary(T, std::min<size_t>(Hit, T.size())) && Hit <= std::min<size_t>(T.size(), 0xFFFF));
+    const auto First = size_t(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    Check(Boundary(T, First));
+    SendMessage(Edit, WM_PAINT, reinterpret_cast<WPARAM>(Canvas), 0);
+}
+
+const int Keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_INSERT, VK_BACK, 'A', 'C', 'V', 'X', 'Z'};
+const DWORD Styles[] = {ES_PASSWORD, ES_CENTER, ES_RIGHT, ES_UPPERCASE, ES_LOWERCASE, ES_READONLY, ES_NOHIDESEL, ES_MULTILINE};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    static const bool Ready = [] {
+        WNDCLASS C{};
+        C.style = CS_DBLCLKS;
+        C.lpfnWndProc = DefWindowProc;
+        C.lpszClassName = "FuzzParent";
+        Testing::RegisterFixedFont("FuzzBoxes", 6, 9, 2);
+        return RegisterClass(&C) != 0 && detail::RegisterEditClass();
+    }();
+    Check(Ready);
+    Testing::ProcessPending();
+    const size_t Windows0 = Testing::LiveWindows(), Gdi0 = Testing::LiveGdiObjects();
+    EmptyClipboard();
+    {
+        TReader In{Data, Size};
+        DWORD Style = 0;
+        for (unsigned Bits = In.Byte(), K = 0; K < 8; ++K)
+            if (Bits & (1u << K)) Style |= Styles[K];
+        const int32_t Width = 1 + In.Byte() % 240;
+        const uint8_t FontPick = In.Byte() % 3;
+        LOGFONT L{};
+        L.lfHeight = -11;
+        L.lfItalic = FontPick == 2;
+        std::strcpy(L.lfFaceName, FontPick == 0 ? "FuzzBoxes" : "DejaVu Sans");
+        const HFONT Font = CreateFontIndirect(&L);
+        const HWND Parent = CreateWindowEx(0, "FuzzParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 60, nullptr,
+                                           nullptr, nullptr, nullptr);
+        const HWND Edit = CreateWindowEx(0, "EDIT", In.Bytes(64).c_str(), WS_CHILD | WS_VISIBLE | Style, 10, 10,
+                                         Width, 20, Parent, nullptr, nullptr, nullptr);
+        Check(Edit != nullptr);
+        SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+        SendMessage(Edit, EM_LIMITTEXT, MaxText, 0);
+        SetFocus(Edit);
+        const HDC Measure = CreateCompatibleDC(nullptr);
+        const HDC Canvas = CreateCompatibleDC(nullptr);
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Info.bmiHeader.biWidth = 260;
+        Info.bmiHeader.biHeight = -24;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        void* Bits = nullptr;
+        const HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        const HGDIOBJ OldBitmap = SelectObject(Canvas, Bitmap);
+        const HGDIOBJ OldFont = SelectObject(Measure, GetStockFont());
+
+        for (size_t Step = 0; Step < MaxSteps && !In.Empty(); ++Step) {
+            const uint8_t Op = In.Byte();
+            switch (Op % 12) {
+                case 0: {  // repeated, so that the line is long enough for several runs
+                    const std::string S = In.Bytes(255);
+                    std::string Text;
+                    for (int K = 0; K <= Op >> 4; ++K) Text += S;
+                    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+                    break;
+                }
+                case 1: {
+                    const std::string S = In.Bytes(64);
+                    std::string Text;
+                    for (int K = 0; K <= (Op >> 4 & 7) * 8; ++K) Text += S;
+                    SendMessage(Edit, EM_REPLACESEL, Op >> 7, reinterpret_cast<LPARAM>(Text.c_str()));
+                    break;
+                }
+                case 2:
+                case 3: {  // a key with Shift and Ctrl as the op's high bits say
+                    const int Key = Keys[In.Byte() % std::size(Keys)];
+                    Testing::PressKey(Key, Op & 0x40, Op & 0x80);
+                    break;
+                }
+                case 4: {  // a typed code point, control characters and non-characters included
+                    const uint32_t B = In.Byte();
+                    const uint32_t Cp = B < 0x40 ? B : B < 0xC0 ? 0x20 + B : uint32_t(In.Byte() << 8 | In.Byte()) << (B & 3);
+                    SendMessage(Edit, WM_CHAR, Cp, 0);
+                    break;
+                }
+                case 5: {
+                    const LPARAM At = MAKELPARAM(In.Word() % 300, 5);
+                    const UINT Msgs[] = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_LBUTTONUP};
+                    SendMessage(Edit, Msgs[(Op >> 4) % 4], (Op & 0x80) ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON, At);
+                    break;
+                }
+                case 6: {
+                    const int32_t A = In.Word(), B = In.Word();
+                    SendMessage(Edit, EM_SETSEL, WPARAM(uint32_t(A)), LPARAM(uint32_t(B)));
+                    break;
+                }
+                case 7: {
+                    const UINT Msgs[] = {EM_UNDO, WM_UNDO, EM_EMPTYUNDOBUFFER, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_SCROLLCARET};
+                    SendMessage(Edit, Msgs[(Op >> 4) % 8], 0, 0);
+                    break;
+                }
+                case 8:
+                    SetClipboardText(In.Bytes(255));
+                    break;
+                case 9:
+                    switch ((Op >> 4) % 5) {
+                        case 0: SendMessage(Edit, EM_SETPASSWORDCHAR, (Op & 0x80) ? In.Byte() : 0, 0); break;
+                        case 1: SendMessage(Edit, EM_LIMITTEXT, 1 + In.Word() % MaxText, 0); break;
+                        case 2: SendMessage(Edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(In.Byte() % 40, In.Byte() % 40)); break;
+                        case 3: SendMessage(Edit, WM_SETFONT, (Op & 0x80) ? reinterpret_cast<WPARAM>(Font) : 0, TRUE); break;
+                        default: SetWindowPos(Edit, nullptr, 0, 0, In.Byte() % 250, 20, SWP_NOMOVE | SWP_NOZORDER); break;
+                    }
+                    break;
+                case 10:
+                    SetWindowLongPtr(Edit, GWL_STYLE, intptr_t(WS_CHILD | WS_VISIBLE | (Styles[In.Byte() % 8] ^ Style)));
+                    break;
+                default:
+                    InvalidateRect(Edit, nullptr, TRUE);
+                    break;
+            }
+            Testing::ProcessPending();
+            if (!IsWindow(Edit)) break;
+            Checks(Edit, reinterpret_cast<HFONT>(SendMessage(Edit, WM_GETFONT, 0, 0)), Measure, Canvas, In);
+        }
+        SelectObject(Measure, OldFont);
+        SelectObject(Canvas, OldBitmap);
+        DeleteObject(Bitmap);
+        DeleteDC(Canvas);
+        DeleteDC(Measure);
+        DestroyWindow(Parent);
+        Testing::ProcessPending();
+        DeleteObject(Font);
+    }
+    EmptyClipboard();
+    Check(Testing::LiveWindows() == Windows0);
+    Check(Testing::LiveGdiObjects() == Gdi0);
+    return 0;
+}
