@@ -2,6 +2,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/vcl/TypInfo.h"
@@ -56,9 +57,19 @@ void TFont::SetName(const std::string& Value) {
     Changed();
 }
 
-int32_t TFont::Size() const { return -Windows::MulDiv(FHeight, 72, FPixelsPerInch); }
+namespace {
+// V * Num / Den rounded half away from zero, as MulDiv rounds, but saturated at the 32-bit
+// range where MulDiv would give -1: a size too large for a height gives the largest one.
+int32_t ScaleSaturated(int64_t V, int64_t Num, int64_t Den) {
+    const int64_t P = V * Num;  // |V| <= 2^31 and 0 < Num < 2^31
+    const int64_t Q = ((P < 0 ? -P : P) + Den / 2) / Den;
+    return int32_t(std::clamp<int64_t>(P < 0 ? -Q : Q, INT32_MIN, INT32_MAX));
+}
+}  // namespace
 
-void TFont::SetSize(int32_t Value) { SetHeight(-Windows::MulDiv(Value, FPixelsPerInch, 72)); }
+int32_t TFont::Size() const { return ScaleSaturated(-int64_t(FHeight), 72, FPixelsPerInch); }
+
+void TFont::SetSize(int32_t Value) { SetHeight(ScaleSaturated(-int64_t(Value), FPixelsPerInch, 72)); }
 
 void TFont::SetHeight(int32_t Value) {
     if (Value == FHeight) return;
@@ -474,7 +485,7 @@ const TPublished<TFont> FontProperties{
     {"Charset", &TFont::Charset, &TFont::SetCharset, &FontCharsetType},
     {"Color", &TFont::Color, &TFont::SetColor, TypeInfoColor},
     {"Height", &TFont::Height, &TFont::SetHeight},
-    {"Name", &TFont::Name, &TFont::SetName},
+    {"Name", &TFont::Name, &TFont::SetName, NoDefault},
     {"Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault},
     {"Size", &TFont::Size, &TFont::SetSize, Stored(false)},
     {"Style", &TFont::Style, &TFont::SetStyle},
