@@ -582,10 +582,12 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     if (FVisible) Params.Style |= Windows::WS_VISIBLE;
     if (!IsDesigning(this) && !FEnabled) Params.Style |= Windows::WS_DISABLED;
     if (FTabStop) Params.Style |= Windows::WS_TABSTOP;
-    Params.X = FLeft;
-    Params.Y = FTop;
-    Params.Width = FWidth;
-    Params.Height = FHeight;
+    // Clamped as the window clamps them, so that no bound is taken for CW_USEDEFAULT (INT32_MIN).
+    constexpr int32_t Max = Windows::MaxWindowCoord;
+    Params.X = std::clamp(FLeft, -Max, Max);
+    Params.Y = std::clamp(FTop, -Max, Max);
+    Params.Width = std::clamp(FWidth, 0, Max);
+    Params.Height = std::clamp(FHeight, 0, Max);
     Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
     Params.WindowClass.style = Windows::CS_VREDRAW | Windows::CS_HREDRAW | Windows::CS_DBLCLKS;
     Params.WindowClass.lpfnWndProc = &Windows::DefWindowProc;

@@ -524,13 +524,13 @@ TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindo
 
 // Bounds anywhere in the 32-bit range load: a control without a window keeps them as they
 // are, a window takes them clamped into the window system's range; either way a reload reads
-// what was written. (-2147483648 is CW_USEDEFAULT to a window: the shown form avoids it.)
+// what was written.
 TEST_F(StreamingTest, BoundsAtTheEndsOfTheRangeReadBackAsWritten) {
     const std::string Controls =
         "  object P: TProbe\n"
         "    Left = 2147483647\n"
         "    Top = -2147483648\n"
-        "    Width = -2147483647\n"
+        "    Width = -2147483648\n"
         "    Height = 2147483647\n"
         "    TabOrder = 0\n"
         "    object S: TShape\n"
@@ -547,7 +547,7 @@ TEST_F(StreamingTest, BoundsAtTheEndsOfTheRangeReadBackAsWritten) {
     EXPECT_EQ(Kept.substr(Kept.find("  object P")), Controls);
 
     TForm Form(nullptr);
-    ReadComponentText("object Form1: TForm\n  Left = -2147483647\n  Width = 2147483647\n  Height = 0\n"
+    ReadComponentText("object Form1: TForm\n  Left = -2147483648\n  Width = 2147483647\n  Height = 0\n"
                       "  Visible = True\n" + Controls,
                       &Form);
     auto* P = dynamic_cast<TProbe*>(Form.FindComponent("P"));
