@@ -275,9 +275,11 @@ void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     Changing();
     if (FPen->Style() == psClear) {
         // Without an outline the platform fills one pixel less to the right and below.
-        if (FBrush->Style() != bsClear) FillSolid({X1, Y1, X2 - 1, Y2 - 1}, FBrush->Color());
+        if (FBrush->Style() != bsClear && X2 > X1 && Y2 > Y1) FillSolid({X1, Y1, X2 - 1, Y2 - 1}, FBrush->Color());
     } else {
-        const int32_t W = std::min(std::max(FPen->Width(), 1), std::max((std::min(X2 - X1, Y2 - Y1) + 1) / 2, 1));
+        // The extent in 64 bits: the corners may lie anywhere in the 32-bit range.
+        const int64_t Half = (std::min(int64_t(X2) - X1, int64_t(Y2) - Y1) + 1) / 2;
+        const int32_t W = int32_t(std::min<int64_t>(std::max(FPen->Width(), 1), std::max<int64_t>(Half, 1)));
         if (FBrush->Style() != bsClear) FillSolid({X1 + W, Y1 + W, X2 - W, Y2 - W}, FBrush->Color());
         const TColor C = FPen->Color();
         FillSolid({X1, Y1, X2, Y1 + W}, C);

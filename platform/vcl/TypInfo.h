@@ -32,7 +32,8 @@
 // order: the declared default (ordinal kinds only), a type record for an integer that is more
 // than an integer (TypeInfoColor, a TIntegerType with names), Stored(bool or predicate) and
 // NoDefault. A string's default is the empty string; NoDefault on one whose object starts with
-// another value has the empty string written too. Enumerations are registered once, by their C++ type, with their value names:
+// another value has the empty string written too. Enumerations are registered once, by their
+// C++ type, with their value names:
 //
 //   static const TEnumType<TFontPitch> FontPitchType{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 //
