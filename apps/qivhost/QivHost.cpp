@@ -160,7 +160,9 @@ void PrintComponents(TComponent* C, const std::string& Indent) {
 int LoadForm(const std::string& Path) {
     std::ifstream F(Path, std::ios::binary);
     std::stringstream Text;
-    if (!F || !(Text << F.rdbuf())) throw EHostError("Cannot read " + Path);
+    // An empty file goes to the reader like any text without a form, which says what it lacks.
+    const bool Empty = F && F.peek() == std::ifstream::traits_type::eof() && !F.bad();
+    if (!Empty && (!F || !(Text << F.rdbuf()))) throw EHostError("Cannot read " + Path);
     TForm Form(nullptr);
     Form.SetDesigning(true);
     // Forms are read without their code: events bind to stubs by name.

@@ -225,24 +225,24 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 
 TRect TControl::ClientRect() { return {0, 0, FWidth, FHeight}; }
 
-void TControl::SetClientWidth(int32_t Value) { SetWidth(FWidth - ClientWidth() + Value); }
+void TControl::SetClientWidth(int32_t Value) { SetWidth(SaturatedCoord(int64_t(FWidth) - ClientWidth() + Value)); }
 
-void TControl::SetClientHeight(int32_t Value) { SetHeight(FHeight - ClientHeight() + Value); }
+void TControl::SetClientHeight(int32_t Value) { SetHeight(SaturatedCoord(int64_t(FHeight) - ClientHeight() + Value)); }
 
 TPoint TControl::ClientOrigin() {
     if (!FParent) throw EInvalidOperation(Format(SParentRequired, {Name()}));
     TPoint P = FParent->ClientOrigin();
-    return {P.X + FLeft, P.Y + FTop};
+    return {SaturatedCoord(int64_t(P.X) + FLeft), SaturatedCoord(int64_t(P.Y) + FTop)};
 }
 
 TPoint TControl::ClientToScreen(const TPoint& P) {
     const TPoint O = ClientOrigin();
-    return {P.X + O.X, P.Y + O.Y};
+    return {SaturatedCoord(int64_t(P.X) + O.X), SaturatedCoord(int64_t(P.Y) + O.Y)};
 }
 
 TPoint TControl::ScreenToClient(const TPoint& P) {
     const TPoint O = ClientOrigin();
-    return {P.X - O.X, P.Y - O.Y};
+    return {SaturatedCoord(int64_t(P.X) - O.X), SaturatedCoord(int64_t(P.Y) - O.Y)};
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -582,10 +582,12 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     if (FVisible) Params.Style |= Windows::WS_VISIBLE;
     if (!IsDesigning(this) && !FEnabled) Params.Style |= Windows::WS_DISABLED;
     if (FTabStop) Params.Style |= Windows::WS_TABSTOP;
-    Params.X = FLeft;
-    Params.Y = FTop;
-    Params.Width = FWidth;
-    Params.Height = FHeight;
+    // Clamped as the window clamps them, so that no bound is taken for CW_USEDEFAULT (INT32_MIN).
+    constexpr int32_t Max = Windows::MaxWindowCoord;
+    Params.X = std::clamp(FLeft, -Max, Max);
+    Params.Y = std::clamp(FTop, -Max, Max);
+    Params.Width = std::clamp(FWidth, 0, Max);
+    Params.Height = std::clamp(FHeight, 0, Max);
     Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
     Params.WindowClass.style = Windows::CS_VREDRAW | Windows::CS_HREDRAW | Windows::CS_DBLCLKS;
     Params.WindowClass.lpfnWndProc = &Windows::DefWindowProc;
@@ -882,7 +884,8 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
     }
     if (!Target) return false;
     Message.Result = Target->Perform(Message.Msg, Message.WParam,
-                                     Windows::MAKELPARAM(M.XPos() - Target->FLeft, M.YPos() - Target->FTop));
+                                     Windows::MAKELPARAM(SaturatedCoord(int64_t(M.XPos()) - Target->FLeft),
+                                                         SaturatedCoord(int64_t(M.YPos()) - Target->FTop)));
     return true;
 }
 
@@ -1070,7 +1073,8 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         const int Saved = Windows::SaveDC(DC);
         TPoint Org;
         Windows::GetViewportOrgEx(DC, &Org);
-        Windows::SetViewportOrgEx(DC, Org.X + C->FLeft, Org.Y + C->FTop, nullptr);
+        Windows::SetViewportOrgEx(DC, SaturatedCoord(int64_t(Org.X) + C->FLeft), SaturatedCoord(int64_t(Org.Y) + C->FTop),
+                                  nullptr);
         Windows::IntersectClipRect(DC, 0, 0, C->FWidth, C->FHeight);
         try {
             C->Perform(Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
@@ -1497,7 +1501,7 @@ void TShape::Paint() {
     TCanvas* C = Canvas();
     C->SetPen(FPen);
     C->SetBrush(FBrush);
-    int32_t X = 0, Y = 0, W = FWidth, H = FHeight;
+    int32_t X = 0, Y = 0, W = std::max(FWidth, 0), H = std::max(FHeight, 0);
     if (FShape == stSquare) {
         const int32_t S = std::min(W, H);
         X = (W - S) / 2;

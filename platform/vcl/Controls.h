@@ -256,6 +256,12 @@ using TDragOverEvent =
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 
+// A sum of coordinates taken in 64 bits and saturated at the 32-bit range: a control's bounds
+// come from outside (API arguments, form files) and may lie anywhere in it.
+constexpr int32_t SaturatedCoord(int64_t V) {
+    return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : int32_t(V);
+}
+
 TShiftState KeysToShiftState(uintptr_t Keys);
 TShiftState KeyDataToShiftState(intptr_t KeyData);
 
@@ -287,7 +293,9 @@ public:
     virtual void Dispatch(TMessage& Message);
     virtual void DefaultHandler(TMessage& Message);
 
-    // Geometry, in the parent's client coordinates (the screen's for a form).
+    // Geometry, in the parent's client coordinates (the screen's for a form). A control keeps
+    // the bounds it is given; with a window it has those its window took (sizes of 0 and more,
+    // within the window system's coordinate range, Windows::MaxWindowCoord).
     int32_t Left() const { return FLeft; }
     int32_t Top() const { return FTop; }
     int32_t Width() const { return FWidth; }
@@ -297,8 +305,13 @@ public:
     void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
-    Windows::TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
-    void SetBoundsRect(const Windows::TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+    // Right and bottom saturate at the 32-bit range.
+    Windows::TRect BoundsRect() const {
+        return {FLeft, FTop, SaturatedCoord(int64_t(FLeft) + FWidth), SaturatedCoord(int64_t(FTop) + FHeight)};
+    }
+    void SetBoundsRect(const Windows::TRect& R) {
+        SetBounds(R.Left, R.Top, SaturatedCoord(int64_t(R.Right) - R.Left), SaturatedCoord(int64_t(R.Bottom) - R.Top));
+    }
     virtual Windows::TRect ClientRect();
     int32_t ClientWidth() { return ClientRect().Width(); }
     int32_t ClientHeight() { return ClientRect().Height(); }

@@ -2,6 +2,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/vcl/TypInfo.h"
@@ -89,9 +90,19 @@ void TFont::SetName(const std::string& Value) {
     Commit(true, [&] { FName = Value; });
 }
 
-int32_t TFont::Size() const { return -Windows::MulDiv(FHeight, 72, FPixelsPerInch); }
+namespace {
+// V * Num / Den rounded half away from zero, as MulDiv rounds, but saturated at the 32-bit
+// range where MulDiv would give -1: a size too large for a height gives the largest one.
+int32_t ScaleSaturated(int64_t V, int64_t Num, int64_t Den) {
+    const int64_t P = V * Num;  // |V| <= 2^31 and 0 < Num < 2^31
+    const int64_t Q = ((P < 0 ? -P : P) + Den / 2) / Den;
+    return int32_t(std::clamp<int64_t>(P < 0 ? -Q : Q, INT32_MIN, INT32_MAX));
+}
+}  // namespace
 
-void TFont::SetSize(int32_t Value) { SetHeight(-Windows::MulDiv(Value, FPixelsPerInch, 72)); }
+int32_t TFont::Size() const { return ScaleSaturated(-int64_t(FHeight), 72, FPixelsPerInch); }
+
+void TFont::SetSize(int32_t Value) { SetHeight(ScaleSaturated(-int64_t(Value), FPixelsPerInch, 72)); }
 
 void TFont::SetHeight(int32_t Value) {
     if (Value == FHeight) return;
@@ -288,9 +299,11 @@ void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     Changing();
     if (FPen->Style() == psClear) {
         // Without an outline the platform fills one pixel less to the right and below.
-        if (FBrush->Style() != bsClear) FillSolid({X1, Y1, X2 - 1, Y2 - 1}, FBrush->Color());
+        if (FBrush->Style() != bsClear && X2 > X1 && Y2 > Y1) FillSolid({X1, Y1, X2 - 1, Y2 - 1}, FBrush->Color());
     } else {
-        const int32_t W = std::min(std::max(FPen->Width(), 1), std::max((std::min(X2 - X1, Y2 - Y1) + 1) / 2, 1));
+        // The extent in 64 bits: the corners may lie anywhere in the 32-bit range.
+        const int64_t Half = (std::min(int64_t(X2) - X1, int64_t(Y2) - Y1) + 1) / 2;
+        const int32_t W = int32_t(std::min<int64_t>(std::max(FPen->Width(), 1), std::max<int64_t>(Half, 1)));
         if (FBrush->Style() != bsClear) FillSolid({X1 + W, Y1 + W, X2 - W, Y2 - W}, FBrush->Color());
         const TColor C = FPen->Color();
         FillSolid({X1, Y1, X2, Y1 + W}, C);
@@ -503,7 +516,7 @@ const TPublished<TFont> FontProperties{
     {"Charset", &TFont::Charset, &TFont::SetCharset, &FontCharsetType},
     {"Color", &TFont::Color, &TFont::SetColor, TypeInfoColor},
     {"Height", &TFont::Height, &TFont::SetHeight},
-    {"Name", &TFont::Name, &TFont::SetName},
+    {"Name", &TFont::Name, &TFont::SetName, NoDefault},
     {"Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault},
     {"Size", &TFont::Size, &TFont::SetSize, Stored(false)},
     {"Style", &TFont::Style, &TFont::SetStyle},

@@ -77,7 +77,7 @@ void TCustomEdit::CreateWnd() {
         throw;
     }
     const HWND H = FHandle;
-    Windows::SendMessage(H, Windows::EM_LIMITTEXT, WPARAM(std::max(FMaxLength, 0)), 0);
+    Windows::SendMessage(H, Windows::EM_LIMITTEXT, WPARAM(FMaxLength), 0);
     Windows::SendMessage(H, Windows::EM_SETMODIFY, FModified, 0);
     if (FPasswordChar) Windows::SendMessage(H, Windows::EM_SETPASSWORDCHAR, FPasswordChar, 0);
     Windows::SendMessage(H, Windows::EM_SETSEL, WPARAM(FSelStart), LPARAM(FSelStart + FSelLength));
@@ -210,7 +210,8 @@ void TCustomEdit::SetHideSelection(bool Value) {
 }
 
 void TCustomEdit::SetMaxLength(int32_t Value) {
-    FMaxLength = std::max(Value, 0);
+    if (Value < 0) throw EInvalidOperation(Format(SNegativeMaxLength, {IntToStr(Value)}));
+    FMaxLength = Value;
     if (FHandle) Windows::SendMessage(FHandle, Windows::EM_LIMITTEXT, WPARAM(FMaxLength), 0);
 }
 

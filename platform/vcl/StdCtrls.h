@@ -104,7 +104,8 @@ public:
     // The selection shows only while the control has the focus.
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
-    // Bytes; 0: no limit.
+    // Bytes; 0: no limit. A negative length raises EInvalidOperation (SNegativeMaxLength)
+    // rather than pass for "no limit".
     int32_t MaxLength() const { return FMaxLength; }
     void SetMaxLength(int32_t Value);
     bool OEMConvert() const { return FOEMConvert; }
@@ -191,6 +192,8 @@ private:
     Windows::COLORREF FBrushColor = 0;
     TNotifyEvent FOnChange;
 };
+
+inline constexpr const char* SNegativeMaxLength = "MaxLength cannot be negative (%d)";
 
 // ---- TEdit ----
 class TEdit : public TCustomEdit {

@@ -129,7 +129,7 @@ private:
         }
     }
 
-    // False when the value is not written (an empty string, no handler, no component).
+    // False when the value is not written (no handler, no component).
     bool ValueText(TPersistent* Obj, const TPropInfo* P, const TTypeInfo* T, const std::string& Indent,
                    std::string& Out) const {
         switch (T->Kind) {
@@ -151,9 +151,7 @@ private:
             case tkEnumeration: Out = T->EnumName(P->GetOrd(Obj)); return true;
             case tkSet: Out = SetToString(T, uint64_t(P->GetOrd(Obj)), true); return true;
             case tkString: {
-                const std::string S = P->GetStr(Obj);
-                if (S.empty()) return false;
-                Out = QuoteString(S, Indent);
+                Out = QuoteString(P->GetStr(Obj), Indent);
                 return true;
             }
             case tkMethod: Out = P->GetMethodName(Obj); return !Out.empty();
@@ -489,7 +487,7 @@ public:
             AtLine(N.Line, [&] {
                 if (!N.Name.empty()) FRoot->SetName(N.Name);
             });
-            ReadObject(N, FRoot);
+            ReadObject(N, FRoot, dynamic_cast<TWinControl*>(FRoot));
             ResolveFixups();
             for (TComponent* C : FLoaded) C->SetReading(false);
             CallLoaded();
@@ -511,12 +509,16 @@ private:
         int Line;
     };
 
-    void ReadObject(const TObjectNode& N, TComponent* C) {
+    // Parent: the windowed control nearest around C's object, C itself included.
+    void ReadObject(const TObjectNode& N, TComponent* C, TWinControl* Parent) {
         for (const TPropNode& P : N.Props) AtLine(P.Line, [&] { SetProperty(C, P); });
-        for (const TObjectNode& Child : N.Children) CreateChild(Child, C);
+        for (const TObjectNode& Child : N.Children) CreateChild(Child, Parent);
     }
 
-    void CreateChild(const TObjectNode& N, TComponent* Enclosing) {
+    // A control inside the object of a component that holds no controls (a non-visual one, a
+    // control without a window) goes to the windowed control around that, as the writer puts
+    // it back: a reload then reads what was written.
+    void CreateChild(const TObjectNode& N, TWinControl* Parent) {
         const TComponentClass* Class = GetClass(N.ClassName);
         if (!Class) throw EClassNotFound(N.Line, Format(SClassNotFound, {N.ClassName}));
         TComponent* C = nullptr;
@@ -529,10 +531,10 @@ private:
         AtLine(N.Line, [&] {
             if (!N.Name.empty()) C->SetName(N.Name);
             auto* Control = dynamic_cast<TControl*>(C);
-            auto* Parent = dynamic_cast<TWinControl*>(Enclosing);
             if (Control && Parent) Control->SetParent(Parent);
         });
-        ReadObject(N, C);
+        auto* Windowed = dynamic_cast<TWinControl*>(C);
+        ReadObject(N, C, Windowed ? Windowed : Parent);
     }
 
     [[noreturn]] static void Unknown(const TPropNode& P) {

@@ -71,9 +71,11 @@ std::string WriteComponentText(TComponent* Root);
 
 // ---- reading ----
 // Reads a form file into Root: its name and properties, then the components the file lists,
-// created by their registered class names with Root as owner and, for controls, the enclosing
-// object as parent. Everything read is in csLoading and csReading until the whole file is read;
-// then each component, Root first, gets Loaded. Events bind to the handlers in Methods by name.
+// created by their registered class names with Root as owner and, for controls, the nearest
+// enclosing windowed control as parent (a control inside the object of a non-visual component
+// or of a control without a window belongs to the windowed control around that). Everything
+// read is in csLoading and csReading until the whole file is read; then each component, Root
+// first, gets Loaded. Events bind to the handlers in Methods by name.
 // On an error (EReadError) the components created are freed again and Root is left out of
 // loading; properties of Root set before the error keep their new values.
 void ReadComponentText(const std::string& Text, TComponent* Root, const TMethodTable* Methods = nullptr);

@@ -231,13 +231,14 @@ bool TPropInfo::Writable() const { return Access().Writable(); }
 bool TPropInfo::IsStored(TPersistent* Instance) const { return FStored && (!FStoredFn || FStoredFn(Instance)); }
 
 bool TPropInfo::IsDefaultValue(TPersistent* Instance) const {
-    if (!FDefault) return false;
     switch (Kind()) {
         case tkInteger:
         case tkChar:
         case tkEnumeration:
         case tkSet:
-        case tkColor: return GetOrd(Instance) == *FDefault;
+        case tkColor: return FDefault && GetOrd(Instance) == *FDefault;
+        // A string's default is the empty one, unless the object starts with another.
+        case tkString: return !FNoDefault && GetStr(Instance).empty();
         default: return false;
     }
 }
@@ -263,8 +264,10 @@ void TPropInfo::ClearMethod(TPersistent* Instance) const { Access().ClearMethod(
 void TPropInfo::Merge(const TPropInfo& Redeclared) {
     if (Redeclared.FDefault)
         FDefault = Redeclared.FDefault;
-    else if (Redeclared.FNoDefault)
+    else if (Redeclared.FNoDefault) {
         FDefault.reset();
+        FNoDefault = true;
+    }
     if (Redeclared.FStoredGiven) {
         FStored = Redeclared.FStored;
         FStoredFn = Redeclared.FStoredFn;

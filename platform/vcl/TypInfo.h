@@ -31,7 +31,9 @@
 // taking it (nullptr: read-only, useful for a held sub-object). After the setter come, in any
 // order: the declared default (ordinal kinds only), a type record for an integer that is more
 // than an integer (TypeInfoColor, a TIntegerType with names), Stored(bool or predicate) and
-// NoDefault. Enumerations are registered once, by their C++ type, with their value names:
+// NoDefault. A string's default is the empty string; NoDefault on one whose object starts with
+// another value has the empty string written too. Enumerations are registered once, by their
+// C++ type, with their value names:
 //
 //   static const TEnumType<TFontPitch> FontPitchType{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 //
@@ -269,7 +271,8 @@ public:
     int64_t Default() const { return FDefault.value_or(0); }
     bool Writable() const;
     bool IsStored(TPersistent* Instance) const;
-    // Whether the value equals the declared default (never true without one).
+    // Whether the value equals the declared default (never true without one; for a string,
+    // whether it is empty, unless NoDefault).
     bool IsDefaultValue(TPersistent* Instance) const;
     // The C++ class the getter belongs to; instances must derive from it.
     const std::type_info& OwnerClass() const;

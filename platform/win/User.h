@@ -310,6 +310,11 @@ constexpr UINT SWP_NOSENDCHANGING = 0x0400;
 inline HWND const HWND_TOP = nullptr;
 inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
 
+// A window's position is clamped to -MaxWindowCoord … MaxWindowCoord and its size to
+// 0 … MaxWindowCoord (at creation and by SetWindowPos), so that the sums of positions down a
+// tree of windows (up to some hundreds deep) stay within 32 bits.
+constexpr int32_t MaxWindowCoord = 1 << 20;
+
 // Sends WM_WINDOWPOSCHANGING, WM_NCCALCSIZE (when the size changes or SWP_FRAMECHANGED),
 // WM_WINDOWPOSCHANGED, WM_MOVE and WM_SIZE as they apply, and invalidates what changed.
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, int32_t Cy, UINT Flags);

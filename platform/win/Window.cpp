@@ -161,6 +161,12 @@ std::string Lower(const char* S) {
 
 bool IsTopLevelWindow(const TWindow& W) { return !W.Parent; }
 
+// The rectangle of a window placed at X, Y with size Cx × Cy, clamped into the coordinate range.
+TRect WindowRectAt(int32_t X, int32_t Y, int32_t Cx, int32_t Cy) {
+    const int32_t L = std::clamp(X, -MaxWindowCoord, MaxWindowCoord), T = std::clamp(Y, -MaxWindowCoord, MaxWindowCoord);
+    return TRect{L, T, L + std::clamp(Cx, 0, MaxWindowCoord), T + std::clamp(Cy, 0, MaxWindowCoord)};
+}
+
 // An answer to WM_NCCALCSIZE turned into a client rectangle inside the window.
 TRect ClampClient(const TRect& Answer, const TRect& WindowRect) {
     const int32_t W = WindowRect.Width(), H = WindowRect.Height();
@@ -303,7 +309,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
         W->Id = Child ? reinterpret_cast<intptr_t>(Menu) : 0;
         W->Parent = Child ? Parent : nullptr;
         W->Owner = Child ? nullptr : Parent;
-        W->Rect = TRect{X, Y, int32_t(int64_t(X) + Width), int32_t(int64_t(Y) + Height)};
+        W->Rect = WindowRectAt(X, Y, Width, Height);
         W->Client = TRect{0, 0, W->Width(), W->Height()};
         TWindow& Ref = *W;
         U().Windows.emplace(reinterpret_cast<uintptr_t>(H), std::move(W));
@@ -690,9 +696,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
         Pos.cx = W->Width();
         Pos.cy = W->Height();
     }
-    Pos.cx = std::max(Pos.cx, 0);
-    Pos.cy = std::max(Pos.cy, 0);
-    const TRect NewRect{Pos.x, Pos.y, int32_t(int64_t(Pos.x) + Pos.cx), int32_t(int64_t(Pos.y) + Pos.cy)};
+    const TRect NewRect = WindowRectAt(Pos.x, Pos.y, Pos.cx, Pos.cy);
     const TRect OldRect = W->Rect;
     const TRect OldClient = W->Client;
     const bool Moved = NewRect.Left != OldRect.Left || NewRect.Top != OldRect.Top;

@@ -13,6 +13,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Gdi.h"
 
 namespace {
 
@@ -149,6 +150,9 @@ const TMethodTable& Methods() {
 }
 
 const bool Registered = [] {
+    // A shown form of any size works, but one the size of the limit would fill a gigabyte of
+    // backing store on every run of such an input.
+    Windows::SetDIBSectionLimit(uint64_t(16) << 20);
     RegisterClass<TFuzzBox>("TFuzzBox");
     RegisterClass<TFuzzMark>("TFuzzMark");
     RegisterClass<TFuzzData>("TFuzzData");

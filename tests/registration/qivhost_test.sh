@@ -59,6 +59,9 @@ case $case_ in
              "^Load the package that registers it: qivhost --package-dir $tmp --package <lib> inspect TOrvixDBEdit\$" \
              -- "$host" --package-dir "$tmp" inspect TOrvixDBEdit >/dev/null || exit 1
     expect 1 'Cannot read' -- "$host" load "$tmp/none.txt" >/dev/null || exit 1
+    expect 1 'Cannot read' -- "$host" load "$tmp" >/dev/null || exit 1
+    : >"$tmp/empty.txt"
+    expect 1 "Line 1: 'object' expected but end of file found" -- "$host" load "$tmp/empty.txt" >/dev/null || exit 1
     printf 'object Form1: TForm\n  Bogus = 1\nend\n' >"$tmp/bad.txt"
     expect 1 'Line 2: Property Bogus does not exist' -- "$host" load "$tmp/bad.txt" >/dev/null || exit 1
     expect 1 'Cannot write' -- "$host" --package "$pkg" new TOrvixEdit "$tmp/nodir/x.txt" >/dev/null || exit 1

@@ -2,6 +2,12 @@
 // that parents hand down, messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "platform/vcl/StdCtrls.h"
+
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -289,6 +295,58 @@ TEST_F(ControlsTest, ChildrenAreListedNonWindowedFirstAndFreedWithTheirParent) {
     delete A;  // takes B and B's window with it
     ASSERT_EQ(F->ControlCount(), 1);
     delete F;  // frees G, which nobody owns
+}
+
+// Bounds from outside may lie anywhere in the 32-bit range: a control without a window keeps
+// them, a window takes them clamped into the window system's range, and painting, invalidating
+// and mapping points over them never overflow.
+TEST_F(ControlsTest, BoundsAtTheEndsOfTheRangeAreKeptOrClampedAndNeverOverflow) {
+    constexpr int32_t Max = Windows::MaxWindowCoord;
+    std::unique_ptr<TProbeForm> F(MakeForm());
+    auto* C = new TProbe(F.get(), F.get(), "C", nullptr);
+    auto* G = new TGraphicProbe(F.get(), F.get(), "G", nullptr, {0, 0, 5, 5});
+    auto* S = new TShape(F.get());
+    S->SetShape(stSquare);
+    S->SetParent(F.get());
+    auto* E = new TEdit(F.get());
+    E->SetParent(F.get());
+    F->Show();
+    Run();
+    struct Case {
+        int32_t L, T, W, H;
+    } Cases[] = {
+        {20, 20, INT32_MAX, 24},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN + 1, INT32_MIN, INT32_MIN, INT32_MIN},
+        {-1, -7, INT32_MAX, INT32_MIN},
+        {INT32_MAX, 5, INT32_MIN, 1},
+    };
+    auto Sum = [](int32_t A, int32_t B) { return int32_t(std::clamp<int64_t>(int64_t(A) + B, INT32_MIN, INT32_MAX)); };
+    for (const Case& K : Cases) {
+        const std::string At = std::to_string(K.L) + "," + std::to_string(K.T) + "," + std::to_string(K.W) + "," +
+                               std::to_string(K.H);
+        for (TControl* X : {static_cast<TControl*>(G), static_cast<TControl*>(S)}) {
+            X->SetBounds(K.L, K.T, K.W, K.H);
+            EXPECT_EQ(X->BoundsRect(), (TRect{K.L, K.T, Sum(K.L, K.W), Sum(K.T, K.H)})) << At;
+            EXPECT_EQ(X->Width(), K.W) << At;
+        }
+        C->SetBounds(K.L, K.T, K.W, K.H);
+        const int32_t L = std::clamp(K.L, -Max, Max), T = std::clamp(K.T, -Max, Max);
+        EXPECT_EQ(C->BoundsRect(), (TRect{L, T, L + std::clamp(K.W, 0, Max), T + std::clamp(K.H, 0, Max)})) << At;
+        TRect R;
+        Windows::GetWindowRect(C->Handle(), &R);
+        EXPECT_EQ(R.Width(), C->Width()) << At;
+        const Windows::TPoint Origin = G->ClientOrigin();
+        EXPECT_EQ(Origin, (Windows::TPoint{Sum(F->ClientOrigin().X, K.L), Sum(F->ClientOrigin().Y, K.T)})) << At;
+        EXPECT_EQ(G->ClientToScreen({INT32_MAX, INT32_MIN}), (Windows::TPoint{Sum(INT32_MAX, Origin.X), Sum(INT32_MIN, Origin.Y)}))
+            << At;
+        Run();  // paints the form with its children at the far ends
+    }
+    E->SetClientWidth(INT32_MAX);
+    EXPECT_EQ(E->Width(), Max) << "the frame and the client width add up beyond the range";
+    E->SetBoundsRect({INT32_MIN + 1, 0, INT32_MAX, 10});
+    EXPECT_EQ(E->Left(), -Max);
+    EXPECT_EQ(E->Width(), Max);
 }
 
 TEST_F(ControlsTest, MouseEventsComeFromTheMouseMessages) {

@@ -213,6 +213,21 @@ TEST_F(CustomEditTest, PropertiesReachTheNativeEdit) {
     E->SetMaxLength(0);
     Type("d");
     EXPECT_EQ(E->Text(), "abcd");
+    // A negative length is refused rather than taken for "no limit".
+    E->SetMaxLength(2);
+    try {
+        E->SetMaxLength(-1);
+        FAIL() << "a negative MaxLength was taken";
+    } catch (const EInvalidOperation& X) {
+        EXPECT_STREQ(X.what(), "MaxLength cannot be negative (-1)");
+    }
+    EXPECT_EQ(E->MaxLength(), 2);
+    E->SelectAll();
+    Type("xyz");
+    EXPECT_EQ(E->Text(), "xy") << "the limit before stays";
+    E->SetMaxLength(0);
+    E->SelectAll();
+    Type("abcd");
 
     E->SetReadOnly(true);
     EXPECT_TRUE(Style(E) & Windows::ES_READONLY);

@@ -96,6 +96,9 @@ public:
     void SetBuddy(TProbe* Value) { FBuddy = Value; }
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // Public but not published: no form file may set it.
+    int32_t Secret() const { return FSecret; }
+    void SetSecret(int32_t Value) { FSecret = Value; }
 
     void Loaded() override {
         ++LoadedCalls;
@@ -119,6 +122,26 @@ private:
     TLooks* FProperties;
     TProbe* FBuddy = nullptr;
     TNotifyEvent FOnChange;
+    int32_t FSecret = 0;
+};
+
+// Linked in and publishing a property, but never registered: no form file may create it.
+class TUnlistedProbe : public TProbe {
+    VCL_CLASS(TUnlistedProbe)
+public:
+    using TProbe::TProbe;
+    bool Armed() const { return FArmed; }
+    void SetArmed(bool Value) { FArmed = Value; }
+
+private:
+    bool FArmed = false;
+};
+
+// A component that is no control.
+class TDataProbe : public TComponent {
+    VCL_CLASS(TDataProbe)
+public:
+    using TComponent::TComponent;
 };
 
 // Publishes nothing itself: it has its ancestor's list.
@@ -160,7 +183,12 @@ const TPublished<TProbe> ProbeProperties{
     {"OnChange", &TProbe::OnChange, &TProbe::SetOnChange},
 };
 
+const TPublished<TUnlistedProbe> UnlistedProbeProperties{
+    {"Armed", &TUnlistedProbe::Armed, &TUnlistedProbe::SetArmed, false},
+};
+
 const bool Registered = [] {
+    RegisterClass<TDataProbe>("TDataProbe");
     RegisterClass<TProbe>("TProbe");
     RegisterClass<TQuietProbe>("TQuietProbe");
     RegisterClass<TJournalForm>("TJournalForm");
@@ -406,6 +434,172 @@ TEST_F(StreamingTest, ValuesEqualToTheirDeclaredDefaultAreOmitted) {
     EXPECT_FALSE(R->TabStop());
 }
 
+// The font starts with a name: an empty one is written too, or it would read back as that.
+TEST_F(StreamingTest, AnEmptyStringIsWrittenWhereTheObjectStartsWithAnother) {
+    TForm Form(nullptr);
+    Form.SetName("Form1");
+    Form.Font()->SetName("");
+    Probe(&Form, &Form, "P")->SetTitle("");
+    const std::string First = WriteComponentText(&Form);
+    EXPECT_THAT(First, HasSubstr("  Font.Name = ''\n"));
+    EXPECT_THAT(First, ::testing::Not(HasSubstr("Title"))) << "a string that starts empty is left out empty";
+
+    TForm Copy(nullptr);
+    ReadComponentText(First, &Copy);
+    EXPECT_EQ(Copy.Font()->Name(), "");
+    EXPECT_EQ(WriteComponentText(&Copy), First);
+}
+
+// A control inside the object of a component that holds no controls (a non-visual component, a
+// control without a window) belongs to the windowed control around it, which is where the writer
+// puts it back.
+TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindowedOneAroundIt) {
+    const std::string Text =
+        "object Form1: TForm\n"
+        "  object D: TDataProbe\n"
+        "    object A: TProbe\n"
+        "      Corners = 1\n"
+        "    end\n"
+        "  end\n"
+        "  object P: TProbe\n"
+        "    object S: TShape\n"
+        "      object B: TProbe\n"
+        "      end\n"
+        "    end\n"
+        "    object E: TDataProbe\n"
+        "      object C: TProbe\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto ParentOf = [&](const char* Name) { return dynamic_cast<TControl*>(Form.FindComponent(Name))->Parent(); };
+    TComponent* P = Form.FindComponent("P");
+    EXPECT_EQ(ParentOf("A"), &Form);
+    EXPECT_EQ(ParentOf("S"), P);
+    EXPECT_EQ(ParentOf("B"), P);
+    EXPECT_EQ(ParentOf("C"), P);
+    const std::string First = WriteComponentText(&Form);
+    // The objects and tab orders of what was written.
+    std::string Outline;
+    for (size_t At = 0, End; (End = First.find('\n', At)) != std::string::npos; At = End + 1) {
+        const std::string Line = First.substr(At, End + 1 - At);
+        const std::string Word = Line.substr(Line.find_first_not_of(' '));
+        if (Word.rfind("object", 0) == 0 || Word.rfind("end", 0) == 0 || Word.rfind("TabOrder", 0) == 0) Outline += Line;
+    }
+    EXPECT_EQ(Outline,
+              "object Form1: TForm\n"
+              "  object D: TDataProbe\n"
+              "  end\n"
+              "  object A: TProbe\n"
+              "    TabOrder = 0\n"
+              "  end\n"
+              "  object P: TProbe\n"
+              "    TabOrder = 1\n"
+              "    object S: TShape\n"
+              "    end\n"
+              "    object B: TProbe\n"
+              "      TabOrder = 0\n"
+              "    end\n"
+              "    object C: TProbe\n"
+              "      TabOrder = 1\n"
+              "    end\n"
+              "  end\n"
+              "  object E: TDataProbe\n"
+              "  end\n"
+              "end\n");
+    TForm Copy(nullptr);
+    ReadComponentText(First, &Copy);
+    EXPECT_EQ(WriteComponentText(&Copy), First);
+
+    // Under a root that is no windowed control, a control has no parent and stays in the root.
+    const std::string Data =
+        "object D: TDataProbe\n  object A: TProbe\n    Left = 0\n    Top = 0\n    Width = 0\n    Height = 0\n"
+        "    Corners = 1\n  end\nend\n";
+    std::unique_ptr<TComponent> Root(CreateComponentFromText(Data));
+    EXPECT_EQ(dynamic_cast<TControl*>(Root->FindComponent("A"))->Parent(), nullptr);
+    EXPECT_EQ(WriteComponentText(Root.get()), Data);
+}
+
+// Bounds anywhere in the 32-bit range load: a control without a window keeps them as they
+// are, a window takes them clamped into the window system's range; either way a reload reads
+// what was written.
+TEST_F(StreamingTest, BoundsAtTheEndsOfTheRangeReadBackAsWritten) {
+    const std::string Controls =
+        "  object P: TProbe\n"
+        "    Left = 2147483647\n"
+        "    Top = -2147483648\n"
+        "    Width = -2147483648\n"
+        "    Height = 2147483647\n"
+        "    TabOrder = 0\n"
+        "    object S: TShape\n"
+        "      Left = -2147483648\n"
+        "      Top = 2147483647\n"
+        "      Width = 2147483647\n"
+        "      Height = -2147483648\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    TForm Hidden(nullptr);
+    ReadComponentText("object Form1: TForm\n" + Controls, &Hidden);
+    const std::string Kept = WriteComponentText(&Hidden);
+    EXPECT_EQ(Kept.substr(Kept.find("  object P")), Controls);
+
+    TForm Form(nullptr);
+    ReadComponentText("object Form1: TForm\n  Left = -2147483648\n  Width = 2147483647\n  Height = 0\n"
+                      "  Visible = True\n" + Controls,
+                      &Form);
+    auto* P = dynamic_cast<TProbe*>(Form.FindComponent("P"));
+    ASSERT_TRUE(P && P->HandleAllocated());
+    EXPECT_EQ(Form.Left(), -Windows::MaxWindowCoord);
+    EXPECT_EQ(Form.Width(), Windows::MaxWindowCoord);
+    EXPECT_EQ(P->BoundsRect(), (Windows::TRect{Windows::MaxWindowCoord, -Windows::MaxWindowCoord,
+                                               Windows::MaxWindowCoord, 0}));
+    auto* S = dynamic_cast<TControl*>(Form.FindComponent("S"));
+    EXPECT_EQ(S->BoundsRect(), (Windows::TRect{INT32_MIN, INT32_MAX, -1, -1}));
+    const std::string First = WriteComponentText(&Form);
+    TForm Copy(nullptr);
+    ReadComponentText(First, &Copy);
+    EXPECT_EQ(WriteComponentText(&Copy), First);
+}
+
+// Size is Height seen at PixelsPerInch; one too large for a height gives the largest height,
+// and reads back as the size that height is.
+TEST_F(StreamingTest, AFontSizeBeyondAnyHeightReadsBackAsTheNearestOne) {
+    const int32_t MaxSize = 1610612736;  // 2^31 pixels at 96 pixels per inch
+    struct Case {
+        int32_t Size, Height, Reads;
+    } Cases[] = {
+        {8, -11, 8},
+        {-12, 16, -12},
+        {MaxSize, INT32_MIN, MaxSize},
+        {MaxSize + 1, INT32_MIN, MaxSize},
+        {INT32_MAX, INT32_MIN, MaxSize},
+        {-MaxSize, INT32_MAX, -MaxSize + 1},
+        {INT32_MIN, INT32_MAX, -MaxSize + 1},
+    };
+    for (const Case& C : Cases) {
+        TFont F;
+        F.SetSize(C.Size);
+        EXPECT_EQ(F.Height(), C.Height) << C.Size;
+        EXPECT_EQ(F.Size(), C.Reads) << C.Size;
+    }
+    TFont Coarse;
+    Coarse.SetPixelsPerInch(1);
+    Coarse.SetHeight(INT32_MIN);
+    EXPECT_EQ(Coarse.Size(), INT32_MAX) << "72 points for each pixel: more than a size holds";
+
+    TForm Form(nullptr);
+    ReadComponentText("object Form1: TForm\n  Font.Size = 2147483647\nend\n", &Form);
+    EXPECT_EQ(Form.Font()->Size(), MaxSize);
+    const std::string First = WriteComponentText(&Form);
+    EXPECT_THAT(First, HasSubstr("  Font.Height = -2147483648\n"));
+    TForm Copy(nullptr);
+    ReadComponentText(First, &Copy);
+    EXPECT_EQ(WriteComponentText(&Copy), First);
+}
+
 TEST_F(StreamingTest, TheReaderTakesThePlatformsSpellings) {
     const std::string Text =
         "\xEF\xBB\xBF"
@@ -588,6 +782,15 @@ const BadCase BadCases[] = {
     {"duplicate name", Head + "  object A: TProbe\n  end\nend\n", 5, "A component named A already exists"},
     {"invalid name", "object 1F: TForm\nend\n", 1, "Identifier expected but '1'"},
     {"nesting too deep", "object F: TForm\n" + Nested(300) + "end\n", 257, "Objects nested deeper than 256 levels"},
+    {"empty file", "", 1, "'object' expected but end of file found"},
+    {"linked but unregistered class", "object F: TForm\n  object U: TUnlistedProbe\n    Armed = True\n  end\nend\n", 2,
+     "Class TUnlistedProbe not found"},
+    {"public setter that is not published", Head + "  object B: TProbe\n    Secret = 1\n  end\nend\n", 6,
+     "Property Secret does not exist"},
+    {"format directives in a value", "object F: TForm\n  Left = '%s%d%%'\nend\n", 2,
+     "Invalid value '%s%d%%' for property Left"},
+    {"negative MaxLength", "object F: TForm\n  object E: TEdit\n    MaxLength = -1\n  end\nend\n", 3,
+     "MaxLength cannot be negative (-1)"},
 };
 
 class BadInputTest : public StreamingTest, public ::testing::WithParamInterface<BadCase> {};
