@@ -256,11 +256,9 @@ using TDragOverEvent =
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 
-// A sum of coordinates taken in 64 bits and saturated at the 32-bit range: a control's bounds
-// come from outside (API arguments, form files) and may lie anywhere in it.
-constexpr int32_t SaturatedCoord(int64_t V) {
-    return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : int32_t(V);
-}
+// A control's bounds come from outside (API arguments, form files) and may lie anywhere in the
+// 32-bit range: sums over them saturate.
+using Windows::SaturatedCoord;
 
 TShiftState KeysToShiftState(uintptr_t Keys);
 TShiftState KeyDataToShiftState(intptr_t KeyData);

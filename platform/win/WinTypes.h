@@ -31,14 +31,20 @@ struct TSize {
 };
 using SIZE = TSize;
 
+// A sum or difference of coordinates taken in 64 bits and saturated at the 32-bit range:
+// coordinates come from outside (API arguments, form files) and may lie anywhere in it.
+constexpr int32_t SaturatedCoord(int64_t V) {
+    return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : int32_t(V);
+}
+
 // Half-open wherever it is filled or turned into a region.
 struct TRect {
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Right = 0;
     int32_t Bottom = 0;
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
+    int32_t Width() const { return SaturatedCoord(int64_t(Right) - Left); }
+    int32_t Height() const { return SaturatedCoord(int64_t(Bottom) - Top); }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 using RECT = TRect;

@@ -793,8 +793,8 @@ BOOL ClientToScreen(HWND Wnd, TPoint* P) {
     TWindow* W = LookupWindow(Wnd);
     if (!W || !P) return FALSE;
     const TPoint O = ScreenClientOrigin(*W);
-    P->X += O.X;
-    P->Y += O.Y;
+    P->X = SaturatedCoord(int64_t(P->X) + O.X);
+    P->Y = SaturatedCoord(int64_t(P->Y) + O.Y);
     return TRUE;
 }
 
@@ -802,8 +802,8 @@ BOOL ScreenToClient(HWND Wnd, TPoint* P) {
     TWindow* W = LookupWindow(Wnd);
     if (!W || !P) return FALSE;
     const TPoint O = ScreenClientOrigin(*W);
-    P->X -= O.X;
-    P->Y -= O.Y;
+    P->X = SaturatedCoord(int64_t(P->X) - O.X);
+    P->Y = SaturatedCoord(int64_t(P->Y) - O.Y);
     return TRUE;
 }
 
@@ -819,10 +819,11 @@ int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count) {
         if (!W) return 0;
         TO = ScreenClientOrigin(*W);
     }
+    // Window origins lie within the window system's range, so only the points can overflow.
     const int32_t DX = FO.X - TO.X, DY = FO.Y - TO.Y;
     for (UINT I = 0; Points && I < Count; ++I) {
-        Points[I].X += DX;
-        Points[I].Y += DY;
+        Points[I].X = SaturatedCoord(int64_t(Points[I].X) + DX);
+        Points[I].Y = SaturatedCoord(int64_t(Points[I].Y) + DY);
     }
     return int(uint32_t(uint16_t(DX)) | (uint32_t(uint16_t(DY)) << 16));
 }

@@ -183,6 +183,34 @@ TEST_F(UserTest, SetWindowPosSendsWhatApplies) {
     EXPECT_EQ(R, Rect(25, 35, 65, 75));
 }
 
+TEST_F(UserTest, PointsAndRectanglesAtTheEndsOfTheRangeSaturate) {
+    const HWND Parent = Top(Rect(100, 100, 400, 400));
+    const HWND W = Child(Parent, Rect(10, 10, 60, 60));
+    struct TCase {
+        const char* Name;
+        BOOL (*Map)(HWND, TPoint*);
+        TPoint In, Want;
+    };
+    const TCase Cases[] = {
+        {"to screen past the top", ClientToScreen, {INT32_MAX, INT32_MAX - 1}, {INT32_MAX, INT32_MAX}},
+        {"to client past the bottom", ScreenToClient, {INT32_MIN, INT32_MIN + 1}, {INT32_MIN, INT32_MIN}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPoint P = C.In;
+        ASSERT_TRUE(C.Map(W, &P));
+        EXPECT_EQ(P, C.Want);
+    }
+    TPoint Pts[] = {{INT32_MAX, INT32_MIN}, {5, 6}};
+    MapWindowPoints(W, nullptr, Pts, 2);
+    TPoint Origin{0, 0};
+    ClientToScreen(W, &Origin);
+    EXPECT_EQ(Pts[0], (TPoint{INT32_MAX, INT32_MIN + Origin.Y}));
+    EXPECT_EQ(Pts[1], (TPoint{5 + Origin.X, 6 + Origin.Y}));
+    EXPECT_EQ((TRect{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}).Width(), INT32_MAX);
+    EXPECT_EQ((TRect{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}).Height(), INT32_MIN);
+}
+
 TEST_F(UserTest, WindowPosChangingCanAlterTheMove) {
     Hook = [](HWND, UINT M, WPARAM, LPARAM LP) -> std::optional<LRESULT> {
         if (M == WM_WINDOWPOSCHANGING) reinterpret_cast<WINDOWPOS*>(LP)->cx = 33;
