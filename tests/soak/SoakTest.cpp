@@ -9,7 +9,7 @@
 //
 // The defaults keep it to seconds, for ctest. To run it longer:
 //   QIV_SOAK_SECONDS=600 QIV_SOAK_SEED=7 build/asan/tests/soak/test_soak
-//   QIV_SOAK_STEPS=<n>    steps to run (default 2000)
+//   QIV_SOAK_STEPS=<n>    steps to run (default 3000)
 //   QIV_SOAK_SECONDS=<s>  run for s seconds instead (whole steps, checked between them)
 //   QIV_SOAK_SEED=<n>     the seed (default 1); the same seed and steps replay the same run
 //   QIV_SOAK_VERBOSE=1    print the heap, GDI objects, windows and rows at every checkpoint
@@ -35,6 +35,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <unistd.h>
+
 #include "edit/OrvixDBEdit.h"
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/DB.h"
@@ -53,7 +55,9 @@
 #endif
 #if defined(QIV_SOAK_ASAN) && __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
-#define QIV_SOAK_SANITIZER_HEAP 1
+#elif defined(QIV_SOAK_ASAN)
+// The runtime has it whether or not the compiler ships the header (GCC does not).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -76,7 +80,7 @@ uint64_t EnvNumber(const char* Name, uint64_t Default) {
 // Bytes of heap in use: the sanitizer's count of live allocations, or malloc's (arena and
 // mmapped blocks, which large pixel buffers get).
 size_t HeapInUse() {
-#if defined(QIV_SOAK_SANITIZER_HEAP)
+#if defined(QIV_SOAK_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 M = mallinfo2();
@@ -619,6 +623,36 @@ protected:
         }
     }
 
+    // The platform keeps what it renders text with (faces, glyphs) for the life of the process:
+    // a control that paints every face, size and character the soak uses fills those caches
+    // before the heap is first measured.
+    void PrimeTextCaches() {
+        auto* P = new TOrvixEdit(F.get());
+        P->SetName("Primer");
+        P->SetAutoSize(false);
+        P->SetBounds(0, 0, F->ClientWidth(), F->ClientHeight());
+        P->SetParent(F.get());
+        std::string All = "abcdefghijklmnopqrstuvwxyz";
+        for (const char* T : Typed) All += T;
+        for (const char* Name : FontNames)
+            for (const int32_t Size : FontSizes) {
+                P->Font()->SetName(Name);
+                P->Font()->SetSize(Size);
+                for (size_t At = 0; At < All.size(); At += 12) {
+                    // Whole code points only: a piece never starts inside one.
+                    size_t From = At;
+                    while (From < All.size() && (uint8_t(All[From]) & 0xC0) == 0x80) ++From;
+                    size_t To = std::min(All.size(), At + 12);
+                    while (To < All.size() && (uint8_t(All[To]) & 0xC0) == 0x80) ++To;
+                    if (From >= To) continue;
+                    P->SetText(All.substr(From, To - From));
+                    P->Repaint();
+                }
+            }
+        delete P;
+        Run();
+    }
+
     // ---- checkpoints ----
     // The same state every time: nothing of the soak focused, the dataset browsing, every control
     // shown at its home bounds, the mouse away.
@@ -766,7 +800,8 @@ protected:
         Run();
     }
 
-    VclTest::TTestDatabase Db{"qiv_soak_"};
+    // The process id in the name: soaks with different seeds may run side by side.
+    VclTest::TTestDatabase Db{"qiv_soak_" + std::to_string(::getpid()) + "_"};
     TSQLiteTable* Table = nullptr;
     TDataSource* Source = nullptr;
     TEdit* Sink = nullptr;
@@ -788,10 +823,11 @@ protected:
 TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) {
     Seed = EnvNumber("QIV_SOAK_SEED", 1);
     const uint64_t Seconds = EnvNumber("QIV_SOAK_SECONDS", 0);
-    const uint64_t Steps = Seconds ? UINT64_MAX : EnvNumber("QIV_SOAK_STEPS", 2000);
+    const uint64_t Steps = Seconds ? UINT64_MAX : EnvNumber("QIV_SOAK_STEPS", 3000);
     const bool Verbose = EnvNumber("QIV_SOAK_VERBOSE", 0) != 0;
     Rng.seed(Seed);
     for (const auto& [Id, Row] : Expected) Initial.insert(Id);
+    PrimeTextCaches();
     std::cout << "soak: seed " << Seed << " (QIV_SOAK_SEED), "
               << (Seconds ? std::to_string(Seconds) + " s (QIV_SOAK_SECONDS)" : std::to_string(Steps) + " steps (QIV_SOAK_STEPS)")
               << std::endl;
