@@ -20,6 +20,7 @@
 // checks · the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -144,11 +145,24 @@ void CopyPublishedOnce(TPersistent* Src, TPersistent* Dst, const std::function<b
 
 std::string DumpPublished(TPersistent* O, const std::string& Prefix = "");
 
-// Until nothing changes, since one setter clamps by what another sets (BorderSize and
-// ShadowSize by Height, Height by them under AutoSize), then the ParentXxx flags again, which
-// setting their property cleared.
-void CopyPublished(TPersistent* Src, TPersistent* Dst) {
-    for (int Pass = 0; Pass < 32; ++Pass) {
+// A control's published properties onto another of its class. Border and shadow are clamped
+// to half the smaller side when set, and under AutoSize the height follows them: so they are
+// set on a control too large to clamp anything, and the geometry and AutoSize come after.
+// Then once more until nothing changes, and the ParentXxx flags again, which setting their
+// property cleared.
+void CopyPublished(TControl* Src, TControl* Dst) {
+    auto Is = [](std::vector<std::string> Names) {
+        return [Names = std::move(Names)](const std::string& N) {
+            return std::find(Names.begin(), Names.end(), N) != Names.end();
+        };
+    };
+    const auto Geometry = Is({"Left", "Top", "Width", "Height", "AutoSize"});
+    GetPropInfo(Dst, "AutoSize")->SetOrd(Dst, 0);
+    Dst->SetBounds(Src->Left(), Src->Top(), Src->Width() + 512, Src->Height() + 512);
+    CopyPublishedOnce(Src, Dst, [&](const std::string& N) { return !Geometry(N); });
+    CopyPublishedOnce(Src, Dst, Is({"Left", "Top", "Width", "Height"}));
+    CopyPublishedOnce(Src, Dst, Is({"AutoSize"}));
+    for (int Pass = 0; Pass < 8; ++Pass) {
         const std::string Before = DumpPublished(Dst);
         CopyPublishedOnce(Src, Dst, nullptr);
         if (DumpPublished(Dst) == Before) break;
@@ -181,6 +195,20 @@ std::string DiffLines(const std::string& A, const std::string& B) {
     while (std::getline(Sa, La) && std::getline(Sb, Lb))
         if (La != Lb) R += "\n  soaked " + La + ", fresh " + Lb;
     return R;
+}
+
+// The layered frame paint of either class, as the edit tests' reference writes it out for the
+// plain one: background, shadow, outer shape, face.
+template <class TE, class TBackground>
+TImage LayeredFrame(const TE* E, const typename TE::TEditProperty* Triple, TBackground Bg) {
+    TImage Img(E->Width(), E->Height());
+    for (int32_t Y = 0; Y < Img.H; ++Y)
+        for (int32_t X = 0; X < Img.W; ++X) Img(X, Y) = Bg(X, Y);
+    const bool AA = E->AntialiasMode() == TE::AMShape;
+    if (E->ShadowSize() > 0) Layer(Img, *E->ShadowRecords(), Argb(Triple->Shadow()), AA);
+    if (E->BorderSize() > 0) Layer(Img, *E->BorderRecords(), Argb(Triple->Border()), AA);
+    Layer(Img, *E->FaceRecords(), Argb(Triple->Color()), AA);
+    return Img;
 }
 
 class SoakTest : public OrvixFixture {
@@ -688,7 +716,60 @@ protected:
             }
         }
         Windows::Testing::MoveMouse(1270, 1010);
+        // The idle work at the end of a round notices the mouse leaving; the repaint that asks for
+        // comes in the next round.
         Run();
+        Run();
+    }
+
+    // Each control's surface against the layered frame written out plainly, in the state it
+    // must show now (neither focused nor under the mouse), over what its background must be:
+    // the form's plaid where the form paints (elsewhere the surface keeps older pixels), or
+    // BackColor.
+    void CheckFrames() {
+        for (const TSoaked& S : Edits)
+            S.With([&](auto* E) {
+                if (E->Width() <= 0 || E->Height() <= 0) return;
+                auto* Want = E->Enabled() ? E->Properties()->MouseAway() : E->Properties()->Disabled();
+                if (E->CurrentState() != Want) {
+                    auto* P = E->Properties();
+                    auto* C = E->CurrentState();
+                    const char* Was = C == P->Disabled()    ? "Disabled"
+                                      : C == P->Focused()   ? "Focused"
+                                      : C == P->MouseOver() ? "MouseOver"
+                                                            : "MouseAway";
+                    Fail(E->Name() + " was last painted in its " + Was + " state; focused " +
+                         std::to_string(E->Focused()) + ", mouse inside " + std::to_string(E->MouseInside()) +
+                         ", enabled " + std::to_string(E->Enabled()));
+                }
+                const int32_t L = E->Left(), T = E->Top(), Cw = F->ClientWidth(), Ch = F->ClientHeight();
+                const bool Opaque = !E->Transparent();
+                const TArgb Back = Argb(E->BackColor());
+                const TImage Img = LayeredFrame(E, Want, [&](int32_t X, int32_t Y) {
+                    return Opaque ? Back : Argb(PlaidColour(L + X, T + Y));
+                });
+                const QIVBmpUtils::TQIVBitmap* B = E->FrameBitmap();
+                if (B->Width != E->Width() || B->Height != E->Height()) {
+                    Fail(E->Name() + "'s surface is " + std::to_string(B->Width) + "x" + std::to_string(B->Height));
+                    return;
+                }
+                int Diffs = 0;
+                std::string First;
+                for (int32_t Y = 0; Y < Img.H; ++Y)
+                    for (int32_t X = 0; X < Img.W; ++X) {
+                        if (!Opaque && (L + X < 0 || T + Y < 0 || L + X >= Cw || T + Y >= Ch)) continue;
+                        if (B->getPixel(X, Y) == Img(X, Y)) continue;
+                        if (!Diffs++) {
+                            std::ostringstream Os;
+                            Os << "(" << X << ", " << Y << "): 0x" << std::hex << B->getPixel(X, Y) << ", the layers give 0x"
+                               << Img(X, Y);
+                            First = Os.str();
+                        }
+                    }
+                if (Diffs)
+                    Fail(E->Name() + "'s surface differs from its layers in " + std::to_string(Diffs) + " pixels, first at " +
+                         First + "\n" + DumpPublished(E));
+            });
     }
 
     // The database file against the posts seen.
@@ -843,6 +924,7 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
         Note("checkpoint");
         Settle();
         CheckFile("at a checkpoint");
+        CheckFrames();
         const TSample S = Sample();
         ++Checkpoints;
         if (Verbose)
@@ -864,6 +946,8 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
         if (S.Windows != Base->Windows)
             Fail("windows at a checkpoint: " + std::to_string(S.Windows) + ", after the warm-up " +
                  std::to_string(Base->Windows));
+        // Now and then, measured first: each control against a fresh one.
+        if (Checkpoints % 4 == 0) ComparePaint();
     };
 
     for (Step = 1; Step <= Steps; ++Step) {
