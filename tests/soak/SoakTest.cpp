@@ -13,6 +13,7 @@
 //   QIV_SOAK_SECONDS=<s>  run for s seconds instead (whole steps, checked between them)
 //   QIV_SOAK_SEED=<n>     the seed (default 1); the same seed and steps replay the same run
 //   QIV_SOAK_VERBOSE=1    print the heap, GDI objects, windows and rows at every checkpoint
+//   QIV_SOAK_TRACE=1      print every action as it runs
 // or through ctest: QIV_SOAK_SECONDS=600 ctest --preset asan -L soak
 // A failure names the seed, the step and the last actions; the run's figures go to stdout.
 //
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -95,8 +97,8 @@ std::string KiB(int64_t Bytes) { return std::to_string(Bytes / 1024) + " KiB"; }
 constexpr const char* TallFace = "Orvix Tall";
 const char* const FontNames[] = {FixedFace, TallFace, "DejaVu Sans", "DejaVu Sans Mono", "No Such Face"};
 const int32_t FontSizes[] = {1, 6, 8, 9, 10, 12, 14, 18, 24, 36, 72};
-const TColor Palette[] = {clRed,    clLime,   clBlue,      clBlack,     clWhite,  clBtnFace, clWindow,
-                          clHighlight, clGrayText, clBtnShadow, 0x00123456, 0x00FEDCBA, clYellow, clTeal};
+const TColor Palette[] = {clRed,      clLime,      clBlue,     clBlack,    clWhite, clBtnFace, clWindow, clHighlight,
+                          clGrayText, clBtnShadow, 0x00123456, 0x00FEDCBA, clYellow, clTeal,    clNone,   clDefault};
 // Typed text: ASCII, two-, three- and four-byte UTF-8, digits and signs for the number field.
 const char* const Typed[] = {"a",  "hello", "x y", "\xC3\xA9", "na\xC3\xAFve", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
                              "\xF0\x9F\x98\x80", "12", "-", "7", "\xCE\xA9\xCE\xBC", "Stra\xC3\x9F" "e", "0.5", " "};
@@ -220,8 +222,13 @@ protected:
             "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, city VARCHAR(12), qty INTEGER);"
             "INSERT INTO t (name, city, qty) VALUES ('apple', 'Oslo', 3), ('pear', 'Lyon', 12),"
             " ('\xC3\xA9" "clair', 'K\xC3\xB8" "ge', NULL), ('fig', '', 0), (NULL, 'Rome', -5);");
-        for (const std::string& Row : Db.Query("SELECT id, name, city, qty FROM t ORDER BY id"))
-            Expected[std::stoll(Row)] = Row;
+        for (const std::string& Row : Db.Query("SELECT id, name, city, qty FROM t ORDER BY id")) {
+            std::istringstream In(Row);
+            std::string Id, V;
+            std::getline(In, Id, '|');
+            TValues& Values = Expected[std::stoll(Id)];
+            for (std::string& X : Values) std::getline(In, X, '|');
+        }
         Table = new TSQLiteTable(F.get());
         Table->SetName("Table");
         Table->SetDatabaseName(Db.Path());
@@ -229,8 +236,8 @@ protected:
         Source = new TDataSource(F.get());
         Source->SetName("Source");
         Source->SetDataSet(Table);
-        Table->Open();
         WatchPosts();
+        Table->Open();
 
         Sink = MakeSink(F.get());
         for (int I = 0; I < EditCount; ++I) {
@@ -278,22 +285,44 @@ protected:
     // ---- recording ----
     // The dataset's posts and deletes, as the test expects the file to hold them afterwards.
     void WatchPosts() {
+        // Which fields were set since the edit or insert began: a post writes only those (an
+        // insert leaves the others to the table's defaults, NULL here).
+        Table->SetAfterOpen([this](TDataSet*) {
+            for (size_t I = 0; I < std::size(DBFields); ++I)
+                Table->FieldByName(DBFields[I])->SetOnChange([this, I](TField*) { Changed[I] = true; });
+        });
+        Table->SetAfterEdit([this](TDataSet*) { Changed = {}; });
+        Table->SetAfterInsert([this](TDataSet*) {
+            Changed = {};
+            ++Inserts;
+        });
+        Table->SetAfterCancel([this](TDataSet*) { Changed = {}; });
         Table->SetBeforePost([this](TDataSet*) {
-            Pending.clear();
-            for (const char* N : DBFields) {
-                TField* Fld = Table->FieldByName(N);
-                Pending += std::string("|") + (Fld->IsNull() ? "<null>" : Fld->AsString());
+            Inserting = Table->State() == dsInsert;
+            for (size_t I = 0; I < std::size(DBFields); ++I) {
+                TField* Fld = Table->FieldByName(DBFields[I]);
+                Pending[I] = Fld->IsNull() ? "<null>" : Fld->AsString();
             }
             // Every bound edit shows its field at this point: typed text that had not reached
             // its field would be lost by this post.
             for (const TSoaked& S : Edits)
-                if (S.DB && S.DB->Field() && S.DB->Text() != S.DB->Field()->AsString())
+                if (S.DB && S.DB->Field() && S.DB->Text() != Cased(S.DB, S.DB->Field()->AsString()))
                     Fail("posting while " + S.DB->Name() + " shows '" + S.DB->Text() + "' and its field holds '" +
                          S.DB->Field()->AsString() + "'");
         });
         Table->SetAfterPost([this](TDataSet*) {
             const int64_t Id = Table->FieldByName("id")->AsInteger();
-            Expected[Id] = std::to_string(Id) + Pending;
+            TValues& Row = Expected[Id];
+            std::string Line = "posted " + std::to_string(Id);
+            for (size_t I = 0; I < Row.size(); ++I) {
+                if (Changed[I])
+                    Row[I] = Pending[I];
+                else if (Inserting)
+                    Row[I] = "<null>";
+                Line += std::string("|") + (Changed[I] ? "" : "=") + Row[I];
+            }
+            Changed = {};
+            Note(Line);
             ++Posts;
         });
         Table->SetBeforeDelete([this](TDataSet*) { Deleting = Table->FieldByName("id")->AsInteger(); });
@@ -302,7 +331,15 @@ protected:
             Added.erase(Deleting);
             ++Deletes;
         });
-        Table->SetAfterInsert([this](TDataSet*) { ++Inserts; });
+    }
+
+    // A text as an edit with E's CharCase shows it: ASCII letters converted.
+    static std::string Cased(TCustomEdit* E, std::string T) {
+        for (char& C : T) {
+            if (E->CharCase() == ecUpperCase && C >= 'a' && C <= 'z') C = char(C - 32);
+            if (E->CharCase() == ecLowerCase && C >= 'A' && C <= 'Z') C = char(C + 32);
+        }
+        return T;
     }
 
     // What the platform raises for a user action it refuses is counted; anything else fails.
@@ -321,6 +358,7 @@ protected:
     }
     void Note(std::string Line) {
         Log.push_back("#" + std::to_string(Step) + " " + std::move(Line));
+        if (Trace) std::cout << Log.back() << std::endl;
         if (Log.size() > 24) Log.pop_front();
     }
 
@@ -435,7 +473,7 @@ protected:
     void PropertyAction() {
         const TSoaked& S = Edits[Rand(EditCount)];
         const std::string Who = S.Edit()->Name() + ".";
-        const uint64_t What = Rand(17);
+        const uint64_t What = Rand(23);
         S.With([&](auto* E) {
             using TE = std::remove_pointer_t<decltype(E)>;
             switch (What) {
@@ -555,12 +593,55 @@ protected:
                     Note(Who + "AutoSize");
                     E->SetAutoSize(!E->AutoSize());
                     break;
-                default: {
+                case 16: {
                     const TColor C = Pick(Palette);
                     Note(Who + "Font.Color " + std::to_string(C));
                     E->Font()->SetColor(C);
                     break;
                 }
+                case 17: {
+                    const uint64_t Bits = Rand(16);
+                    Note(Who + "Font.Style " + std::to_string(Bits));
+                    TFontStyles St;
+                    for (int B = 0; B < 4; ++B)
+                        if (Bits & (1u << B)) St |= TFontStyle(B);
+                    E->Font()->SetStyle(St);
+                    break;
+                }
+                case 18: {
+                    static const uint32_t Chars[] = {0, 0, '*', 0x25CF};
+                    const uint32_t V = Pick(Chars);
+                    Note(Who + "PasswordChar " + std::to_string(V));
+                    E->SetPasswordChar(V);
+                    break;
+                }
+                case 19: {
+                    const auto V = TEditCharCase(Chance(70) ? 0 : 1 + Rand(2));
+                    Note(Who + "CharCase " + std::to_string(int(V)));
+                    Converts = true;  // the text shown is converted: a change the user asked for
+                    E->SetCharCase(V);
+                    break;
+                }
+                case 20:
+                    Note(Who + "HideSelection");
+                    E->SetHideSelection(!E->HideSelection());
+                    break;
+                case 21:
+                    Note(Who + "Ctl3D");
+                    E->SetCtl3D(!E->Ctl3D());
+                    break;
+                default:
+                    Note(Who + "Margins and Corners assigned from another control");
+                    for (const TSoaked& O : Edits)
+                        O.With([&](auto* Src) {
+                            if constexpr (std::is_same_v<decltype(Src), decltype(E)>)
+                                if (Src != E && Chance(30)) {
+                                    E->SetMargins(Src->Margins());
+                                    E->SetCorners(Src->Corners());
+                                    E->SetProperties(Src->Properties());
+                                }
+                        });
+                    break;
             }
         });
     }
@@ -587,7 +668,25 @@ protected:
 
     void DataSetAction() {
         const bool Full = Added.size() >= 24;
-        switch (Rand(11)) {
+        switch (Rand(14)) {
+            case 11: Note("Refresh"); Table->Refresh(); break;
+            case 12:
+                Note("Close and Open");
+                Table->Close();
+                Table->Open();
+                break;
+            case 13: {
+                // Another writer changes a row under the dataset; a post of that row then finds
+                // it changed and refuses.
+                auto It = Expected.begin();
+                std::advance(It, Rand(Expected.size()));
+                const int64_t Id = It->first;
+                const std::string Name = "other" + std::to_string(++OtherWrites);
+                Note("another writer renames row " + std::to_string(Id) + " to " + Name);
+                Db.Exec("UPDATE t SET name = '" + Name + "' WHERE id = " + std::to_string(Id));
+                It->second[0] = Name;
+                break;
+            }
             case 0: Note("Next"); Table->Next(); break;
             case 1: Note("Prior"); Table->Prior(); break;
             case 2: Note("First"); Table->First(); break;
@@ -617,32 +716,72 @@ protected:
         }
     }
 
+    // What a control holds that only input may change.
+    struct TEditState {
+        std::string Text;
+        int32_t SelStart, SelLength;
+        bool Modified;
+        bool operator==(const TEditState&) const = default;
+    };
+    std::vector<TEditState> EditStates() {
+        std::vector<TEditState> R;
+        for (const TSoaked& S : Edits) {
+            TCustomEdit* E = S.Edit();
+            R.push_back({E->Text(), E->SelStart(), E->SelLength(), E->Modified()});
+        }
+        return R;
+    }
+
     // One random action and everything it caused.
     void Act() {
+        enum TKind { Input, Resize, Appearance, Data } Kind = Input;
         const uint64_t R = Rand(100);
+        const std::vector<TEditState> Before = EditStates();
+        Converts = false;
         try {
-            if (R < 22)
+            if (R < 22) {
                 MouseAction();
-            else if (R < 38)
+            } else if (R < 38) {
                 TypeAction();
-            else if (R < 56)
+            } else if (R < 56) {
                 KeyAction();
-            else if (R < 61)
+            } else if (R < 61) {
                 FocusAction();
-            else if (R < 65)
+            } else if (R < 65) {
+                Kind = Resize;
                 ResizeAction();
-            else if (R < 78)
+            } else if (R < 78) {
+                Kind = Appearance;
                 PropertyAction();
-            else if (R < 80)
+            } else if (R < 80) {
+                Kind = Resize;
                 RecreateAction();
-            else if (R < 81)
+            } else if (R < 81) {
+                Kind = Appearance;
                 VisibleAction();
-            else
+            } else {
+                Kind = Data;
                 DataSetAction();
+            }
             Run();
         } catch (const std::exception& E) {
             Classify(E, "the action");
             Run();
+        }
+        // A resize or a new window keeps every control's text, selection and modified flag; an
+        // appearance change keeps the plain ones' (a bound edit that loses the focus to it
+        // writes its field, which may show the value anew).
+        if ((Kind == Resize || Kind == Appearance) && !Converts) {
+            const std::vector<TEditState> After = EditStates();
+            for (size_t I = 0; I < Edits.size(); ++I) {
+                if (Kind == Appearance && Edits[I].DB) continue;
+                if (After[I] == Before[I]) continue;
+                const TEditState &A = Before[I], &B = After[I];
+                Fail(Edits[I].Edit()->Name() + " changed: text '" + A.Text + "' → '" + B.Text + "', selection " +
+                     std::to_string(A.SelStart) + "+" + std::to_string(A.SelLength) + " → " +
+                     std::to_string(B.SelStart) + "+" + std::to_string(B.SelLength) + ", modified " +
+                     std::to_string(A.Modified) + " → " + std::to_string(B.Modified));
+            }
         }
         // A row the soak inserted and posted may be deleted later.
         if (Table->State() == dsBrowse && !Table->IsEmpty()) {
@@ -662,10 +801,13 @@ protected:
         P->SetParent(F.get());
         std::string All = "abcdefghijklmnopqrstuvwxyz";
         for (const char* T : Typed) All += T;
+        const TFontStyles Styles[] = {TFontStyles(), fsBold, fsItalic, fsBold | fsItalic};
         for (const char* Name : FontNames)
-            for (const int32_t Size : FontSizes) {
+            for (const int32_t Size : FontSizes)
+                for (const TFontStyles Style : Styles) {
                 P->Font()->SetName(Name);
                 P->Font()->SetSize(Size);
+                P->Font()->SetStyle(Style);
                 for (size_t At = 0; At < All.size(); At += 12) {
                     // Whole code points only: a piece never starts inside one.
                     size_t From = At;
@@ -676,7 +818,7 @@ protected:
                     P->SetText(All.substr(From, To - From));
                     P->Repaint();
                 }
-            }
+                }
         delete P;
         Run();
     }
@@ -775,7 +917,7 @@ protected:
     // The database file against the posts seen.
     void CheckFile(const char* When) {
         std::vector<std::string> Want;
-        for (const auto& [Id, Row] : Expected) Want.push_back(Row);
+        for (const auto& [Id, Row] : Expected) Want.push_back(std::to_string(Id) + "|" + Row[0] + "|" + Row[1] + "|" + Row[2]);
         const std::vector<std::string> Got = Db.Query("SELECT id, name, city, qty FROM t ORDER BY id");
         if (Got != Want) {
             std::string Diff;
@@ -890,12 +1032,17 @@ protected:
 
     std::mt19937_64 Rng;
     uint64_t Seed = 0, Step = 0;
+    const bool Trace = EnvNumber("QIV_SOAK_TRACE", 0) != 0;  // every action as it runs
     std::deque<std::string> Log;
-    std::map<int64_t, std::string> Expected;  // id → "id|name|city|qty" as the file should hold it
+    using TValues = std::array<std::string, 3>;  // name, city, qty as the file shows them
+    std::map<int64_t, TValues> Expected;         // by id, what the file should hold
     std::set<int64_t> Initial, Added;
-    std::string Pending;
+    TValues Pending;                      // the values of the post under way
+    std::array<bool, 3> Changed{};        // which of them were set
+    bool Inserting = false;
+    bool Converts = false;  // the action changed a CharCase
     int64_t Deleting = 0;
-    int Posts = 0, Deletes = 0, Inserts = 0;
+    int Posts = 0, Deletes = 0, Inserts = 0, OtherWrites = 0;
     std::map<std::string, int> Refused;
     std::map<uint32_t, int> Messages;  // by message, over the six controls
 };
@@ -925,6 +1072,9 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
         Settle();
         CheckFile("at a checkpoint");
         CheckFrames();
+        for (const TSoaked& S : Edits)
+            if (S.DB && S.DB->Field() && S.DB->Text() != Cased(S.DB, S.DB->Field()->DisplayText()))
+                Fail(S.DB->Name() + " shows '" + S.DB->Text() + "', its field '" + S.DB->Field()->DisplayText() + "'");
         const TSample S = Sample();
         ++Checkpoints;
         if (Verbose)
