@@ -306,7 +306,7 @@ protected:
             // Every bound edit shows its field at this point: typed text that had not reached
             // its field would be lost by this post.
             for (const TSoaked& S : Edits)
-                if (S.DB && S.DB->Field() && S.DB->Text() != Cased(S.DB, S.DB->Field()->AsString()))
+                if (S.DB && S.DB->Field() && !ShowsField(S.DB, S.DB->Field()->AsString()))
                     Fail("posting while " + S.DB->Name() + " shows '" + S.DB->Text() + "' and its field holds '" +
                          S.DB->Field()->AsString() + "'");
         });
@@ -333,13 +333,19 @@ protected:
         });
     }
 
-    // A text as an edit with E's CharCase shows it: ASCII letters converted.
-    static std::string Cased(TCustomEdit* E, std::string T) {
-        for (char& C : T) {
-            if (E->CharCase() == ecUpperCase && C >= 'a' && C <= 'z') C = char(C - 32);
-            if (E->CharCase() == ecLowerCase && C >= 'A' && C <= 'Z') C = char(C + 32);
-        }
-        return T;
+    // Whether a bound edit shows Value as its CharCase converts it (ASCII letters). A window
+    // made under another CharCase converted the text it had, and going back to ecNormal does not
+    // bring the field's case back until the field's value is shown again: once a control has had
+    // a CharCase, case alone is no difference.
+    bool ShowsField(TCustomEdit* E, std::string Value) {
+        std::string Shown = E->Text();
+        const bool AnyCase = Cased.count(E) != 0;
+        for (std::string* T : {&Value, &Shown})
+            for (char& C : *T) {
+                if ((AnyCase || E->CharCase() == ecUpperCase) && C >= 'a' && C <= 'z') C = char(C - 32);
+                if (!AnyCase && E->CharCase() == ecLowerCase && C >= 'A' && C <= 'Z') C = char(C + 32);
+            }
+        return Shown == Value;
     }
 
     // What the platform raises for a user action it refuses is counted; anything else fails.
@@ -619,6 +625,7 @@ protected:
                     const auto V = TEditCharCase(Chance(70) ? 0 : 1 + Rand(2));
                     Note(Who + "CharCase " + std::to_string(int(V)));
                     Converts = true;  // the text shown is converted: a change the user asked for
+                    if (V != ecNormal) Cased.insert(E);
                     E->SetCharCase(V);
                     break;
                 }
@@ -980,6 +987,8 @@ protected:
             Sink2->SetFocus();
             Windows::Testing::MoveMouse(1270, 1010);
             Run();
+            // A text a CharCase converted shows until the field's value is shown again: now.
+            if (S.DB && Cased.count(S.DB)) S.DB->DataLink()->Reset();
             // A Transparent or BackColor change leaves the region to the next update: both get it now.
             for (const TSoaked* X : {&S, static_cast<const TSoaked*>(&FreshS)}) X->With([](auto* C) { C->doSetWindowRgn(); });
             for (TCustomEdit* X : {E, Fresh}) {
@@ -1041,6 +1050,7 @@ protected:
     std::array<bool, 3> Changed{};        // which of them were set
     bool Inserting = false;
     bool Converts = false;  // the action changed a CharCase
+    std::set<TCustomEdit*> Cased;  // the controls that have had a CharCase
     int64_t Deleting = 0;
     int Posts = 0, Deletes = 0, Inserts = 0, OtherWrites = 0;
     std::map<std::string, int> Refused;
@@ -1073,7 +1083,7 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
         CheckFile("at a checkpoint");
         CheckFrames();
         for (const TSoaked& S : Edits)
-            if (S.DB && S.DB->Field() && S.DB->Text() != Cased(S.DB, S.DB->Field()->DisplayText()))
+            if (S.DB && S.DB->Field() && !ShowsField(S.DB, S.DB->Field()->DisplayText()))
                 Fail(S.DB->Name() + " shows '" + S.DB->Text() + "', its field '" + S.DB->Field()->DisplayText() + "'");
         const TSample S = Sample();
         ++Checkpoints;
