@@ -350,9 +350,12 @@ protected:
 
     // What the platform raises for a user action it refuses is counted; anything else fails.
     void Classify(const std::exception& E, const std::string& Where) {
-        if (dynamic_cast<const EDatabaseError*>(&E) || dynamic_cast<const EConvertError*>(&E) ||
-            dynamic_cast<const EDBEditError*>(&E)) {
-            ++Refused[std::string(typeid(E).name())];
+        const char* Kind = dynamic_cast<const EDatabaseError*>(&E) ? "EDatabaseError"
+                           : dynamic_cast<const EConvertError*>(&E) ? "EConvertError"
+                           : dynamic_cast<const EDBEditError*>(&E)  ? "EDBEditError"
+                                                                    : nullptr;
+        if (Kind) {
+            ++Refused[Kind];
             return;
         }
         Fail("unexpected " + std::string(typeid(E).name()) + " from " + Where + ": " + E.what());
@@ -360,7 +363,8 @@ protected:
     void Fail(const std::string& What) {
         std::string Trail;
         for (const std::string& L : Log) Trail += "\n  " + L;
-        ADD_FAILURE() << What << "\nseed " << Seed << ", step " << Step << "; the last actions:" << Trail;
+        ADD_FAILURE() << What << "\nseed " << Seed << ", step " << Step << " (replay: QIV_SOAK_SEED=" << Seed
+                      << " QIV_SOAK_STEPS=" << Step << " QIV_SOAK_TRACE=1); the last actions:" << Trail;
     }
     void Note(std::string Line) {
         Log.push_back("#" + std::to_string(Step) + " " + std::move(Line));
@@ -971,6 +975,8 @@ protected:
             const TSoaked& S = Edits[size_t(I)];
             TCustomEdit* E = S.Edit();
             for (const TSoaked& O : Edits) O.Edit()->SetVisible(&O == &S);
+            // A text a CharCase converted shows until the field's value is shown again: now.
+            if (S.DB && Cased.count(S.DB)) S.DB->DataLink()->Reset();
             TSoaked FreshS;
             if (S.Plain) {
                 FreshS.Plain = new TOrvixEdit(G.get());
@@ -987,8 +993,6 @@ protected:
             Sink2->SetFocus();
             Windows::Testing::MoveMouse(1270, 1010);
             Run();
-            // A text a CharCase converted shows until the field's value is shown again: now.
-            if (S.DB && Cased.count(S.DB)) S.DB->DataLink()->Reset();
             // A Transparent or BackColor change leaves the region to the next update: both get it now.
             for (const TSoaked* X : {&S, static_cast<const TSoaked*>(&FreshS)}) X->With([](auto* C) { C->doSetWindowRgn(); });
             for (TCustomEdit* X : {E, Fresh}) {
@@ -1072,7 +1076,8 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
 
     const auto Start = std::chrono::steady_clock::now();
     auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(); };
-    const uint64_t WarmUp = Seconds ? 300 : std::min<uint64_t>(300, Steps / 5), Every = 250;
+    // Fixed, so that a run of as many steps as a failed one had replays it exactly.
+    const uint64_t WarmUp = 300, Every = 250;
     std::optional<TSample> Base;
     size_t Peak = 0;
     int64_t Growth = 0;
