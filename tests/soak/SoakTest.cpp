@@ -224,7 +224,7 @@ protected:
             " ('\xC3\xA9" "clair', 'K\xC3\xB8" "ge', NULL), ('fig', '', 0), (NULL, 'Rome', -5);");
         for (const std::string& Row : Db.Query("SELECT id, name, city, qty FROM t ORDER BY id")) {
             std::istringstream In(Row);
-            std::string Id, V;
+            std::string Id;
             std::getline(In, Id, '|');
             TValues& Values = Expected[std::stoll(Id)];
             for (std::string& X : Values) std::getline(In, X, '|');
@@ -810,7 +810,8 @@ protected:
         P->SetAutoSize(false);
         P->SetBounds(0, 0, F->ClientWidth(), F->ClientHeight());
         P->SetParent(F.get());
-        std::string All = "abcdefghijklmnopqrstuvwxyz";
+        // Lower and upper case (CharCase converts), the password characters, what is typed.
+        std::string All = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ*\xE2\x97\x8F";
         for (const char* T : Typed) All += T;
         const TFontStyles Styles[] = {TFontStyles(), fsBold, fsItalic, fsBold | fsItalic};
         for (const char* Name : FontNames)
