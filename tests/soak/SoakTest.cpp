@@ -802,37 +802,31 @@ protected:
     }
 
     // The platform keeps what it renders text with (faces, glyphs) for the life of the process:
-    // a control that paints every face, size and character the soak uses fills those caches
-    // before the heap is first measured.
+    // drawing every face, size, style and character the soak uses fills those caches before the
+    // heap is first measured.
     void PrimeTextCaches() {
-        auto* P = new TOrvixEdit(F.get());
-        P->SetName("Primer");
-        P->SetAutoSize(false);
-        P->SetBounds(0, 0, F->ClientWidth(), F->ClientHeight());
-        P->SetParent(F.get());
-        // Lower and upper case (CharCase converts), the password characters, what is typed.
+        // Lower and upper case (CharCase converts), the password characters, what is typed; in
+        // pieces that fit the bitmap whole at the largest size.
         std::string All = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ*\xE2\x97\x8F";
         for (const char* T : Typed) All += T;
+        std::vector<std::string> Pieces;
+        for (size_t At = 0; At < All.size();) {
+            size_t To = std::min(All.size(), At + 24);
+            while (To < All.size() && (uint8_t(All[To]) & 0xC0) == 0x80) ++To;  // whole code points
+            Pieces.push_back(All.substr(At, To - At));
+            At = To;
+        }
+        TBitmap B(2400, 160);
+        TCanvas* C = B.Canvas();
         const TFontStyles Styles[] = {TFontStyles(), fsBold, fsItalic, fsBold | fsItalic};
         for (const char* Name : FontNames)
             for (const int32_t Size : FontSizes)
                 for (const TFontStyles Style : Styles) {
-                P->Font()->SetName(Name);
-                P->Font()->SetSize(Size);
-                P->Font()->SetStyle(Style);
-                for (size_t At = 0; At < All.size(); At += 12) {
-                    // Whole code points only: a piece never starts inside one.
-                    size_t From = At;
-                    while (From < All.size() && (uint8_t(All[From]) & 0xC0) == 0x80) ++From;
-                    size_t To = std::min(All.size(), At + 12);
-                    while (To < All.size() && (uint8_t(All[To]) & 0xC0) == 0x80) ++To;
-                    if (From >= To) continue;
-                    P->SetText(All.substr(From, To - From));
-                    P->Repaint();
+                    C->Font()->SetName(Name);
+                    C->Font()->SetSize(Size);
+                    C->Font()->SetStyle(Style);
+                    for (const std::string& P : Pieces) C->TextOut(0, 0, P);
                 }
-                }
-        delete P;
-        Run();
     }
 
     // ---- checkpoints ----
