@@ -31,6 +31,14 @@ public:
     void SetOnMouseEnter(Vcl::TNotifyEvent Value) { FOnMouseEnter = std::move(Value); }
     void SetOnMouseLeave(Vcl::TNotifyEvent Value) { FOnMouseLeave = std::move(Value); }
 
+    // The frame lies outside the client area, which deep rounding or wide margins can leave
+    // empty, and an empty client area alone asks for no paint: the paint is asked for as well.
+    void Invalidate() override {
+        TBase::Invalidate();
+        if (this->HandleAllocated())
+            Windows::RedrawWindow(this->Handle(), nullptr, nullptr, Windows::RDW_INVALIDATE | Windows::RDW_INTERNALPAINT);
+    }
+
     // Paints the whole window; the four reserved flags are always false.
     virtual void doDrawEdit(Vcl::TCanvas* Canvas, bool Reserved1, bool IsFocused, bool Reserved3, bool IsDisabled,
                             bool Reserved5, bool Reserved6, bool IsMouseOver) = 0;

@@ -166,7 +166,8 @@ void TDBEdit::CMExit(TMessage& Message) {
         FDataLink.UpdateRecord();
     } catch (...) {
         SelectAll();
-        SetFocus();
+        // Hidden or disabled, it cannot keep the focus: the field's refusal is still what is said.
+        if (CanFocus()) SetFocus();
         throw;
     }
     SetFocused(false);

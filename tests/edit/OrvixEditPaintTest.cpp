@@ -296,6 +296,33 @@ TEST_F(OrvixPaintTest, MouseFocusAndEnabledStateChooseTheColoursOnScreen) {
     }
 }
 
+// The frame lies outside the text area, which deep rounding or wide margins can leave empty:
+// a repaint request still repaints the frame then.
+TEST_F(OrvixPaintTest, ARepaintRequestRepaintsTheFrameAroundAnEmptyTextArea) {
+    struct {
+        const char* Name;
+        std::function<void(TOrvixEdit*)> Empty;
+    } Cases[] = {
+        {"deep rounding", [](TOrvixEdit* E) { E->SetCornerRound(255); }},
+        {"a wide left margin", [](TOrvixEdit* E) { E->Margins()->SetLeft(200); }},
+        {"a deep top margin", [](TOrvixEdit* E) { E->Margins()->SetTop(40); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TCountingEdit* E = AddEdit();
+        C.Empty(E);
+        Application->ProcessMessages();
+        const TRect CR = ClientInWindow(E);
+        ASSERT_TRUE(CR.Width() <= 0 || CR.Height() <= 0) << "the text area is empty";
+        E->Reset();
+        E->Properties()->MouseAway()->SetColor(clRed);  // the state on screen: a repaint request
+        Application->ProcessMessages();
+        EXPECT_EQ(E->N.Paints, 1);
+        EXPECT_EQ(At(Capture(), E, 60, 10), Argb(clRed));
+        delete E;
+    }
+}
+
 // The run-time region for each combination of Transparent, shadow and rounding, against the
 // region built by the same calls; the region follows the next resize.
 TEST_F(OrvixPaintTest, TheWindowRegionFollowsTransparencyShadowAndRounding) {

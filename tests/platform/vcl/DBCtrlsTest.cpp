@@ -299,6 +299,37 @@ TEST_F(DBCtrlsValuesTest, OnAFileThatCannotBeWrittenTypingChangesNothingAndSaysN
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+// Hiding or disabling the edit while its field refuses the text: the refusal is what is said,
+// and the text stays in the edit, unwritten, for a later post to refuse again.
+TEST_F(DBCtrlsValuesTest, LeavingARefusedTextByHidingOrDisablingSaysWhyAndKeepsTheText) {
+    E->SetDataField("sum");
+    const std::string Stored = Db.Scalar("SELECT hex(sum) FROM v");
+    Show();
+    for (const bool Hide : {true, false}) {
+        SCOPED_TRACE(Hide ? "hidden" : "disabled");
+        Errors.clear();
+        E->SetVisible(true);
+        E->SetEnabled(true);
+        E->SetFocus();
+        Run();
+        E->SelectAll();
+        Type("-");
+        ASSERT_EQ(E->Text(), "-");
+        if (Hide)
+            E->SetVisible(false);
+        else
+            E->SetEnabled(false);
+        Run();
+        ASSERT_FALSE(Errors.empty());
+        EXPECT_EQ(Errors.front(), "'-' is not a valid floating point value");
+        EXPECT_FALSE(E->Focused());
+        EXPECT_EQ(E->Text(), "-");
+        EXPECT_THROW(Table->Post(), EConvertError);
+        Table->Cancel();
+    }
+    EXPECT_EQ(Db.Scalar("SELECT hex(sum) FROM v"), Stored);
+}
+
 TEST_F(DBCtrlsValuesTest, AFieldsEditMaskShapesTypingAndTheSavedFormIsWritten) {
     E->SetDataField("short");
     Table->FieldByName("short")->SetEditMask("000-00;0;_");
