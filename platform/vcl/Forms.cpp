@@ -5,6 +5,7 @@
 #include "platform/vcl/Forms.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "platform/vcl/TypInfo.h"
 
@@ -202,8 +203,17 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     const int Round = ++FFocusCount;
     Control->SetControlState(Control->ControlState() - csFocusing);
     if (Control != this) FActiveControl = Control;
+    // A control that refuses to be left raises from CM_EXIT and takes the focus back; one that
+    // cannot take it back (hidden or disabled meanwhile) has lost it all the same, so the records
+    // follow the focus before its refusal is passed on.
+    std::exception_ptr Refusal;
     while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
-        FFocusedControl->Perform(CM_EXIT, 0, 0);
+        try {
+            FFocusedControl->Perform(CM_EXIT, 0, 0);
+        } catch (...) {
+            if (Round != FFocusCount) throw;
+            if (!Refusal) Refusal = std::current_exception();
+        }
         if (Round != FFocusCount) return false;
         FFocusedControl = FFocusedControl ? FFocusedControl->Parent() : nullptr;
     }
@@ -215,6 +225,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         if (Round != FFocusCount) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(Control));
+    if (Refusal) std::rethrow_exception(Refusal);
     return true;
 }
 

@@ -566,7 +566,6 @@ protected:
                 }
                 case 10: {
                     const bool V = Chance(80);
-                    if (LeavesFocusBookkeepingBehind(S, V)) break;
                     Note(Who + "Enabled " + std::to_string(V));
                     E->SetEnabled(V);
                     break;
@@ -671,17 +670,10 @@ protected:
         C->RecreateWnd();
     }
 
-    // Left out: hiding or disabling a focused bound edit. When its field refuses the text, the
-    // focus moves on but the form's bookkeeping does not follow (FocusedControl stays the old
-    // edit, ActiveControl becomes nil, the control that has the focus never hears CM_ENTER), so
-    // a later window recreation enters it again and selects all.
-    static bool LeavesFocusBookkeepingBehind(const TSoaked& S, bool Keeps) { return S.DB && !Keeps && S.DB->Focused(); }
-
     void VisibleAction() {
         const TSoaked& S = Edits[Rand(EditCount)];
         TWinControl* C = S.Edit();
         const bool V = !C->Visible() || Chance(20) ? !C->Visible() : true;
-        if (LeavesFocusBookkeepingBehind(S, V)) return;
         Note(C->Name() + ".Visible " + std::to_string(V));
         C->SetVisible(V);
     }

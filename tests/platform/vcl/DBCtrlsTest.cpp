@@ -323,6 +323,11 @@ TEST_F(DBCtrlsValuesTest, LeavingARefusedTextByHidingOrDisablingSaysWhyAndKeepsT
         ASSERT_FALSE(Errors.empty());
         EXPECT_EQ(Errors.front(), "'-' is not a valid floating point value");
         EXPECT_FALSE(E->Focused());
+        // The form's records follow the focus to where it went.
+        TWinControl* Focus = FindControl(Windows::GetFocus());
+        ASSERT_NE(Focus, nullptr);
+        EXPECT_EQ(F->ActiveControl(), Focus == F.get() ? nullptr : Focus) << Focus->Name();
+        EXPECT_EQ(F->FocusedControl(), Focus) << Focus->Name();
         EXPECT_EQ(E->Text(), "-");
         EXPECT_THROW(Table->Post(), EConvertError);
         Table->Cancel();
