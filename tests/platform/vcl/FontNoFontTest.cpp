@@ -12,23 +12,14 @@
 #include <typeinfo>
 
 #include "platform/vcl/Graphics.h"
+#include "tests/platform/win/EmptyFontConfig.h"
 
 namespace {
 
 using namespace Vcl;
 
 TEST(NoFont, TheFontHandleRaisesNamingThePackageToInstall) {
-    // A configuration that lists no font directory.
-    char Dir[] = "/tmp/qiv-nofont-XXXXXX";
-    ASSERT_NE(mkdtemp(Dir), nullptr);
-    const std::string Conf = std::string(Dir) + "/fonts.conf";
-    FILE* F = std::fopen(Conf.c_str(), "w");
-    ASSERT_NE(F, nullptr);
-    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", F);
-    std::fputs(Dir, F);
-    std::fputs("</cachedir></fontconfig>\n", F);
-    std::fclose(F);
-    setenv("FONTCONFIG_FILE", Conf.c_str(), 1);
+    const WinTest::TEmptyFontConfig NoFonts;
 
     const size_t Live = Windows::Testing::LiveGdiObjects();
     auto ExpectNoFont = [](const std::function<void()>& Use, const char* What) {
@@ -57,8 +48,6 @@ TEST(NoFont, TheFontHandleRaisesNamingThePackageToInstall) {
         EXPECT_EQ(Bmp.Canvas()->TextExtent("abc"), (Windows::TSize{12, 7}));
     }
     EXPECT_EQ(Windows::Testing::LiveGdiObjects(), Live);
-    std::remove(Conf.c_str());
-    rmdir(Dir);
 }
 
 }  // namespace

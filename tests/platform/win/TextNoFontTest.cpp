@@ -13,23 +13,14 @@
 #include "platform/win/GdiText.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/User.h"
+#include "tests/platform/win/EmptyFontConfig.h"
 
 namespace {
 
 using namespace Windows;
 
 TEST(NoFont, TheFontCallsFailAndTheLastErrorSaysWhy) {
-    // A configuration that lists no font directory.
-    char Dir[] = "/tmp/qiv-nofont-XXXXXX";
-    ASSERT_NE(mkdtemp(Dir), nullptr);
-    const std::string Conf = std::string(Dir) + "/fonts.conf";
-    FILE* F = std::fopen(Conf.c_str(), "w");
-    ASSERT_NE(F, nullptr);
-    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", F);
-    std::fputs(Dir, F);
-    std::fputs("</cachedir></fontconfig>\n", F);
-    std::fclose(F);
-    setenv("FONTCONFIG_FILE", Conf.c_str(), 1);
+    const WinTest::TEmptyFontConfig NoFonts;
 
     LOGFONT L{};
     L.lfHeight = -11;
@@ -62,8 +53,6 @@ TEST(NoFont, TheFontCallsFailAndTheLastErrorSaysWhy) {
 
     ReleaseDC(nullptr, DC);
     DeleteObject(Boxes);
-    std::remove(Conf.c_str());
-    rmdir(Dir);
 }
 
 }  // namespace
