@@ -14,7 +14,8 @@ namespace {
 
 using namespace Vcl;
 
-// On top of TDBEdit's list; builds for host versions before 6 do not publish AutoSize.
+// On top of TDBEdit's list; builds for host versions before 6 do not publish AutoSize (nor
+// does their TDBEdit).
 const TPublished<TQIVDBEdit> QIVDBEditProperties{
 #if QIV_HOST_VERSION >= 6
     {"AutoSize", &TQIVDBEdit::AutoSize, &TQIVDBEdit::SetAutoSize, true},

@@ -23,6 +23,13 @@ struct TOrvixPublished {
     inline static const Vcl::TEnumType<TAlignmentVert> AlignmentVertType{"TAlignmentVert",
                                                                           {"avTop", "avCenter", "avBottom"}};
 
+    // Both units' appearance types are shown and streamed under the class names, not the C++
+    // template's.
+    inline static const Vcl::TNamedType<TMargins> MarginsType{"TMargins"};
+    inline static const Vcl::TNamedType<TEditCorners> CornersType{"TEditCorners"};
+    inline static const Vcl::TNamedType<TEditProperty> PropertyType{"TEditProperty"};
+    inline static const Vcl::TNamedType<TEditProperties> PropertiesType{"TEditProperties"};
+
     inline static const Vcl::TPublished<TMargins> MarginsProperties{
         {"Left", &TMargins::Left, &TMargins::SetLeft, uint8_t(2)},
         {"Top", &TMargins::Top, &TMargins::SetTop, uint8_t(2)},

@@ -11,49 +11,71 @@ namespace {
 
 using namespace Vcl;
 
-// What the control republishes of its ancestors, and its own two events, in declaration
-// order; entries the class library already publishes keep their place and get the edit's
-// defaults. Builds for host versions before 6 do not publish AutoSize, before 5 not
-// OnContextPopup.
+// What the control publishes of its ancestors' properties, and its own two events, in
+// declaration order. The class library adds Tag, Left, Top, Width, Height and Hint to every
+// control, ahead of this list; Color (the state colours decide it) and OnResize stay
+// unpublished. Builds for host versions before 6 do not publish AutoSize, before 5 not
+// OnContextPopup (that class library lacks it).
 const TPublished<TQIVEdit> QIVEditProperties{
-    {"Color", Inherited, Stored(false)},  // follows the state colours of the descendants
-    {"ParentColor", Inherited, false},
-    {"TabStop", Inherited, true},
-    {"AutoSelect", &TQIVEdit::AutoSelect, &TQIVEdit::SetAutoSelect, true},
+    DeclaredList,
+    {
+        {"Align", Inherited},
+        {"Anchors", Inherited},
+        {"AutoSelect", &TQIVEdit::AutoSelect, &TQIVEdit::SetAutoSelect, true},
 #if QIV_HOST_VERSION >= 6
-    {"AutoSize", &TQIVEdit::AutoSize, &TQIVEdit::SetAutoSize, true},
+        {"AutoSize", &TQIVEdit::AutoSize, &TQIVEdit::SetAutoSize, true},
 #endif
-    {"BiDiMode", &TQIVEdit::BiDiMode, &TQIVEdit::SetBiDiMode, bdLeftToRight,
-     Stored([](TCustomEdit* E) { return !E->ParentBiDiMode(); })},
-    {"CharCase", &TQIVEdit::CharCase, &TQIVEdit::SetCharCase, ecNormal},
-    {"Constraints", &TQIVEdit::Constraints, &TQIVEdit::SetConstraints},
-    {"Ctl3D", &TQIVEdit::Ctl3D, &TQIVEdit::SetCtl3D, true, Stored([](TControl* E) { return !E->ParentCtl3D(); })},
-    {"DragCursor", &TQIVEdit::DragCursor, &TQIVEdit::SetDragCursor, crDrag},
-    {"DragKind", &TQIVEdit::DragKind, &TQIVEdit::SetDragKind, dkDrag},
-    {"DragMode", &TQIVEdit::DragMode, &TQIVEdit::SetDragMode, dmManual},
-    {"HideSelection", &TQIVEdit::HideSelection, &TQIVEdit::SetHideSelection, true},
-    {"ImeMode", &TQIVEdit::ImeMode, &TQIVEdit::SetImeMode, imDontCare},
-    {"ImeName", &TQIVEdit::ImeName, &TQIVEdit::SetImeName},
-    {"MaxLength", &TQIVEdit::MaxLength, &TQIVEdit::SetMaxLength, 0},
-    {"OEMConvert", &TQIVEdit::OEMConvert, &TQIVEdit::SetOEMConvert, false},
-    {"ParentBiDiMode", &TQIVEdit::ParentBiDiMode, &TQIVEdit::SetParentBiDiMode, true},
-    {"ParentCtl3D", &TQIVEdit::ParentCtl3D, &TQIVEdit::SetParentCtl3D, true},
-    {"PasswordChar", &TQIVEdit::PasswordChar, &TQIVEdit::SetPasswordChar, uint32_t(0)},
-    {"PopupMenu", &TQIVEdit::PopupMenu, &TQIVEdit::SetPopupMenu},
-    {"ReadOnly", &TQIVEdit::ReadOnly, &TQIVEdit::SetReadOnly, false},
-    {"Text", &TQIVEdit::Text, &TQIVEdit::SetText},
-    {"OnChange", &TQIVEdit::OnChange, &TQIVEdit::SetOnChange},
+        {"BiDiMode", &TQIVEdit::BiDiMode, &TQIVEdit::SetBiDiMode, bdLeftToRight,
+         Stored([](TCustomEdit* E) { return !E->ParentBiDiMode(); })},
+        {"CharCase", &TQIVEdit::CharCase, &TQIVEdit::SetCharCase, ecNormal},
+        {"Constraints", &TQIVEdit::Constraints, &TQIVEdit::SetConstraints},
+        {"Ctl3D", Inherited},
+        {"DragCursor", &TQIVEdit::DragCursor, &TQIVEdit::SetDragCursor, crDrag},
+        {"DragKind", &TQIVEdit::DragKind, &TQIVEdit::SetDragKind, dkDrag},
+        {"DragMode", &TQIVEdit::DragMode, &TQIVEdit::SetDragMode, dmManual},
+        {"Enabled", Inherited},
+        {"Font", Inherited},
+        {"HideSelection", &TQIVEdit::HideSelection, &TQIVEdit::SetHideSelection, true},
+        {"ImeMode", &TQIVEdit::ImeMode, &TQIVEdit::SetImeMode, imDontCare},
+        {"ImeName", &TQIVEdit::ImeName, &TQIVEdit::SetImeName},
+        {"MaxLength", &TQIVEdit::MaxLength, &TQIVEdit::SetMaxLength, 0},
+        {"OEMConvert", &TQIVEdit::OEMConvert, &TQIVEdit::SetOEMConvert, false},
+        {"ParentBiDiMode", &TQIVEdit::ParentBiDiMode, &TQIVEdit::SetParentBiDiMode, true},
+        {"ParentColor", Inherited, false},
+        {"ParentCtl3D", Inherited},
+        {"ParentFont", Inherited},
+        {"ParentShowHint", Inherited},
+        {"PasswordChar", &TQIVEdit::PasswordChar, &TQIVEdit::SetPasswordChar, uint32_t(0)},
+        {"PopupMenu", &TQIVEdit::PopupMenu, &TQIVEdit::SetPopupMenu},
+        {"ReadOnly", &TQIVEdit::ReadOnly, &TQIVEdit::SetReadOnly, false},
+        {"ShowHint", Inherited},
+        {"TabOrder", Inherited},
+        {"TabStop", Inherited, true},
+        {"Text", &TQIVEdit::Text, &TQIVEdit::SetText},
+        {"Visible", Inherited},
+        {"OnChange", &TQIVEdit::OnChange, &TQIVEdit::SetOnChange},
+        {"OnClick", Inherited},
 #if QIV_HOST_VERSION >= 5
-    {"OnContextPopup", &TQIVEdit::OnContextPopup, &TQIVEdit::SetOnContextPopup},
+        {"OnContextPopup", &TQIVEdit::OnContextPopup, &TQIVEdit::SetOnContextPopup, EventType("TContextPopupEvent")},
 #endif
-    {"OnDragDrop", &TQIVEdit::OnDragDrop, &TQIVEdit::SetOnDragDrop},
-    {"OnDragOver", &TQIVEdit::OnDragOver, &TQIVEdit::SetOnDragOver},
-    {"OnEndDock", &TQIVEdit::OnEndDock, &TQIVEdit::SetOnEndDock},
-    {"OnEndDrag", &TQIVEdit::OnEndDrag, &TQIVEdit::SetOnEndDrag},
-    {"OnMouseEnter", &TQIVEdit::OnMouseEnter, &TQIVEdit::SetOnMouseEnter},
-    {"OnMouseLeave", &TQIVEdit::OnMouseLeave, &TQIVEdit::SetOnMouseLeave},
-    {"OnStartDock", &TQIVEdit::OnStartDock, &TQIVEdit::SetOnStartDock},
-    {"OnStartDrag", &TQIVEdit::OnStartDrag, &TQIVEdit::SetOnStartDrag},
+        {"OnDblClick", Inherited},
+        {"OnDragDrop", &TQIVEdit::OnDragDrop, &TQIVEdit::SetOnDragDrop, EventType("TDragDropEvent")},
+        {"OnDragOver", &TQIVEdit::OnDragOver, &TQIVEdit::SetOnDragOver, EventType("TDragOverEvent")},
+        {"OnEndDock", &TQIVEdit::OnEndDock, &TQIVEdit::SetOnEndDock, EventType("TEndDragEvent")},
+        {"OnEndDrag", &TQIVEdit::OnEndDrag, &TQIVEdit::SetOnEndDrag, EventType("TEndDragEvent")},
+        {"OnEnter", Inherited},
+        {"OnExit", Inherited},
+        {"OnKeyDown", Inherited},
+        {"OnKeyPress", Inherited},
+        {"OnKeyUp", Inherited},
+        {"OnMouseDown", Inherited},
+        {"OnMouseEnter", &TQIVEdit::OnMouseEnter, &TQIVEdit::SetOnMouseEnter},
+        {"OnMouseLeave", &TQIVEdit::OnMouseLeave, &TQIVEdit::SetOnMouseLeave},
+        {"OnMouseMove", Inherited},
+        {"OnMouseUp", Inherited},
+        {"OnStartDock", &TQIVEdit::OnStartDock, &TQIVEdit::SetOnStartDock, EventType("TStartDockEvent")},
+        {"OnStartDrag", &TQIVEdit::OnStartDrag, &TQIVEdit::SetOnStartDrag, EventType("TStartDragEvent")},
+    }
 };
 
 }  // namespace

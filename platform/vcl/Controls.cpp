@@ -1568,12 +1568,15 @@ const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
 const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
 const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
 
-// What a control takes from its parent is stored only while it is its own.
+// What a control takes from its parent is stored only while it is its own. Published for every
+// control whatever list it declares: Tag (TComponent), Left, Top, Width, Height and Hint; the
+// name is the object header's. The rest are published here for the class library's plain
+// controls; a class that declares its whole list names those it publishes.
 const TPublished<TControl> ControlProperties{
-    {"Left", &TControl::Left, &TControl::SetLeft},
-    {"Top", &TControl::Top, &TControl::SetTop},
-    {"Width", &TControl::Width, &TControl::SetWidth},
-    {"Height", &TControl::Height, &TControl::SetHeight},
+    {"Left", &TControl::Left, &TControl::SetLeft, AlwaysPublished},
+    {"Top", &TControl::Top, &TControl::SetTop, AlwaysPublished},
+    {"Width", &TControl::Width, &TControl::SetWidth, AlwaysPublished},
+    {"Height", &TControl::Height, &TControl::SetHeight, AlwaysPublished},
     {"Align", &TControl::Align, &TControl::SetAlign, alNone},
     {"Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}},
     {"Color", &TControl::Color, &TControl::SetColor, clWindow, TypeInfoColor,
@@ -1581,7 +1584,7 @@ const TPublished<TControl> ControlProperties{
     {"Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D, true, Stored([](TControl* C) { return !C->ParentCtl3D(); })},
     {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
     {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
-    {"Hint", &TControl::Hint, &TControl::SetHint},
+    {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished},
     {"ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true},
     {"ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, true},
     {"ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true},

@@ -255,6 +255,8 @@ using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, int32_t State, bool& Accept)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
+// Same signature as TStartDragEvent; published under its own name (EventType).
+using TStartDockEvent = TStartDragEvent;
 
 // A control's bounds come from outside (API arguments, form files) and may lie anywhere in the
 // 32-bit range: sums over them saturate.
@@ -402,14 +404,14 @@ public:
     const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
     const TEndDragEvent& OnEndDock() const { return FOnEndDock; }
     const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
-    const TStartDragEvent& OnStartDock() const { return FOnStartDock; }
+    const TStartDockEvent& OnStartDock() const { return FOnStartDock; }
     const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
     void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
     void SetOnDragDrop(TDragDropEvent Value) { FOnDragDrop = std::move(Value); }
     void SetOnDragOver(TDragOverEvent Value) { FOnDragOver = std::move(Value); }
     void SetOnEndDock(TEndDragEvent Value) { FOnEndDock = std::move(Value); }
     void SetOnEndDrag(TEndDragEvent Value) { FOnEndDrag = std::move(Value); }
-    void SetOnStartDock(TStartDragEvent Value) { FOnStartDock = std::move(Value); }
+    void SetOnStartDock(TStartDockEvent Value) { FOnStartDock = std::move(Value); }
     void SetOnStartDrag(TStartDragEvent Value) { FOnStartDrag = std::move(Value); }
 
     // A DC for drawing this control outside a paint, and the window it came from.

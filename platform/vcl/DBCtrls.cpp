@@ -179,33 +179,70 @@ void TDBEdit::WMPaint(TMessage& Message) { TCustomMaskEdit::WMPaint(Message); }
 // ---- published properties ----
 namespace {
 
-// The edit's list with the binding; Text is not published: it is the field's.
+// The edit's list with the binding, declared whole (the masked edit's are protected): Tag,
+// Left, Top, Width, Height and Hint come first from the class library. Text is not published:
+// it is the field's. Color and OnResize are not published: a data-aware edit's colour is the
+// state's it shows. AutoSize came with host version 6, OnContextPopup with 5.
 const TPublished<TDBEdit> DBEditProperties{
-    {"ParentColor", Inherited, false},
-    {"TabStop", Inherited, true},
-    {"AutoSelect", &TDBEdit::AutoSelect, &TDBEdit::SetAutoSelect, true},
-    {"AutoSize", &TDBEdit::AutoSize, &TDBEdit::SetAutoSize, true},
-    {"BiDiMode", &TDBEdit::BiDiMode, &TDBEdit::SetBiDiMode, bdLeftToRight,
-     Stored([](TCustomEdit* E) { return !E->ParentBiDiMode(); })},
-    {"BorderStyle", &TDBEdit::BorderStyle, &TDBEdit::SetBorderStyle, bsSingle},
-    {"CharCase", &TDBEdit::CharCase, &TDBEdit::SetCharCase, ecNormal},
-    {"Constraints", &TDBEdit::Constraints, &TDBEdit::SetConstraints},
-    {"DataField", &TDBEdit::DataField, &TDBEdit::SetDataField},
-    {"DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource},
-    {"DragCursor", &TDBEdit::DragCursor, &TDBEdit::SetDragCursor, crDrag},
-    {"DragKind", &TDBEdit::DragKind, &TDBEdit::SetDragKind, dkDrag},
-    {"DragMode", &TDBEdit::DragMode, &TDBEdit::SetDragMode, dmManual},
-    {"HideSelection", &TDBEdit::HideSelection, &TDBEdit::SetHideSelection, true},
-    {"ImeMode", &TDBEdit::ImeMode, &TDBEdit::SetImeMode, imDontCare},
-    {"ImeName", &TDBEdit::ImeName, &TDBEdit::SetImeName},
-    {"MaxLength", &TDBEdit::MaxLength, &TDBEdit::SetMaxLength, 0},
-    {"OEMConvert", &TDBEdit::OEMConvert, &TDBEdit::SetOEMConvert, false},
-    {"ParentBiDiMode", &TDBEdit::ParentBiDiMode, &TDBEdit::SetParentBiDiMode, true},
-    {"PasswordChar", &TDBEdit::PasswordChar, &TDBEdit::SetPasswordChar, uint32_t(0)},
-    {"PopupMenu", &TDBEdit::PopupMenu, &TDBEdit::SetPopupMenu},
-    {"ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly, false},
-    {"OnChange", &TDBEdit::OnChange, &TDBEdit::SetOnChange},
-};
+    DeclaredList,
+    {
+        {"Align", Inherited},
+        {"Anchors", Inherited},
+        {"AutoSelect", &TDBEdit::AutoSelect, &TDBEdit::SetAutoSelect, true},
+#if QIV_HOST_VERSION >= 6
+        {"AutoSize", &TDBEdit::AutoSize, &TDBEdit::SetAutoSize, true},
+#endif
+        {"BiDiMode", &TDBEdit::BiDiMode, &TDBEdit::SetBiDiMode, bdLeftToRight,
+         Stored([](TCustomEdit* E) { return !E->ParentBiDiMode(); })},
+        {"BorderStyle", &TDBEdit::BorderStyle, &TDBEdit::SetBorderStyle, bsSingle},
+        {"CharCase", &TDBEdit::CharCase, &TDBEdit::SetCharCase, ecNormal},
+        {"Constraints", &TDBEdit::Constraints, &TDBEdit::SetConstraints},
+        {"Ctl3D", Inherited},
+        {"DataField", &TDBEdit::DataField, &TDBEdit::SetDataField},
+        {"DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource},
+        {"DragCursor", &TDBEdit::DragCursor, &TDBEdit::SetDragCursor, crDrag},
+        {"DragKind", &TDBEdit::DragKind, &TDBEdit::SetDragKind, dkDrag},
+        {"DragMode", &TDBEdit::DragMode, &TDBEdit::SetDragMode, dmManual},
+        {"Enabled", Inherited},
+        {"Font", Inherited},
+        {"HideSelection", &TDBEdit::HideSelection, &TDBEdit::SetHideSelection, true},
+        {"ImeMode", &TDBEdit::ImeMode, &TDBEdit::SetImeMode, imDontCare},
+        {"ImeName", &TDBEdit::ImeName, &TDBEdit::SetImeName},
+        {"MaxLength", &TDBEdit::MaxLength, &TDBEdit::SetMaxLength, 0},
+        {"OEMConvert", &TDBEdit::OEMConvert, &TDBEdit::SetOEMConvert, false},
+        {"ParentBiDiMode", &TDBEdit::ParentBiDiMode, &TDBEdit::SetParentBiDiMode, true},
+        {"ParentColor", Inherited, false},
+        {"ParentCtl3D", Inherited},
+        {"ParentFont", Inherited},
+        {"ParentShowHint", Inherited},
+        {"PasswordChar", &TDBEdit::PasswordChar, &TDBEdit::SetPasswordChar, uint32_t(0)},
+        {"PopupMenu", &TDBEdit::PopupMenu, &TDBEdit::SetPopupMenu},
+        {"ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly, false},
+        {"ShowHint", Inherited},
+        {"TabOrder", Inherited},
+        {"TabStop", Inherited, true},
+        {"Visible", Inherited},
+        {"OnChange", &TDBEdit::OnChange, &TDBEdit::SetOnChange},
+        {"OnClick", Inherited},
+#if QIV_HOST_VERSION >= 5
+        {"OnContextPopup", &TDBEdit::OnContextPopup, &TDBEdit::SetOnContextPopup, EventType("TContextPopupEvent")},
+#endif
+        {"OnDblClick", Inherited},
+        {"OnDragDrop", &TDBEdit::OnDragDrop, &TDBEdit::SetOnDragDrop, EventType("TDragDropEvent")},
+        {"OnDragOver", &TDBEdit::OnDragOver, &TDBEdit::SetOnDragOver, EventType("TDragOverEvent")},
+        {"OnEndDock", &TDBEdit::OnEndDock, &TDBEdit::SetOnEndDock, EventType("TEndDragEvent")},
+        {"OnEndDrag", &TDBEdit::OnEndDrag, &TDBEdit::SetOnEndDrag, EventType("TEndDragEvent")},
+        {"OnEnter", Inherited},
+        {"OnExit", Inherited},
+        {"OnKeyDown", Inherited},
+        {"OnKeyPress", Inherited},
+        {"OnKeyUp", Inherited},
+        {"OnMouseDown", Inherited},
+        {"OnMouseMove", Inherited},
+        {"OnMouseUp", Inherited},
+        {"OnStartDock", &TDBEdit::OnStartDock, &TDBEdit::SetOnStartDock, EventType("TStartDockEvent")},
+        {"OnStartDrag", &TDBEdit::OnStartDrag, &TDBEdit::SetOnStartDrag, EventType("TStartDragEvent")},
+    }};
 
 const bool ClassesRegistered = [] {
     RegisterClass<TDBEdit>("TDBEdit");

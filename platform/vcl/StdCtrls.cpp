@@ -236,7 +236,7 @@ void TCustomEdit::SetReadOnly(bool Value) {
     if (FHandle) Windows::SendMessage(FHandle, Windows::EM_SETREADONLY, Value, 0);
 }
 
-void TCustomEdit::SetPopupMenu(TComponent* Value) {
+void TCustomEdit::SetPopupMenu(TPopupMenu* Value) {
     if (FPopupMenu == Value) return;
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
     FPopupMenu = Value;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Menus.h"
 
 namespace Vcl {
 
@@ -137,8 +138,8 @@ public:
     const TImeName& ImeName() const { return FImeName; }
     void SetImeName(const TImeName& Value) { FImeName = Value; }
     // Any component standing for the context menu; forgotten when it is freed.
-    TComponent* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TComponent* Value);
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -186,7 +187,7 @@ private:
     TDragMode FDragMode = dmManual;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
-    TComponent* FPopupMenu = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
 
     Windows::HBRUSH FBrush = nullptr;
     Windows::COLORREF FBrushColor = 0;

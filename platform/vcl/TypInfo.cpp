@@ -145,6 +145,7 @@ struct TRegistry {
     // Lists made before a registration changed them stay alive: callers may hold their entries.
     std::vector<std::unique_ptr<TClassProps>> Retired;
     std::vector<TComponentClass> Classes;
+    std::map<std::string, TTypeInfo> EventTypes;  // a map keeps its records' addresses
 
     void Invalidate() {
         for (auto& [Type, Props] : Lists) Retired.push_back(std::move(Props));
@@ -308,6 +309,17 @@ void TPropAccess::WrongClass(const TPersistent* Instance, const std::type_info& 
 
 void TPropAccess::ReadOnly() { throw EPropertyError("Property is read-only"); }
 
+const TTypeInfo* EventType(const std::string& Name) {
+    TRegistry& R = Registry();
+    std::lock_guard G(R.Lock);
+    auto [It, Added] = R.EventTypes.try_emplace(Name);
+    if (Added) {
+        It->second.Kind = tkMethod;
+        It->second.Name = Name;
+    }
+    return &It->second;
+}
+
 // ---- event handlers with names ----
 const std::any* TMethodTable::Find(const std::string& Name) const {
     for (auto& [N, H] : FMethods)
@@ -325,8 +337,8 @@ void TMethodTable::AddAny(const std::string& Name, std::any Handler) {
 }
 
 // ---- published lists ----
-TPublishedBase::TPublishedBase(const std::type_info& Class, std::initializer_list<TPropInfo> Props)
-    : FClass(&Class), FProps(Props) {
+TPublishedBase::TPublishedBase(const std::type_info& Class, std::initializer_list<TPropInfo> Props, bool Declared)
+    : FClass(&Class), FDeclared(Declared), FProps(Props) {
     TRegistry& R = Registry();
     std::lock_guard G(R.Lock);
     R.Published[std::type_index(Class)] = this;
@@ -352,10 +364,31 @@ const TPropList& GetPropList(const std::type_info& Class) {
     for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
         auto P = R.Published.find(std::type_index(**It));
         if (P == R.Published.end()) continue;
+        // A whole declared list keeps the always-published entries; the others wait to be named.
+        TPropList Protected;
+        if (P->second->DeclaresWholeList()) {
+            TPropList Kept;
+            for (const TPropInfo* E : Props->List) (E->FAlways ? Kept : Protected).push_back(E);
+            Props->List = std::move(Kept);
+        }
+        auto Named = [](TPropList& L, const std::string& Name) {
+            return std::find_if(L.begin(), L.end(), [&](const TPropInfo* E) { return SameText(E->Name(), Name); });
+        };
         for (const TPropInfo& Own : P->second->Own()) {
-            auto Same = std::find_if(Props->List.begin(), Props->List.end(),
-                                     [&](const TPropInfo* E) { return SameText(E->Name(), Own.Name()); });
+            auto Same = Named(Props->List, Own.Name());
             if (Same == Props->List.end()) {
+                auto Hidden = Named(Protected, Own.Name());
+                if (Hidden != Protected.end()) {
+                    TPropInfo Merged = Own;
+                    if (Own.FInherited) {
+                        Merged = **Hidden;
+                        Merged.Merge(Own);
+                    }
+                    Protected.erase(Hidden);
+                    Props->Storage.push_back(std::move(Merged));
+                    Props->List.push_back(&Props->Storage.back());
+                    continue;
+                }
                 if (Own.FInherited)
                     throw EPropertyError("Property " + Own.Name() + " re-declared by " +
                                          TypInfo_p::PlainClassName(**It) + " is not inherited");
@@ -453,8 +486,9 @@ uint64_t StringToSet(const TTypeInfo* SetType, const std::string& Value) {
 namespace {
 const TEnumType<TAlignment> AlignmentType{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
 const TNamedType<TNotifyEvent> NotifyEventType{"TNotifyEvent"};
+// Name is the object header's, not an entry.
 const TPublished<TComponent> ComponentProperties{
-    {"Tag", &TComponent::Tag, &TComponent::SetTag, 0},
+    {"Tag", &TComponent::Tag, &TComponent::SetTag, 0, AlwaysPublished},
 };
 }  // namespace
 

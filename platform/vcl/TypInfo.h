@@ -117,6 +117,12 @@ public:
     TIntegerType(std::string AName, int64_t AMin, int64_t AMax, std::initializer_list<TIdentMapEntry> Map = {});
 };
 
+// The type record of an event type known by its name; for event types that share their
+// signature with another (TDragDropEvent and TEndDragEvent), given on the property line:
+//   {"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock, EventType("TEndDockEvent")},
+// The same name gives the same record.
+const TTypeInfo* EventType(const std::string& Name);
+
 // ---- event handlers with names ----
 // A handler bound to an event under a name. The event member holds it as its std::function's
 // target, so the name travels with the binding and the form writer finds it there: an event's
@@ -178,6 +184,15 @@ struct TInheritedTag {};
 inline constexpr TInheritedTag Inherited{};
 struct TNoDefaultTag {};
 inline constexpr TNoDefaultTag NoDefault{};
+// Marks an entry the class library publishes for every descendant, whatever list it declares.
+struct TAlwaysPublishedTag {};
+inline constexpr TAlwaysPublishedTag AlwaysPublished{};
+// Opens a list that a class declares whole, in its own order, out of its ancestors' properties
+// (the class library's "custom" ancestors keep them protected): of the ancestors' entries only
+// those marked AlwaysPublished stay, where the class library puts them; each other one is
+// published only if the list names it (Inherited or with accessors), at the place it names it.
+struct TDeclaredListTag {};
+inline constexpr TDeclaredListTag DeclaredList{};
 
 template <class F>
 struct TStoredOption {
@@ -268,6 +283,7 @@ public:
     const TTypeInfo* PropType() const;
     TTypeKind Kind() const { return PropType()->Kind; }
     bool HasDefault() const { return FDefault.has_value(); }
+    bool IsAlwaysPublished() const { return FAlways; }
     int64_t Default() const { return FDefault.value_or(0); }
     bool Writable() const;
     bool IsStored(TPersistent* Instance) const;
@@ -297,6 +313,10 @@ public:
 
 private:
     friend const TPropList& GetPropList(const std::type_info& Class);
+    template <class C>
+    void Apply(C*, TAlwaysPublishedTag) {
+        FAlways = true;
+    }
     template <class C>
     void Apply(C*, TNoDefaultTag) {
         FDefault.reset();
@@ -339,6 +359,7 @@ private:
     bool FStoredGiven = false;
     std::function<bool(TPersistent*)> FStoredFn;
     bool FInherited = false;
+    bool FAlways = false;
 };
 
 // ---- type records of C++ types ----
@@ -356,8 +377,9 @@ private:
     TTypeInfo FInfo;
 };
 
-// Gives a set type or an event type its name ("TFontStyles", "TMouseEvent"); without one a set
-// is "set of <element>" and an event "TMethod".
+// Gives a set type, an event type or a class its name ("TFontStyles", "TMouseEvent",
+// "TMargins"); without one a set is "set of <element>", an event "TMethod" and a class its C++
+// name without namespace and template arguments.
 template <class T>
 class TNamedType {
 public:
@@ -411,6 +433,7 @@ const TTypeInfo* TypeInfo() {
     } else if constexpr (std::is_pointer_v<T>) {
         using C = std::remove_cv_t<std::remove_pointer_t<T>>;
         static_assert(std::is_base_of_v<TPersistent, C>, "a class property holds a TPersistent");
+        if (const TTypeInfo* I = FindType(typeid(C))) return I;
         static const TTypeInfo Info = [] {
             TTypeInfo I;
             I.Kind = tkClass;
@@ -437,15 +460,17 @@ const TTypeInfo* TypeInfo() {
 // ---- declaring a published list ----
 class TPublishedBase {
 public:
-    TPublishedBase(const std::type_info& Class, std::initializer_list<TPropInfo> Props);
+    TPublishedBase(const std::type_info& Class, std::initializer_list<TPropInfo> Props, bool Declared = false);
     ~TPublishedBase();
     TPublishedBase(const TPublishedBase&) = delete;
     TPublishedBase& operator=(const TPublishedBase&) = delete;
     const std::type_info& Class() const { return *FClass; }
     const std::vector<TPropInfo>& Own() const { return FProps; }
+    bool DeclaresWholeList() const { return FDeclared; }
 
 private:
     const std::type_info* FClass;
+    bool FDeclared;
     std::vector<TPropInfo> FProps;
 };
 
@@ -456,6 +481,7 @@ class TPublished : public TPublishedBase {
 
 public:
     TPublished(std::initializer_list<TPropInfo> Props) : TPublishedBase(typeid(T), Props) {}
+    TPublished(TDeclaredListTag, std::initializer_list<TPropInfo> Props) : TPublishedBase(typeid(T), Props, true) {}
 };
 
 // ---- the published lists ----
@@ -650,11 +676,16 @@ TEnumType<E>::~TEnumType() {
 template <class T>
 TNamedType<T>::TNamedType(std::string Name) {
     using namespace TypInfo_p;
-    static_assert(IsSet<T>::value || IsFunction<T>::value, "names are given to set and event types");
+    static_assert(IsSet<T>::value || IsFunction<T>::value || std::is_base_of_v<TPersistent, T>,
+                  "names are given to set and event types and to classes");
     FInfo.Name = std::move(Name);
     if constexpr (IsSet<T>::value) {
         FInfo.Kind = tkSet;
         FInfo.CompType = &TypeInfo<typename TSetTraits<T>::Element>;
+    } else if constexpr (std::is_base_of_v<TPersistent, T>) {
+        FInfo.Kind = tkClass;
+        FInfo.ClassType = &typeid(T);
+        FInfo.IsComponent = std::is_base_of_v<TComponent, T>;
     } else {
         FInfo.Kind = tkMethod;
     }

@@ -1,0 +1,15 @@
+// The menu classes form files create by name.
+#include "platform/vcl/Menus.h"
+
+#include "platform/vcl/TypInfo.h"
+
+namespace Vcl {
+namespace {
+
+const bool ClassesRegistered = [] {
+    RegisterClass<TPopupMenu>("TPopupMenu");
+    return true;
+}();
+
+}  // namespace
+}  // namespace Vcl
