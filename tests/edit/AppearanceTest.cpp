@@ -117,7 +117,7 @@ TEST(Appearance, StateColoursRepaintOnlyWhenOnScreen) {
         EXPECT_EQ(D.T->Color(), D.Color);
         EXPECT_EQ(D.T->Shadow(), D.Shadow);
     }
-    EXPECT_EQ(Vcl::clWindow, Vcl::TColor(0xFF000005));
+    EXPECT_EQ(Vcl::clWindow, QIV_HOST_VERSION >= 7 ? Vcl::TColor(0xFF000005) : Vcl::TColor(0x80000005));
 
     E.Current = P.MouseAway();
     P.Focused()->SetBorder(Vcl::clRed);

@@ -314,11 +314,11 @@ TEST_F(OrvixDBEditTest, PublishesTDBEditsListTheBaseThreeAndTheElevenLast) {
     std::vector<std::string> Base, Names;
     for (const TPropInfo* P : GetPropList<QIVEdit::TQIVDBEdit>()) Base.push_back(P->Name());
     for (const TPropInfo* P : GetPropList<TOrvixDBEdit>()) Names.push_back(P->Name());
-    // AutoSize is TDBEdit's, re-declared in its place; the two events are new.
+    // AutoSize is TDBEdit's, re-declared in its place (from host version 6); the two events are new.
     ASSERT_GE(Base.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(Base.end() - 2, Base.end()),
               (std::vector<std::string>{"OnMouseEnter", "OnMouseLeave"}));
-    EXPECT_THAT(Base, ::testing::IsSupersetOf({"AutoSize", "DataField", "DataSource", "ReadOnly"}));
+    EXPECT_THAT(Base, ::testing::IsSupersetOf({"DataField", "DataSource", "ReadOnly"}));
     const std::vector<std::string> Own{"Alignment",  "AlignmentVert", "AntialiasMode", "BackColor",
                                        "BorderSize", "Corners",       "CornerRound",   "Margins",
                                        "Properties", "ShadowSize",    "Transparent"};

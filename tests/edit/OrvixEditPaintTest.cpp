@@ -583,7 +583,8 @@ TEST_F(OrvixPaintTest, ControlsReadBackFromAFormFileLookTheSame) {
     Round->SetCornerRound(14);
     Round->Corners()->SetBottomRight(false);
     Round->SetText("Read back");
-    TCountingEdit* Opaque = AddEdit({10, 60, 171, 96}, false, "Opaque");
+    // Builds before host version 6 do not store AutoSize: there the copy fits its height too.
+    TCountingEdit* Opaque = AddEdit({10, 60, 171, 96}, QIV_HOST_VERSION < 6, "Opaque");
     Opaque->SetAlignmentVert(OrvixEdit::avBottom);
     Opaque->SetAntialiasMode(OrvixEdit::AMNone);
     Opaque->SetBackColor(TColor(0x00336699));

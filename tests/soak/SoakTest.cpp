@@ -159,11 +159,14 @@ void CopyPublished(TControl* Src, TControl* Dst) {
         };
     };
     const auto Geometry = Is({"Left", "Top", "Width", "Height", "AutoSize"});
-    GetPropInfo(Dst, "AutoSize")->SetOrd(Dst, 0);
+    // Builds before host version 6 do not publish AutoSize: it is copied through the edit then.
+    auto* DstEdit = dynamic_cast<TCustomEdit*>(Dst);
+    auto* SrcEdit = dynamic_cast<TCustomEdit*>(Src);
+    if (DstEdit) DstEdit->SetAutoSize(false);
     Dst->SetBounds(Src->Left(), Src->Top(), Src->Width() + 512, Src->Height() + 512);
     CopyPublishedOnce(Src, Dst, [&](const std::string& N) { return !Geometry(N); });
     CopyPublishedOnce(Src, Dst, Is({"Left", "Top", "Width", "Height"}));
-    CopyPublishedOnce(Src, Dst, Is({"AutoSize"}));
+    if (DstEdit && SrcEdit) DstEdit->SetAutoSize(SrcEdit->AutoSize());
     for (int Pass = 0; Pass < 8; ++Pass) {
         const std::string Before = DumpPublished(Dst);
         CopyPublishedOnce(Src, Dst, nullptr);

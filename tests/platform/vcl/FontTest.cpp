@@ -49,7 +49,8 @@ TEST_F(Font, DefaultsAreTheClassLibrarys) {
     EXPECT_EQ(F.Size(), 8);
     EXPECT_EQ(F.Height(), -11);
     EXPECT_TRUE(F.Style().empty());
-    EXPECT_EQ(F.Color(), TColor(0xFF000008));
+    // The system-colour flag is the host version's: 0xFF from version 7, 0x80 before.
+    EXPECT_EQ(F.Color(), QIV_HOST_VERSION >= 7 ? TColor(0xFF000008) : TColor(0x80000008));
     EXPECT_EQ(F.Color(), clWindowText);
     EXPECT_EQ(F.Pitch(), fpDefault);
     EXPECT_EQ(F.Charset(), Windows::DEFAULT_CHARSET);
