@@ -36,6 +36,13 @@ case $case_ in
     out=$(expect 0 '^TOrvixEdit$' '^  CornerRound: Byte = 10$' '^  AntialiasMode: TAntialiasMode = AMShape$' \
                    '^  BorderSize: Byte = 1$' '^    TopLeft: Boolean = True$' '^  OnMouseEnter: TNotifyEvent$' \
                    -- "$host" --package "$pkg" inspect TOrvixEdit) || { echo "$out"; exit 1; }
+    # Events and objects under their types' names; no colour of the control's own.
+    for want in '^  OnDragDrop: TDragDropEvent$' '^  OnStartDock: TStartDockEvent$' '^  PopupMenu: TPopupMenu$' \
+                '^  Corners: TEditCorners$' '^  Margins: TMargins$' '^  Properties: TEditProperties$' \
+                '^    Focused: TEditProperty$'; do
+      grep -Eq "$want" <<<"$out" || fail "no $want in: $out"
+    done
+    grep -Eq '^  (Color|OnResize): |TMethod' <<<"$out" && fail "Color, OnResize or TMethod shown: $out"
     # Declaration order: inherited properties before the control's own.
     a=$(grep -n '^  Left: ' <<<"$out" | cut -d: -f1); b=$(grep -n '^  AlignmentVert: ' <<<"$out" | cut -d: -f1)
     [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ] || fail "Left should come before AlignmentVert: $out"
