@@ -622,4 +622,33 @@ TEST_F(OrvixPaintTest, ControlsReadBackFromAFormFileLookTheSame) {
     }
 }
 
+// A system colour in the other host versions' encoding (high byte 0x80 or 0xFF) is the same
+// colour on screen: an edit whose defaults are re-given in it paints like one with this
+// build's, so every build shows the same.
+TEST_F(OrvixPaintTest, TheOtherHostVersionsSystemColourEncodingPaintsTheSame) {
+    const uint32_t Other = (QIV_HOST_VERSION >= 7 ? 0x80u : 0xFFu) << 24;
+    auto Recode = [&](TColor C) { return TColor(Other | (uint32_t(C) & 0xFFu)); };
+    TCountingEdit* Own = AddEdit({16, 16, 137, 40}, false, "Own");
+    TCountingEdit* Recoded = AddEdit({176, 16, 297, 40}, false, "Recoded");  // the plaid repeats every 8
+    for (TCountingEdit* E : {Own, Recoded}) E->SetTransparent(false);
+    ASSERT_LT(Recoded->BackColor(), 0) << "the default is a system colour";
+    Recoded->SetBackColor(Recode(Recoded->BackColor()));
+    for (OrvixEdit::TEditProperty* P : {Recoded->Properties()->Disabled(), Recoded->Properties()->Focused(),
+                             Recoded->Properties()->MouseAway(), Recoded->Properties()->MouseOver()}) {
+        P->SetBorder(Recode(P->Border()));
+        P->SetColor(Recode(P->Color()));
+        P->SetShadow(Recode(P->Shadow()));
+    }
+    EXPECT_NE(Recoded->BackColor(), Own->BackColor());
+    Application->ProcessMessages();
+    const auto Img = Capture();
+    int Wrong = 0;
+    for (int32_t Y = 0; Y < Own->Height(); ++Y)
+        for (int32_t X = 0; X < Own->Width(); ++X)
+            if (At(Img, Recoded, X, Y) != At(Img, Own, X, Y) && Wrong++ < 3)
+                ADD_FAILURE() << "(" << X << ", " << Y << "): " << std::hex << At(Img, Recoded, X, Y) << " instead of "
+                              << At(Img, Own, X, Y);
+    EXPECT_EQ(Wrong, 0);
+}
+
 }  // namespace
