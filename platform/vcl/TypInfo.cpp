@@ -361,13 +361,14 @@ const TPropList& GetPropList(const std::type_info& Class) {
 
     auto Props = std::make_unique<TClassProps>();
     const auto Chain = Ancestry(Class);
+    // Entries a whole declared list left out: a descendant may still name them.
+    TPropList Protected;
     for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
         auto P = R.Published.find(std::type_index(**It));
         if (P == R.Published.end()) continue;
-        // A whole declared list keeps the always-published entries; the others wait to be named.
-        TPropList Protected;
         if (P->second->DeclaresWholeList()) {
             TPropList Kept;
+            // Only the always-published entries keep their places.
             for (const TPropInfo* E : Props->List) (E->FAlways ? Kept : Protected).push_back(E);
             Props->List = std::move(Kept);
         }

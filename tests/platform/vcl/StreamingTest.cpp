@@ -183,6 +183,30 @@ const TPublished<TProbe> ProbeProperties{
     {"OnChange", &TProbe::OnChange, &TProbe::SetOnChange},
 };
 
+// A class that declares its whole list, as the class library's "custom" descendants do, and
+// one below it that publishes one more of the entries left out.
+class TDeclaringProbe : public TProbe {
+    VCL_CLASS(TDeclaringProbe)
+public:
+    using TProbe::TProbe;
+};
+class TDeclaringProbeChild : public TDeclaringProbe {
+    VCL_CLASS(TDeclaringProbeChild)
+public:
+    using TDeclaringProbe::TDeclaringProbe;
+};
+const TPublished<TDeclaringProbe> DeclaringProbeProperties{
+    DeclaredList,
+    {
+        {"Title", Inherited},
+        {"Visible", Inherited, false},
+        {"OnEndDock", &TDeclaringProbe::OnEndDock, &TDeclaringProbe::SetOnEndDock, EventType("TEndDragEvent")},
+        {"Corners", &TProbe::Corners, &TProbe::SetCorners, 7},
+    }};
+const TPublished<TDeclaringProbeChild> DeclaringProbeChildProperties{
+    {"Enabled", Inherited},
+};
+
 const TPublished<TUnlistedProbe> UnlistedProbeProperties{
     {"Armed", &TUnlistedProbe::Armed, &TUnlistedProbe::SetArmed, false},
 };
@@ -247,6 +271,27 @@ TEST_F(StreamingTest, AClassListsItsAncestorsPropertiesFirstThenItsOwnInDeclarat
 
     TQuietProbe Q(nullptr);
     EXPECT_EQ(Names(GetPropList(&Q)), All);
+}
+
+// Of the ancestors' entries a whole declared list keeps only the always-published ones in
+// place; the rest are published where it (or a descendant) names them, or not at all.
+TEST_F(StreamingTest, AWholeDeclaredListKeepsTheAlwaysPublishedAndOrdersTheRest) {
+    EXPECT_THAT(Names(GetPropList<TDeclaringProbe>()),
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Hint", "Title", "Visible", "OnEndDock", "Corners"));
+    EXPECT_THAT(Names(GetPropList<TDeclaringProbeChild>()),
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Hint", "Title", "Visible", "OnEndDock", "Corners",
+                            "Enabled"));
+    TDeclaringProbe P(nullptr);
+    EXPECT_EQ(GetPropInfo(&P, "Visible")->Default(), 0) << "a re-declared entry takes its new default";
+    EXPECT_EQ(GetPropInfo(&P, "Corners")->Default(), 7);
+    EXPECT_EQ(GetPropInfo(&P, "Color"), nullptr);
+    GetPropInfo(&P, "Title")->SetStr(&P, "kept");
+    EXPECT_EQ(P.Title(), "kept") << "the ancestor's accessors stay";
+    // An event named on its line shows that name, the same record for the same name.
+    EXPECT_EQ(GetPropInfo(&P, "OnEndDock")->PropType(), EventType("TEndDragEvent"));
+    EXPECT_EQ(EventType("TEndDragEvent")->Kind, tkMethod);
+    EXPECT_EQ(EventType("TEndDragEvent")->Name, "TEndDragEvent");
+    EXPECT_NE(EventType("TStartDockEvent"), EventType("TEndDragEvent"));
 }
 
 TEST_F(StreamingTest, PropertyRecordsKnowTheirTypes) {
