@@ -37,6 +37,15 @@
 //
 //   static const TEnumType<TFontPitch> FontPitchType{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}};
 //
+// A class whose ancestors keep their properties protected declares its whole list instead:
+//
+//   static const TPublished<TQIVEdit> QIVEditProperties{DeclaredList, {
+//       {"Align", Inherited},                                       // the ancestor's, placed here
+//       {"OnDragDrop", &TQIVEdit::OnDragDrop, &TQIVEdit::SetOnDragDrop, EventType("TDragDropEvent")},
+//   }};
+//
+// Only the entries marked AlwaysPublished (Tag, Left, Top, Width, Height, Hint) stay ahead of it.
+//
 // Sets are TSet<E> (or any type with a TSetTraits specialisation); Booleans are the enumeration
 // Boolean (False, True). A class (TComponent descendant) becomes creatable by name for the form
 // reader with RegisterClass<TOrvixEdit>("TOrvixEdit").
