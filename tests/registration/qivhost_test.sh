@@ -70,12 +70,14 @@ case $case_ in
     ;;
   missing)
     # The package installed without its build paths finds its required libraries only where
-    # the loader looks: there the platform's are, the utilities package is not.
+    # the loader looks: there the platform's are, the utilities package is not. The check says
+    # so by the required package's name before the loader sees the file.
     "$cmake" -DCMAKE_INSTALL_PREFIX="$tmp/p" -DCMAKE_INSTALL_LIBDIR=lib -P "$install_script" >/dev/null ||
       fail "cannot install the package"
     copy=$(ls "$tmp"/p/lib/libpack_TOrvixEdit.so.*.* | head -n1)
     [ -f "$copy" ] || fail "no installed package"
-    out=$(expect 1 "^qivhost: Can't load package $copy\\.$" 'libpack_TQIVBmpUtils\.so.*cannot open shared object file' \
+    out=$(expect 1 "^qivhost: Can't load package $copy\\.$" \
+                   '^pack_TOrvixEdit_d[4-7] requires the package pack_TQIVBmpUtils_d[4-7], which is missing: .*not found: libpack_TQIVBmpUtils' \
                    -- env LD_LIBRARY_PATH="$platform_dir" "$host" packages "$copy") || { echo "$out"; exit 1; }
     grep -q '^Page' <<<"$out" && fail "a palette printed after a failed load: $out"
     # With the utilities where the loader looks, the same file loads.
