@@ -308,6 +308,7 @@ HMODULE LoadPackage(const std::string& Path) {
 }
 
 std::string FindRequiredLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links) {
+    if (Needed.empty()) return {};  // the loader would take it for the program itself
     if (Needed.find('/') != std::string::npos) return IsFile(Needed) ? Needed : std::string();
     if (std::string L = LoadedLibrary(Needed); !L.empty()) return L;
     const std::string Origin = FolderOf(Requirer);
