@@ -6,12 +6,23 @@
 //   qivhost [options] inspect <Class>
 //   qivhost [options] new <Class> <form.txt>
 //   qivhost [options] load <form.txt>
+//   qivhost [options] describe <package>
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
-// packages may load from. Packages load only from those folders and the folders of the
-// package files named, symlinks resolved; each is checked before it is loaded.
+// packages may load from; --host-version <4..7> is the host version packages must be built
+// for (default: the class library's). Packages load only from those folders and the folders of
+// the package files named, symlinks resolved; each is checked before it is loaded, and so are
+// the packages it requires.
+//
+// describe prints a package's descriptor without loading it. <package> is a file, or, when no
+// such file exists and it holds no slash, a package name looked for in the --package-dir
+// folders and the current folder by the descriptors of the files there.
 //
 // Errors print "qivhost: <reason>" and exit 1; a wrong command line exits 2. A class no loaded
 // package registers adds a line saying how to load its package.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -22,6 +33,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/PackageCheck.h"
 #include "platform/vcl/Packages.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/SysUtils.h"
@@ -64,8 +76,10 @@ int Usage() {
                  "       qivhost [options] inspect <Class>\n"
                  "       qivhost [options] new <Class> <form.txt>\n"
                  "       qivhost [options] load <form.txt>\n"
-                 "options: --package <lib>      load the package <lib>\n"
-                 "         --package-dir <dir>  let packages load from <dir>\n";
+                 "       qivhost [options] describe <package>\n"
+                 "options: --package <lib>        load the package <lib>\n"
+                 "         --package-dir <dir>    let packages load from <dir>\n"
+                 "         --host-version <4..7>  load only packages built for that host version\n";
     return 2;
 }
 
@@ -173,10 +187,60 @@ int LoadForm(const std::string& Path) {
     return 0;
 }
 
+bool IsFile(const std::string& Path) {
+    struct stat St {};
+    return stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+// The first file, in name order, of the folders whose descriptor names the package.
+std::string FileOfPackage(const std::string& Name, const std::vector<std::string>& Folders) {
+    for (const std::string& Folder : Folders) {
+        std::vector<std::string> Files;
+        if (DIR* D = opendir(Folder.c_str())) {
+            while (const dirent* E = readdir(D))
+                if (const std::string P = Folder + "/" + E->d_name; IsFile(P)) Files.push_back(P);
+            closedir(D);
+        }
+        std::sort(Files.begin(), Files.end());
+        for (const std::string& F : Files)
+            if (const TPackageCheck C = ReadPackageDescriptor(F); C && C.Descriptor.Name == Name) return F;
+    }
+    std::string Where;
+    for (const std::string& F : Folders) Where += (Where.empty() ? "" : ", ") + F;
+    throw EHostError("No package " + Name + " in " + Where);
+}
+
+std::string Joined(const std::vector<std::string>& Items) {
+    if (Items.empty()) return "(none)";
+    std::string Out;
+    for (const std::string& I : Items) Out += (Out.empty() ? "" : ", ") + I;
+    return Out;
+}
+
+int Describe(const std::string& What, std::vector<std::string> Folders) {
+    std::string File = What;
+    if (What.find('/') == std::string::npos && !IsFile(What)) {
+        Folders.push_back(".");
+        File = FileOfPackage(What, Folders);
+    }
+    const TPackageCheck C = ReadPackageDescriptor(File, What);
+    if (!C) throw EHostError(C.Reason);
+    const TPackageDescriptor& D = C.Descriptor;
+    std::cout << "Name: " << D.Name << "\n"
+              << "Units: " << Joined(D.Units) << "\n"
+              << "Requires: " << Joined(D.Requires) << "\n"
+              << "Kind: " << D.KindText() << "\n"
+              << "Version: " << D.FileVersionText() << "\n"
+              << "Host version: " << D.HostVersion << "\n"
+              << "Description: " << D.DescriptionUtf8() << "\n";
+    return 0;
+}
+
 // The command line parsed: options first, then the command and its arguments.
 struct TCommandLine {
     std::vector<std::string> Packages;  // --package, in order
     std::vector<std::string> Folders;   // --package-dir
+    std::string HostVersion;            // --host-version, empty when not given
     std::vector<std::string> Options;   // the options as given, for the hint
     std::string Cmd;
     std::vector<std::string> Rest;
@@ -190,6 +254,8 @@ bool Parse(const std::vector<std::string>& Args, TCommandLine& L) {
             L.Packages.push_back(Args[I + 1]);
         else if (Args[I] == "--package-dir")
             L.Folders.push_back(Args[I + 1]);
+        else if (Args[I] == "--host-version" && Args[I + 1].size() == 1 && Args[I + 1][0] >= '0' && Args[I + 1][0] <= '9')
+            L.HostVersion = Args[I + 1];
         else
             return false;
         L.Options.insert(L.Options.end(), {Args[I], Args[I + 1]});
@@ -210,6 +276,11 @@ std::string WithPackageHint(const TCommandLine& L) {
 }
 
 int Execute(const TCommandLine& L) {
+    if (!L.HostVersion.empty()) SetHostVersion(std::stoi(L.HostVersion));
+    if (L.Cmd == "describe") {
+        for (const std::string& Lib : L.Packages) LoadPackage(Lib);
+        return Describe(L.Rest[0], L.Folders);
+    }
     const bool Listing = L.Cmd == "packages";
     std::vector<std::string> Libs = L.Packages;
     if (Listing) Libs.insert(Libs.end(), L.Rest.begin(), L.Rest.end());
@@ -237,7 +308,8 @@ int Run(int Argc, char** Argv) {
     TCommandLine L;
     if (!Parse(std::vector<std::string>(Argv + 1, Argv + Argc), L)) return Usage();
     const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
-                       (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1);
+                       (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1) ||
+                       (L.Cmd == "describe" && L.Rest.size() == 1);
     if (!Known) return Usage();
     try {
         return Execute(L);

@@ -2,8 +2,8 @@
 //
 // The parser reads the file in one pass of steps, each on what the earlier ones proved: the ELF
 // header, the section header table (its entry 0 may carry the real counts), the program headers
-// and segments, the sections, then the dynamic symbols. A package descriptor (a note segment or a
-// data symbol) would be one more step reading through the same bounded tables.
+// and segments, the sections, the dynamic symbols, the dynamic section, then the package
+// descriptor, each read through the same bounded tables.
 #include "platform/vcl/PackageCheck.h"
 
 #include <elf.h>
@@ -28,6 +28,7 @@ using Ehdr = Elf64_Ehdr;
 using Phdr = Elf64_Phdr;
 using Shdr = Elf64_Shdr;
 using Sym = Elf64_Sym;
+using Dyn = Elf64_Dyn;
 constexpr unsigned char HostClass = ELFCLASS64;
 constexpr unsigned char SymType(unsigned char Info) { return ELF64_ST_TYPE(Info); }
 constexpr unsigned char SymBind(unsigned char Info) { return ELF64_ST_BIND(Info); }
@@ -37,6 +38,7 @@ using Ehdr = Elf32_Ehdr;
 using Phdr = Elf32_Phdr;
 using Shdr = Elf32_Shdr;
 using Sym = Elf32_Sym;
+using Dyn = Elf32_Dyn;
 constexpr unsigned char HostClass = ELFCLASS32;
 constexpr unsigned char SymType(unsigned char Info) { return ELF32_ST_TYPE(Info); }
 constexpr unsigned char SymBind(unsigned char Info) { return ELF32_ST_BIND(Info); }
@@ -64,6 +66,14 @@ constexpr uint16_t HostMachine = EM_S390;
 constexpr const char* EntryName = "QIV_Register";
 // The most bytes one table the check reads may take (section headers, dynamic symbols or names).
 constexpr uint64_t TableLimit = uint64_t(1) << 30;
+
+constexpr const char* DescriptorSection = ".qiv_package";
+constexpr char DescriptorMagic[8] = {'Q', 'I', 'V', '_', 'P', 'K', 'G', '\0'};
+constexpr uint32_t DescriptorFormat = 1;
+constexpr uint64_t DescriptorHeader = 56;
+constexpr uint64_t DescriptorLimit = 64 * 1024;
+constexpr size_t NameLimit = 255;
+constexpr uint32_t DescriptionLimit = 4096;
 
 std::string MachineName(uint16_t M) {
     switch (M) {
@@ -138,19 +148,53 @@ private:
 };
 
 // ---- the parser ----
+uint32_t Word(const std::vector<char>& B, uint64_t Offset) {
+    uint32_t V;
+    std::memcpy(&V, B.data() + Offset, sizeof V);
+    return V;
+}
+
+bool ValidName(std::string_view N) {
+    if (N.empty() || N.size() > NameLimit) return false;
+    for (char C : N)
+        if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' || C == '.' ||
+              C == '+' || C == '-'))
+            return false;
+    return true;
+}
+
+std::vector<std::string> SplitPath(std::string_view P) {
+    std::vector<std::string> Out;
+    size_t Start = 0;
+    while (Start <= P.size()) {
+        const size_t Colon = std::min(P.find(':', Start), P.size());
+        if (Colon > Start) Out.emplace_back(P.substr(Start, Colon - Start));
+        Start = Colon + 1;
+    }
+    return Out;
+}
+
 class TParser {
 public:
-    TParser(const TSource& Src, const std::string& Name) : FSrc(Src), FName(Name), FSize(Src.Size()) {}
+    TParser(const TSource& Src, const std::string& Name, bool NeedsEntry)
+        : FSrc(Src), FName(Name), FSize(Src.Size()), FNeedsEntry(NeedsEntry) {}
 
     TPackageCheck Run() {
-        if (Header() && Counts() && Segments() && SectionTable() && Sections() && Entry()) return {};
-        return FResult;
+        if (Header() && Counts() && Segments() && SectionTable() && Sections() && (!FNeedsEntry || Entry()) && Links() &&
+            Descriptor())
+            FResult = {};
+        FResult.Descriptor = std::move(FDescriptor);
+        FResult.Links = std::move(FLinks);
+        return std::move(FResult);
     }
 
 private:
     const TSource& FSrc;
     const std::string& FName;
     const uint64_t FSize;
+    const bool FNeedsEntry;
+    TPackageDescriptor FDescriptor;
+    TLibraryLinks FLinks;
     TPackageCheck FResult;
 
     Ehdr FHeader{};
@@ -166,6 +210,7 @@ private:
             case TPackageFault::Damaged: FResult.Reason = FName + " is truncated or damaged: " + Why; break;
             case TPackageFault::WrongHost: FResult.Reason = FName + " is not a package for this host: " + Why; break;
             case TPackageFault::Unreadable: FResult.Reason = FName + " cannot be checked: " + Why; break;
+            case TPackageFault::BadDescriptor: FResult.Reason = FName + " has a damaged package descriptor: " + Why; break;
             default: FResult.Reason = FName + " is not a package: " + Why; break;
         }
         return false;
@@ -353,18 +398,199 @@ private:
             return Fail(TPackageFault::BadEntry, Entry + " does not lie in code");
         return true;
     }
+
+    // The first section of the type, 0 when there is none.
+    size_t SectionOfType(uint32_t Type) const {
+        for (size_t I = 1; I < FSections.size(); ++I)
+            if (FSections[I].sh_type == Type) return I;
+        return 0;
+    }
+
+    // A string table's bytes, ending in a NUL so every name read at an offset inside stops inside.
+    bool StringTable(size_t Index, std::vector<char>& Out, const std::string& What) {
+        if (Index == 0 || Index >= FSections.size() || FSections[Index].sh_type != SHT_STRTAB)
+            return Fail(TPackageFault::Damaged, What + " is not a string table");
+        if (!SectionBytes(Index, Out, What)) return false;
+        if (Out.empty() || Out.back() != '\0') return Fail(TPackageFault::Damaged, What + " does not end in a NUL");
+        return true;
+    }
+
+    // DT_NEEDED, DT_RPATH and DT_RUNPATH from the dynamic section; none without one.
+    bool Links() {
+        const size_t Index = SectionOfType(SHT_DYNAMIC);
+        if (!Index) return true;
+        const Shdr& Table = FSections[Index];
+        if (Table.sh_entsize != sizeof(Dyn) || Table.sh_size % sizeof(Dyn) != 0)
+            return Fail(TPackageFault::Damaged, "its dynamic section has entries of " + std::to_string(Table.sh_entsize) +
+                                                    " bytes in " + std::to_string(Table.sh_size) + ", not of " +
+                                                    std::to_string(sizeof(Dyn)));
+        std::vector<char> Names;
+        if (!StringTable(Table.sh_link, Names, "the string table of its dynamic section")) return false;
+        std::vector<Dyn> Entries;
+        if (!ReadTable(Table.sh_offset, Table.sh_size / sizeof(Dyn), Entries, "its dynamic section")) return false;
+        for (size_t I = 0; I < Entries.size() && Entries[I].d_tag != DT_NULL; ++I) {
+            const Dyn& D = Entries[I];
+            if (D.d_tag != DT_NEEDED && D.d_tag != DT_RPATH && D.d_tag != DT_RUNPATH) continue;
+            if (D.d_un.d_val >= Names.size())
+                return Fail(TPackageFault::Damaged, "the string of its dynamic entry " + std::to_string(I) +
+                                                        " lies outside its string table");
+            const std::string_view V(Names.data() + D.d_un.d_val);
+            if (D.d_tag == DT_NEEDED)
+                FLinks.Needed.emplace_back(V);
+            else
+                for (std::string& F : SplitPath(V)) (D.d_tag == DT_RPATH ? FLinks.RPath : FLinks.RunPath).push_back(std::move(F));
+        }
+        return true;
+    }
+
+    bool Descriptor() {
+        size_t Found = 0;
+        if (FNameTable != SHN_UNDEF) {
+            std::vector<char> Names;
+            if (!SectionBytes(FNameTable, Names, "its section-name table")) return false;
+            for (size_t I = 1; I < FSections.size(); ++I) {
+                const char* Start = Names.data() + FSections[I].sh_name;  // inside: Sections() proved it
+                const std::string_view N(Start, strnlen(Start, Names.size() - FSections[I].sh_name));
+                if (N != DescriptorSection) continue;
+                if (Found)
+                    return Fail(TPackageFault::BadDescriptor, std::string("it has more than one section ") + DescriptorSection);
+                Found = I;
+            }
+        }
+        if (!Found)
+            return Fail(TPackageFault::NoDescriptor,
+                        std::string("it has no package descriptor (section ") + DescriptorSection + ")");
+        const Shdr& S = FSections[Found];
+        if (S.sh_type == SHT_NOBITS) return Fail(TPackageFault::BadDescriptor, "its section holds no bytes in the file");
+        if (S.sh_size > DescriptorLimit)
+            return Fail(TPackageFault::BadDescriptor, "its section takes " + std::to_string(S.sh_size) +
+                                                          " bytes, more than a descriptor may (" +
+                                                          std::to_string(DescriptorLimit) + ")");
+        std::vector<char> B;
+        if (!SectionBytes(Found, B, "its package descriptor")) return false;
+        return ParseDescriptor(B);
+    }
+
+    bool Bad(const std::string& Why) { return Fail(TPackageFault::BadDescriptor, Why); }
+
+    bool ParseDescriptor(const std::vector<char>& B) {
+        if (B.size() < DescriptorHeader)
+            return Bad("its section holds " + std::to_string(B.size()) + " bytes, less than the " +
+                       std::to_string(DescriptorHeader) + "-byte header");
+        if (std::memcmp(B.data(), DescriptorMagic, sizeof DescriptorMagic) != 0) return Bad("it does not start with QIV_PKG");
+        const uint32_t Size = Word(B, 8), Format = Word(B, 12);
+        if (Format != DescriptorFormat)
+            return Bad("its format is " + std::to_string(Format) + ", this host reads " + std::to_string(DescriptorFormat));
+        if (Size < DescriptorHeader || Size > B.size())
+            return Bad("it claims " + std::to_string(Size) + " bytes, its section holds " + std::to_string(B.size()));
+        TPackageDescriptor& D = FDescriptor;
+        D.HostVersion = Word(B, 16);
+        D.Kind = Word(B, 20);
+        std::memcpy(D.FileVersion, B.data() + 24, sizeof D.FileVersion);
+        const uint32_t Units = Word(B, 32), Requires = Word(B, 36);
+        const uint64_t StrOff = Word(B, 40), StrSize = Word(B, 44), TextOff = Word(B, 48), TextLen = Word(B, 52);
+        if (D.Kind == 0 || (D.Kind & ~uint32_t(pkDesignTime | pkRunTime)))
+            return Bad("its kind " + std::to_string(D.Kind) + " is neither design time nor run time");
+        if (StrOff < DescriptorHeader || StrOff > Size || StrSize > Size - StrOff)
+            return Bad("its names (" + std::to_string(StrSize) + " bytes at " + std::to_string(StrOff) +
+                       ") lie outside its " + std::to_string(Size) + " bytes");
+        if (TextLen > DescriptionLimit)
+            return Bad("its description takes " + std::to_string(TextLen) + " code units, more than " +
+                       std::to_string(DescriptionLimit));
+        if (TextOff < DescriptorHeader || TextOff > Size || TextLen * 2 > Size - TextOff)
+            return Bad("its description (" + std::to_string(TextLen) + " code units at " + std::to_string(TextOff) +
+                       ") lies outside its " + std::to_string(Size) + " bytes");
+        // Name, units, requires: exactly that many names, each ended by a NUL, nothing after.
+        const uint64_t Want = uint64_t(Units) + Requires + 1;
+        std::vector<std::string> Names;
+        uint64_t At = StrOff;
+        const uint64_t End = StrOff + StrSize;
+        while (At < End) {
+            if (Names.size() == Want) return Bad("its names hold more than the " + std::to_string(Want) + " it counts");
+            const char* Start = B.data() + At;
+            const size_t Len = strnlen(Start, End - At);
+            if (At + Len == End) return Bad("its last name does not end in a NUL");
+            const std::string_view N(Start, Len);
+            if (!ValidName(N)) return Bad("its name " + std::to_string(Names.size()) + " is empty, too long or holds characters no name may");
+            Names.emplace_back(N);
+            At += Len + 1;
+        }
+        if (Names.size() != Want)
+            return Bad("it counts " + std::to_string(Want) + " names, its names hold " + std::to_string(Names.size()));
+        if (Units == 0) return Bad("it lists no units");
+        D.Name = Names[0];
+        D.Units.assign(Names.begin() + 1, Names.begin() + 1 + Units);
+        D.Requires.assign(Names.begin() + 1 + Units, Names.end());
+        D.Description.resize(size_t(TextLen));
+        if (TextLen) std::memcpy(D.Description.data(), B.data() + TextOff, size_t(TextLen) * 2);
+        for (size_t I = 0; I < D.Description.size(); ++I) {
+            const char16_t C = D.Description[I];
+            if (C == 0) return Bad("its description holds a NUL at code unit " + std::to_string(I));
+            if (C >= 0xDC00 && C <= 0xDFFF)
+                return Bad("its description is not UTF-16: a lone low surrogate at code unit " + std::to_string(I));
+            if (C >= 0xD800 && C <= 0xDBFF) {
+                if (I + 1 == D.Description.size() || D.Description[I + 1] < 0xDC00 || D.Description[I + 1] > 0xDFFF)
+                    return Bad("its description is not UTF-16: a lone high surrogate at code unit " + std::to_string(I));
+                ++I;
+            }
+        }
+        return true;
+    }
 };
 
 }  // namespace
 
 // ---- entry points ----
-TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string& Name) {
-    return TParser(TBytes(Data, Size), Name).Run();
+std::string TPackageDescriptor::KindText() const {
+    if ((Kind & pkDesignTime) && (Kind & pkRunTime)) return "design and run time";
+    if (Kind & pkDesignTime) return "design time";
+    if (Kind & pkRunTime) return "run time";
+    return "none";
 }
 
-TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown) {
+std::string TPackageDescriptor::FileVersionText() const {
+    return std::to_string(FileVersion[0]) + "." + std::to_string(FileVersion[1]) + "." + std::to_string(FileVersion[2]) +
+           "." + std::to_string(FileVersion[3]);
+}
+
+std::string TPackageDescriptor::DescriptionUtf8() const {
+    std::string Out;
+    for (size_t I = 0; I < Description.size(); ++I) {
+        uint32_t C = Description[I];
+        if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Description.size() && Description[I + 1] >= 0xDC00 &&
+            Description[I + 1] <= 0xDFFF)
+            C = 0x10000 + ((C - 0xD800) << 10) + (Description[++I] - 0xDC00);
+        else if (C >= 0xD800 && C <= 0xDFFF)
+            C = 0xFFFD;  // a text read whole was checked; one built by hand may not be
+        if (C < 0x80) {
+            Out += char(C);
+        } else if (C < 0x800) {
+            Out += char(0xC0 | (C >> 6));
+            Out += char(0x80 | (C & 0x3F));
+        } else if (C < 0x10000) {
+            Out += char(0xE0 | (C >> 12));
+            Out += char(0x80 | ((C >> 6) & 0x3F));
+            Out += char(0x80 | (C & 0x3F));
+        } else {
+            Out += char(0xF0 | (C >> 18));
+            Out += char(0x80 | ((C >> 12) & 0x3F));
+            Out += char(0x80 | ((C >> 6) & 0x3F));
+            Out += char(0x80 | (C & 0x3F));
+        }
+    }
+    return Out;
+}
+
+namespace {
+
+TPackageCheck CheckFile(const std::string& Path, const std::string& Shown, bool NeedsEntry) {
     const std::string& Name = Shown.empty() ? Path : Shown;
-    auto Refuse = [&](const std::string& Why) { return TPackageCheck{TPackageFault::Unreadable, Why}; };
+    auto Refuse = [&](const std::string& Why) {
+        TPackageCheck R;
+        R.Fault = TPackageFault::Unreadable;
+        R.Reason = Why;
+        return R;
+    };
     struct stat St {};
     if (stat(Path.c_str(), &St) != 0) return Refuse(Name + ": " + std::strerror(errno));
     // A FIFO or device would block or never end; only a plain file is opened at all.
@@ -375,9 +601,25 @@ TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown
     if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
         R = Refuse(Name + " is not a regular file");
     else
-        R = TParser(TFile(Fd, uint64_t(St.st_size)), Name).Run();
+        R = TParser(TFile(Fd, uint64_t(St.st_size)), Name, NeedsEntry).Run();
     close(Fd);
     return R;
+}
+
+}  // namespace
+
+TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string& Name) {
+    return TParser(TBytes(Data, Size), Name, true).Run();
+}
+
+TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown) { return CheckFile(Path, Shown, true); }
+
+TPackageCheck ReadPackageDescriptorImage(const void* Data, size_t Size, const std::string& Name) {
+    return TParser(TBytes(Data, Size), Name, false).Run();
+}
+
+TPackageCheck ReadPackageDescriptor(const std::string& Path, const std::string& Shown) {
+    return CheckFile(Path, Shown, false);
 }
 
 }  // namespace Vcl

@@ -8,13 +8,32 @@
 //   - complete: ELF header, program and section header tables, every PT_LOAD segment's file
 //     bytes and every section inside the file, every section and symbol name inside its table,
 //   - a package: its .dynsym defines QIV_Register as a global or weak, exported function in an
-//     executable section.
-// Only the file given is checked; the libraries it requires (DT_NEEDED) are the loader's.
+//     executable section,
+//   - described: it carries a package descriptor (below), whole and well formed.
+// The same pass reads the libraries the file links (DT_NEEDED) and where it asks the loader to
+// look for them (DT_RPATH, DT_RUNPATH); LoadPackage checks the required packages with them.
+//
+// The package descriptor is the section named .qiv_package (cmake/PackageDescriptor.cmake makes
+// it), in the host's byte order, offsets from the section's start:
+//     0  char[8]   "QIV_PKG\0"
+//     8  uint32    Size: the descriptor's bytes, at most the section's
+//    12  uint32    Format: 1
+//    16  uint32    HostVersion
+//    20  uint32    Kind: bit 0 design time, bit 1 run time; at least one, no other bits
+//    24  uint16[4] FileVersion, major first
+//    32  uint32    UnitCount, RequireCount
+//    40  uint32    StringsOffset, StringsSize: the package name, then its units in order, then
+//                  the packages it requires, each ending in a NUL, nothing after the last
+//    48  uint32    DescriptionOffset, DescriptionLength: the description text, UTF-16 code
+//                  units (no terminator)
+// Both areas lie inside Size after the 56-byte header. Names are 1 to 255 characters of
+// A-Z a-z 0-9 _ . + -; the text is well-formed UTF-16 without NUL, at most 4096 code units.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Vcl {
 
@@ -27,12 +46,38 @@ enum class TPackageFault {
     Damaged,         // truncated, or its tables point outside the file or outside each other
     NoEntry,         // no defined QIV_Register in its dynamic symbols
     BadEntry,        // QIV_Register is there but is no exported function
+    NoDescriptor,    // no .qiv_package section
+    BadDescriptor,   // a .qiv_package section that is cut short, points outside itself or is ill-formed
+};
+
+enum TPackageKind : uint32_t { pkDesignTime = 1, pkRunTime = 2 };
+
+struct TPackageDescriptor {
+    std::string Name;
+    std::vector<std::string> Units;     // in the package's order, its main unit first
+    std::vector<std::string> Requires;  // package names
+    uint32_t HostVersion = 0;
+    uint32_t Kind = 0;  // TPackageKind bits
+    uint16_t FileVersion[4] = {};
+    std::u16string Description;
+
+    std::string KindText() const;         // "design and run time", "design time", "run time"
+    std::string FileVersionText() const;  // "1.0.0.0"
+    std::string DescriptionUtf8() const;
+};
+
+// What the dynamic section asks of the loader, strings as written ($ORIGIN not expanded).
+struct TLibraryLinks {
+    std::vector<std::string> Needed;
+    std::vector<std::string> RPath, RunPath;  // each split at ':'
 };
 
 struct TPackageCheck {
     TPackageFault Fault = TPackageFault::None;
     // One line naming the file and what is wrong with it; empty when Fault is None.
     std::string Reason;
+    TPackageDescriptor Descriptor;  // filled when the descriptor was read whole
+    TLibraryLinks Links;            // filled when the check got past the dynamic section
     explicit operator bool() const { return Fault == TPackageFault::None; }
 };
 
@@ -41,5 +86,11 @@ struct TPackageCheck {
 TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown = {});
 // The same checks on a file's bytes held in memory; Name stands for the file in the reason.
 TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string& Name);
+
+// The descriptor of a library that need not be loadable as a package itself (a required
+// package, or one to describe): the same checks without the registration entry. Fault is
+// NoDescriptor for a library without one (Links are filled all the same).
+TPackageCheck ReadPackageDescriptor(const std::string& Path, const std::string& Shown = {});
+TPackageCheck ReadPackageDescriptorImage(const void* Data, size_t Size, const std::string& Name);
 
 }  // namespace Vcl

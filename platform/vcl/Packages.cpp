@@ -1,12 +1,14 @@
 #include "platform/vcl/Packages.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/vcl/PackageCheck.h"
 
@@ -28,6 +30,7 @@ struct TPaletteState {
     HMODULE Loading = nullptr;
     std::vector<std::pair<HMODULE, std::string>> Owners;  // class name -> package that put it there
     std::vector<std::string> Folders;                     // real paths; empty: any folder
+    int HostVersion = QIV_HOST_VERSION;
 };
 
 TPaletteState& State() {
@@ -149,6 +152,118 @@ void AddPackageFolder(const std::string& Folder) {
 
 const std::vector<std::string>& PackageFolders() { return State().Folders; }
 
+void SetHostVersion(int Version) {
+    if (Version < 4 || Version > 7) throw EPackageError(Format(SHostVersion, {std::to_string(Version)}));
+    State().HostVersion = Version;
+}
+
+int HostVersion() { return State().HostVersion; }
+
+namespace {
+
+bool IsFile(const std::string& Path) {
+    struct stat St {};
+    return stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+// The file of a library of that name already in this process, which the loader would reuse.
+std::string LoadedLibrary(const std::string& Needed) {
+    void* H = dlopen(Needed.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!H) return {};
+    link_map* Map = nullptr;
+    std::string File;
+    if (dlinfo(H, RTLD_DI_LINKMAP, &Map) == 0 && Map && Map->l_name) File = Map->l_name;
+    dlclose(H);
+    return File;
+}
+
+std::string ExpandOrigin(std::string Folder, const std::string& Origin) {
+    for (const char* Token : {"${ORIGIN}", "$ORIGIN"})
+        for (size_t At = Folder.find(Token); At != std::string::npos; At = Folder.find(Token, At + Origin.size()))
+            Folder.replace(At, std::strlen(Token), Origin);
+    return Folder;
+}
+
+// The name without its host-version suffix "_d<digits>": the same package of another version.
+std::string_view Family(std::string_view Name) {
+    const size_t D = Name.rfind("_d");
+    if (D == std::string_view::npos || D + 2 == Name.size()) return Name;
+    for (size_t I = D + 2; I < Name.size(); ++I)
+        if (Name[I] < '0' || Name[I] > '9') return Name;
+    return Name.substr(0, D);
+}
+
+struct TFoundLibrary {
+    std::string File;                   // real path
+    TPackageCheck Check;                // its descriptor, or why it has none
+    std::vector<std::string> NotFound;  // what it links that is nowhere a package could be
+};
+
+std::string List(const std::vector<std::string>& Items) {
+    std::string Out;
+    for (const std::string& I : Items) Out += (Out.empty() ? "" : ", ") + I;
+    return Out;
+}
+
+// Each package the loaded one requires, and each package those require, by descriptor: the
+// reason for the first that is missing or of another version; empty when all are there.
+std::string RequiredPackagesFault(const std::string& Real, const TPackageCheck& Package) {
+    // The libraries the loader would map, followed through described libraries only: one without
+    // a descriptor is no package, and what it links in turn is the loader's business.
+    std::vector<TFoundLibrary> Found = {{Real, Package, {}}};
+    constexpr size_t Limit = 256;
+    for (size_t Q = 0; Q < Found.size(); ++Q) {
+        if (!Found[Q].Check) continue;
+        const std::string Requirer = Found[Q].File;
+        const TLibraryLinks Links = Found[Q].Check.Links;
+        for (const std::string& Needed : Links.Needed) {
+            const std::string File = FindRequiredLibrary(Needed, Requirer, Links);
+            int Error = 0;
+            const std::string R = File.empty() ? std::string() : RealPath(File, Error);
+            if (R.empty()) {
+                Found[Q].NotFound.push_back(Needed);
+                continue;
+            }
+            if (Found.size() >= Limit ||
+                std::any_of(Found.begin(), Found.end(), [&](const TFoundLibrary& F) { return F.File == R; }))
+                continue;
+            Found.push_back({R, ReadPackageDescriptor(R), {}});
+        }
+    }
+    for (const TFoundLibrary& F : Found) {
+        if (!F.Check) continue;
+        const TPackageDescriptor& D = F.Check.Descriptor;
+        for (const std::string& Want : D.Requires) {
+            const TFoundLibrary* Same = nullptr;
+            const TFoundLibrary* Kin = nullptr;
+            for (const TFoundLibrary& G : Found) {
+                if (&G == &F || !G.Check) continue;
+                if (G.Check.Descriptor.Name == Want && !Same) Same = &G;
+                if (Family(G.Check.Descriptor.Name) == Family(Want) && !Kin) Kin = &G;
+            }
+            const std::string Head = D.Name + " requires the package " + Want;
+            if (Same && Same->Check.Descriptor.HostVersion == D.HostVersion) continue;
+            if (Same)
+                return Head + " for host version " + std::to_string(D.HostVersion) + ", but " + Same->File +
+                       " is one for host version " + std::to_string(Same->Check.Descriptor.HostVersion);
+            if (Kin)
+                return Head + ", but " + Kin->File + " is the package " + Kin->Check.Descriptor.Name + " (host version " +
+                       std::to_string(Kin->Check.Descriptor.HostVersion) + ")";
+            std::string Why = Head + ", which is missing: no library it loads is that package";
+            if (!F.NotFound.empty()) Why += "; not found: " + List(F.NotFound);
+            std::vector<std::string> Damaged;
+            for (const TFoundLibrary& G : Found)
+                if (G.Check.Fault != TPackageFault::None && G.Check.Fault != TPackageFault::NoDescriptor)
+                    Damaged.push_back(G.Check.Reason);
+            if (!Damaged.empty()) Why += "; " + List(Damaged);
+            return Why;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 HMODULE LoadPackage(const std::string& Path) {
     auto& S = State();
     int Error = 0;
@@ -160,7 +275,13 @@ HMODULE LoadPackage(const std::string& Path) {
         for (const std::string& F : S.Folders) Folders += (Folders.empty() ? "" : ", ") + F;
         CannotLoad(Path, Path + " is not in a package folder: its file " + Real + " lies outside " + Folders);
     }
-    if (const TPackageCheck Check = CheckPackageFile(Real, Path); !Check) CannotLoad(Path, Check.Reason);
+    const TPackageCheck Check = CheckPackageFile(Real, Path);
+    if (!Check) CannotLoad(Path, Check.Reason);
+    const TPackageDescriptor& D = Check.Descriptor;
+    if (int(D.HostVersion) != S.HostVersion)
+        CannotLoad(Path, Path + " is the package " + D.Name + " for host version " + std::to_string(D.HostVersion) +
+                             "; this host is version " + std::to_string(S.HostVersion));
+    if (const std::string Why = RequiredPackagesFault(Real, Check); !Why.empty()) CannotLoad(Path, Why);
     dlerror();
     HMODULE M = dlopen(Real.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!M) {
@@ -184,6 +305,28 @@ HMODULE LoadPackage(const std::string& Path) {
     }
     S.Loading = Outer;
     return M;
+}
+
+std::string FindRequiredLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links) {
+    if (Needed.empty()) return {};  // the loader would take it for the program itself
+    if (Needed.find('/') != std::string::npos) return IsFile(Needed) ? Needed : std::string();
+    if (std::string L = LoadedLibrary(Needed); !L.empty()) return L;
+    const std::string Origin = FolderOf(Requirer);
+    std::vector<std::string> Folders;
+    if (Links.RunPath.empty())
+        for (const std::string& F : Links.RPath) Folders.push_back(ExpandOrigin(F, Origin));
+    if (const char* Env = getenv("LD_LIBRARY_PATH"))
+        for (std::string_view Rest = Env; !Rest.empty();) {
+            const size_t Sep = std::min(Rest.find_first_of(":;"), Rest.size());
+            if (Sep) Folders.emplace_back(Rest.substr(0, Sep));
+            Rest.remove_prefix(std::min(Sep + 1, Rest.size()));
+        }
+    for (const std::string& F : Links.RunPath) Folders.push_back(ExpandOrigin(F, Origin));
+    Folders.push_back(Origin);
+    for (const std::string& F : State().Folders) Folders.push_back(F);
+    for (const std::string& F : Folders)
+        if (const std::string P = F + "/" + Needed; IsFile(P)) return P;
+    return {};
 }
 
 void UnloadPackage(HMODULE Module) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/PackageCheck.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -35,6 +36,7 @@ public:
 inline constexpr const char* SCannotLoadPackage = "Can't load package %s.\n%s";
 inline constexpr const char* SInvalidPackageHandle = "Invalid package handle";
 inline constexpr const char* SPackageFolder = "Package folder %s: %s";
+inline constexpr const char* SHostVersion = "Host version %s: the host loads versions 4 to 7";
 
 // ---- component classes ----
 // The descriptor RegisterComponents takes (name, factory with an owner, C++ type for the
@@ -84,14 +86,28 @@ using HMODULE = void*;
 void SetPackageFolders(const std::vector<std::string>& Folders);
 void AddPackageFolder(const std::string& Folder);
 const std::vector<std::string>& PackageFolders();
+// The host version packages must be built for: this class library's (QIV_HOST_VERSION) unless
+// set. Raises EPackageError for a version outside 4 to 7.
+void SetHostVersion(int Version);
+int HostVersion();
 // Loads the shared library file (a name without a slash is a file in the current directory, not
 // a search) and calls its QIV_Register. Before the loader sees it, the file must lie in a package
-// folder and pass CheckPackageFile (platform/vcl/PackageCheck.h), so a damaged file or a library
-// without the registration entry is refused and nothing of it runs. The loader then opens it
-// (dlopen, RTLD_NOW | RTLD_LOCAL) with the libraries it requires. Raises EPackageError
-// "Can't load package <Path>." with the reason on a second line: the check's, or the loader's
-// when a required library cannot be loaded.
+// folder and pass CheckPackageFile (platform/vcl/PackageCheck.h), so a damaged file, a library
+// without the registration entry or without a package descriptor is refused and nothing of it
+// runs. Its descriptor must be of HostVersion(), and so must every package it requires: each
+// required name must be the descriptor name of a library the package links, directly or through
+// other required packages, found where the loader would find it (FindRequiredLibrary). The
+// loader then opens it (dlopen, RTLD_NOW | RTLD_LOCAL) with the libraries it requires. Raises
+// EPackageError "Can't load package <Path>." with the reason on a second line: the check's,
+// the missing or mismatched package's, or the loader's when a required library cannot be loaded.
 HMODULE LoadPackage(const std::string& Path);
+// Where a library that Requirer (a real path) links as Needed is looked for, in the loader's
+// order: a name with a slash as it stands; a library of that name already loaded in this
+// process; Requirer's DT_RPATH when it has no DT_RUNPATH; LD_LIBRARY_PATH; its DT_RUNPATH
+// ($ORIGIN is Requirer's folder in both); then Requirer's own folder and the package folders,
+// where an installed package's companions lie. Empty when none holds it: a system library the
+// loader finds in its cache is no package and needs no check. Links are Requirer's.
+std::string FindRequiredLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links);
 // Takes the palette entries the package registered off the palette, then unloads it.
 void UnloadPackage(HMODULE Module);
 

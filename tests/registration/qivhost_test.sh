@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the design-time host against the built edit-controls package.
 #   qivhost_test.sh <case> <qivhost> <package> <cmake> <edit install script> <utilities dir> <platform dir>
-#                   <build dir> <README.md>
+#                   <build dir> <README.md> <host version>
 set -uo pipefail
-case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7 build_dir=$8 readme=$9
+case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7 build_dir=$8 readme=$9 v=${10}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -77,12 +77,14 @@ case $case_ in
     ;;
   missing)
     # The package installed without its build paths finds its required libraries only where
-    # the loader looks: there the platform's are, the utilities package is not.
+    # the loader looks: there the platform's are, the utilities package is not. The check says
+    # so by the required package's name before the loader sees the file.
     "$cmake" -DCMAKE_INSTALL_PREFIX="$tmp/p" -DCMAKE_INSTALL_LIBDIR=lib -P "$install_script" >/dev/null ||
       fail "cannot install the package"
     copy=$(ls "$tmp"/p/lib/libpack_TOrvixEdit.so.*.* | head -n1)
     [ -f "$copy" ] || fail "no installed package"
-    out=$(expect 1 "^qivhost: Can't load package $copy\\.$" 'libpack_TQIVBmpUtils\.so.*cannot open shared object file' \
+    out=$(expect 1 "^qivhost: Can't load package $copy\\.$" \
+                   '^pack_TOrvixEdit_d[4-7] requires the package pack_TQIVBmpUtils_d[4-7], which is missing: .*not found: libpack_TQIVBmpUtils' \
                    -- env LD_LIBRARY_PATH="$platform_dir" "$host" packages "$copy") || { echo "$out"; exit 1; }
     grep -q '^Page' <<<"$out" && fail "a palette printed after a failed load: $out"
     # With the utilities where the loader looks, the same file loads.
@@ -129,11 +131,45 @@ case $case_ in
     mapfile -t cmds < <(awk '/^## The design-time host/ { on = 1; next } /^## / { on = 0 }
                              on && /^    build\/release\/apps\/qivhost\/qivhost / { sub(/^    /, ""); print }' "$readme")
     [ "${#cmds[@]}" -ge 4 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4"
+    all=
     for c in "${cmds[@]}"; do
       out=$(cd "$tmp/run" && bash -c "$c" 2>&1) || fail "README command failed: $c"$'\n'"$out"
       echo "$out"
+      all+=$out$'\n'
     done
-    grep -q '^  OrvixDBEdit1: TOrvixDBEdit$' <<<"$out" || fail "the README's last command should read the form back: $out"
+    grep -q '^  OrvixDBEdit1: TOrvixDBEdit$' <<<"$all" || fail "the README's commands should read the form back: $all"
+    grep -q '^Name: pack_TOrvixEdit_d' <<<"$all" || fail "the README's commands should describe the package: $all"
+    ;;
+  describe)
+    # The descriptor, read from the file without loading it.
+    if [ "$v" -ge 6 ]; then platform="qivplat_vcl_d$v, qivplat_vcldb_d$v, qivplat_rtl_d$v, qivplat_dbrtl_d$v"
+    else platform="qivplat_vcl_d$v, qivplat_vcldb_d$v"; fi
+    out=$(expect 0 -- "$host" describe "$pkg") || { echo "$out"; exit 1; }
+    want="Name: pack_TOrvixEdit_d$v
+Units: pack_TOrvixEdit_d$v, OrvixEdit, QIVEdit, SysInit, OrvixDBEdit, QIVEdit_Reg
+Requires: pack_TQIVBmpUtils_d$v, $platform
+Kind: design and run time
+Version: 1.0.0.0
+Host version: $v
+Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
+    [ "$out" = "$want" ] || fail "describe printed:"$'\n'"$out"$'\n'"wanted:"$'\n'"$want"
+    # By its package name, from the folders given: the utilities package, which is no loadable package.
+    expect 0 "^Name: pack_TQIVBmpUtils_d$v\$" '^Units: pack_TQIVBmpUtils_d'"$v"', QIVBmpUtils, SysInit$' \
+             -- "$host" --package-dir "$utils_dir" describe "pack_TQIVBmpUtils_d$v" >/dev/null || exit 1
+    expect 1 "^qivhost: No package pack_TQIVBmpUtils_d$v in \\.\$" -- "$host" describe "pack_TQIVBmpUtils_d$v" >/dev/null || exit 1
+    expect 1 "^qivhost: $0 is not a package: it is not an ELF file\$" -- "$host" describe "$0" >/dev/null || exit 1
+    half=$(( $(stat -L -c %s "$pkg") / 2 ))
+    head -c "$half" "$pkg" >"$tmp/libpack_Cut.so"
+    expect 1 "^qivhost: $tmp/libpack_Cut.so is truncated or damaged" -- "$host" describe "$tmp/libpack_Cut.so" >/dev/null || exit 1
+    # A host of another version refuses the package by its descriptor; nothing is listed.
+    other=$(( v == 7 ? 6 : 7 ))
+    out=$(expect 1 "^$pkg is the package pack_TOrvixEdit_d$v for host version $v; this host is version $other\$" \
+                   -- "$host" --host-version "$other" packages "$pkg") || { echo "$out"; exit 1; }
+    grep -q '^Page' <<<"$out" && fail "a palette printed after a refused load: $out"
+    expect 0 '^  TOrvixEdit ' -- "$host" --host-version "$v" packages "$pkg" >/dev/null || exit 1
+    expect 1 '^qivhost: Host version 9: the host loads versions 4 to 7$' -- "$host" --host-version 9 packages "$pkg" >/dev/null || exit 1
+    expect 2 'usage' -- "$host" --host-version seven packages "$pkg" >/dev/null || exit 1
+    expect 2 'usage' -- "$host" describe >/dev/null || exit 1
     ;;
   *) fail "unknown case $case_" ;;
 esac

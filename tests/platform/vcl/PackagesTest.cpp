@@ -430,3 +430,210 @@ TEST_F(PackageCheck, PackagesLoadOnlyFromDirectlyInsideTheGivenFolders) {
 }
 
 }  // namespace
+
+// ---- package descriptors ----
+
+namespace {
+
+std::string Suffixed(const std::string& Name, int Version = QIVTEST_HOST_VERSION) {
+    return Name + "_d" + std::to_string(Version);
+}
+
+TEST(PackageDescriptor, TheBuiltPackagesDescribeThemselves) {
+    const std::string S = Suffixed("");
+    const std::vector<std::string> Platform =
+        QIVTEST_HOST_VERSION >= 6
+            ? std::vector<std::string>{"qivplat_vcl" + S, "qivplat_vcldb" + S, "qivplat_rtl" + S, "qivplat_dbrtl" + S}
+            : std::vector<std::string>{"qivplat_vcl" + S, "qivplat_vcldb" + S};
+    std::vector<std::string> EditRequires = {"pack_TQIVBmpUtils" + S};
+    EditRequires.insert(EditRequires.end(), Platform.begin(), Platform.end());
+    const std::vector<std::string> UtilsRequires = QIVTEST_HOST_VERSION >= 6
+                                                       ? std::vector<std::string>{"qivplat_vcl" + S, "qivplat_rtl" + S}
+                                                       : std::vector<std::string>{"qivplat_vcl" + S};
+    const struct {
+        const char* File;
+        std::string Name;
+        std::vector<std::string> Units, Requires;
+        std::u16string Description;
+    } Cases[] = {
+        {QIVTEST_EDIT_PKG, "pack_TOrvixEdit" + S,
+         {"pack_TOrvixEdit" + S, "OrvixEdit", "QIVEdit", "SysInit", "OrvixDBEdit", "QIVEdit_Reg"}, EditRequires,
+         u"QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"},
+        {QIVTEST_UTILITIES_PKG, "pack_TQIVBmpUtils" + S, {"pack_TQIVBmpUtils" + S, "QIVBmpUtils", "SysInit"}, UtilsRequires,
+         u"QIV Software bitmap utilities – ARGB surfaces, blends and anti-aliased rounded regions"},
+        {QIVTEST_TINY_PKG, "pack_Tiny" + S, {"pack_Tiny" + S, "Tiny"}, {"pack_TinyDep" + S},
+         u"Tiny package – \U0001D11E beyond the basic plane"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        const TPackageCheck R = ReadPackageDescriptor(C.File);
+        ASSERT_TRUE(R) << R.Reason;
+        const TPackageDescriptor& D = R.Descriptor;
+        EXPECT_EQ(D.Name, C.Name);
+        EXPECT_EQ(D.Units, C.Units);
+        EXPECT_EQ(D.Requires, C.Requires);
+        EXPECT_EQ(D.HostVersion, uint32_t(QIVTEST_HOST_VERSION));
+        EXPECT_EQ(D.Kind, uint32_t(pkDesignTime | pkRunTime));
+        EXPECT_EQ(D.KindText(), "design and run time");
+        EXPECT_EQ(D.FileVersionText(), "1.0.0.0");
+        EXPECT_EQ(D.Description, C.Description);
+    }
+    const TPackageCheck Tiny = ReadPackageDescriptor(QIVTEST_TINY_PKG);
+    EXPECT_EQ(Tiny.Descriptor.DescriptionUtf8(), "Tiny package – \xF0\x9D\x84\x9E beyond the basic plane");
+    EXPECT_TRUE(CheckPackageFile(QIVTEST_EDIT_PKG)) << "the edit-controls package is a package, described";
+}
+
+class RequiredPackages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("QIVTEST_TINY_RAN");
+        ClearPalette();
+    }
+    void TearDown() override {
+        SetHostVersion(QIVTEST_HOST_VERSION);
+        ClearPalette();
+        unsetenv("QIVTEST_TINY_RAN");
+    }
+    // The tiny package copied to a folder of its own, with Dep (if any) as the library it links.
+    std::string Place(const std::string& Folder, const char* Dep) {
+        namespace fs = std::filesystem;
+        fs::create_directory(Scratch / Folder);
+        const std::string P = Scratch / (Folder + "/libqivtest_tiny_pkg.so");
+        fs::copy_file(QIVTEST_TINY_PKG, P);
+        if (Dep) fs::copy_file(Dep, Scratch / (Folder + "/libqivtest_tinydep.so"));
+        return P;
+    }
+    TScratch Scratch;
+};
+
+TEST_F(RequiredPackages, AMissingOrMismatchedRequiredPackageIsRefusedByNameAndNothingRuns) {
+    const std::string Tiny = Suffixed("pack_Tiny"), Dep = Suffixed("pack_TinyDep");
+    const std::string Other = Suffixed("pack_TinyDep", QIVTEST_OTHER_VERSION);
+    const std::string Requires = Tiny + " requires the package " + Dep;
+    const struct {
+        const char* Label;
+        const char* Dep;
+        std::string Reason;  // the message's second line starts with it
+        std::string Detail;  // and holds this
+    } Cases[] = {
+        {"missing", nullptr, Requires + ", which is missing: no library it loads is that package",
+         "; not found: libqivtest_tinydep.so"},
+        {"another host's build", QIVTEST_TINYDEP_OTHER, Requires + ", but ",
+         "/libqivtest_tinydep.so is the package " + Other + " (host version " + std::to_string(QIVTEST_OTHER_VERSION) + ")"},
+        {"the same name built for another host", QIVTEST_TINYDEP_SAME_OTHER,
+         Requires + " for host version " + std::to_string(QIVTEST_HOST_VERSION) + ", but ",
+         "/libqivtest_tinydep.so is one for host version " + std::to_string(QIVTEST_OTHER_VERSION)},
+        {"a library without a descriptor", QIVTEST_TINYDEP_BARE, Requires + ", which is missing", ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        const std::string P = Place(C.Label, C.Dep);
+        ExpectRefused(P, C.Reason);
+        try {
+            LoadPackage(P);
+        } catch (const EPackageError& E) {
+            const std::string M = E.what();
+            const std::string Second = M.substr(M.find('\n') + 1);
+            EXPECT_EQ(Second.rfind(C.Reason, 0), 0u) << Second;
+            EXPECT_NE(Second.find(C.Detail), std::string::npos) << Second;
+        }
+    }
+    EXPECT_EQ(getenv("QIVTEST_TINY_RAN"), nullptr) << "a refused package's constructor ran";
+
+    // The right build beside it: loaded, and its constructor does run.
+    const std::string P = Place("matching", QIVTEST_TINY_DEP);
+    HMODULE M = LoadPackage(P);
+    EXPECT_STREQ(getenv("QIVTEST_TINY_RAN"), "1");
+    UnloadPackage(M);
+}
+
+TEST_F(RequiredPackages, APackageForAnotherHostVersionIsRefused) {
+    EXPECT_EQ(HostVersion(), QIVTEST_HOST_VERSION) << "the class library's version by default";
+    SetHostVersion(QIVTEST_OTHER_VERSION);
+    ExpectRefused(QIVTEST_TINY_PKG, std::string(QIVTEST_TINY_PKG) + " is the package " + Suffixed("pack_Tiny") +
+                                        " for host version " + std::to_string(QIVTEST_HOST_VERSION) +
+                                        "; this host is version " + std::to_string(QIVTEST_OTHER_VERSION));
+    EXPECT_EQ(getenv("QIVTEST_TINY_RAN"), nullptr);
+    for (int Bad : {3, 8, -1}) EXPECT_THROW(SetHostVersion(Bad), EPackageError) << Bad;
+    EXPECT_EQ(HostVersion(), QIVTEST_OTHER_VERSION) << "a refused version changes nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The sample package's descriptor damaged in place: each copy is refused with the reason.
+TEST_F(PackageCheck, ADamagedOrMissingDescriptorIsRefused) {
+    const Elf64_Shdr Names = Section(Header.e_shstrndx);
+    uint64_t Index = 0;
+    for (uint64_t I = 1; I < Header.e_shnum; ++I)
+        if (std::strcmp(Sample.data() + Names.sh_offset + Section(I).sh_name, ".qiv_package") == 0) Index = I;
+    ASSERT_NE(Index, 0u);
+    const uint64_t Off = Section(Index).sh_offset, Size = Section(Index).sh_size;
+    const uint64_t Entry = Header.e_shoff + Index * sizeof(Elf64_Shdr);
+    const auto Field = [&](uint64_t Pos) { return At<uint32_t>(Sample, Off + Pos); };
+    const uint64_t Text = Off + Field(48), TextLen = Field(52);
+    ASSERT_GT(TextLen, 1u);
+    auto Flip = [&](auto&& Change) {
+        std::vector<char> B = Sample;
+        Change(B);
+        return B;
+    };
+    auto Word = [&](uint64_t Pos, uint32_t V) { return Flip([&](auto& B) { Put<uint32_t>(B, Off + Pos, V); }); };
+    const std::vector<TDamage> Cases = {
+        {"the section cut inside the header",
+         Flip([&](auto& B) { Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_size), 40); }), TPackageFault::BadDescriptor,
+         "its section holds 40 bytes, less than the 56-byte header"},
+        {"the section shorter than the descriptor",
+         Flip([&](auto& B) { Put<uint64_t>(B, Entry + offsetof(Elf64_Shdr, sh_size), Size - 8); }),
+         TPackageFault::BadDescriptor, "it claims " + std::to_string(Size) + " bytes, its section holds " + std::to_string(Size - 8)},
+        {"another magic", Flip([&](auto& B) { B[Off] = 'X'; }), TPackageFault::BadDescriptor, "it does not start with QIV_PKG"},
+        {"another format", Word(12, 2), TPackageFault::BadDescriptor, "its format is 2, this host reads 1"},
+        {"no kind", Word(20, 0), TPackageFault::BadDescriptor, "its kind 0 is neither design time nor run time"},
+        {"names past the descriptor", Word(44, 0xFFFFFF), TPackageFault::BadDescriptor, "its names (16777215 bytes at 56) lie outside"},
+        {"names before the header's end", Word(40, 8), TPackageFault::BadDescriptor, "its names"},
+        {"the text past the descriptor", Word(52, 4000), TPackageFault::BadDescriptor, "its description (4000 code units at"},
+        {"the text too long", Word(52, 0x80000001u), TPackageFault::BadDescriptor, "its description takes 2147483649 code units"},
+        {"a name more than counted", Word(36, 0), TPackageFault::BadDescriptor, "its names hold more than the 3 it counts"},
+        {"a name fewer than counted", Word(32, 9), TPackageFault::BadDescriptor, "it counts 11 names, its names hold 4"},
+        {"the last name unterminated",
+         Flip([&](auto& B) { B[Off + Field(40) + Field(44) - 1] = 'x'; }), TPackageFault::BadDescriptor,
+         "its last name does not end in a NUL"},
+        {"an empty name", Flip([&](auto& B) { B[Off + Field(40)] = '\0'; }), TPackageFault::BadDescriptor, "its name 0 is empty"},
+        {"a name with a slash", Flip([&](auto& B) { B[Off + Field(40)] = '/'; }), TPackageFault::BadDescriptor,
+         "holds characters no name may"},
+        {"a lone high surrogate", Flip([&](auto& B) { Put<uint16_t>(B, Text + 2 * (TextLen - 1), 0xD800); }),
+         TPackageFault::BadDescriptor, "not UTF-16: a lone high surrogate at code unit " + std::to_string(TextLen - 1)},
+        {"a lone low surrogate", Flip([&](auto& B) { Put<uint16_t>(B, Text, 0xDC00); }), TPackageFault::BadDescriptor,
+         "not UTF-16: a lone low surrogate at code unit 0"},
+        {"a NUL in the text", Flip([&](auto& B) { Put<uint16_t>(B, Text + 2, 0); }), TPackageFault::BadDescriptor,
+         "its description holds a NUL at code unit 1"},
+        {"a section without bytes",
+         Flip([&](auto& B) { Put<uint32_t>(B, Entry + offsetof(Elf64_Shdr, sh_type), SHT_NOBITS); }),
+         TPackageFault::BadDescriptor, "its section holds no bytes in the file"},
+        {"the section renamed",
+         Flip([&](auto& B) { B[Names.sh_offset + Section(Index).sh_name + 4] = 'X'; }), TPackageFault::NoDescriptor,
+         " is not a package: it has no package descriptor (section .qiv_package)"},
+        {"two descriptor sections",
+         Flip([&](auto& B) {
+             Put<uint32_t>(B, Header.e_shoff + sizeof(Elf64_Shdr) + offsetof(Elf64_Shdr, sh_name), Section(Index).sh_name);
+         }),
+         TPackageFault::BadDescriptor, "it has more than one section .qiv_package"},
+    };
+    for (size_t I = 0; I < Cases.size(); ++I) {
+        const TDamage& C = Cases[I];
+        SCOPED_TRACE(C.Label);
+        const std::string P = Copy("libpack_Described" + std::to_string(I) + ".so", C.Bytes);
+        const TPackageCheck R = CheckPackageFile(P);
+        EXPECT_EQ(R.Fault, C.Fault) << R.Reason;
+        if (C.Fault == TPackageFault::BadDescriptor) {
+            EXPECT_EQ(R.Reason.rfind(P + " has a damaged package descriptor: ", 0), 0u) << R.Reason;
+        }
+        EXPECT_NE(R.Reason.find(C.Reason), std::string::npos) << R.Reason;
+        const TPackageCheck Described = ReadPackageDescriptorImage(C.Bytes.data(), C.Bytes.size(), P);
+        EXPECT_EQ(Described.Fault, R.Fault) << "the same verdict without the entry check";
+        ExpectRefused(P, C.Reason);
+    }
+}
+
+}  // namespace
