@@ -19,8 +19,10 @@ if(QIV_SANITIZE)
   target_link_options(qiv_options INTERFACE ${_san})
 endif()
 
-# qiv_library(NAME ... PC_REQUIRES <pkg-config names> PC_DESCRIPTION <text> PC_CFLAGS <flags>)
-# A shared library of the project with its pkg-config file.
+# qiv_library(NAME ... PC_REQUIRES <targets of the project> PC_REQUIRES_PRIVATE <pkg-config names>
+#             PC_DESCRIPTION <text> PC_CFLAGS <flags>)
+# A shared library of the project with its pkg-config file. The target keeps NAME; the file,
+# the .pc file and the names in Requires carry the host version's suffix (libNAME_d7.so).
 function(qiv_library name)
   cmake_parse_arguments(A "" "PC_DESCRIPTION" "PC_REQUIRES;PC_REQUIRES_PRIVATE;PC_CFLAGS" ${ARGN})
   add_library(${name} SHARED)
@@ -28,15 +30,18 @@ function(qiv_library name)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  set(file_name ${name}${QIV_PACKAGE_SUFFIX})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${file_name}
+                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  list(TRANSFORM A_PC_REQUIRES APPEND ${QIV_PACKAGE_SUFFIX})
   string(REPLACE ";" " " PC_REQUIRES "${A_PC_REQUIRES}")
   string(REPLACE ";" " " PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
-  set(PC_NAME ${name})
+  set(PC_NAME ${file_name})
   # Relocatable: the prefix is found from where the .pc file lies.
   file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
   set(PC_DESCRIPTION "${A_PC_DESCRIPTION}")
   string(REPLACE ";" " " PC_CFLAGS "${A_PC_CFLAGS}")
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${file_name}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${file_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# check_install.sh BUILD_DIR SOURCE CXX [EDIT_SOURCE]
+# check_install.sh BUILD_DIR SUFFIX SOURCE CXX [EDIT_SOURCE]
+# SUFFIX is the host version's package suffix, e.g. _d7.
 set -euo pipefail
-build=$1 src=$2 cxx=$3 edit_src=${4:-}
+build=$1 sfx=$2 src=$3 cxx=$4 edit_src=${5:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-libdir=$(dirname "$(find "$prefix" -name 'pack_TQIVBmpUtils.pc' | head -n 1)")/..
+libdir=$(dirname "$(find "$prefix" -name "pack_TQIVBmpUtils$sfx.pc" | head -n 1)")/..
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-flags=$(pkg-config --cflags --libs pack_TQIVBmpUtils)
+flags=$(pkg-config --cflags --libs "pack_TQIVBmpUtils$sfx")
 # Private headers stay out of the installed tree.
 if find "$prefix" -name '*_p.h' | grep -q .; then echo "private headers were installed" >&2; exit 1; fi
+# Every installed library and .pc file carries the suffix, and the packages require the
+# platform's packages of the same version: versions 4 and 5 have no separate run-time ones.
+unsuffixed=$(find "$prefix" \( -name 'lib*.so*' -o -name '*.pc' \) | grep -v -- "$sfx\\.\\(so\\|pc\\)" || true)
+[ -z "$unsuffixed" ] || { echo "installed without the suffix $sfx: $unsuffixed" >&2; exit 1; }
+case $sfx in
+  _d4|_d5) want_edit="pack_TQIVBmpUtils qivplat_vcl qivplat_vcldb" want_utils="qivplat_vcl" ;;
+  *) want_edit="pack_TQIVBmpUtils qivplat_vcl qivplat_vcldb qivplat_rtl qivplat_dbrtl" want_utils="qivplat_vcl qivplat_rtl" ;;
+esac
+check_requires() {  # package wanted-names...
+  local got want
+  got=$(pkg-config --print-requires "$1$sfx" | awk '{ print $1 }' | sort | tr '\n' ' ')
+  want=$(for n in $2; do echo "$n$sfx"; done | sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || { echo "$1$sfx requires '$got', wanted '$want'" >&2; exit 1; }
+}
+check_requires pack_TOrvixEdit "$want_edit"
+check_requires pack_TQIVBmpUtils "$want_utils"
 # shellcheck disable=SC2086
 "$cxx" -o "$prefix/outside" "$src" $flags
 LD_LIBRARY_PATH="$libdir" "$prefix/outside"
 if [ -n "$edit_src" ]; then
   # shellcheck disable=SC2046
-  "$cxx" -o "$prefix/outside_edit" "$edit_src" $(pkg-config --cflags --libs pack_TOrvixEdit)
+  "$cxx" -o "$prefix/outside_edit" "$edit_src" $(pkg-config --cflags --libs "pack_TOrvixEdit$sfx")
   LD_LIBRARY_PATH="$libdir" "$prefix/outside_edit"
 fi

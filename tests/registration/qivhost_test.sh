@@ -4,6 +4,7 @@
 #                   <build dir> <README.md> <host version>
 set -uo pipefail
 case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7 build_dir=$8 readme=$9 v=${10}
+sfx=_d$v  # the package suffix of the host version
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -81,10 +82,10 @@ case $case_ in
     # so by the required package's name before the loader sees the file.
     "$cmake" -DCMAKE_INSTALL_PREFIX="$tmp/p" -DCMAKE_INSTALL_LIBDIR=lib -P "$install_script" >/dev/null ||
       fail "cannot install the package"
-    copy=$(ls "$tmp"/p/lib/libpack_TOrvixEdit.so.*.* | head -n1)
+    copy=$(ls "$tmp"/p/lib/libpack_TOrvixEdit"$sfx".so.*.* | head -n1)
     [ -f "$copy" ] || fail "no installed package"
     out=$(expect 1 "^qivhost: Can't load package $copy\\.$" \
-                   '^pack_TOrvixEdit_d[4-7] requires the package pack_TQIVBmpUtils_d[4-7], which is missing: .*not found: libpack_TQIVBmpUtils' \
+                   "^pack_TOrvixEdit$sfx requires the package pack_TQIVBmpUtils$sfx, which is missing: .*not found: libpack_TQIVBmpUtils$sfx" \
                    -- env LD_LIBRARY_PATH="$platform_dir" "$host" packages "$copy") || { echo "$out"; exit 1; }
     grep -q '^Page' <<<"$out" && fail "a palette printed after a failed load: $out"
     # With the utilities where the loader looks, the same file loads.
@@ -100,7 +101,7 @@ case $case_ in
              -- "$host" packages "$tmp/libpack_Cut.so" >/dev/null || exit 1
     expect 1 "^$tmp/libpack_Header.so is truncated or damaged: its ELF header ends at byte 64" \
              -- "$host" --package "$tmp/libpack_Header.so" inspect TOrvixEdit >/dev/null || exit 1
-    utils=$(ls "$utils_dir"/libpack_TQIVBmpUtils.so)
+    utils=$(ls "$utils_dir"/libpack_TQIVBmpUtils"$sfx".so)
     expect 1 "^$utils is not a package: it has no registration entry QIV_Register\$" \
              -- "$host" packages "$utils" >/dev/null || exit 1
     libz=$(ldconfig -p 2>/dev/null | awk '/libz\.so\.1 .*x86-64|libz\.so\.1 \(libc6\)/ { print $NF; exit }')
@@ -116,16 +117,17 @@ case $case_ in
   folders)
     # A link to the package from another folder loads only when the package's own folder is given.
     mkdir "$tmp/pk"
-    ln -s "$pkg" "$tmp/pk/libpack_TOrvixEdit.so"
+    ln -s "$pkg" "$tmp/pk/libpack_TOrvixEdit$sfx.so"
     real=$(readlink -f "$pkg")
-    out=$(expect 1 "^$tmp/pk/libpack_TOrvixEdit.so is not in a package folder: its file $real lies outside $(readlink -f "$tmp/pk")\$" \
-                   -- "$host" --package "$tmp/pk/libpack_TOrvixEdit.so" inspect TOrvixEdit) || { echo "$out"; exit 1; }
+    out=$(expect 1 "^$tmp/pk/libpack_TOrvixEdit$sfx.so is not in a package folder: its file $real lies outside $(readlink -f "$tmp/pk")\$" \
+                   -- "$host" --package "$tmp/pk/libpack_TOrvixEdit$sfx.so" inspect TOrvixEdit) || { echo "$out"; exit 1; }
     grep -q '^TOrvixEdit$' <<<"$out" && fail "inspected after a refused load: $out"
-    expect 0 '^TOrvixEdit$' -- "$host" --package-dir "$(dirname "$real")" --package "$tmp/pk/libpack_TOrvixEdit.so" \
+    expect 0 '^TOrvixEdit$' -- "$host" --package-dir "$(dirname "$real")" --package "$tmp/pk/libpack_TOrvixEdit$sfx.so" \
              inspect TOrvixEdit >/dev/null || exit 1
     ;;
   readme)
-    # The README's commands exactly as written, from a folder where build/release is this build.
+    # The README's commands exactly as written, from a folder where build/release is this build;
+    # the README names the version-7 files, a build of another version has its own suffix.
     mkdir -p "$tmp/run/build"
     ln -s "$build_dir" "$tmp/run/build/release"
     mapfile -t cmds < <(awk '/^## The design-time host/ { on = 1; next } /^## / { on = 0 }
@@ -133,6 +135,7 @@ case $case_ in
     [ "${#cmds[@]}" -ge 4 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4"
     all=
     for c in "${cmds[@]}"; do
+      c=${c//_d7.so/$sfx.so}
       out=$(cd "$tmp/run" && bash -c "$c" 2>&1) || fail "README command failed: $c"$'\n'"$out"
       echo "$out"
       all+=$out$'\n'
