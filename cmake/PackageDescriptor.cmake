@@ -2,7 +2,7 @@
 #                        DESCRIPTION <text> [HOST_VERSION <n>])
 # Puts the package descriptor into <target>: a section .qiv_package the host reads from the file
 # without loading it (platform/vcl/PackageCheck.h gives the layout). Kind: design and run time;
-# file version 1.0.0.0; the host version defaults to this build's.
+# file version the project's (1.0.0.0); the host version defaults to this build's.
 function(qiv_package_descriptor target)
   cmake_parse_arguments(A "" "NAME;DESCRIPTION;HOST_VERSION" "UNITS;REQUIRES" ${ARGN})
   if(NOT A_NAME OR NOT A_UNITS OR A_DESCRIPTION STREQUAL "")
@@ -58,7 +58,7 @@ __attribute__((used, section(".qiv_package"), aligned(8))) QIV_RETAIN
 static const struct QivPackageDescriptor qiv_package_descriptor = {
     "QIV_PKG",
     sizeof(struct QivPackageDescriptor), 1, @A_HOST_VERSION@, 3,
-    {1, 0, 0, 0},
+    {@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@, @PROJECT_VERSION_PATCH@, @PROJECT_VERSION_TWEAK@},
     @units@, @requires@,
     offsetof(struct QivPackageDescriptor, Strings), sizeof(QIV_STRINGS) - 1,
     offsetof(struct QivPackageDescriptor, Description), sizeof(QIV_DESCRIPTION) / 2 - 1,
