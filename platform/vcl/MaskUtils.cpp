@@ -51,25 +51,6 @@ std::u32string DecodeUtf8(const std::string& S) {
     return Out;
 }
 
-void AppendUtf8(std::string& Out, uint32_t C) {
-    if (C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) C = Replacement;
-    if (C < 0x80) {
-        Out += char(C);
-    } else if (C < 0x800) {
-        Out += char(0xC0 | (C >> 6));
-        Out += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += char(0xE0 | (C >> 12));
-        Out += char(0x80 | ((C >> 6) & 0x3F));
-        Out += char(0x80 | (C & 0x3F));
-    } else {
-        Out += char(0xF0 | (C >> 18));
-        Out += char(0x80 | ((C >> 12) & 0x3F));
-        Out += char(0x80 | ((C >> 6) & 0x3F));
-        Out += char(0x80 | (C & 0x3F));
-    }
-}
-
 std::string EncodeUtf8(const std::u32string& S) {
     std::string Out;
     Out.reserve(S.size());

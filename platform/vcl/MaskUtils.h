@@ -24,13 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Utf8.h"
+
 namespace Vcl {
 
 // ---- code points ----
 // Malformed bytes become U+FFFD, one each.
 std::u32string DecodeUtf8(const std::string& S);
 std::string EncodeUtf8(const std::u32string& S);
-void AppendUtf8(std::string& Out, uint32_t C);
+using Windows::AppendUtf8;
 // The letters of the common alphabets (Latin with its extensions, Greek, Cyrillic, Armenian,
 // Hebrew, Arabic, Thai, kana, CJK, Hangul), by range: not the whole Unicode table.
 bool IsLetterCodePoint(uint32_t C);

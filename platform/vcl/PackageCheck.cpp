@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/Utf8.h"
+
 namespace Vcl {
 
 namespace {
@@ -560,23 +562,7 @@ std::string TPackageDescriptor::DescriptionUtf8() const {
         if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Description.size() && Description[I + 1] >= 0xDC00 &&
             Description[I + 1] <= 0xDFFF)
             C = 0x10000 + ((C - 0xD800) << 10) + (Description[++I] - 0xDC00);
-        else if (C >= 0xD800 && C <= 0xDFFF)
-            C = 0xFFFD;  // a text read whole was checked; one built by hand may not be
-        if (C < 0x80) {
-            Out += char(C);
-        } else if (C < 0x800) {
-            Out += char(0xC0 | (C >> 6));
-            Out += char(0x80 | (C & 0x3F));
-        } else if (C < 0x10000) {
-            Out += char(0xE0 | (C >> 12));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
-            Out += char(0x80 | (C & 0x3F));
-        } else {
-            Out += char(0xF0 | (C >> 18));
-            Out += char(0x80 | ((C >> 12) & 0x3F));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
-            Out += char(0x80 | (C & 0x3F));
-        }
+        Windows::AppendUtf8(Out, C);  // a lone surrogate (a text built by hand) becomes U+FFFD
     }
     return Out;
 }

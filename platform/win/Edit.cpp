@@ -24,6 +24,7 @@
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
 #include "platform/win/User_p.h"
+#include "platform/win/Utf8.h"
 
 namespace Windows::detail {
 namespace {
@@ -181,24 +182,6 @@ uint32_t CodePointAt(const std::string& S, size_t I) {
     uint32_t V = L & (0x7Fu >> N);
     for (size_t K = 1; K < N && I + K < S.size(); ++K) V = (V << 6) | (uint8_t(S[I + K]) & 0x3F);
     return V;
-}
-
-void AppendUtf8(std::string& Out, uint32_t C) {
-    if (C < 0x80) {
-        Out += char(C);
-    } else if (C < 0x800) {
-        Out += char(0xC0 | (C >> 6));
-        Out += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += char(0xE0 | (C >> 12));
-        Out += char(0x80 | ((C >> 6) & 0x3F));
-        Out += char(0x80 | (C & 0x3F));
-    } else {
-        Out += char(0xF0 | (C >> 18));
-        Out += char(0x80 | ((C >> 12) & 0x3F));
-        Out += char(0x80 | ((C >> 6) & 0x3F));
-        Out += char(0x80 | (C & 0x3F));
-    }
 }
 
 size_t NextPos(const std::string& S, size_t I) {
