@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 
 #include "platform/win/Gdi_p.h"
 
@@ -56,9 +57,14 @@ HBRUSH MakeStock(COLORREF Color, bool Null) {
 
 HBRUSH CreateSolidBrush(COLORREF Color) {
     if (detail::InjectFault(Testing::TResource::Brush)) return nullptr;
-    auto B = std::make_unique<detail::TBrushObj>();
-    B->Color = Color & 0x00FFFFFF;
-    return detail::Register<HBRUSH>(std::move(B));
+    try {
+        auto B = detail::NewObject<detail::TBrushObj>();
+        B->Color = Color & 0x00FFFFFF;
+        B->Null = false;
+        return detail::Register<HBRUSH>(std::move(B));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 HBRUSH GetSysColorBrush(int Index) {

@@ -79,16 +79,31 @@ void DropFont(HGDIOBJ Font) {
 // ---- bitmap and DC objects ----
 TBitmapObj::~TBitmapObj() { std::free(Bits); }
 
-TDCObj::~TDCObj() {
-    // Whatever path frees a DC, the bitmaps it held become free to delete or select elsewhere.
+namespace {
+
+// Whatever path frees a DC, the bitmaps it held become free to delete or select elsewhere.
+void ReleaseHeld(const TDCObj& DC) {
     auto Release = [](HGDIOBJ Bmp) {
         TBitmapObj* B = Lookup<TBitmapObj>(Bmp);
         if (B && !B->Stock) B->SelectedInto = nullptr;
     };
-    Release(State.Bitmap);
-    for (const TDCState& S : Saved) Release(S.Bitmap);
-    DropFont(State.Font);
-    for (const TDCState& S : Saved) DropFont(S.Font);
+    Release(DC.State.Bitmap);
+    for (const TDCState& S : DC.Saved) Release(S.Bitmap);
+    DropFont(DC.State.Font);
+    for (const TDCState& S : DC.Saved) DropFont(S.Font);
+}
+
+}  // namespace
+
+TDCObj::~TDCObj() { ReleaseHeld(*this); }
+
+void TDCObj::Clear() {
+    ReleaseHeld(*this);
+    State = TDCState{};
+    Saved.clear();  // keeps its capacity for the next SaveDC
+    IsMemoryDC = true;
+    WindowSurface = TSurfaceRef{};
+    HasSysClip = false;
 }
 
 TSurfaceRef TDCObj::Surface() const {
@@ -168,7 +183,7 @@ HDC CreateCompatibleDC(HDC DC) {
     if (InjectFault(Testing::TResource::DC)) return nullptr;
     if (DC && !Lookup<TDCObj>(DC)) return nullptr;
     try {
-        auto D = std::make_unique<TDCObj>();
+        auto D = NewObject<TDCObj>();
         D->State.Bitmap = reinterpret_cast<HGDIOBJ>(StockBitmap());
         return Register<HDC>(std::move(D));
     } catch (const std::bad_alloc&) {

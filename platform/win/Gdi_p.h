@@ -32,8 +32,18 @@ struct TGdiObject {
 // handle find nothing, so a double delete or a stale use fails instead of corrupting memory.
 void* RegisterObject(std::unique_ptr<TGdiObject> Obj);
 TGdiObject* LookupObject(const void* Handle);
-std::unique_ptr<TGdiObject> UnregisterObject(const void* Handle);
+// Frees the object, or keeps a DC (cleared) or a brush for TakeSpare; false for an unknown handle.
+bool UnregisterObject(const void* Handle);
+// A DC or brush object given back earlier, nil when there is none.
+std::unique_ptr<TGdiObject> TakeSpare(TObjKind Kind);
 size_t LiveObjectCount();
+
+// A fresh DC or brush object: a spare one when there is one, so that a paint allocates nothing.
+template <class T>
+std::unique_ptr<T> NewObject() {
+    if (std::unique_ptr<TGdiObject> Spare = TakeSpare(T::KindTag)) return std::unique_ptr<T>(static_cast<T*>(Spare.release()));
+    return std::make_unique<T>();
+}
 
 template <class T>
 T* Lookup(const void* Handle) {
@@ -141,6 +151,9 @@ struct TDCObj : TGdiObject {
     static constexpr TObjKind KindTag = TObjKind::DC;
     TDCObj() : TGdiObject(KindTag) {}
     ~TDCObj() override;
+    // Lets go of what the DC holds and returns it to the state of a new one, keeping the
+    // storage of its saved states and clips for the next use.
+    void Clear();
     TDCState State;
     std::vector<TDCState> Saved;
     bool IsMemoryDC = true;

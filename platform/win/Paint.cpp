@@ -221,21 +221,40 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
     D.SysClip = V;
 }
 
+using TWindowDCNode = decltype(TUserState::WindowDCs)::node_type;
+
+// The bookkeeping nodes of released window DCs, reused (with their clip storage) by the next.
+std::vector<TWindowDCNode>& SpareDCNodes() {
+    static std::vector<TWindowDCNode> Spares = [] {
+        std::vector<TWindowDCNode> V;
+        V.reserve(16);
+        return V;
+    }();
+    return Spares;
+}
+
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip) {
     if (!LookupWindow(Wnd) || InjectFault(Testing::TResource::DC)) return nullptr;
     HDC DC = nullptr;
     try {
-        TWindowDC Info;
+        TWindowDCNode Node;
+        if (auto& Spares = SpareDCNodes(); !Spares.empty()) {
+            Node = std::move(Spares.back());
+            Spares.pop_back();
+        } else {
+            decltype(TUserState::WindowDCs) One;
+            Node = One.extract(One.emplace(nullptr, TWindowDC{}).first);
+        }
+        TWindowDC& Info = Node.mapped();
         Info.Wnd = Wnd;
         Info.Whole = Whole;
-        if (PaintClip) {
-            Info.HasPaintClip = true;
-            Info.PaintClip = *PaintClip;
-        }
-        auto D = std::make_unique<TDCObj>();
+        Info.HasPaintClip = PaintClip != nullptr;
+        if (PaintClip) Info.PaintClip = *PaintClip;
+        auto D = NewObject<TDCObj>();
         ComputeDC(*D, Info);
         DC = Register<HDC>(std::move(D));
-        User().WindowDCs.emplace(DC, std::move(Info));
+        Node.key() = DC;
+        User().WindowDCs.insert(std::move(Node));
         return DC;
     } catch (const std::bad_alloc&) {
         if (DC) UnregisterObject(DC);
@@ -258,7 +277,10 @@ bool ReleaseWindowDC(HWND Wnd, HDC DC) {
         Dirty = TRect{Dirty.Left + O.X, Dirty.Top + O.Y, Dirty.Right + O.X, Dirty.Bottom + O.Y};
         if (TWindow* W = LookupWindow(Wnd)) PresentWindow(TopLevelOf(*W)->Handle, Dirty);
     }
-    DCs.erase(It);
+    if (auto& Spares = SpareDCNodes(); Spares.size() < Spares.capacity())
+        Spares.push_back(DCs.extract(It));
+    else
+        DCs.erase(It);
     UnregisterObject(DC);
     return true;
 }

@@ -30,7 +30,7 @@ HDC GetDC(HWND Wnd) {
     if (detail::InjectFault(Testing::TResource::DC)) return nullptr;
     HDC DC = nullptr;
     try {
-        auto D = std::make_unique<detail::TDCObj>();
+        auto D = detail::NewObject<detail::TDCObj>();
         D->IsMemoryDC = false;  // no WindowSurface pixels: nothing to draw into
         DC = detail::Register<HDC>(std::move(D));
         TScreenDCs& S = ScreenDCs();
