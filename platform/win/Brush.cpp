@@ -28,9 +28,8 @@ void FillSolid(HDC DC, const TRect& R, COLORREF Color) {
     if (!S.Bits) return;
     const TPoint V = D->State.ViewportOrg;
     auto Clamp = [](int64_t X) { return int32_t(std::clamp<int64_t>(X, INT32_MIN, INT32_MAX)); };
-    TPixRegion Clip = D->EffectiveClip();
-    Clip.IntersectRect(TRect{Clamp(int64_t(R.Left) + V.X), Clamp(int64_t(R.Top) + V.Y), Clamp(int64_t(R.Right) + V.X),
-                             Clamp(int64_t(R.Bottom) + V.Y)});
+    const TPixRegion& Clip = D->EffectiveClip(TRect{Clamp(int64_t(R.Left) + V.X), Clamp(int64_t(R.Top) + V.Y),
+                                                    Clamp(int64_t(R.Right) + V.X), Clamp(int64_t(R.Bottom) + V.Y)});
     // 0x00BBGGRR to the store's 0xAARRGGBB, opaque.
     const uint32_t Argb = 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
     int Count = 0;

@@ -118,11 +118,24 @@ TSurfaceRef TDCObj::Surface() const {
     return S;
 }
 
-TPixRegion TDCObj::EffectiveClip() const {
-    TPixRegion R(SurfaceBounds(Surface()));
-    if (HasSysClip) R.Intersect(SysClip);
-    if (State.HasClip) R.Intersect(State.Clip);
-    return R;
+const TPixRegion& TDCObj::EffectiveClip() const {
+    return EffectiveClip(TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+}
+
+const TPixRegion& TDCObj::EffectiveClip(const TRect& Within) const {
+    const TRect S = SurfaceBounds(Surface());
+    const TRect Box{std::max(S.Left, Within.Left), std::max(S.Top, Within.Top), std::min(S.Right, Within.Right),
+                    std::min(S.Bottom, Within.Bottom)};
+    if (HasSysClip) {
+        ClipCache.SetIntersection(SysClip, Box);
+    } else {
+        ClipCache = TPixRegion(Box);
+    }
+    if (State.HasClip) {
+        ClipScratch.SetIntersection(ClipCache, State.Clip);
+        ClipCache.Swap(ClipScratch);
+    }
+    return ClipCache;
 }
 
 HBITMAP StockBitmap() {
@@ -277,7 +290,7 @@ int IntersectClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B) {
 int GetClipBox(HDC DC, TRect* R) {
     const TDCObj* D = Lookup<TDCObj>(DC);
     if (!D || !R) return ERROR;
-    const TPixRegion Clip = D->EffectiveClip();
+    const TPixRegion& Clip = D->EffectiveClip();
     if (Clip.Empty()) {
         *R = TRect{};
         return NULLREGION;
@@ -353,10 +366,12 @@ BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32
     const int64_t DX = int64_t(XSrc) + SD->State.ViewportOrg.X - DL;
     const int64_t DY = int64_t(YSrc) + SD->State.ViewportOrg.Y - DT;
 
-    TPixRegion Clip = DD->EffectiveClip();
-    Clip.IntersectRect(ClampRect(DL, DT, DL + W, DT + H));
     const TRect SB = SurfaceBounds(SS);
-    Clip.IntersectRect(ClampRect(SB.Left - DX, SB.Top - DY, SB.Right - DX, SB.Bottom - DY));
+    const TRect Dst = ClampRect(DL, DT, DL + W, DT + H);
+    const TRect Readable = ClampRect(SB.Left - DX, SB.Top - DY, SB.Right - DX, SB.Bottom - DY);
+    const TPixRegion& Clip = DD->EffectiveClip(TRect{std::max(Dst.Left, Readable.Left), std::max(Dst.Top, Readable.Top),
+                                                     std::min(Dst.Right, Readable.Right),
+                                                     std::min(Dst.Bottom, Readable.Bottom)});
     int Count = 0;
     const pixman_box32_t* Boxes = Clip.Boxes(&Count);
     if (Count == 0) return TRUE;

@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/FaultInjection.h"
@@ -77,6 +78,19 @@ public:
     void Translate(int32_t DX, int32_t DY) { pixman_region32_translate(&R, DX, DY); }
     void IntersectRect(const TRect& Rc);
     void Intersect(const TPixRegion& O) { pixman_region32_intersect(&R, &R, const_cast<pixman_region32_t*>(&O.R)); }
+    // This region becomes A ∩ B, or A ∩ Rc, reusing its own storage: neither may be this region.
+    void SetIntersection(const TPixRegion& A, const TPixRegion& B) {
+        pixman_region32_intersect(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+    }
+    void SetIntersection(const TPixRegion& A, const TRect& Rc) {
+        if (Rc.Right <= Rc.Left || Rc.Bottom <= Rc.Top) {
+            pixman_region32_clear(&R);
+            return;
+        }
+        pixman_region32_intersect_rect(&R, const_cast<pixman_region32_t*>(&A.R), Rc.Left, Rc.Top,
+                                       uint32_t(int64_t(Rc.Right) - Rc.Left), uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+    }
+    void Swap(TPixRegion& O) noexcept { std::swap(R, O.R); }
     // The rectangles in band order.
     const pixman_box32_t* Boxes(int* Count) const {
         return pixman_region32_rectangles(const_cast<pixman_region32_t*>(&R), Count);
@@ -167,8 +181,14 @@ struct TDCObj : TGdiObject {
     // its stock 1 × 1 bitmap selected still has that one pixel).
     TSurfaceRef Surface() const;
     // Everything a drawing call may touch, in device coordinates: surface bounds ∩ system
-    // clip ∩ application clip.
-    TPixRegion EffectiveClip() const;
+    // clip ∩ application clip, and ∩ Within when given. The result lives in the DC and stays
+    // valid until the next call on this DC; its storage is reused so that clipping a paint
+    // to a shaped window takes nothing from the heap.
+    const TPixRegion& EffectiveClip() const;
+    const TPixRegion& EffectiveClip(const TRect& Within) const;
+
+private:
+    mutable TPixRegion ClipCache, ClipScratch;
 };
 
 // The 1 × 1 bitmap every new memory DC starts with.

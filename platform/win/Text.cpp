@@ -101,9 +101,10 @@ struct TChar {
 };
 using TChars = std::vector<TChar>;
 
-// With Prefix, "&x" gives an underlined x, "&&" a plain '&', and a final '&' nothing.
-TChars Decode(const char* S, size_t Len, bool Prefix) {
-    TChars Out;
+// With Prefix, "&x" gives an underlined x, "&&" a plain '&', and a final '&' nothing. Out is
+// overwritten, its storage kept.
+void Decode(const char* S, size_t Len, bool Prefix, TChars& Out) {
+    Out.clear();
     Out.reserve(Len);
     bool Mark = false;
     for (size_t Pos = 0; Pos < Len;) {
@@ -115,6 +116,11 @@ TChars Decode(const char* S, size_t Len, bool Prefix) {
         Out.push_back({Cp, Mark && Cp != U'&'});
         Mark = false;
     }
+}
+
+TChars Decode(const char* S, size_t Len, bool Prefix) {
+    TChars Out;
+    Decode(S, Len, Prefix, Out);
     return Out;
 }
 
@@ -401,7 +407,9 @@ BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, 
                    std::max(Rect->Left, Rect->Right), std::max(Rect->Top, Rect->Bottom), ToPixel(D->State.BkColor));
         if (Rect && (Options & ETO_CLIPPED)) P.ClipTo(*Rect);
 
-        const TChars Chars = Decode(Text, Length, false);
+        // Under the font lock: one buffer serves every call, so drawing a line allocates nothing.
+        static TChars Chars;
+        Decode(Text, Length, false, Chars);
         int64_t Width = 0;
         if (Dx)
             for (size_t I = 0; I < Chars.size(); ++I) Width += Dx[I];
