@@ -126,6 +126,12 @@ const TPixRegion& TDCObj::EffectiveClip(const TRect& Within) const {
     const TRect S = SurfaceBounds(Surface());
     const TRect Box{std::max(S.Left, Within.Left), std::max(S.Top, Within.Top), std::min(S.Right, Within.Right),
                     std::min(S.Bottom, Within.Bottom)};
+    if (HasSysClip && !State.HasClip) {
+        // Most drawing lies within the visible part already: hand that out as it is.
+        const pixman_box32_t* E = pixman_region32_extents(const_cast<pixman_region32_t*>(SysClip.get()));
+        if (SysClip.Empty() || (Box.Left <= E->x1 && Box.Top <= E->y1 && Box.Right >= E->x2 && Box.Bottom >= E->y2))
+            return SysClip;
+    }
     if (HasSysClip) {
         ClipCache.SetIntersection(SysClip, Box);
     } else {

@@ -157,7 +157,11 @@ TEST_F(PaintAllocTest, DrawingAPaintTakesNothingFromTheHeap) {
         for (const bool Transparent : {false, true}) {
             SCOPED_TRACE(std::string(DataAware ? "TOrvixDBEdit" : "TOrvixEdit") +
                          (Transparent ? ", transparent" : ", opaque"));
-            auto* E = static_cast<OrvixEdit::TOrvixEdit*>(AddControl(DataAware, Transparent));
+            TWinControl* E = AddControl(DataAware, Transparent);
+            QIVBmpUtils::TQIVBitmap* Frame = DataAware ? static_cast<OrvixDBEdit::TOrvixDBEdit*>(E)->FrameBitmap()
+                                                       : static_cast<OrvixEdit::TOrvixEdit*>(E)->FrameBitmap();
+            const Windows::HFONT Font = DataAware ? static_cast<OrvixDBEdit::TOrvixDBEdit*>(E)->Font()->Handle()
+                                                  : static_cast<OrvixEdit::TOrvixEdit*>(E)->Font()->Handle();
             Windows::BITMAPINFO Info{};
             Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
             Info.bmiHeader.biWidth = E->Width();
@@ -173,7 +177,7 @@ TEST_F(PaintAllocTest, DrawingAPaintTakesNothingFromTheHeap) {
                           const Windows::HGDIOBJ Old = Windows::SelectObject(DC, Target);
                           const int Saved = Windows::SaveDC(DC);
                           Windows::SaveDC(DC);
-                          Windows::SelectObject(DC, E->Font()->Handle());
+                          Windows::SelectObject(DC, Font);
                           Windows::IntersectClipRect(DC, 1, 1, E->Width() - 1, E->Height() - 1);
                           const Windows::HBRUSH Brush = Windows::CreateSolidBrush(0x00336699);
                           const TRect All{0, 0, E->Width(), E->Height()};
@@ -182,7 +186,7 @@ TEST_F(PaintAllocTest, DrawingAPaintTakesNothingFromTheHeap) {
                           Windows::SetBkMode(DC, Windows::TRANSPARENT);
                           Windows::ExtTextOutA(DC, 3, 3, 0, nullptr, Text.data(), Windows::UINT(Text.size()), nullptr);
                           Windows::RestoreDC(DC, Saved);
-                          E->FrameBitmap()->DrawTo(DC, 0, 0);
+                          Frame->DrawTo(DC, 0, 0);
                           Windows::SelectObject(DC, Old);
                           Windows::DeleteDC(DC);
                       }),
