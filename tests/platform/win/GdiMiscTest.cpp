@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Kernel.h"
@@ -141,6 +143,74 @@ TEST(Brush, FillRectHonoursViewportClipAndBrushKinds) {
     DeleteDC(DC);
     DeleteObject(Bmp);
     EXPECT_EQ(Testing::LiveGdiObjects(), Live);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+
+// The handle table under churn: regions and (recycled) brushes made and deleted in a random
+// order, the table growing past its first size and closing the gaps deletions leave. Every
+// live handle still finds its own object, every deleted one is unknown, and no value returns.
+TEST(Handles, LiveHandlesResolveDeletedOnesAreUnknownAndNoValueReturns) {
+    const size_t Live0 = Testing::LiveGdiObjects();
+    struct TEntry {
+        HGDIOBJ H;
+        int32_t Id;
+        bool Region;
+    };
+    std::vector<TEntry> Live, Dead;
+    std::set<uintptr_t> Issued;
+    uint32_t Seed = 12345;
+    auto Next = [&] { return Seed = Seed * 1103515245u + 12345u, Seed >> 8; };
+    BITMAPINFO Info{};
+    Info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* Bits = nullptr;
+    HBITMAP Bmp = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    HDC DC = CreateCompatibleDC(nullptr);
+    SelectObject(DC, Bmp);
+    // What the object behind E says it is: a region's box or a brush's fill colour.
+    auto Says = [&](const TEntry& E) -> int32_t {
+        if (E.Region) {
+            TRect R{};
+            return GetRgnBox(reinterpret_cast<HRGN>(E.H), &R) == ERROR ? -1 : R.Left;
+        }
+        static_cast<uint32_t*>(Bits)[0] = 0;
+        const TRect One{0, 0, 1, 1};
+        FillRect(DC, &One, reinterpret_cast<HBRUSH>(E.H));
+        const uint32_t P = static_cast<uint32_t*>(Bits)[0];  // 0xAARRGGBB of 0x00BBGGRR
+        return int32_t((P >> 16 & 0xFF) | (P & 0xFF00) | (P & 0xFF) << 16);
+    };
+    auto CheckLive = [&] {
+        for (const TEntry& E : Live) ASSERT_EQ(Says(E), E.Id) << (E.Region ? "region" : "brush");
+    };
+    for (int32_t Step = 0; Step < 6000; ++Step) {
+        const bool Grow = Step < 3000 ? Next() % 4 != 0 : Next() % 4 == 0;
+        if (Grow || Live.empty()) {
+            const int32_t Id = 1 + Step % 30000;
+            const bool Region = Next() % 2 == 0;
+            HGDIOBJ H = Region ? HGDIOBJ(CreateRectRgn(Id, 0, Id + 1, 1))
+                               : HGDIOBJ(CreateSolidBrush(COLORREF(Id)));
+            ASSERT_NE(H, nullptr);
+            ASSERT_TRUE(Issued.insert(reinterpret_cast<uintptr_t>(H)).second) << "a handle value came back";
+            Live.push_back({H, Id, Region});
+        } else {
+            const size_t I = Next() % Live.size();
+            ASSERT_TRUE(DeleteObject(Live[I].H));
+            Dead.push_back(Live[I]);
+            Live[I] = Live.back();
+            Live.pop_back();
+        }
+        if (Step % 500 == 499) CheckLive();
+    }
+    EXPECT_GT(Issued.size(), 2000u) << "the table grew well past its first size";
+    for (const TEntry& E : Dead) ASSERT_FALSE(DeleteObject(E.H)) << "a deleted handle is unknown";
+    for (const TEntry& E : Live) ASSERT_TRUE(DeleteObject(E.H));
+    DeleteDC(DC);
+    DeleteObject(Bmp);
+    EXPECT_EQ(Testing::LiveGdiObjects(), Live0);
 }
 
 }  // namespace
