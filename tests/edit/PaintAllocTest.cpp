@@ -41,7 +41,7 @@ long TraceLimit() {
 
 // Counts one allocation while counting is on and names its caller on stderr, so that a
 // failure says where the allocation came from.
-void Note() {
+[[maybe_unused]] void Note() {
     if (!Counting.load(std::memory_order_relaxed) || InTrace) return;
     InTrace = true;
     if (Allocations.fetch_add(1) < TraceLimit() && Tracing) {
