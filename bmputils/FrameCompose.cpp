@@ -45,22 +45,7 @@ int32_t TFrameComposer::TopLayer(int32_t X, int32_t Y) const {
     return S->Layer;
 }
 
-void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
-                             int32_t Count) {
-    if (!Bitmap || Bitmap->isEmpty()) return;
-    const int32_t W = Bitmap->Width, H = Bitmap->Height;
-
-    // The fills, clipped as FillRect clips them.
-    Rects.clear();
-    for (int32_t L = 0; L < Count; ++L) {
-        if (!Layers[L].Records) continue;
-        for (const TRect& R : Layers[L].Records->Rects) {
-            const int32_t X0 = std::max(R.Left, 0), X1 = std::min(R.Right, W);
-            const int32_t Y0 = std::max(R.Top, 0), Y1 = std::min(R.Bottom, H);
-            if (X0 < X1 && Y0 < Y1) Rects.push_back({X0, Y0, X1, Y1, L});
-        }
-    }
-
+void TFrameComposer::BuildBands(int32_t W, int32_t H) {
     // Bands between consecutive row edges; neighbours with the same spans become one band.
     RowEdges.clear();
     RowEdges.push_back(0);
@@ -112,6 +97,28 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
         }
         Bands.push_back({Ya, Yb, First, N});
     }
+    BandRects = Rects;
+    BandW = W;
+    BandH = H;
+}
+
+void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
+                             int32_t Count) {
+    if (!Bitmap || Bitmap->isEmpty()) return;
+    const int32_t W = Bitmap->Width, H = Bitmap->Height;
+
+    // The fills, clipped as FillRect clips them.
+    Rects.clear();
+    for (int32_t L = 0; L < Count; ++L) {
+        if (!Layers[L].Records) continue;
+        for (const TRect& R : Layers[L].Records->Rects) {
+            const int32_t X0 = std::max(R.Left, 0), X1 = std::min(R.Right, W);
+            const int32_t Y0 = std::max(R.Top, 0), Y1 = std::min(R.Bottom, H);
+            if (X0 < X1 && Y0 < Y1) Rects.push_back({X0, Y0, X1, Y1, L});
+        }
+    }
+
+    if (W != BandW || H != BandH || Rects != BandRects) BuildBands(W, H);
 
     // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.

@@ -187,10 +187,16 @@ private:
     struct TLayerRect {
         int32_t X0, Y0, X1, Y1;
         int32_t Layer;
+        friend bool operator==(const TLayerRect&, const TLayerRect&) = default;
     };
     int32_t TopLayer(int32_t X, int32_t Y) const;
+    void BuildBands(int32_t W, int32_t H);
 
     std::vector<TLayerRect> Rects;
+    // The fills and size the bands were last resolved for: a repaint of unchanged geometry
+    // reuses them.
+    std::vector<TLayerRect> BandRects;
+    int32_t BandW = -1, BandH = -1;
     std::vector<int32_t> RowEdges;
     std::vector<int32_t> ColEdges;
     std::vector<int32_t> Covering;

@@ -62,12 +62,17 @@ void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
     Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
     Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
     if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
-    std::vector<TFrameLayer> Layers;
-    if (S > 0) Layers.push_back({&Shadow, RandomColour(Rng), C.Runs});
-    if (B > 0) Layers.push_back({&Outer, RandomColour(Rng), C.Runs});
-    Layers.push_back({&Face, RandomColour(Rng), C.Runs});
-    const TArgb Back = RandomColour(Rng);
-    EXPECT_TRUE(SamePixels(Composer, W, H, C.Opaque ? &Back : nullptr, Layers, Rng)) << C.Describe();
+    // Twice: the second paint of one geometry, in other colours and the other background,
+    // reuses what the first resolved.
+    for (const bool Opaque : {C.Opaque, !C.Opaque}) {
+        std::vector<TFrameLayer> Layers;
+        if (S > 0) Layers.push_back({&Shadow, RandomColour(Rng), C.Runs});
+        if (B > 0) Layers.push_back({&Outer, RandomColour(Rng), C.Runs});
+        Layers.push_back({&Face, RandomColour(Rng), C.Runs});
+        const TArgb Back = RandomColour(Rng);
+        EXPECT_TRUE(SamePixels(Composer, W, H, Opaque ? &Back : nullptr, Layers, Rng))
+            << C.Describe() << (Opaque == C.Opaque ? "" : ", repainted the other way");
+    }
 }
 
 TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
