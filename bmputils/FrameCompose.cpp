@@ -3,6 +3,7 @@
 // that ends on top, and only that layer's colour is stored; the runs are blended afterwards
 // wherever no later fill would have covered them.
 #include <algorithm>
+#include <cstring>
 
 #include "bmputils/QIVBmpUtils_p.h"
 
@@ -102,6 +103,48 @@ void TFrameComposer::BuildBands(int32_t W, int32_t H) {
     BandH = H;
 }
 
+bool TFrameComposer::SameRuns(const TFrameLayer* Layers, int32_t Count) const {
+    if (RunLayerSizes.size() != size_t(Count) || std::memcmp(RunAlphas, AlphaValues, sizeof RunAlphas) != 0)
+        return false;
+    auto At = RunPoints.begin();
+    for (int32_t L = 0; L < Count; ++L) {
+        const bool Drawn = Layers[L].Records && Layers[L].Runs;
+        const size_t N = Drawn ? Layers[L].Records->Points.size() : 0;
+        if (RunLayerSizes[size_t(L)] != N) return false;
+        if (N && !std::equal(Layers[L].Records->Points.begin(), Layers[L].Records->Points.end(), At)) return false;
+        At += ptrdiff_t(N);
+    }
+    return true;
+}
+
+// The runs in drawing order; a pixel a later layer's fill covers would have been
+// overwritten, so it is left out.
+void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
+    RunPixels.clear();
+    RunPoints.clear();
+    RunLayerSizes.assign(size_t(Count), 0);
+    std::memcpy(RunAlphas, AlphaValues, sizeof RunAlphas);
+    for (int32_t L = 0; L < Count; ++L) {
+        if (!Layers[L].Records || !Layers[L].Runs) continue;
+        const std::vector<TAAPoint>& Points = Layers[L].Records->Points;
+        RunLayerSizes[size_t(L)] = Points.size();
+        RunPoints.insert(RunPoints.end(), Points.begin(), Points.end());
+        const bool Last = L == Count - 1;
+        for (const TAAPoint& P : Points) {
+            if (P.Depth < 0) continue;
+            const int32_t Depth = P.Depth > MaxDepth ? MaxDepth : P.Depth;
+            int32_t DX, DY;
+            Step(P.Direction, DX, DY);
+            for (int32_t I = 0; I <= Depth; ++I) {
+                const int64_t X = int64_t(P.X) + I * DX, Y = int64_t(P.Y) + I * DY;
+                if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
+                if (!Last && TopLayer(int32_t(X), int32_t(Y)) > L) continue;
+                RunPixels.push_back({ptrdiff_t(Y) * W + ptrdiff_t(X), L, RunAlphas[Depth][I]});
+            }
+        }
+    }
+}
+
 void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
                              int32_t Count) {
     if (!Bitmap || Bitmap->isEmpty()) return;
@@ -118,7 +161,8 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
         }
     }
 
-    if (W != BandW || H != BandH || Rects != BandRects) BuildBands(W, H);
+    const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
+    if (Rebuilt) BuildBands(W, H);
 
     // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.
@@ -166,26 +210,11 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
         }
     }
 
-    // The runs in drawing order; a pixel a later layer's fill covers would have been
-    // overwritten, so it is skipped.
-    for (int32_t L = 0; L < Count; ++L) {
-        if (!Layers[L].Records || !Layers[L].Runs) continue;
-        const bool Last = L == Count - 1;
-        for (const TAAPoint& P : Layers[L].Records->Points) {
-            if (P.Depth < 0) continue;
-            const int32_t Depth = P.Depth > MaxDepth ? MaxDepth : P.Depth;
-            int32_t DX, DY;
-            Step(P.Direction, DX, DY);
-            for (int32_t I = 0; I <= Depth; ++I) {
-                const int64_t X = int64_t(P.X) + I * DX, Y = int64_t(P.Y) + I * DY;
-                if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
-                if (!Last && TopLayer(int32_t(X), int32_t(Y)) > L) continue;
-                TArgb C = Layers[L].Color;
-                setAlpha(C, AlphaValues[Depth][I]);
-                BlendPixel(C, Bits + ptrdiff_t(Y) * W + X);
-            }
-        }
-    }
+    if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
+    // setAlpha's replacement of the top byte, inline: the call through the library's export
+    // table cost more than the blend.
+    for (const TRunPixel& P : RunPixels)
+        BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24), Bits + P.Offset);
 }
 
 }  // namespace QIVBmpUtils

@@ -189,8 +189,15 @@ private:
         int32_t Layer;
         friend bool operator==(const TLayerRect&, const TLayerRect&) = default;
     };
+    struct TRunPixel {
+        ptrdiff_t Offset;
+        int32_t Layer;
+        uint8_t Alpha;
+    };
     int32_t TopLayer(int32_t X, int32_t Y) const;
     void BuildBands(int32_t W, int32_t H);
+    bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
+    void BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
 
     std::vector<TLayerRect> Rects;
     // The fills and size the bands were last resolved for: a repaint of unchanged geometry
@@ -202,6 +209,12 @@ private:
     std::vector<int32_t> Covering;
     std::vector<TSpan> Spans;
     std::vector<TBand> Bands;
+    // The run pixels no later fill covers, in drawing order, and the runs and alpha table
+    // they were found for.
+    std::vector<TRunPixel> RunPixels;
+    std::vector<TAAPoint> RunPoints;
+    std::vector<size_t> RunLayerSizes;
+    uint8_t RunAlphas[6][6] = {};
 };
 
 // A graphic whose protected drawing the surface may call; nothing creates one.
