@@ -1,7 +1,8 @@
 // The bitmap utilities against the libraries a user would otherwise pick, in one run.
 //
 // Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · blended fill
-// (FillRectT vs pixman solid OVER) · row kernels per variant · a control's frame paint ·
+// (FillRectT vs pixman solid OVER) · row kernels per variant · a control's frame paint, layered
+// and in one pass ·
 // a control's geometry rebuild · the ratio table printed after the run · main.
 //
 // By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
@@ -178,6 +179,27 @@ void PaintFrame(benchmark::State& St, TSize S) {
     SetBytes(St, S);
 }
 
+// The same frame composed one pass per layer (the layered reference) or in one pass; a
+// transparent frame is composed over what the surface holds (the parent's paint, not timed).
+void ComposeFrame(benchmark::State& St, TSize S, bool OnePass, bool Opaque) {
+    auto B = Surface(S);
+    TFrame F;
+    F.Build(*B, 10);
+    B->Clear(0xFF204060u);
+    const TFrameLayer Layers[] = {{&F.Shadow, 0xFF808080u, true}, {&F.Outer, 0xFF3C7FB1u, true}, {&F.Face, 0xFFFFFFFFu, true}};
+    const TArgb Back = 0xFFF0F0F0u;
+    TFrameComposer Composer;
+    for (auto _ : St) {
+        if (OnePass)
+            Composer.Compose(B.get(), Opaque ? &Back : nullptr, Layers, 3);
+        else
+            TFrameComposer::ComposeLayered(B.get(), Opaque ? &Back : nullptr, Layers, 3);
+        benchmark::ClobberMemory();
+    }
+    St.SetItemsProcessed(int64_t(St.iterations()));
+    SetBytes(St, S);
+}
+
 void RebuildGeometry(benchmark::State& St, TSize S, int32_t CR) {
     auto B = Surface(S);
     TFrame F;
@@ -242,6 +264,10 @@ void PrintRatios(const std::map<std::string, double>& Ns) {
         {"Fill/Clear", "Fill/memset"},       {"Fill/FillRect", "Fill/memset"},
         {"Fill/Clear", "Fill/pixman_fill"},  {"Fill/FillRect", "Fill/pixman_fill"},
         {"Blend/FillRectT", "Blend/pixman_over"},
+        {"Frame/OnePass/opaque", "Frame/Layered/opaque"},
+        {"Frame/OnePass/transparent", "Frame/Layered/transparent"},
+        {"Frame/OnePass/opaque", "Fill/memset"},
+        {"Frame/OnePass/transparent", "Fill/memset"},
     };
     auto Find = [&](const std::string& Name) { return Ns.count(Name) ? Ns.at(Name) : -1.0; };
     std::printf("\nbmputils kernels: %s (medians of real time)\n\n", detail::Kernels().Name);
@@ -300,6 +326,12 @@ void Register() {
             benchmark::RegisterBenchmark(("Kernel/Blend" + T).c_str(), KernelBlend, K, S);
         }
     for (TSize S : Sizes) benchmark::RegisterBenchmark(("Control/Paint" + std::string("/") + Tag(S)).c_str(), PaintFrame, S);
+    for (const char* Mode : {"opaque", "transparent"})
+        for (bool OnePass : {false, true})
+            for (TSize S : Sizes)
+                benchmark::RegisterBenchmark(
+                    ("Frame/" + std::string(OnePass ? "OnePass/" : "Layered/") + Mode + "/" + Tag(S)).c_str(),
+                    ComposeFrame, S, OnePass, std::string(Mode) == "opaque");
     for (int32_t CR : {4, 10, 20})
         for (TSize S : Sizes)
             benchmark::RegisterBenchmark(("Control/Rebuild/CR" + std::to_string(CR) + "/" + Tag(S)).c_str(),

@@ -154,6 +154,69 @@ private:
     void Rotate(bool Clockwise);
 };
 
+// ---- frame composition ----
+// One shape of a frame: its fills and, when Runs is set, its anti-aliasing runs, in Color.
+struct TFrameLayer {
+    const TAARecords* Records;
+    TArgb Color;
+    bool Runs;
+};
+
+// Composes layers over a surface with the pixels of drawing them one after another (an
+// optional Clear, then each layer's DrawFill and DrawAA in order), storing each pixel about
+// once: per band of rows it resolves which fill ends on top, fills only that, then blends the
+// runs no later fill covers. Keeps its working storage from one call to the next.
+class TFrameComposer {
+public:
+    // Background null: pixels no fill covers keep what the surface holds.
+    void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
+
+    // The layered drawing the composition must equal, pixel for pixel.
+    static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
+                               int32_t Count);
+
+private:
+    struct TSpan {
+        int32_t X0, X1;
+        int32_t Layer;  // -1: no fill
+    };
+    struct TBand {
+        int32_t Y0, Y1;
+        uint32_t First, Count;  // its spans in Spans, left to right, covering the whole width
+    };
+    struct TLayerRect {
+        int32_t X0, Y0, X1, Y1;
+        int32_t Layer;
+        friend bool operator==(const TLayerRect&, const TLayerRect&) = default;
+    };
+    struct TRunPixel {
+        ptrdiff_t Offset;
+        int32_t Layer;
+        uint8_t Alpha;
+    };
+    int32_t TopLayer(int32_t X, int32_t Y) const;
+    void BuildBands(int32_t W, int32_t H);
+    bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
+    void BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
+
+    std::vector<TLayerRect> Rects;
+    // The fills and size the bands were last resolved for: a repaint of unchanged geometry
+    // reuses them.
+    std::vector<TLayerRect> BandRects;
+    int32_t BandW = -1, BandH = -1;
+    std::vector<int32_t> RowEdges;
+    std::vector<int32_t> ColEdges;
+    std::vector<int32_t> Covering;
+    std::vector<TSpan> Spans;
+    std::vector<TBand> Bands;
+    // The run pixels no later fill covers, in drawing order, and the runs and alpha table
+    // they were found for.
+    std::vector<TRunPixel> RunPixels;
+    std::vector<TAAPoint> RunPoints;
+    std::vector<size_t> RunLayerSizes;
+    uint8_t RunAlphas[6][6] = {};
+};
+
 // A graphic whose protected drawing the surface may call; nothing creates one.
 class TGraphicClass : public Vcl::TGraphic {
     VCL_CLASS(TGraphicClass)

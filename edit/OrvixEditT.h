@@ -209,10 +209,23 @@ public:
                                       : FProperties->MouseAway();
         // The native edit paints the text area's background in this colour.
         this->SetColor(FCurrentState->Color());
-        doDrawBackground();
-        doDrawShadow();
-        doDrawBorder();
+        doComposeFrame();
         FFrameBitmap->DrawTo(Canvas->Handle(), 0, 0);
+    }
+
+    // The pixels of doDrawBackground, doDrawShadow and doDrawBorder in turn, each stored once:
+    // only the parent's paint, when transparent, goes first as a pass of its own.
+    void doComposeFrame() {
+        using QIVBmpUtils::ToArgb;
+        if (FTransparent) doDrawBackground();
+        const bool Runs = FAntialiasMode != AMNone;
+        QIVBmpUtils::TFrameLayer Layers[3];
+        int32_t N = 0;
+        if (FShadowSize != 0) Layers[N++] = {FShadowRecords.get(), ToArgb(FCurrentState->Shadow(), 255), Runs};
+        if (FBorderSize > 0) Layers[N++] = {FBorderRecords.get(), ToArgb(FCurrentState->Border(), 255), Runs};
+        Layers[N++] = {FFaceRecords.get(), ToArgb(FCurrentState->Color(), 255), Runs};
+        const QIVBmpUtils::TArgb Back = ToArgb(FBackColor, 255);
+        FComposer.Compose(FFrameBitmap.get(), FTransparent ? nullptr : &Back, Layers, N);
     }
 
     void doDrawBackground() {
@@ -343,6 +356,7 @@ private:
     Vcl::TColor FBackColor;
     uint8_t FBorderSize;
     std::unique_ptr<QIVBmpUtils::TQIVBitmap> FFrameBitmap;
+    QIVBmpUtils::TFrameComposer FComposer;
     uint8_t FCornerRound;
     std::unique_ptr<TEditCorners> FCorners;
     TEditProperty* FCurrentState = nullptr;  // borrowed: one of the four in FProperties

@@ -214,6 +214,44 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
     }
 }
 
+// The paint composes in one pass what its three drawing steps draw one after another, for
+// both backgrounds, every geometry the setters allow and a repaint in another state.
+TEST_F(OrvixPaintTest, TheOnePassFrameIsTheThreeDrawingSteps) {
+    const struct {
+        int32_t B, S, CR;
+        bool Transparent, Runs, TopRight;
+    } Cases[] = {{1, 1, 10, true, true, true},  {1, 1, 10, false, true, true}, {0, 0, 0, false, false, true},
+                 {6, 5, 24, true, true, false}, {3, 0, 255, false, true, false}, {0, 4, 7, true, false, true}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(testing::Message() << "B" << K.B << " S" << K.S << " CR" << K.CR << " transparent "
+                                        << K.Transparent << " runs " << K.Runs);
+        TCountingEdit* E = AddEdit({30, 50, 230, 110});
+        E->SetBorderSize(uint8_t(K.B));
+        E->SetShadowSize(uint8_t(K.S));
+        E->SetCornerRound(uint8_t(K.CR));
+        E->Corners()->SetTopRight(K.TopRight);
+        E->SetAntialiasMode(K.Runs ? OrvixEdit::AMShape : OrvixEdit::AMNone);
+        E->SetBackColor(clYellow);
+        E->SetTransparent(K.Transparent);
+        Application->ProcessMessages();
+        TQIVBitmap* Surface = E->FrameBitmap();
+        const size_t N = size_t(Surface->Width) * size_t(Surface->Height);
+        TBitmap Target(200, 60);
+        for (const bool Focused : {false, true}) {
+            // Different leftovers each way: every pixel is painted again, by the parent or the frame.
+            std::fill(Surface->Bits, Surface->Bits + N, 0xFFFF00FFu);
+            E->doDrawEdit(Target.Canvas(), false, Focused, false, false, false, false, false);
+            const std::vector<TArgb> OnePass(Surface->Bits, Surface->Bits + N);
+            std::fill(Surface->Bits, Surface->Bits + N, 0xFF0000FFu);
+            E->doDrawBackground();
+            E->doDrawShadow();
+            E->doDrawBorder();
+            EXPECT_TRUE(std::equal(OnePass.begin(), OnePass.end(), Surface->Bits)) << "focused " << Focused;
+        }
+        delete E;
+    }
+}
+
 // The triple a paint uses: disabled before focused before mouse over before mouse away, and
 // the control's Color follows the chosen face.
 TEST_F(OrvixPaintTest, ThePaintPicksDisabledThenFocusedThenMouseOverThenMouseAway) {

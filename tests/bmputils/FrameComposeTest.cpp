@@ -1,0 +1,143 @@
+// The one-pass frame composition against the layered drawing it replaces: every pixel equal.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmputils/QIVBmpUtils.h"
+
+namespace {
+
+using namespace QIVBmpUtils;
+
+// A surface filled with noise, standing for whatever the parent painted into it.
+void Noise(TQIVBitmap& B, std::mt19937& Rng) {
+    for (int32_t I = 0; I < B.Width * B.Height; ++I) B.Bits[I] = TArgb(Rng());
+}
+
+// Composes both ways over the same start and reports the first pixel that differs.
+::testing::AssertionResult SamePixels(TFrameComposer& Composer, int32_t W, int32_t H, const TArgb* Background,
+                                      const std::vector<TFrameLayer>& Layers, std::mt19937& Rng) {
+    TQIVBitmap Layered(W, H), OnePass(W, H);
+    Noise(Layered, Rng);
+    std::copy(Layered.Bits, Layered.Bits + ptrdiff_t(W) * H, OnePass.Bits);
+    TFrameComposer::ComposeLayered(&Layered, Background, Layers.data(), int32_t(Layers.size()));
+    Composer.Compose(&OnePass, Background, Layers.data(), int32_t(Layers.size()));
+    for (int32_t Y = 0; Y < H; ++Y)
+        for (int32_t X = 0; X < W; ++X)
+            if (Layered.getPixel(X, Y) != OnePass.getPixel(X, Y)) {
+                std::ostringstream S;
+                S << std::hex << "pixel (" << std::dec << X << ", " << Y << ") layered 0x" << std::hex
+                  << Layered.getPixel(X, Y) << " one-pass 0x" << OnePass.getPixel(X, Y);
+                return ::testing::AssertionFailure() << S.str();
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// Colours drawn from a small palette half of the time, so neighbouring layers and the
+// background often share one and the spans of equal colour are merged.
+TArgb RandomColour(std::mt19937& Rng) {
+    static const TArgb Palette[] = {0xFFFFFFFFu, 0xFF000000u, 0xFF3C7FB1u, 0xFF808080u};
+    return Rng() % 2 ? Palette[Rng() % 4] : TArgb(Rng());
+}
+
+struct TCase {
+    int32_t W, H, B, S, CR;
+    bool TL, TR, BL, BR, Runs, Opaque;
+    std::string Describe() const {
+        std::ostringstream O;
+        O << W << "x" << H << " B" << B << " S" << S << " CR" << CR << " corners " << TL << TR << BL << BR << " runs "
+          << Runs << (Opaque ? " opaque" : " transparent");
+        return O.str();
+    }
+};
+
+// The edit control's three shapes for one geometry, in its drawing order.
+void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
+    TQIVBitmap Probe(1, 1);
+    TAARecords Outer, Face, Shadow;
+    const int32_t W = C.W, H = C.H, B = C.B, S = C.S;
+    Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
+    Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
+    if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
+    // Twice: the second paint of one geometry, in other colours and the other background,
+    // reuses what the first resolved.
+    for (const bool Opaque : {C.Opaque, !C.Opaque}) {
+        std::vector<TFrameLayer> Layers;
+        if (S > 0) Layers.push_back({&Shadow, RandomColour(Rng), C.Runs});
+        if (B > 0) Layers.push_back({&Outer, RandomColour(Rng), C.Runs});
+        Layers.push_back({&Face, RandomColour(Rng), C.Runs});
+        const TArgb Back = RandomColour(Rng);
+        EXPECT_TRUE(SamePixels(Composer, W, H, Opaque ? &Back : nullptr, Layers, Rng))
+            << C.Describe() << (Opaque == C.Opaque ? "" : ", repainted the other way");
+    }
+}
+
+TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
+    std::mt19937 Rng(12345);
+    TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
+    auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
+    std::vector<TCase> Cases;
+    for (int I = 0; I < 3000; ++I) {
+        TCase C;
+        C.W = Pick(1, 48);
+        C.H = Pick(1, 32);
+        const int32_t Half = std::min(C.W, C.H) / 2;
+        // Mostly within the control's clamp to half the smaller side, sometimes beyond it.
+        C.B = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
+        C.S = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
+        C.CR = Rng() % 10 ? Pick(0, 30) : Pick(0, 255);
+        const uint32_t Corners = Rng();
+        C.TL = Corners & 1, C.TR = Corners & 2, C.BL = Corners & 4, C.BR = Corners & 8;
+        C.Runs = Rng() % 4 != 0;
+        C.Opaque = Rng() % 2;
+        Cases.push_back(C);
+    }
+    for (TCase C : {TCase{121, 21, 1, 1, 10, true, true, true, true, true, true},
+                    TCase{400, 40, 3, 2, 20, true, false, true, true, true, false},
+                    TCase{640, 480, 5, 4, 255, true, true, false, true, true, true},
+                    TCase{1920, 1080, 1, 1, 10, true, true, true, true, true, false},
+                    TCase{1920, 1080, 2, 0, 6, false, true, true, false, false, true}})
+        Cases.push_back(C);
+    for (const TCase& C : Cases) {
+        CheckFrame(Composer, C, Rng);
+        if (HasFailure()) break;  // the first case that differs says enough
+    }
+}
+
+// Any lists, not only the region builder's: overlapping, inverted and off-surface rectangles,
+// runs of every direction and depth, layers without runs or without records.
+TEST(FrameComposeTest, ArbitraryRecordsEqualTheLayeredDrawing) {
+    std::mt19937 Rng(777);
+    TFrameComposer Composer;
+    auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
+    for (int I = 0; I < 2000 && !HasFailure(); ++I) {
+        const int32_t W = Pick(1, 24), H = Pick(1, 24);
+        std::vector<TAARecords> Records(size_t(Pick(1, 4)));
+        std::vector<TFrameLayer> Layers;
+        for (TAARecords& R : Records) {
+            for (int32_t N = Pick(0, 5); N > 0; --N) {
+                const int32_t L = Pick(-4, W + 2), T = Pick(-4, H + 2);
+                R.AddRect(TRect{L, T, L + Pick(-2, W + 4), T + Pick(-2, H + 4)});
+            }
+            for (int32_t N = Pick(0, 8); N > 0; --N)
+                R.AddPoint(Pick(-3, W + 3), Pick(-3, H + 3), Pick(-1, 7), TAADirection(Pick(0, 3)));
+            Layers.push_back({Rng() % 8 ? &R : nullptr, RandomColour(Rng), Rng() % 4 != 0});
+        }
+        if (Rng() % 50 == 0) Records.front().AddPoint(INT32_MAX, INT32_MIN, 5, adLeft);
+        const TArgb Back = RandomColour(Rng);
+        EXPECT_TRUE(SamePixels(Composer, W, H, Rng() % 2 ? &Back : nullptr, Layers, Rng)) << "case " << I;
+    }
+}
+
+TEST(FrameComposeTest, NoLayersLeavesTheSurfaceOrClearsIt) {
+    std::mt19937 Rng(1);
+    TFrameComposer Composer;
+    const TArgb Back = 0xFF102030u;
+    EXPECT_TRUE(SamePixels(Composer, 7, 5, nullptr, {}, Rng));
+    EXPECT_TRUE(SamePixels(Composer, 7, 5, &Back, {}, Rng));
+}
+
+}  // namespace
