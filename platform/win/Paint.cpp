@@ -29,6 +29,11 @@ TRect Bounds(const TPixRegion& R) {
     return TRect{E->x1, E->y1, E->x2, E->y2};
 }
 
+// Windows outside an area's bounds are untouched by it: no need to visit them.
+bool Overlaps(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
 bool IncludesChildren(const TWindow& W, TChildren Mode) {
     return Mode == TChildren::All || (Mode == TChildren::Default && !(W.Style & WS_CLIPCHILDREN));
 }
@@ -70,9 +75,10 @@ void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame
     if (!IncludesChildren(W, Children)) return;
     // A child's frame under the area repaints with it: the parent may paint over it.
     const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
+    const TRect CB = Bounds(C);
     for (HWND Ch : W.Children) {
         TWindow* CW = LookupWindow(Ch);
-        if (!CW || !(CW->Style & WS_VISIBLE)) continue;
+        if (!CW || !(CW->Style & WS_VISIBLE) || !Overlaps(CB, CW->Rect)) continue;
         TPixRegion CA = C;
         CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
         InvalidateArea(*CW, &CA, Erase, TFrame::IfReached, Next);

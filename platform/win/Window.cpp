@@ -102,6 +102,27 @@ TPixRegion ShapeInParent(const TWindow& W) {
     return ShapeAt(W, TPoint{W.Rect.Left, W.Rect.Top});
 }
 
+namespace {
+
+TRect Extents(const TPixRegion& R) {
+    if (R.Empty()) return TRect{};
+    const pixman_box32_t* E = pixman_region32_extents(const_cast<pixman_region32_t*>(R.get()));
+    return TRect{E->x1, E->y1, E->x2, E->y2};
+}
+
+bool Overlap(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Takes the shape of W (top-left corner at O) out of R; only windows over R's extents cost a
+// region operation, so clipping against many siblings stays cheap.
+void CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
+    if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return;
+    Subtract(R, ShapeAt(W, O));
+}
+
+}  // namespace
+
 TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     if (!IsVisibleChain(W)) return TPixRegion();
     const TPoint O = OriginInTopLevel(W);
@@ -110,10 +131,14 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     TPoint CO = O;
     while (const TWindow* P = LookupWindow(C->Parent)) {
         const TPoint PClient{CO.X - C->Rect.Left, CO.Y - C->Rect.Top};  // P's client origin
+        TRect RB = Extents(R);
         for (HWND S : P->Children) {
             if (S == C->Handle) break;
-            if (const TWindow* SW = LookupWindow(S); SW && (SW->Style & WS_VISIBLE))
-                Subtract(R, ShapeAt(*SW, TPoint{PClient.X + SW->Rect.Left, PClient.Y + SW->Rect.Top}));
+            if (R.Empty()) break;
+            if (const TWindow* SW = LookupWindow(S); SW && (SW->Style & WS_VISIBLE)) {
+                CutShape(R, RB, *SW, TPoint{PClient.X + SW->Rect.Left, PClient.Y + SW->Rect.Top});
+                RB = Extents(R);
+            }
         }
         R.IntersectRect(TRect{PClient.X, PClient.Y, PClient.X + P->Client.Width(), PClient.Y + P->Client.Height()});
         R.Intersect(ShapeAt(*P, TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top}));
@@ -122,9 +147,10 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     }
     if (ClipChildren) {
         const TPoint Client{O.X + W.Client.Left, O.Y + W.Client.Top};
+        const TRect RB = Extents(R);
         for (HWND Ch : W.Children)
             if (const TWindow* CW = LookupWindow(Ch); CW && (CW->Style & WS_VISIBLE))
-                Subtract(R, ShapeAt(*CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top}));
+                CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
     return R;
 }
