@@ -36,9 +36,8 @@ void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
         const TPoint C = ScreenClientOrigin(W);
         const TPoint InClient{P.X - C.X, P.Y - C.Y};
         if (InClient.X >= 0 && InClient.Y >= 0 && InClient.X < W.Client.Width() && InClient.Y < W.Client.Height())
-            for (HWND Ch : W.Children) {
-                const TWindow* CW = LookupWindow(Ch);
-                if (CW && InRect(CW->Rect, InClient) && Contains(ShapeInParent(*CW), InClient))
+            for (const TWindow* CW : ChildWindowsOf(W)) {
+                if (InRect(CW->Rect, InClient) && Contains(ShapeInParent(*CW), InClient))
                     Candidates(*CW, P, Out);
             }
     }

@@ -39,11 +39,9 @@ bool IncludesChildren(const TWindow& W, TChildren Mode) {
 }
 
 // Pre-order: a window before its children, children topmost first.
-void CollectTree(HWND H, std::vector<HWND>& Out) {
-    TWindow* W = LookupWindow(H);
-    if (!W) return;
-    Out.push_back(H);
-    for (HWND C : W->Children) CollectTree(C, Out);
+void CollectTree(const TWindow& W, std::vector<HWND>& Out) {
+    Out.push_back(W.Handle);
+    for (const TWindow* C : ChildWindowsOf(W)) CollectTree(*C, Out);
 }
 
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip);
@@ -76,9 +74,8 @@ void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame
     // A child's frame under the area repaints with it: the parent may paint over it.
     const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
     const TRect CB = Bounds(C);
-    for (HWND Ch : W.Children) {
-        TWindow* CW = LookupWindow(Ch);
-        if (!CW || !(CW->Style & WS_VISIBLE) || !Overlaps(CB, CW->Rect)) continue;
+    for (TWindow* CW : ChildWindowsOf(W)) {
+        if (!(CW->Style & WS_VISIBLE) || !Overlaps(CB, CW->Rect)) continue;
         TPixRegion CA = C;
         CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
         InvalidateArea(*CW, &CA, Erase, TFrame::IfReached, Next);
@@ -151,8 +148,10 @@ void SendErase(HWND H) {
 // the frame and the background.
 void PaintNow(HWND H, bool Children, bool Full) {
     std::vector<HWND> Order;
-    if (Children)
-        CollectTree(H, Order);
+    if (!Children)
+        Order.push_back(H);
+    else if (const TWindow* W = LookupWindow(H))
+        CollectTree(*W, Order);
     else
         Order.push_back(H);
     for (HWND Wnd : Order) {
@@ -167,12 +166,11 @@ void PaintNow(HWND H, bool Children, bool Full) {
     }
 }
 
-HWND FindInTree(HWND H) {
-    TWindow* W = LookupWindow(H);
-    if (!W || !(W->Style & WS_VISIBLE)) return nullptr;
-    if (NeedsPaint(*W)) return H;
-    for (HWND C : W->Children)
-        if (HWND Found = FindInTree(C)) return Found;
+HWND FindInTree(const TWindow& W) {
+    if (!(W.Style & WS_VISIBLE)) return nullptr;
+    if (NeedsPaint(W)) return W.Handle;
+    for (const TWindow* C : ChildWindowsOf(W))
+        if (HWND Found = FindInTree(*C)) return Found;
     return nullptr;
 }
 
@@ -198,7 +196,8 @@ HWND FindWindowToPaint(HWND Wnd) {
         return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
     }
     for (HWND T : User().TopLevels)
-        if (HWND Found = FindInTree(T)) return Found;
+        if (const TWindow* W = LookupWindow(T))
+            if (HWND Found = FindInTree(*W)) return Found;
     return nullptr;
 }
 

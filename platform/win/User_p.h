@@ -41,6 +41,9 @@ struct TWindow {
     HWND Parent = nullptr;  // WS_CHILD windows only
     HWND Owner = nullptr;   // a top-level window created with a parent
     std::vector<HWND> Children;  // z-order, topmost first
+    // Children looked up once, in the same order; rebuilt when any child list changed.
+    mutable std::vector<TWindow*> ChildWindows;
+    mutable uint64_t ChildWindowsVersion = 0;
     TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
     TRect Client;  // window coordinates
     bool HasRegion = false;
@@ -101,6 +104,7 @@ struct TUserState {
     std::unordered_map<uintptr_t, std::unique_ptr<TWindow>> Windows;
     uintptr_t NextWindow = 1;
     std::vector<HWND> TopLevels;  // z-order, topmost first
+    uint64_t ChildListsVersion = 1;  // moves on whenever a window joins, leaves or moves in a child list
     int Cascade = 0;
 
     std::unordered_map<HDC, TWindowDC> WindowDCs;
@@ -127,6 +131,9 @@ TUserState& User();
 
 // The window behind a handle; nil for an unknown or destroyed one.
 TWindow* LookupWindow(HWND Wnd);
+// W's live children, topmost first; valid until a window is created, destroyed, reparented or restacked.
+const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W);
+void ChildListsChanged();
 // The siblings list W lives in (its parent's children or the top-level windows).
 std::vector<HWND>& SiblingsOf(const TWindow& W);
 bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);

@@ -28,6 +28,19 @@ TWindow* LookupWindow(HWND Wnd) {
     return It == Ws.end() ? nullptr : It->second.get();
 }
 
+void ChildListsChanged() { ++User().ChildListsVersion; }
+
+const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W) {
+    const uint64_t Now = User().ChildListsVersion;
+    if (W.ChildWindowsVersion != Now) {
+        W.ChildWindows.clear();
+        for (HWND C : W.Children)
+            if (TWindow* CW = LookupWindow(C)) W.ChildWindows.push_back(CW);
+        W.ChildWindowsVersion = Now;
+    }
+    return W.ChildWindows;
+}
+
 std::vector<HWND>& SiblingsOf(const TWindow& W) {
     if (W.Parent)
         if (TWindow* P = LookupWindow(W.Parent)) return P->Children;
@@ -132,10 +145,9 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     while (const TWindow* P = LookupWindow(C->Parent)) {
         const TPoint PClient{CO.X - C->Rect.Left, CO.Y - C->Rect.Top};  // P's client origin
         TRect RB = Extents(R);
-        for (HWND S : P->Children) {
-            if (S == C->Handle) break;
-            if (R.Empty()) break;
-            if (const TWindow* SW = LookupWindow(S); SW && (SW->Style & WS_VISIBLE)) {
+        for (const TWindow* SW : ChildWindowsOf(*P)) {
+            if (SW == C || R.Empty()) break;
+            if (SW->Style & WS_VISIBLE) {
                 CutShape(R, RB, *SW, TPoint{PClient.X + SW->Rect.Left, PClient.Y + SW->Rect.Top});
                 RB = Extents(R);
             }
@@ -148,8 +160,8 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     if (ClipChildren) {
         const TPoint Client{O.X + W.Client.Left, O.Y + W.Client.Top};
         const TRect RB = Extents(R);
-        for (HWND Ch : W.Children)
-            if (const TWindow* CW = LookupWindow(Ch); CW && (CW->Style & WS_VISIBLE))
+        for (const TWindow* CW : ChildWindowsOf(W))
+            if (CW->Style & WS_VISIBLE)
                 CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
     return R;
@@ -343,12 +355,14 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
             P->Children.insert(P->Children.begin(), H);
         else
             U().TopLevels.insert(U().TopLevels.begin(), H);
+        ChildListsChanged();
         if (!Child) ResizeBacking(Ref);
     } catch (const std::bad_alloc&) {
         if (H) {
             U().Windows.erase(reinterpret_cast<uintptr_t>(H));
             auto& L = P && Child ? P->Children : U().TopLevels;
             L.erase(std::remove(L.begin(), L.end(), H), L.end());
+            ChildListsChanged();
         }
         return nullptr;
     }
@@ -417,9 +431,11 @@ void DestroyTree(HWND H, bool SendDestroy) {
         DestroyTree(C, true);
         W = LookupWindow(H);
         if (LookupWindow(C)) W->Children.erase(W->Children.begin());  // defensive: never loop forever
+        ChildListsChanged();
     }
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), H), L.end());
+    ChildListsChanged();
     ForgetMouseWindow(H);
     if (U().Focus == H) U().Focus = nullptr;
     if (U().Capture == H) U().Capture = nullptr;
@@ -427,6 +443,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     DropWindowDCs(H);
     PurgeQueue(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
+    ChildListsChanged();
 }
 
 }  // namespace
@@ -562,11 +579,13 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
     const TPixRegion Shape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), Wnd), L.end());
+    ChildListsChanged();
     if (Old && !Shape.Empty()) InvalidateExposed(Old, Shape);
     const bool WasTopLevel = !Old;
     W->Parent = NewParent;
     if (NP) {
         NP->Children.insert(NP->Children.begin(), Wnd);
+        ChildListsChanged();
         W->Style = (W->Style | WS_CHILD) & ~WS_POPUP;
         if (WasTopLevel) {
             W->Backing.clear();
@@ -576,6 +595,7 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
         }
     } else {
         U().TopLevels.insert(U().TopLevels.begin(), Wnd);
+        ChildListsChanged();
         W->Style &= ~WS_CHILD;
         ResizeBacking(*W);
     }
@@ -677,6 +697,7 @@ bool Restack(TWindow& W, HWND InsertAfter) {
     const std::vector<HWND> Before = L;
     L.erase(L.begin() + ptrdiff_t(OldIndex));
     L.insert(L.begin() + ptrdiff_t(NewIndex), W.Handle);
+    ChildListsChanged();
     if (!W.Parent || !IsVisibleChain(W)) return true;  // top-level windows have stores of their own
 
     const TPixRegion Mine = ShapeInParent(W);
