@@ -28,6 +28,15 @@ struct TWndClass {
 };
 
 // ---- windows ----
+struct TWindow;
+
+// A child as its parent's clipping sees it: its rectangle in the parent's client coordinates.
+struct TChildBox {
+    TWindow* Window;
+    TRect Rect;
+    bool Visible;
+};
+
 struct TWindow {
     HWND Handle = nullptr;
     std::shared_ptr<TWndClass> Class;
@@ -41,9 +50,11 @@ struct TWindow {
     HWND Parent = nullptr;  // WS_CHILD windows only
     HWND Owner = nullptr;   // a top-level window created with a parent
     std::vector<HWND> Children;  // z-order, topmost first
-    // Children looked up once, in the same order; rebuilt when any child list changed.
+    // Children looked up once, in the same order, with their rectangles and visibility; rebuilt
+    // when any window's place in a child list, rectangle or visibility changed.
     mutable std::vector<TWindow*> ChildWindows;
-    mutable uint64_t ChildWindowsVersion = 0;
+    mutable std::vector<TChildBox> ChildBoxes;
+    mutable uint64_t ChildrenSeen = 0;
     TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
     TRect Client;  // window coordinates
     bool HasRegion = false;
@@ -104,7 +115,7 @@ struct TUserState {
     std::unordered_map<uintptr_t, std::unique_ptr<TWindow>> Windows;
     uintptr_t NextWindow = 1;
     std::vector<HWND> TopLevels;  // z-order, topmost first
-    uint64_t ChildListsVersion = 1;  // moves on whenever a window joins, leaves or moves in a child list
+    uint64_t ChildrenVersion = 1;  // moves on when a window joins, leaves, moves, resizes, shows or hides
     int Cascade = 0;
 
     std::unordered_map<HDC, TWindowDC> WindowDCs;
@@ -131,9 +142,11 @@ TUserState& User();
 
 // The window behind a handle; nil for an unknown or destroyed one.
 TWindow* LookupWindow(HWND Wnd);
-// W's live children, topmost first; valid until a window is created, destroyed, reparented or restacked.
+// W's live children, topmost first; valid until a window is created, destroyed, reparented,
+// restacked, moved, resized, shown or hidden.
 const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W);
-void ChildListsChanged();
+const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W);
+void ChildrenChanged();
 // The siblings list W lives in (its parent's children or the top-level windows).
 std::vector<HWND>& SiblingsOf(const TWindow& W);
 bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);

@@ -28,17 +28,33 @@ TWindow* LookupWindow(HWND Wnd) {
     return It == Ws.end() ? nullptr : It->second.get();
 }
 
-void ChildListsChanged() { ++User().ChildListsVersion; }
+void ChildrenChanged() { ++User().ChildrenVersion; }
+
+namespace {
+
+void RefreshChildren(const TWindow& W) {
+    const uint64_t Now = User().ChildrenVersion;
+    if (W.ChildrenSeen == Now) return;
+    W.ChildWindows.clear();
+    W.ChildBoxes.clear();
+    for (HWND C : W.Children)
+        if (TWindow* CW = LookupWindow(C)) {
+            W.ChildWindows.push_back(CW);
+            W.ChildBoxes.push_back(TChildBox{CW, CW->Rect, (CW->Style & WS_VISIBLE) != 0});
+        }
+    W.ChildrenSeen = Now;
+}
+
+}  // namespace
 
 const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W) {
-    const uint64_t Now = User().ChildListsVersion;
-    if (W.ChildWindowsVersion != Now) {
-        W.ChildWindows.clear();
-        for (HWND C : W.Children)
-            if (TWindow* CW = LookupWindow(C)) W.ChildWindows.push_back(CW);
-        W.ChildWindowsVersion = Now;
-    }
+    RefreshChildren(W);
     return W.ChildWindows;
+}
+
+const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W) {
+    RefreshChildren(W);
+    return W.ChildBoxes;
 }
 
 std::vector<HWND>& SiblingsOf(const TWindow& W) {
@@ -129,9 +145,10 @@ bool Overlap(const TRect& A, const TRect& B) {
 
 // Takes the shape of W (top-left corner at O) out of R; only windows over R's extents cost a
 // region operation, so clipping against many siblings stays cheap.
-void CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
-    if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return;
+bool CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
+    if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return false;
     Subtract(R, ShapeAt(W, O));
+    return true;
 }
 
 }  // namespace
@@ -145,12 +162,12 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     while (const TWindow* P = LookupWindow(C->Parent)) {
         const TPoint PClient{CO.X - C->Rect.Left, CO.Y - C->Rect.Top};  // P's client origin
         TRect RB = Extents(R);
-        for (const TWindow* SW : ChildWindowsOf(*P)) {
-            if (SW == C || R.Empty()) break;
-            if (SW->Style & WS_VISIBLE) {
-                CutShape(R, RB, *SW, TPoint{PClient.X + SW->Rect.Left, PClient.Y + SW->Rect.Top});
-                RB = Extents(R);
-            }
+        const TRect Near{RB.Left - PClient.X, RB.Top - PClient.Y, RB.Right - PClient.X, RB.Bottom - PClient.Y};
+        for (const TChildBox& B : ChildBoxesOf(*P)) {
+            if (B.Window == C) break;
+            if (!B.Visible || !Overlap(Near, B.Rect)) continue;
+            Subtract(R, ShapeAt(*B.Window, TPoint{PClient.X + B.Rect.Left, PClient.Y + B.Rect.Top}));
+            if (R.Empty()) break;
         }
         R.IntersectRect(TRect{PClient.X, PClient.Y, PClient.X + P->Client.Width(), PClient.Y + P->Client.Height()});
         R.Intersect(ShapeAt(*P, TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top}));
@@ -355,14 +372,14 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
             P->Children.insert(P->Children.begin(), H);
         else
             U().TopLevels.insert(U().TopLevels.begin(), H);
-        ChildListsChanged();
+        ChildrenChanged();
         if (!Child) ResizeBacking(Ref);
     } catch (const std::bad_alloc&) {
         if (H) {
             U().Windows.erase(reinterpret_cast<uintptr_t>(H));
             auto& L = P && Child ? P->Children : U().TopLevels;
             L.erase(std::remove(L.begin(), L.end(), H), L.end());
-            ChildListsChanged();
+            ChildrenChanged();
         }
         return nullptr;
     }
@@ -431,11 +448,11 @@ void DestroyTree(HWND H, bool SendDestroy) {
         DestroyTree(C, true);
         W = LookupWindow(H);
         if (LookupWindow(C)) W->Children.erase(W->Children.begin());  // defensive: never loop forever
-        ChildListsChanged();
+        ChildrenChanged();
     }
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), H), L.end());
-    ChildListsChanged();
+    ChildrenChanged();
     ForgetMouseWindow(H);
     if (U().Focus == H) U().Focus = nullptr;
     if (U().Capture == H) U().Capture = nullptr;
@@ -443,7 +460,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     DropWindowDCs(H);
     PurgeQueue(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
-    ChildListsChanged();
+    ChildrenChanged();
 }
 
 }  // namespace
@@ -467,6 +484,7 @@ BOOL DestroyWindow(HWND Wnd) {
     const HWND Parent = W->Parent;
     const TPixRegion Shape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     W->Style &= ~WS_VISIBLE;
+    ChildrenChanged();
     if (Parent && !Shape.Empty()) InvalidateExposed(Parent, Shape);
     RefreshWindowDCs();
 
@@ -506,6 +524,7 @@ intptr_t SetWindowLongPtr(HWND Wnd, int Index, intptr_t Value) {
         case GWL_STYLE:
             Old = intptr_t(W->Style);
             W->Style = DWORD(Value);
+            ChildrenChanged();
             // Visibility, clipping of children and the like change what DCs may touch.
             RefreshWindowDCs();
             return Old;
@@ -579,13 +598,13 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
     const TPixRegion Shape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), Wnd), L.end());
-    ChildListsChanged();
+    ChildrenChanged();
     if (Old && !Shape.Empty()) InvalidateExposed(Old, Shape);
     const bool WasTopLevel = !Old;
     W->Parent = NewParent;
     if (NP) {
         NP->Children.insert(NP->Children.begin(), Wnd);
-        ChildListsChanged();
+        ChildrenChanged();
         W->Style = (W->Style | WS_CHILD) & ~WS_POPUP;
         if (WasTopLevel) {
             W->Backing.clear();
@@ -595,7 +614,7 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
         }
     } else {
         U().TopLevels.insert(U().TopLevels.begin(), Wnd);
-        ChildListsChanged();
+        ChildrenChanged();
         W->Style &= ~WS_CHILD;
         ResizeBacking(*W);
     }
@@ -697,7 +716,7 @@ bool Restack(TWindow& W, HWND InsertAfter) {
     const std::vector<HWND> Before = L;
     L.erase(L.begin() + ptrdiff_t(OldIndex));
     L.insert(L.begin() + ptrdiff_t(NewIndex), W.Handle);
-    ChildListsChanged();
+    ChildrenChanged();
     if (!W.Parent || !IsVisibleChain(W)) return true;  // top-level windows have stores of their own
 
     const TPixRegion Mine = ShapeInParent(W);
@@ -759,6 +778,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
         W = LookupWindow(Wnd);
     }
     W->Rect = NewRect;
+    ChildrenChanged();
     W->Client = NewClient;
     W->Update.IntersectRect(TRect{0, 0, NewClient.Width(), NewClient.Height()});
     if (!W->Parent && Sized) ResizeBacking(*W);
@@ -767,9 +787,11 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
     bool Shown = false, Hidden = false;
     if ((Flags & SWP_SHOWWINDOW) && !(W->Style & WS_VISIBLE)) {
         W->Style |= WS_VISIBLE;
+        ChildrenChanged();
         Shown = true;
     } else if ((Flags & SWP_HIDEWINDOW) && (W->Style & WS_VISIBLE)) {
         W->Style &= ~WS_VISIBLE;
+        ChildrenChanged();
         Hidden = true;
     }
     const bool Showing = IsVisibleChain(*W);
