@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/win/Png.h"
 #include "tests/platform/win/UserFixture.h"
@@ -533,6 +534,46 @@ TEST_F(UserTest, WindowDcsCannotPaintOverWhatCoversThem) {
     TRect Box;
     EXPECT_EQ(GetClipBox(DC, &Box), NULLREGION);
     detail::ReleaseWindowDC(B, DC);
+}
+
+// A window's DC leaves out the siblings above it as they are now: each change to a sibling
+// after a DC was computed shows in the next one.
+TEST_F(UserTest, WindowDcsFollowTheSiblingsAboveThem) {
+    const HWND P = Top(Rect(0, 0, 200, 100), WS_VISIBLE | WS_POPUP, "UTBare");
+    const HWND A = Child(P, Rect(10, 10, 60, 60), WS_CHILD | WS_VISIBLE, "UTBare");
+    HWND B = Child(P, Rect(40, 10, 90, 60), WS_CHILD | WS_VISIBLE, "UTBare");  // above A
+    Testing::ProcessPending();
+    const TRect Covered = Rect(0, 0, 30, 50), Free = Rect(0, 0, 50, 50);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+        TRect Expected;  // A's clip box
+    };
+    const TStep Steps[] = {
+        {"B above A", [] {}, Covered},
+        {"B moved away", [&] { SetWindowPos(B, nullptr, 100, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, Free},
+        {"B moved back", [&] { SetWindowPos(B, nullptr, 40, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, Covered},
+        {"B narrowed", [&] { SetWindowPos(B, nullptr, 50, 10, 10, 50, SWP_NOZORDER); }, Rect(0, 0, 40, 50)},
+        {"B widened", [&] { SetWindowPos(B, nullptr, 40, 10, 50, 50, SWP_NOZORDER); }, Covered},
+        {"B hidden", [&] { ShowWindow(B, SW_HIDE); }, Free},
+        {"B shown", [&] { ShowWindow(B, SW_SHOWNA); }, Covered},
+        {"B below A", [&] { SetWindowPos(B, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, Free},
+        {"B on top", [&] { SetWindowPos(B, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, Covered},
+        {"B destroyed", [&] { DestroyWindow(B); }, Free},
+        {"a new sibling over A's left part",
+         [&] { B = Child(P, Rect(0, 10, 20, 60), WS_CHILD | WS_VISIBLE, "UTBare"); }, Rect(10, 0, 50, 50)},
+        {"its style without WS_VISIBLE",
+         [&] { SetWindowLongPtr(B, GWL_STYLE, GetWindowLongPtr(B, GWL_STYLE) & ~intptr_t(WS_VISIBLE)); }, Free},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Do();
+        HDC DC = detail::GetWindowDCFor(A, true);
+        TRect Box;
+        EXPECT_EQ(GetClipBox(DC, &Box), SIMPLEREGION);
+        EXPECT_EQ(Box, S.Expected);
+        detail::ReleaseWindowDC(A, DC);
+    }
 }
 
 TEST_F(UserTest, OutstandingDcsFollowTheWindow) {
