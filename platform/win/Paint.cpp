@@ -66,9 +66,11 @@ void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame
         Subtract(Outside, C);
         if (!Outside.Empty()) W.FrameInvalid = true;
     }
+    if (W.FrameInvalid) ListForPaint(W);
     if (C.Empty()) return;
     C.Translate(-W.Client.Left, -W.Client.Top);
     Unite(W.Update, C);
+    ListForPaint(W);
     if (Erase) W.Erase = true;
     if (!IncludesChildren(W, Children)) return;
     // A child's frame under the area repaints with it: the parent may paint over it.
@@ -122,6 +124,35 @@ void ValidateWindowArea(TWindow& W, const TPixRegion& Area, UINT Flags, TChildre
 }  // namespace
 
 bool NeedsPaint(const TWindow& W) { return W.FrameInvalid || W.InternalPaint || !W.Update.Empty(); }
+
+void ListForPaint(TWindow& W) {
+    if (W.ListedForPaint) return;
+    try {
+        User().ToPaint.push_back(W.Handle);
+        W.ListedForPaint = true;
+    } catch (const std::bad_alloc&) {
+        User().ToPaintIncomplete = true;  // the next search walks every window
+    }
+}
+
+namespace {
+
+// Drops the listed windows that are gone or painted; false when no window can need painting.
+bool AnyListedForPaint() {
+    TUserState& S = User();
+    auto& L = S.ToPaint;
+    L.erase(std::remove_if(L.begin(), L.end(),
+                           [](HWND H) {
+                               TWindow* W = LookupWindow(H);
+                               if (W && NeedsPaint(*W)) return false;
+                               if (W) W->ListedForPaint = false;
+                               return true;
+                           }),
+            L.end());
+    return !L.empty() || S.ToPaintIncomplete;
+}
+
+}  // namespace
 
 // ---- the paint sequence ----
 namespace {
@@ -195,6 +226,7 @@ HWND FindWindowToPaint(HWND Wnd) {
         TWindow* W = LookupWindow(Wnd);
         return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
     }
+    if (!AnyListedForPaint()) return nullptr;
     for (HWND T : User().TopLevels)
         if (const TWindow* W = LookupWindow(T))
             if (HWND Found = FindInTree(*W)) return Found;
@@ -394,7 +426,10 @@ BOOL RedrawWindow(HWND Wnd, const TRect* R, HRGN Rgn, UINT Flags) {
     }
     if (Flags & RDW_INVALIDATE) {
         InvalidateWindowArea(*W, &Area, (Flags & RDW_ERASE) != 0, (Flags & RDW_FRAME) != 0, Mode);
-        if (Flags & RDW_INTERNALPAINT) W->InternalPaint = true;
+        if (Flags & RDW_INTERNALPAINT) {
+            W->InternalPaint = true;
+            ListForPaint(*W);
+        }
         if (Flags & RDW_NOERASE) W->Erase = false;
     }
     if (Flags & RDW_VALIDATE) ValidateWindowArea(*W, Area, Flags, Mode);

@@ -67,6 +67,7 @@ struct TWindow {
     bool FrameInvalid = false;
     bool InternalPaint = false;
     bool EraseFailed = false;  // the last WM_ERASEBKGND did not erase: BeginPaint's fErase
+    bool ListedForPaint = false;  // in TUserState::ToPaint
 
     // Top-level windows only: the pixels the window and its children paint into.
     std::vector<uint32_t> Backing;
@@ -119,6 +120,10 @@ struct TUserState {
     int Cascade = 0;
 
     std::unordered_map<HDC, TWindowDC> WindowDCs;
+    // Every window that may need painting (and some that no longer do), so that finding none
+    // costs nothing; ToPaintIncomplete when one could not be added.
+    std::vector<HWND> ToPaint;
+    bool ToPaintIncomplete = false;
 
     std::deque<TQueued> Queue;
     uint64_t NextSeq = 1;
@@ -179,6 +184,8 @@ void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool F
 // Area in Parent's client coordinates, left uncovered by a child: whatever shows there repaints.
 void InvalidateExposed(HWND Parent, const TPixRegion& Area);
 bool NeedsPaint(const TWindow& W);
+// Call whenever W's update region, frame or internal paint flag is set.
+void ListForPaint(TWindow& W);
 // WM_NCPAINT if the frame is invalid, WM_ERASEBKGND if due, then WM_PAINT, sent now.
 void PaintSequence(HWND Wnd);
 // The first visible window needing paint, parents before children; nil when none. With Wnd,

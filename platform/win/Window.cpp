@@ -408,6 +408,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     W->FrameInvalid = true;
     W->Erase = true;
     W->Update = TPixRegion(TRect{0, 0, Client.Width(), Client.Height()});
+    ListForPaint(*W);
     RefreshWindowDCs();
 
     if (SendMessage(H, WM_CREATE, 0, reinterpret_cast<LPARAM>(&CS)) == -1) return Abandon();
@@ -994,7 +995,10 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_SETTEXT: {
             const char* T = reinterpret_cast<const char*>(LParam);
             W->Text = T ? T : "";
-            if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) W->FrameInvalid = true;
+            if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) {
+                W->FrameInvalid = true;
+                ListForPaint(*W);
+            }
             return TRUE;
         }
         case WM_GETTEXT: {
