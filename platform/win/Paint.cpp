@@ -205,6 +205,43 @@ HWND FindInTree(const TWindow& W) {
     return nullptr;
 }
 
+// Where W stands in a walk of every window: its index among its siblings, from its top-level
+// window down. False when a list does not hold it.
+bool PathOf(const TWindow& W, std::vector<size_t>& Path) {
+    Path.clear();
+    for (const TWindow* C = &W;;) {
+        const TWindow* P = LookupWindow(C->Parent);
+        const std::vector<HWND>& L = P ? P->Children : User().TopLevels;
+        const auto It = std::find(L.begin(), L.end(), C->Handle);
+        if (It == L.end()) return false;
+        Path.push_back(size_t(It - L.begin()));
+        if (!P) break;
+        C = P;
+    }
+    std::reverse(Path.begin(), Path.end());
+    return true;
+}
+
+// The first of a few listed windows in the walk's order (a window before its children,
+// children topmost first), found without the walk. False: too many, or one not placed.
+bool FirstListedForPaint(HWND& Found) {
+    constexpr size_t Few = 8;
+    const std::vector<HWND>& L = User().ToPaint;
+    if (User().ToPaintIncomplete || L.size() > Few) return false;
+    static std::vector<size_t> Best, Path;  // kept: no allocation per search
+    Found = nullptr;
+    for (HWND H : L) {
+        const TWindow* W = LookupWindow(H);
+        if (!W || !IsVisibleChain(*W)) continue;
+        if (!PathOf(*W, Path)) return false;
+        if (!Found || Path < Best) {
+            Found = H;
+            Best.swap(Path);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void PaintSequence(HWND Wnd) {
@@ -227,6 +264,7 @@ HWND FindWindowToPaint(HWND Wnd) {
         return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
     }
     if (!AnyListedForPaint()) return nullptr;
+    if (HWND Found = nullptr; FirstListedForPaint(Found)) return Found;
     for (HWND T : User().TopLevels)
         if (const TWindow* W = LookupWindow(T))
             if (HWND Found = FindInTree(*W)) return Found;
