@@ -310,6 +310,47 @@ TEST_F(UserTest, PaintingIsLazyAndInThePlatformsOrder) {
     }
 }
 
+// However windows were invalidated, the queue paints them parents first, siblings topmost
+// first, and none under a hidden window; with a few windows or with many.
+TEST_F(UserTest, TheQueuePaintsInvalidWindowsInTreeOrder) {
+    const HWND P = Top(Rect(0, 0, 300, 300), WS_VISIBLE);
+    std::vector<HWND> Kids;  // Kids[0] is the bottom one: each new child goes on top
+    for (int I = 0; I < 12; ++I) Kids.push_back(Child(P, Rect(I * 20, 0, I * 20 + 15, 15)));
+    const HWND Grand = Child(Kids[0], Rect(1, 1, 5, 5));
+    const HWND Hidden = Child(P, Rect(0, 100, 50, 150), WS_CHILD);
+    const HWND UnderHidden = Child(Hidden, Rect(1, 1, 5, 5));
+    Testing::ProcessPending();
+    struct TCase {
+        const char* Name;
+        std::vector<HWND> Invalidate;
+        std::vector<HWND> Want;
+    };
+    const TCase Cases[] = {
+        {"a child and its parent", {Grand, Kids[0]}, {Kids[0], Grand}},
+        {"siblings", {Kids[1], Kids[5], Kids[3]}, {Kids[5], Kids[3], Kids[1]}},
+        {"parent last", {Kids[2], P}, {P, Kids[2]}},
+        {"under a hidden window", {UnderHidden, Kids[4]}, {Kids[4]}},
+        {"many",
+         {Grand, Kids[0], Kids[1], Kids[2], Kids[3], Kids[4], Kids[5], Kids[6], Kids[7], Kids[8], Kids[9]},
+         {Kids[9], Kids[8], Kids[7], Kids[6], Kids[5], Kids[4], Kids[3], Kids[2], Kids[1], Kids[0], Grand}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Log.clear();
+        for (HWND W : C.Invalidate) RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        Testing::ProcessPending();
+        std::vector<HWND> Painted;
+        for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+        EXPECT_EQ(Painted, C.Want);
+    }
+    Log.clear();
+    ShowWindow(Hidden, SW_SHOWNA);
+    Testing::ProcessPending();
+    std::vector<HWND> Painted;
+    for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+    EXPECT_EQ(Painted, (std::vector<HWND>{Hidden, UnderHidden})) << "painted once shown, as invalidated before";
+}
+
 TEST_F(UserTest, UpdateWindowPaintsAtOnceParentsBeforeChildren) {
     const HWND P = Top(Rect(0, 0, 200, 200));
     const HWND A = Child(P, Rect(10, 10, 60, 60), WS_CHILD | WS_VISIBLE | WS_BORDER);
