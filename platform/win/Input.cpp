@@ -26,6 +26,9 @@ bool Contains(const TPixRegion& R, TPoint P) {
     return pixman_region32_contains_point(const_cast<pixman_region32_t*>(R.get()), P.X, P.Y, nullptr);
 }
 
+// The shape lies inside the rectangle: most windows are ruled out without building it.
+bool InRect(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
+
 // Windows under P (screen coordinates) from the topmost, deepest one down to W itself, which
 // contains P. A disabled window keeps the input from the windows inside it.
 void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
@@ -33,9 +36,9 @@ void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
         const TPoint C = ScreenClientOrigin(W);
         const TPoint InClient{P.X - C.X, P.Y - C.Y};
         if (InClient.X >= 0 && InClient.Y >= 0 && InClient.X < W.Client.Width() && InClient.Y < W.Client.Height())
-            for (HWND Ch : W.Children) {
-                const TWindow* CW = LookupWindow(Ch);
-                if (CW && Contains(ShapeInParent(*CW), InClient)) Candidates(*CW, P, Out);
+            for (const TWindow* CW : ChildWindowsOf(W)) {
+                if (InRect(CW->Rect, InClient) && Contains(ShapeInParent(*CW), InClient))
+                    Candidates(*CW, P, Out);
             }
     }
     Out.push_back(W.Handle);

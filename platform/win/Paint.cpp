@@ -29,16 +29,19 @@ TRect Bounds(const TPixRegion& R) {
     return TRect{E->x1, E->y1, E->x2, E->y2};
 }
 
+// Windows outside an area's bounds are untouched by it: no need to visit them.
+bool Overlaps(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
 bool IncludesChildren(const TWindow& W, TChildren Mode) {
     return Mode == TChildren::All || (Mode == TChildren::Default && !(W.Style & WS_CLIPCHILDREN));
 }
 
 // Pre-order: a window before its children, children topmost first.
-void CollectTree(HWND H, std::vector<HWND>& Out) {
-    TWindow* W = LookupWindow(H);
-    if (!W) return;
-    Out.push_back(H);
-    for (HWND C : W->Children) CollectTree(C, Out);
+void CollectTree(const TWindow& W, std::vector<HWND>& Out) {
+    Out.push_back(W.Handle);
+    for (const TWindow* C : ChildWindowsOf(W)) CollectTree(*C, Out);
 }
 
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip);
@@ -63,16 +66,18 @@ void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame
         Subtract(Outside, C);
         if (!Outside.Empty()) W.FrameInvalid = true;
     }
+    if (W.FrameInvalid) ListForPaint(W);
     if (C.Empty()) return;
     C.Translate(-W.Client.Left, -W.Client.Top);
     Unite(W.Update, C);
+    ListForPaint(W);
     if (Erase) W.Erase = true;
     if (!IncludesChildren(W, Children)) return;
     // A child's frame under the area repaints with it: the parent may paint over it.
     const TChildren Next = Children == TChildren::All ? TChildren::All : TChildren::Default;
-    for (HWND Ch : W.Children) {
-        TWindow* CW = LookupWindow(Ch);
-        if (!CW || !(CW->Style & WS_VISIBLE)) continue;
+    const TRect CB = Bounds(C);
+    for (TWindow* CW : ChildWindowsOf(W)) {
+        if (!(CW->Style & WS_VISIBLE) || !Overlaps(CB, CW->Rect)) continue;
         TPixRegion CA = C;
         CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
         InvalidateArea(*CW, &CA, Erase, TFrame::IfReached, Next);
@@ -120,6 +125,35 @@ void ValidateWindowArea(TWindow& W, const TPixRegion& Area, UINT Flags, TChildre
 
 bool NeedsPaint(const TWindow& W) { return W.FrameInvalid || W.InternalPaint || !W.Update.Empty(); }
 
+void ListForPaint(TWindow& W) {
+    if (W.ListedForPaint) return;
+    try {
+        User().ToPaint.push_back(W.Handle);
+        W.ListedForPaint = true;
+    } catch (const std::bad_alloc&) {
+        User().ToPaintIncomplete = true;  // the next search walks every window
+    }
+}
+
+namespace {
+
+// Drops the listed windows that are gone or painted; false when no window can need painting.
+bool AnyListedForPaint() {
+    TUserState& S = User();
+    auto& L = S.ToPaint;
+    L.erase(std::remove_if(L.begin(), L.end(),
+                           [](HWND H) {
+                               TWindow* W = LookupWindow(H);
+                               if (W && NeedsPaint(*W)) return false;
+                               if (W) W->ListedForPaint = false;
+                               return true;
+                           }),
+            L.end());
+    return !L.empty() || S.ToPaintIncomplete;
+}
+
+}  // namespace
+
 // ---- the paint sequence ----
 namespace {
 
@@ -145,8 +179,10 @@ void SendErase(HWND H) {
 // the frame and the background.
 void PaintNow(HWND H, bool Children, bool Full) {
     std::vector<HWND> Order;
-    if (Children)
-        CollectTree(H, Order);
+    if (!Children)
+        Order.push_back(H);
+    else if (const TWindow* W = LookupWindow(H))
+        CollectTree(*W, Order);
     else
         Order.push_back(H);
     for (HWND Wnd : Order) {
@@ -161,13 +197,49 @@ void PaintNow(HWND H, bool Children, bool Full) {
     }
 }
 
-HWND FindInTree(HWND H) {
-    TWindow* W = LookupWindow(H);
-    if (!W || !(W->Style & WS_VISIBLE)) return nullptr;
-    if (NeedsPaint(*W)) return H;
-    for (HWND C : W->Children)
-        if (HWND Found = FindInTree(C)) return Found;
+HWND FindInTree(const TWindow& W) {
+    if (!(W.Style & WS_VISIBLE)) return nullptr;
+    if (NeedsPaint(W)) return W.Handle;
+    for (const TWindow* C : ChildWindowsOf(W))
+        if (HWND Found = FindInTree(*C)) return Found;
     return nullptr;
+}
+
+// Where W stands in a walk of every window: its index among its siblings, from its top-level
+// window down. False when a list does not hold it.
+bool PathOf(const TWindow& W, std::vector<size_t>& Path) {
+    Path.clear();
+    for (const TWindow* C = &W;;) {
+        const TWindow* P = LookupWindow(C->Parent);
+        const std::vector<HWND>& L = P ? P->Children : User().TopLevels;
+        const auto It = std::find(L.begin(), L.end(), C->Handle);
+        if (It == L.end()) return false;
+        Path.push_back(size_t(It - L.begin()));
+        if (!P) break;
+        C = P;
+    }
+    std::reverse(Path.begin(), Path.end());
+    return true;
+}
+
+// The first of a few listed windows in the walk's order (a window before its children,
+// children topmost first), found without the walk. False: too many, or one not placed.
+bool FirstListedForPaint(HWND& Found) {
+    constexpr size_t Few = 8;
+    const std::vector<HWND>& L = User().ToPaint;
+    if (User().ToPaintIncomplete || L.size() > Few) return false;
+    static std::vector<size_t> Best, Path;  // kept: no allocation per search
+    Found = nullptr;
+    for (HWND H : L) {
+        const TWindow* W = LookupWindow(H);
+        if (!W || !IsVisibleChain(*W)) continue;
+        if (!PathOf(*W, Path)) return false;
+        if (!Found || Path < Best) {
+            Found = H;
+            Best.swap(Path);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -191,8 +263,11 @@ HWND FindWindowToPaint(HWND Wnd) {
         TWindow* W = LookupWindow(Wnd);
         return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
     }
+    if (!AnyListedForPaint()) return nullptr;
+    if (HWND Found = nullptr; FirstListedForPaint(Found)) return Found;
     for (HWND T : User().TopLevels)
-        if (HWND Found = FindInTree(T)) return Found;
+        if (const TWindow* W = LookupWindow(T))
+            if (HWND Found = FindInTree(*W)) return Found;
     return nullptr;
 }
 
@@ -411,7 +486,10 @@ BOOL RedrawWindow(HWND Wnd, const TRect* R, HRGN Rgn, UINT Flags) {
     }
     if (Flags & RDW_INVALIDATE) {
         InvalidateWindowArea(*W, &Area, (Flags & RDW_ERASE) != 0, (Flags & RDW_FRAME) != 0, Mode);
-        if (Flags & RDW_INTERNALPAINT) W->InternalPaint = true;
+        if (Flags & RDW_INTERNALPAINT) {
+            W->InternalPaint = true;
+            ListForPaint(*W);
+        }
         if (Flags & RDW_NOERASE) W->Erase = false;
     }
     if (Flags & RDW_VALIDATE) ValidateWindowArea(*W, Area, Flags, Mode);

@@ -28,6 +28,15 @@ struct TWndClass {
 };
 
 // ---- windows ----
+struct TWindow;
+
+// A child as its parent's clipping sees it: its rectangle in the parent's client coordinates.
+struct TChildBox {
+    TWindow* Window;
+    TRect Rect;
+    bool Visible;
+};
+
 struct TWindow {
     HWND Handle = nullptr;
     std::shared_ptr<TWndClass> Class;
@@ -41,6 +50,11 @@ struct TWindow {
     HWND Parent = nullptr;  // WS_CHILD windows only
     HWND Owner = nullptr;   // a top-level window created with a parent
     std::vector<HWND> Children;  // z-order, topmost first
+    // Children looked up once, in the same order, with their rectangles and visibility; rebuilt
+    // when any window's place in a child list, rectangle or visibility changed.
+    mutable std::vector<TWindow*> ChildWindows;
+    mutable std::vector<TChildBox> ChildBoxes;
+    mutable uint64_t ChildrenSeen = 0;
     TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
     TRect Client;  // window coordinates
     bool HasRegion = false;
@@ -53,6 +67,7 @@ struct TWindow {
     bool FrameInvalid = false;
     bool InternalPaint = false;
     bool EraseFailed = false;  // the last WM_ERASEBKGND did not erase: BeginPaint's fErase
+    bool ListedForPaint = false;  // in TUserState::ToPaint
 
     // Top-level windows only: the pixels the window and its children paint into.
     std::vector<uint32_t> Backing;
@@ -101,9 +116,14 @@ struct TUserState {
     std::unordered_map<uintptr_t, std::unique_ptr<TWindow>> Windows;
     uintptr_t NextWindow = 1;
     std::vector<HWND> TopLevels;  // z-order, topmost first
+    uint64_t ChildrenVersion = 1;  // moves on when a window joins, leaves, moves, resizes, shows or hides
     int Cascade = 0;
 
     std::unordered_map<HDC, TWindowDC> WindowDCs;
+    // Every window that may need painting (and some that no longer do), so that finding none
+    // costs nothing; ToPaintIncomplete when one could not be added.
+    std::vector<HWND> ToPaint;
+    bool ToPaintIncomplete = false;
 
     std::deque<TQueued> Queue;
     uint64_t NextSeq = 1;
@@ -127,6 +147,11 @@ TUserState& User();
 
 // The window behind a handle; nil for an unknown or destroyed one.
 TWindow* LookupWindow(HWND Wnd);
+// W's live children, topmost first; valid until a window is created, destroyed, reparented,
+// restacked, moved, resized, shown or hidden.
+const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W);
+const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W);
+void ChildrenChanged();
 // The siblings list W lives in (its parent's children or the top-level windows).
 std::vector<HWND>& SiblingsOf(const TWindow& W);
 bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);
@@ -159,6 +184,8 @@ void InvalidateWindowArea(TWindow& W, const TPixRegion* Area, bool Erase, bool F
 // Area in Parent's client coordinates, left uncovered by a child: whatever shows there repaints.
 void InvalidateExposed(HWND Parent, const TPixRegion& Area);
 bool NeedsPaint(const TWindow& W);
+// Call whenever W's update region, frame or internal paint flag is set.
+void ListForPaint(TWindow& W);
 // WM_NCPAINT if the frame is invalid, WM_ERASEBKGND if due, then WM_PAINT, sent now.
 void PaintSequence(HWND Wnd);
 // The first visible window needing paint, parents before children; nil when none. With Wnd,

@@ -28,6 +28,35 @@ TWindow* LookupWindow(HWND Wnd) {
     return It == Ws.end() ? nullptr : It->second.get();
 }
 
+void ChildrenChanged() { ++User().ChildrenVersion; }
+
+namespace {
+
+void RefreshChildren(const TWindow& W) {
+    const uint64_t Now = User().ChildrenVersion;
+    if (W.ChildrenSeen == Now) return;
+    W.ChildWindows.clear();
+    W.ChildBoxes.clear();
+    for (HWND C : W.Children)
+        if (TWindow* CW = LookupWindow(C)) {
+            W.ChildWindows.push_back(CW);
+            W.ChildBoxes.push_back(TChildBox{CW, CW->Rect, (CW->Style & WS_VISIBLE) != 0});
+        }
+    W.ChildrenSeen = Now;
+}
+
+}  // namespace
+
+const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W) {
+    RefreshChildren(W);
+    return W.ChildWindows;
+}
+
+const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W) {
+    RefreshChildren(W);
+    return W.ChildBoxes;
+}
+
 std::vector<HWND>& SiblingsOf(const TWindow& W) {
     if (W.Parent)
         if (TWindow* P = LookupWindow(W.Parent)) return P->Children;
@@ -102,6 +131,28 @@ TPixRegion ShapeInParent(const TWindow& W) {
     return ShapeAt(W, TPoint{W.Rect.Left, W.Rect.Top});
 }
 
+namespace {
+
+TRect Extents(const TPixRegion& R) {
+    if (R.Empty()) return TRect{};
+    const pixman_box32_t* E = pixman_region32_extents(const_cast<pixman_region32_t*>(R.get()));
+    return TRect{E->x1, E->y1, E->x2, E->y2};
+}
+
+bool Overlap(const TRect& A, const TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Takes the shape of W (top-left corner at O) out of R; only windows over R's extents cost a
+// region operation, so clipping against many siblings stays cheap.
+bool CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
+    if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return false;
+    Subtract(R, ShapeAt(W, O));
+    return true;
+}
+
+}  // namespace
+
 TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     if (!IsVisibleChain(W)) return TPixRegion();
     const TPoint O = OriginInTopLevel(W);
@@ -110,10 +161,13 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     TPoint CO = O;
     while (const TWindow* P = LookupWindow(C->Parent)) {
         const TPoint PClient{CO.X - C->Rect.Left, CO.Y - C->Rect.Top};  // P's client origin
-        for (HWND S : P->Children) {
-            if (S == C->Handle) break;
-            if (const TWindow* SW = LookupWindow(S); SW && (SW->Style & WS_VISIBLE))
-                Subtract(R, ShapeAt(*SW, TPoint{PClient.X + SW->Rect.Left, PClient.Y + SW->Rect.Top}));
+        TRect RB = Extents(R);
+        const TRect Near{RB.Left - PClient.X, RB.Top - PClient.Y, RB.Right - PClient.X, RB.Bottom - PClient.Y};
+        for (const TChildBox& B : ChildBoxesOf(*P)) {
+            if (B.Window == C) break;
+            if (!B.Visible || !Overlap(Near, B.Rect)) continue;
+            Subtract(R, ShapeAt(*B.Window, TPoint{PClient.X + B.Rect.Left, PClient.Y + B.Rect.Top}));
+            if (R.Empty()) break;
         }
         R.IntersectRect(TRect{PClient.X, PClient.Y, PClient.X + P->Client.Width(), PClient.Y + P->Client.Height()});
         R.Intersect(ShapeAt(*P, TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top}));
@@ -122,9 +176,10 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
     }
     if (ClipChildren) {
         const TPoint Client{O.X + W.Client.Left, O.Y + W.Client.Top};
-        for (HWND Ch : W.Children)
-            if (const TWindow* CW = LookupWindow(Ch); CW && (CW->Style & WS_VISIBLE))
-                Subtract(R, ShapeAt(*CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top}));
+        const TRect RB = Extents(R);
+        for (const TWindow* CW : ChildWindowsOf(W))
+            if (CW->Style & WS_VISIBLE)
+                CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
     return R;
 }
@@ -317,12 +372,14 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
             P->Children.insert(P->Children.begin(), H);
         else
             U().TopLevels.insert(U().TopLevels.begin(), H);
+        ChildrenChanged();
         if (!Child) ResizeBacking(Ref);
     } catch (const std::bad_alloc&) {
         if (H) {
             U().Windows.erase(reinterpret_cast<uintptr_t>(H));
             auto& L = P && Child ? P->Children : U().TopLevels;
             L.erase(std::remove(L.begin(), L.end(), H), L.end());
+            ChildrenChanged();
         }
         return nullptr;
     }
@@ -351,6 +408,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     W->FrameInvalid = true;
     W->Erase = true;
     W->Update = TPixRegion(TRect{0, 0, Client.Width(), Client.Height()});
+    ListForPaint(*W);
     RefreshWindowDCs();
 
     if (SendMessage(H, WM_CREATE, 0, reinterpret_cast<LPARAM>(&CS)) == -1) return Abandon();
@@ -391,9 +449,11 @@ void DestroyTree(HWND H, bool SendDestroy) {
         DestroyTree(C, true);
         W = LookupWindow(H);
         if (LookupWindow(C)) W->Children.erase(W->Children.begin());  // defensive: never loop forever
+        ChildrenChanged();
     }
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), H), L.end());
+    ChildrenChanged();
     ForgetMouseWindow(H);
     if (U().Focus == H) U().Focus = nullptr;
     if (U().Capture == H) U().Capture = nullptr;
@@ -401,6 +461,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     DropWindowDCs(H);
     PurgeQueue(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
+    ChildrenChanged();
 }
 
 }  // namespace
@@ -424,6 +485,7 @@ BOOL DestroyWindow(HWND Wnd) {
     const HWND Parent = W->Parent;
     const TPixRegion Shape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     W->Style &= ~WS_VISIBLE;
+    ChildrenChanged();
     if (Parent && !Shape.Empty()) InvalidateExposed(Parent, Shape);
     RefreshWindowDCs();
 
@@ -463,6 +525,7 @@ intptr_t SetWindowLongPtr(HWND Wnd, int Index, intptr_t Value) {
         case GWL_STYLE:
             Old = intptr_t(W->Style);
             W->Style = DWORD(Value);
+            ChildrenChanged();
             // Visibility, clipping of children and the like change what DCs may touch.
             RefreshWindowDCs();
             return Old;
@@ -536,11 +599,13 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
     const TPixRegion Shape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     std::vector<HWND>& L = SiblingsOf(*W);
     L.erase(std::remove(L.begin(), L.end(), Wnd), L.end());
+    ChildrenChanged();
     if (Old && !Shape.Empty()) InvalidateExposed(Old, Shape);
     const bool WasTopLevel = !Old;
     W->Parent = NewParent;
     if (NP) {
         NP->Children.insert(NP->Children.begin(), Wnd);
+        ChildrenChanged();
         W->Style = (W->Style | WS_CHILD) & ~WS_POPUP;
         if (WasTopLevel) {
             W->Backing.clear();
@@ -550,6 +615,7 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
         }
     } else {
         U().TopLevels.insert(U().TopLevels.begin(), Wnd);
+        ChildrenChanged();
         W->Style &= ~WS_CHILD;
         ResizeBacking(*W);
     }
@@ -651,6 +717,7 @@ bool Restack(TWindow& W, HWND InsertAfter) {
     const std::vector<HWND> Before = L;
     L.erase(L.begin() + ptrdiff_t(OldIndex));
     L.insert(L.begin() + ptrdiff_t(NewIndex), W.Handle);
+    ChildrenChanged();
     if (!W.Parent || !IsVisibleChain(W)) return true;  // top-level windows have stores of their own
 
     const TPixRegion Mine = ShapeInParent(W);
@@ -712,6 +779,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
         W = LookupWindow(Wnd);
     }
     W->Rect = NewRect;
+    ChildrenChanged();
     W->Client = NewClient;
     W->Update.IntersectRect(TRect{0, 0, NewClient.Width(), NewClient.Height()});
     if (!W->Parent && Sized) ResizeBacking(*W);
@@ -720,9 +788,11 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
     bool Shown = false, Hidden = false;
     if ((Flags & SWP_SHOWWINDOW) && !(W->Style & WS_VISIBLE)) {
         W->Style |= WS_VISIBLE;
+        ChildrenChanged();
         Shown = true;
     } else if ((Flags & SWP_HIDEWINDOW) && (W->Style & WS_VISIBLE)) {
         W->Style &= ~WS_VISIBLE;
+        ChildrenChanged();
         Hidden = true;
     }
     const bool Showing = IsVisibleChain(*W);
@@ -925,7 +995,10 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_SETTEXT: {
             const char* T = reinterpret_cast<const char*>(LParam);
             W->Text = T ? T : "";
-            if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) W->FrameInvalid = true;
+            if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) {
+                W->FrameInvalid = true;
+                ListForPaint(*W);
+            }
             return TRUE;
         }
         case WM_GETTEXT: {

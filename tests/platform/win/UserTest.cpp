@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/win/Png.h"
 #include "tests/platform/win/UserFixture.h"
@@ -309,6 +310,47 @@ TEST_F(UserTest, PaintingIsLazyAndInThePlatformsOrder) {
     }
 }
 
+// However windows were invalidated, the queue paints them parents first, siblings topmost
+// first, and none under a hidden window; with a few windows or with many.
+TEST_F(UserTest, TheQueuePaintsInvalidWindowsInTreeOrder) {
+    const HWND P = Top(Rect(0, 0, 300, 300), WS_VISIBLE);
+    std::vector<HWND> Kids;  // Kids[0] is the bottom one: each new child goes on top
+    for (int I = 0; I < 12; ++I) Kids.push_back(Child(P, Rect(I * 20, 0, I * 20 + 15, 15)));
+    const HWND Grand = Child(Kids[0], Rect(1, 1, 5, 5));
+    const HWND Hidden = Child(P, Rect(0, 100, 50, 150), WS_CHILD);
+    const HWND UnderHidden = Child(Hidden, Rect(1, 1, 5, 5));
+    Testing::ProcessPending();
+    struct TCase {
+        const char* Name;
+        std::vector<HWND> Invalidate;
+        std::vector<HWND> Want;
+    };
+    const TCase Cases[] = {
+        {"a child and its parent", {Grand, Kids[0]}, {Kids[0], Grand}},
+        {"siblings", {Kids[1], Kids[5], Kids[3]}, {Kids[5], Kids[3], Kids[1]}},
+        {"parent last", {Kids[2], P}, {P, Kids[2]}},
+        {"under a hidden window", {UnderHidden, Kids[4]}, {Kids[4]}},
+        {"many",
+         {Grand, Kids[0], Kids[1], Kids[2], Kids[3], Kids[4], Kids[5], Kids[6], Kids[7], Kids[8], Kids[9]},
+         {Kids[9], Kids[8], Kids[7], Kids[6], Kids[5], Kids[4], Kids[3], Kids[2], Kids[1], Kids[0], Grand}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Log.clear();
+        for (HWND W : C.Invalidate) RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        Testing::ProcessPending();
+        std::vector<HWND> Painted;
+        for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+        EXPECT_EQ(Painted, C.Want);
+    }
+    Log.clear();
+    ShowWindow(Hidden, SW_SHOWNA);
+    Testing::ProcessPending();
+    std::vector<HWND> Painted;
+    for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+    EXPECT_EQ(Painted, (std::vector<HWND>{Hidden, UnderHidden})) << "painted once shown, as invalidated before";
+}
+
 TEST_F(UserTest, UpdateWindowPaintsAtOnceParentsBeforeChildren) {
     const HWND P = Top(Rect(0, 0, 200, 200));
     const HWND A = Child(P, Rect(10, 10, 60, 60), WS_CHILD | WS_VISIBLE | WS_BORDER);
@@ -533,6 +575,46 @@ TEST_F(UserTest, WindowDcsCannotPaintOverWhatCoversThem) {
     TRect Box;
     EXPECT_EQ(GetClipBox(DC, &Box), NULLREGION);
     detail::ReleaseWindowDC(B, DC);
+}
+
+// A window's DC leaves out the siblings above it as they are now: each change to a sibling
+// after a DC was computed shows in the next one.
+TEST_F(UserTest, WindowDcsFollowTheSiblingsAboveThem) {
+    const HWND P = Top(Rect(0, 0, 200, 100), WS_VISIBLE | WS_POPUP, "UTBare");
+    const HWND A = Child(P, Rect(10, 10, 60, 60), WS_CHILD | WS_VISIBLE, "UTBare");
+    HWND B = Child(P, Rect(40, 10, 90, 60), WS_CHILD | WS_VISIBLE, "UTBare");  // above A
+    Testing::ProcessPending();
+    const TRect Covered = Rect(0, 0, 30, 50), Free = Rect(0, 0, 50, 50);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+        TRect Expected;  // A's clip box
+    };
+    const TStep Steps[] = {
+        {"B above A", [] {}, Covered},
+        {"B moved away", [&] { SetWindowPos(B, nullptr, 100, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, Free},
+        {"B moved back", [&] { SetWindowPos(B, nullptr, 40, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, Covered},
+        {"B narrowed", [&] { SetWindowPos(B, nullptr, 50, 10, 10, 50, SWP_NOZORDER); }, Rect(0, 0, 40, 50)},
+        {"B widened", [&] { SetWindowPos(B, nullptr, 40, 10, 50, 50, SWP_NOZORDER); }, Covered},
+        {"B hidden", [&] { ShowWindow(B, SW_HIDE); }, Free},
+        {"B shown", [&] { ShowWindow(B, SW_SHOWNA); }, Covered},
+        {"B below A", [&] { SetWindowPos(B, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, Free},
+        {"B on top", [&] { SetWindowPos(B, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, Covered},
+        {"B destroyed", [&] { DestroyWindow(B); }, Free},
+        {"a new sibling over A's left part",
+         [&] { B = Child(P, Rect(0, 10, 20, 60), WS_CHILD | WS_VISIBLE, "UTBare"); }, Rect(10, 0, 50, 50)},
+        {"its style without WS_VISIBLE",
+         [&] { SetWindowLongPtr(B, GWL_STYLE, GetWindowLongPtr(B, GWL_STYLE) & ~intptr_t(WS_VISIBLE)); }, Free},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Do();
+        HDC DC = detail::GetWindowDCFor(A, true);
+        TRect Box;
+        EXPECT_EQ(GetClipBox(DC, &Box), SIMPLEREGION);
+        EXPECT_EQ(Box, S.Expected);
+        detail::ReleaseWindowDC(A, DC);
+    }
 }
 
 TEST_F(UserTest, OutstandingDcsFollowTheWindow) {
