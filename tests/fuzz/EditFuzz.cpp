@@ -15,6 +15,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
 #include "platform/win/User.h"
+#include "tests/platform/win/TestDib.h"
 
 namespace {
 
@@ -152,16 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         SendMessage(Edit, EM_LIMITTEXT, MaxText, 0);
         SetFocus(Edit);
         const HDC Measure = CreateCompatibleDC(nullptr);
-        const HDC Canvas = CreateCompatibleDC(nullptr);
-        BITMAPINFO Info{};
-        Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        Info.bmiHeader.biWidth = 260;
-        Info.bmiHeader.biHeight = -24;
-        Info.bmiHeader.biPlanes = 1;
-        Info.bmiHeader.biBitCount = 32;
-        void* Bits = nullptr;
-        const HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-        const HGDIOBJ OldBitmap = SelectObject(Canvas, Bitmap);
+        WinTest::TTestDib Surface(260, 24);
+        const HDC Canvas = Surface.DC;
         const HGDIOBJ OldFont = SelectObject(Measure, GetStockFont());
 
         for (size_t Step = 0; Step < MaxSteps && !In.Empty(); ++Step) {
@@ -233,9 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             Checks(Edit, reinterpret_cast<HFONT>(SendMessage(Edit, WM_GETFONT, 0, 0)), Measure, Canvas, In);
         }
         SelectObject(Measure, OldFont);
-        SelectObject(Canvas, OldBitmap);
-        DeleteObject(Bitmap);
-        DeleteDC(Canvas);
         DeleteDC(Measure);
         DestroyWindow(Parent);
         Testing::ProcessPending();

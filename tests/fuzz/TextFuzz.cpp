@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/win/GdiText.h"
+#include "tests/platform/win/TestDib.h"
 
 namespace {
 
@@ -40,27 +41,6 @@ private:
 
 // A failed check names itself before it aborts, so a finding says what broke.
 #define Check(Ok) ((Ok) ? void(0) : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #Ok), std::abort()))
-
-struct TDib {
-    TDib() {
-        BITMAPINFO I{};
-        I.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        I.bmiHeader.biWidth = 48;
-        I.bmiHeader.biHeight = -24;
-        I.bmiHeader.biPlanes = 1;
-        I.bmiHeader.biBitCount = 32;
-        void* P = nullptr;
-        Bmp = CreateDIBSection(nullptr, &I, DIB_RGB_COLORS, &P, nullptr, 0);
-        DC = CreateCompatibleDC(nullptr);
-        Check(Bmp && DC && SelectObject(DC, Bmp));
-    }
-    ~TDib() {
-        DeleteDC(DC);
-        DeleteObject(Bmp);
-    }
-    HBITMAP Bmp = nullptr;
-    HDC DC = nullptr;
-};
 
 // Paragraphs as DrawTextExA breaks them without word breaks: at CR, LF and CR LF; a break at
 // the very end starts no line of its own.
@@ -97,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::unique_ptr<char[]> Text(new char[N ? N : 1]);
     if (N) std::memcpy(Text.get(), Bytes, N);
 
-    TDib Dib;
+    WinTest::TTestDib Dib(48, 24);
+    Check(Dib.Bmp && Dib.DC);
     HFONT Font = nullptr;
     if (FontByte & 0x80) {
         LOGFONT Lf{};
