@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/Gdi.h"
+#include "tests/platform/win/RoundRectReference.h"
 
 namespace {
 
@@ -48,29 +49,7 @@ private:
 // A failed check names itself before it aborts, so a finding says what broke.
 #define Check(Ok) ((Ok) ? void(0) : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #Ok), std::abort()))
 
-__extension__ typedef __int128 TInt128;
-
-// The rounded rectangle, pixel by pixel: in when the pixel's centre lies inside the corner
-// ellipse (doubled coordinates), or it is on a centre row or column.
-struct TRoundRef {
-    TRoundRef(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, int64_t W, int64_t H) {
-        L = std::min(X1, X2);
-        T = std::min(Y1, Y2);
-        R = std::max(X1, X2) - 1;
-        B = std::max(Y1, Y2) - 1;
-        EW = std::min<int64_t>(std::abs(W), R - L);
-        EH = std::min<int64_t>(std::abs(H), B - T);
-    }
-    bool Inside(int64_t X, int64_t Y) const {
-        if (X < L || X >= R || Y < T || Y >= B) return false;
-        const int64_t C = std::min(X - L, R - 1 - X), I = std::min(Y - T, B - 1 - Y);
-        if (I == (B - T - 1) / 2 || C >= (R - L - 1) / 2) return true;
-        const int64_t DX = EW - 1 - 2 * C, DY = EH - 1 - 2 * I;
-        if (EW < 2 || EH < 2 || DX < 0 || DY <= 0) return true;
-        return TInt128(DX) * DX * EH * EH <= TInt128(EW) * EW * (TInt128(EH) * EH - TInt128(DY) * DY);
-    }
-    int64_t L, T, R, B, EW, EH;
-};
+using TRoundRef = WinTest::TRoundRectReference;
 
 struct TSlot {
     HRGN Rgn = nullptr;

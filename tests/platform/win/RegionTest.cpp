@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/Gdi.h"
+#include "tests/platform/win/RoundRectReference.h"
 
 namespace Windows {
 
@@ -131,42 +132,8 @@ void PrintTo(const TRoundRect& G, std::ostream* Os) {
         << ", " << G.H << ")";
 }
 
-__extension__ typedef __int128 TInt128;
-
-struct TReference {
-    explicit TReference(const TRoundRect& G) {
-        L = std::min(G.X1, G.X2);
-        T = std::min(G.Y1, G.Y2);
-        R = int64_t(std::max(G.X1, G.X2)) - 1;
-        B = int64_t(std::max(G.Y1, G.Y2)) - 1;
-        EW = std::min<int64_t>(std::abs(int64_t(G.W)), R - L);
-        EH = std::min<int64_t>(std::abs(int64_t(G.H)), B - T);
-    }
-    bool Empty() const { return R <= L || B <= T; }
-    TRect Extent() const { return Empty() ? TRect{} : TRect{int32_t(L), int32_t(T), int32_t(R), int32_t(B)}; }
-
-    bool Inside(int64_t X, int64_t Y) const {
-        if (X < L || X >= R || Y < T || Y >= B) return false;
-        const int64_t C = std::min(X - L, R - 1 - X), I = std::min(Y - T, B - 1 - Y);
-        if (I == (B - T - 1) / 2 || C >= (R - L - 1) / 2) return true;
-        const int64_t DX = EW - 1 - 2 * C, DY = EH - 1 - 2 * I;
-        if (EW < 2 || EH < 2 || DX < 0 || DY <= 0) return true;
-        return TInt128(DX) * DX * EH * EH <= TInt128(EW) * EW * (TInt128(EH) * EH - TInt128(DY) * DY);
-    }
-    // Columns cut off each side of row Y; Inside is monotone along a row, so bisect.
-    int64_t Inset(int64_t Y) const {
-        int64_t Lo = 0, Hi = (R - L - 1) / 2;  // Inside at Hi always
-        while (Lo < Hi) {
-            const int64_t Mid = Lo + (Hi - Lo) / 2;
-            if (Inside(L + Mid, Y))
-                Hi = Mid;
-            else
-                Lo = Mid + 1;
-        }
-        return Lo;
-    }
-
-    int64_t L, T, R, B, EW, EH;
+struct TReference : WinTest::TRoundRectReference {
+    explicit TReference(const TRoundRect& G) : TRoundRectReference(G.X1, G.Y1, G.X2, G.Y2, G.W, G.H) {}
 };
 
 // Checks the band structure against the reference without visiting every row: one
