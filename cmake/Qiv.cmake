@@ -30,10 +30,15 @@ function(qiv_library name)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # The headers need C++20, so a user's target that links one gets it too.
+  target_compile_features(${name} PUBLIC cxx_std_20)
   set(file_name ${name}${QIV_PACKAGE_SUFFIX})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${file_name}
-                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                        # An installed library finds the others it needs beside itself, wherever
+                        # the prefix is: a program's own run path does not reach them.
+                        INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} EXPORT QIVEditTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   list(TRANSFORM A_PC_REQUIRES APPEND ${QIV_PACKAGE_SUFFIX})
   string(REPLACE ";" " " PC_REQUIRES "${A_PC_REQUIRES}")
   string(REPLACE ";" " " PC_REQUIRES_PRIVATE "${A_PC_REQUIRES_PRIVATE}")
@@ -44,4 +49,13 @@ function(qiv_library name)
   string(REPLACE ";" " " PC_CFLAGS "${A_PC_CFLAGS}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${file_name}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${file_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# qiv_interface_library(NAME TARGET): a library name that, in this host version, is another
+# library (versions 4 and 5 keep their run-time units inside the VCL packages); installed in
+# the CMake package so a user's program names the same targets in every version.
+function(qiv_interface_library name target)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${target})
+  install(TARGETS ${name} EXPORT QIVEditTargets)
 endfunction()

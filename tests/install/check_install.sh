@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR SUFFIX SOURCE CXX [EDIT_SOURCE]
-# SUFFIX is the host version's package suffix, e.g. _d7.
+# SUFFIX is the host version's package suffix, e.g. _d7. The outside programs are built with
+# pkg-config and again with the installed CMake package.
 set -euo pipefail
 build=$1 sfx=$2 src=$3 cxx=$4 edit_src=${5:-}
 prefix=$(mktemp -d)
@@ -35,3 +36,26 @@ if [ -n "$edit_src" ]; then
   "$cxx" -o "$prefix/outside_edit" "$edit_src" $(pkg-config --cflags --libs "pack_TOrvixEdit$sfx")
   LD_LIBRARY_PATH="$libdir" "$prefix/outside_edit"
 fi
+
+# The same programs through find_package(QIVEdit CONFIG); the imported targets alone carry the
+# include path, the host-version definition and the libraries (no LD_LIBRARY_PATH: the build
+# tree's run path comes from the imported locations).
+[ -n "$edit_src" ] || exit 0
+version=${sfx#_d}
+cmake -S "$(dirname "$0")/cmake" -B "$prefix/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DOUTSIDE_SOURCE="$src" -DOUTSIDE_EDIT_SOURCE="$edit_src" >/dev/null
+cmake --build "$prefix/cmake-build" >/dev/null
+[ "$(cat "$prefix/cmake-build/host_version.txt")" = "$version" ] ||
+  { echo "find_package found host version $(cat "$prefix/cmake-build/host_version.txt"), wanted $version" >&2; exit 1; }
+"$prefix/cmake-build/outside"
+"$prefix/cmake-build/outside_edit"
+# Asking for a version that is not installed fails at configure time and says so.
+other=$(( version == 7 ? 6 : version + 1 ))
+if out=$(cmake -S "$(dirname "$0")/cmake" -B "$prefix/cmake-other" -DCMAKE_PREFIX_PATH="$prefix" \
+           -DQIVEdit_HOST_VERSION=$other -DCMAKE_CXX_COMPILER="$cxx" -DOUTSIDE_SOURCE="$src" \
+           -DOUTSIDE_EDIT_SOURCE="$edit_src" 2>&1); then
+  echo "find_package accepted host version $other, which is not installed" >&2; exit 1
+fi
+grep -q "host version $other is not installed" <<<"$out" ||
+  { echo "find_package of a missing version said: $out" >&2; exit 1; }
+echo "CMake package OK (host version $version)"
