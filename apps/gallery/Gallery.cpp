@@ -48,6 +48,7 @@ struct TFrame {
     bool Antialias = true;
     bool Transparent = true;
     TTriple State = MouseAway;
+    TColor Back = BackColor;  // what an opaque frame fills outside its shape
 };
 
 // The window region a transparent control installs: outer shape and shadow, each reaching one
@@ -83,7 +84,7 @@ void PaintFrame(TQIVBitmap& Sheet, int32_t X, int32_t Y, const TFrame& F) {
         // What the parent would paint behind the control.
         BitBlt(Frame.DC, 0, 0, W, H, Sheet.DC, X, Y, SRCCOPY);
     } else {
-        Frame.Clear(ToArgb(BackColor, 255));
+        Frame.Clear(ToArgb(F.Back, 255));
     }
     if (S > 0) {
         const TArgb Sc = ToArgb(F.State.Shadow, 255);
@@ -156,7 +157,8 @@ void GlyphCell(TQIVBitmap& Sheet, Vcl::TFont& Font, const TRect& R, const std::s
     Sheet.FillRect(R.Left, R.Top, R.Right, R.Bottom, 0xFFA0A0A0);
     Sheet.FillRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1, 0xFFFFFFFF);
     TRect Text, G;
-    Sheet.FitGlyphText(R, Caption, &Font, GlyphSize, 4, Pos, Vcl::taLeftJustify, Align, false, Text, G);
+    const TRect Inside{R.Left + 6, R.Top + 4, R.Right - 6, R.Bottom - 4};
+    Sheet.FitGlyphText(Inside, Caption, &Font, GlyphSize, 4, Pos, Vcl::taLeftJustify, Align, false, Text, G);
     Sheet.FillRect(Text.Left, Text.Top, Text.Right, Text.Bottom, 0xFFFFF0C0);
     Glyph(Sheet, G);
     SelectObject(Sheet.DC, Font.Handle());
@@ -193,7 +195,7 @@ void Vivid(TOrvixEdit* E) {
 bool WriteControlsSheet(const std::string& Path) {
     using namespace Vcl;
     std::unique_ptr<TForm> F(new TForm(nullptr));
-    F->SetCaption("TOrvixEdit");
+    F->SetCaption("TOrvixEdit controls on a form, captured from the screen at 1:1; enlarged crops below");
     F->SetBounds(40, 40, 900, 640);
     const TRect Plaid{10, 236, 880, 366};
     std::vector<TLabelAt> Labels;
@@ -263,7 +265,7 @@ bool WriteControlsSheet(const std::string& Path) {
     }
 
     // Transparent and opaque over a patterned parent.
-    Labels.push_back({20, Plaid.Top - 18, "Transparent over the pattern (left), opaque with BackColor (right)"});
+    Labels.push_back({20, Plaid.Top - 18, "Transparent: the parent's pattern shows around the shape (left). Opaque: its BackColor, yellow here, fills the corners (right)"});
     TOrvixEdit* TransparentBig = nullptr;
     for (int I = 0; I < 2; ++I) {
         const int32_t X = 30 + I * 420;
@@ -363,11 +365,33 @@ bool WriteControlsSheet(const std::string& Path) {
 }  // namespace
 
 // ---- panels and main ----
+// Text in Font centred over the span [X, X + W).
+void CentredLabel(TQIVBitmap& Sheet, Vcl::TFont& Font, int32_t X, int32_t W, int32_t Y, const std::string& Text) {
+    SelectObject(Sheet.DC, Font.Handle());
+    SIZE Ext{};
+    GetTextExtentPoint32A(Sheet.DC, Text.data(), int(Text.size()), &Ext);
+    Label(Sheet, Font, X + (W - Ext.cx) / 2, Y, Text);
+}
+
+// A line of white text on the sheet's slate background saying what the sheet shows.
+void SheetHeading(TQIVBitmap& Sheet, int32_t Y, const std::string& Bold, const std::string& Rest) {
+    Vcl::TFont B, Font;
+    B.SetStyle(Vcl::fsBold);
+    Label(Sheet, B, 12, Y, Bold, 0xFFFFFF);
+    SelectObject(Sheet.DC, B.Handle());
+    SIZE Ext{};
+    GetTextExtentPoint32A(Sheet.DC, Bold.data(), int(Bold.size()), &Ext);
+    Label(Sheet, Font, 12 + Ext.cx + 8, Y, Rest, 0xFFFFFF);
+}
+
 int main(int argc, char** argv) {
     const std::string Out = argc > 1 ? argv[1] : "gallery.png";
-    TQIVBitmap Sheet(1340, 1400);
-    Vcl::TFont Font;
+    TQIVBitmap Sheet(1340, 1540);
+    Vcl::TFont Font, Small;
+    Small.SetSize(7);
     Sheet.Clear(0xFF6E7F8F);
+    SheetHeading(Sheet, 8, "Frames",
+                 "drawn by the bitmap utilities exactly as a control paints itself; real controls on a form are in gallery-controls.png.");
     // A triple with strong contrast, so shape and edges are easy to judge.
     const TTriple Vivid{TColor(0x00804010), TColor(0x00FFFFFF), TColor(0x00606060)};
 
@@ -377,47 +401,77 @@ int main(int argc, char** argv) {
         {true, true, true, true}, {true, false, false, false}, {false, true, false, true},
         {true, false, false, true}, {false, false, false, false},
     };
-    Panel(Sheet, {10, 10, 1330, 262}, "CornerRound 0, 4, 10, 20 by corner subset (all, top-left, right side, diagonal, none); each anti-aliased, then hard");
+    const char* SubsetNames[] = {"all corners", "top-left", "right side", "diagonal", "none"};
+    Panel(Sheet, {10, 30, 1330, 320}, "CornerRound (rows) by the corners rounded (columns); in each pair anti-aliased left, hard right");
     const int32_t Rounds[] = {0, 4, 10, 20};
-    for (int R = 0; R < 4; ++R)
+    for (int C = 0; C < 5; ++C) {
+        CentredLabel(Sheet, Font, 108 + C * 244, 236, 52, SubsetNames[C]);
+        CentredLabel(Sheet, Small, 108 + C * 244, 116, 68, "anti-aliased");
+        CentredLabel(Sheet, Small, 108 + C * 244 + 120, 116, 68, "hard");
+    }
+    for (int R = 0; R < 4; ++R) {
+        Label(Sheet, Font, 20, 92 + R * 56 + 3, "round " + std::to_string(Rounds[R]));
         for (int C = 0; C < 5; ++C)
             for (int Aa = 0; Aa < 2; ++Aa) {
                 TFrame F;
+                F.W = 112;
                 F.CornerRound = Rounds[R];
                 F.Corners = Subsets[C];
                 F.Antialias = Aa == 0;
                 F.State = Vivid;
-                PaintFrame(Sheet, 22 + C * 262 + Aa * 127, 30 + R * 56, F);
+                PaintFrame(Sheet, 108 + C * 244 + Aa * 120, 92 + R * 56, F);
             }
+    }
 
-    // Panel 2: the four default states (mouse away, mouse over, focused, disabled), each
-    // transparent and opaque at 121 × 21 and large (240 × 48, border 3, shadow 4, round 20);
-    // left over the plain panel, right over a pattern that must show outside the shape only.
-    Panel(Sheet, {10, 270, 1330, 580}, "Mouse away, mouse over, focused, disabled: transparent and opaque, over a plain and a patterned parent");
-    Checker(Sheet, {670, 290, 1328, 578}, 8, 0xFFE8C070, 0xFF5080C0);
+    // Panel 2: the four default states (rows), each transparent and opaque at 121 x 21 and
+    // large (200 x 48, border 3, shadow 4, round 20); left over the plain panel, right over a
+    // pattern that must show outside the shape only. The opaque frames fill what lies outside
+    // their shape with a BackColor of their own, so they differ from the transparent ones on
+    // the plain side too.
+    Panel(Sheet, {10, 330, 1330, 712}, "States (rows), transparent and opaque, over a plain and a patterned parent");
+    const TRect Pattern{660, 384, 1328, 710};
+    Checker(Sheet, Pattern, 8, 0xFFE8C070, 0xFF5080C0);
+    const char* StateNames[] = {"mouse away", "mouse over", "focused", "disabled"};
+    const TColor OpaqueBack = TColor(0x00B0E8FF);  // pale yellow: visibly not the parent's colour
+    Label(Sheet, Font, 20, 354, "Over the plain parent:");
+    Label(Sheet, Font, 680, 354, "Over a patterned parent:");
+    // Column heads and the legend of the opaque background.
+    struct THead {
+        int32_t X, W;
+        const char* Text;
+    };
+    for (int Side = 0; Side < 2; ++Side) {
+        const int32_t X0 = (Side == 0 ? 90 : 680);
+        const THead Heads[] = {{X0, 121, "transparent / opaque"}, {X0 + 132, 200, "large, transparent"}, {X0 + 352, 200, "large, opaque"}};
+        for (const THead& H : Heads) CentredLabel(Sheet, Small, H.X, H.W, 372 - 2, H.Text);
+    }
     const TTriple States[] = {MouseAway, MouseOver, Focused, Disabled};
-    for (int S = 0; S < 4; ++S)
+    for (int S = 0; S < 4; ++S) {
+        Label(Sheet, Font, 20, 392 + S * 80 + 18, StateNames[S]);
         for (int Side = 0; Side < 2; ++Side) {
-            const int32_t X0 = 24 + Side * 660, Y0 = 294 + S * 70;
+            const int32_t X0 = (Side == 0 ? 90 : 680), Y0 = 392 + S * 80;
             TFrame F;
             F.State = States[S];
             PaintFrame(Sheet, X0, Y0, F);
             F.Transparent = false;
+            F.Back = OpaqueBack;
             PaintFrame(Sheet, X0, Y0 + 30, F);
             TFrame Big = F;
             Big.Transparent = true;
-            Big.W = 240;
+            Big.W = 200;
             Big.H = 48;
             Big.Border = 3;
             Big.Shadow = 4;
             Big.CornerRound = 20;
-            PaintFrame(Sheet, X0 + 136, Y0 + 4, Big);
+            PaintFrame(Sheet, X0 + 132, Y0 + 4, Big);
             Big.Transparent = false;
-            PaintFrame(Sheet, X0 + 390, Y0 + 4, Big);
+            PaintFrame(Sheet, X0 + 352, Y0 + 4, Big);
         }
+    }
+    Label(Sheet, Small, 20, 696, "Opaque frames fill the area outside their rounded shape with their BackColor, here pale yellow; transparent ones show the parent there.");
 
-    // Panel 3: large border and shadow, two corners rounded, at 400 × 60 and 640 × 120.
-    Panel(Sheet, {10, 590, 1330, 760}, "Large borders and shadows; two corners rounded, and a 640 x 120 frame with round 60");
+    // Panel 3: large border and shadow, two corners rounded, at 400 x 60 and 640 x 120.
+    Panel(Sheet, {10, 722, 1330, 904}, "Large borders and shadows: BorderSize 8, ShadowSize 8, round 40 on two corners; a 640 x 120 frame with round 60");
     TFrame Large;
     Large.W = 400;
     Large.H = 60;
@@ -426,9 +480,11 @@ int main(int argc, char** argv) {
     Large.CornerRound = 40;
     Large.Corners = {true, false, false, true};
     Large.State = Vivid;
-    PaintFrame(Sheet, 24, 614, Large);
+    Label(Sheet, Font, 440, 766, "anti-aliased");
+    PaintFrame(Sheet, 24, 746, Large);
     Large.Antialias = false;
-    PaintFrame(Sheet, 24, 684, Large);
+    Label(Sheet, Font, 440, 836, "hard");
+    PaintFrame(Sheet, 24, 816, Large);
     TFrame Huge = Large;
     Huge.Antialias = true;
     Huge.W = 640;
@@ -437,36 +493,44 @@ int main(int argc, char** argv) {
     Huge.Shadow = 3;
     Huge.CornerRound = 60;
     Huge.Corners = {};
-    PaintFrame(Sheet, 670, 614, Huge);
+    PaintFrame(Sheet, 670, 756, Huge);
 
-    // Panel 4: corners of a 121 × 21 control enlarged 12 times, anti-aliased (left) and hard.
-    Panel(Sheet, {10, 770, 1330, 1070}, "Corners of a 121 x 21 control enlarged 12 times: anti-aliased (left) and hard (right)");
+    // Panel 4: corners of a 121 x 21 control enlarged 12 times, anti-aliased (left) and hard.
+    Panel(Sheet, {10, 914, 1330, 1214}, "Corners of a 121 x 21 control (round 10) enlarged 12 times: anti-aliased (left pair) and hard (right pair)");
     for (int Aa = 0; Aa < 2; ++Aa) {
         TFrame F;
         F.State = Vivid;
         F.Antialias = Aa == 0;
-        const int32_t X0 = 30 + Aa * 660, Y0 = 794;
+        const int32_t X0 = 30 + Aa * 660, Y0 = 938;
         PaintFrame(Sheet, X0, Y0, F);
+        Label(Sheet, Font, X0 + 136, Y0 + 4, Aa == 0 ? "anti-aliased: top-left, and bottom-right with the shadow"
+                                                      : "hard: top-left, and bottom-right with the shadow");
         Magnify(Sheet, X0 - 2, Y0 - 2, 18, 18, X0, Y0 + 30, 12);                      // top-left
         Magnify(Sheet, X0 + F.W - 16, Y0 + F.H - 16, 18, 18, X0 + 230, Y0 + 30, 12);  // bottom-right, with shadow
     }
 
     // Panel 5: FitGlyphText in every glyph position (rows) and alignment (columns), with the
-    // text block shaded, then a glyph scaled down to fit and a caption of spaces only.
-    Panel(Sheet, {10, 1080, 1330, 1390}, "FitGlyphText: glyph left, right, top, bottom (rows) with left, centred, right alignment (columns)");
+    // text block shaded, then a glyph scaled down to fit and a caption of spaces only. Each
+    // cell lays out inside a padding of its own, so nothing touches the cell's outline.
+    Panel(Sheet, {10, 1224, 1330, 1530}, "FitGlyphText: glyph left, right, top, bottom (rows) with left, centred, right alignment (columns); text block shaded");
     const TGlyphPosition Positions[] = {GPLeft, GPRight, GPTop, GPBottom};
     const Vcl::TAlignment Aligns[] = {Vcl::taLeftJustify, Vcl::taCenter, Vcl::taRightJustify};
     for (int P = 0; P < 4; ++P)
         for (int A = 0; A < 3; ++A) {
-            const int32_t L = 24 + A * 250, T = 1104 + P * 70;
+            const int32_t L = 24 + A * 250, T = 1248 + P * 70;
             GlyphCell(Sheet, Font, {L, T, L + 236, T + 62}, "Caption text", {24, 24}, Positions[P], Aligns[A]);
         }
-    GlyphCell(Sheet, Font, {790, 1104, 1026, 1166}, "A caption much wider than its rectangle", {24, 24}, GPLeft,
+    GlyphCell(Sheet, Font, {790, 1248, 1026, 1310}, "A caption much wider than its rectangle", {24, 24}, GPLeft,
               Vcl::taCenter);
-    GlyphCell(Sheet, Font, {790, 1174, 1026, 1236}, "   ", {96, 96}, GPLeft, Vcl::taCenter);
-    GlyphCell(Sheet, Font, {1040, 1104, 1316, 1306}, "Glyph above a caption", {64, 48}, GPTop, Vcl::taCenter);
-    Label(Sheet, Font, 790, 1250, "Real text: DejaVu Sans, character height 11 (tmHeight 13).");
-    Label(Sheet, Font, 790, 1270, "UTF-8: \xc3\xa9t\xc3\xa9, \xe2\x82\xac 42, na\xc3\xafve caf\xc3\xa9.");
+    GlyphCell(Sheet, Font, {790, 1318, 1026, 1380}, "   ", {96, 96}, GPLeft, Vcl::taCenter);
+    GlyphCell(Sheet, Font, {1040, 1248, 1316, 1450}, "Glyph above a caption", {64, 48}, GPTop, Vcl::taCenter);
+    TEXTMETRIC Tm{};
+    SelectObject(Sheet.DC, Font.Handle());
+    GetTextMetricsA(Sheet.DC, &Tm);
+    Label(Sheet, Font, 790, 1394, "Real text in the default font:");
+    Label(Sheet, Font, 790, 1412, "character height " + std::to_string(Tm.tmHeight - Tm.tmInternalLeading) + ", tmHeight " +
+                                      std::to_string(Tm.tmHeight) + ".");
+    Label(Sheet, Font, 790, 1430, "UTF-8: \xc3\xa9t\xc3\xa9, \xe2\x82\xac 42, na\xc3\xafve caf\xc3\xa9.");
 
     if (!SavePixelsAsPng(Out, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
         std::fprintf(stderr, "gallery: cannot write %s\n", Out.c_str());
