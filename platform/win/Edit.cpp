@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win/Clipboard.h"
+#include "platform/win/EditWords_p.h"
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
 #include "platform/win/User_p.h"
@@ -105,13 +106,12 @@ struct TEditState {
     bool Focused = false;
     bool Dragging = false;
     // One level of undo: what undoing the last change puts back (UndoRemoved in place of the
-    // UndoInserted bytes at UndoPos, and the selection before it). Undoing turns it into the
-    // change that redoes. Consecutive typing is one change.
+    // UndoInserted bytes at UndoPos). Undoing turns it into the change that redoes. A run of
+    // typing, or of Backspace and Delete, is one change while Run says which run is going on.
     bool CanUndo = false;
-    bool Typing = false;
+    enum class TRun : uint8_t { None, Typing, Deleting } Run = TRun::None;
     size_t UndoPos = 0, UndoInserted = 0;
     std::string UndoRemoved;
-    size_t UndoAnchor = 0, UndoCaret = 0;
 
     size_t SelStart() const { return std::min(Anchor, Caret); }
     size_t SelEnd() const { return std::max(Anchor, Caret); }
@@ -235,47 +235,7 @@ std::string Clean(const std::string& Raw, DWORD Style) { return Clean(Raw.data()
 std::string Clean(const char* Raw, DWORD Style) { return Clean(Raw, Raw ? std::strlen(Raw) : 0, Style); }
 
 // ---- words ----
-// A word is a run of letters and digits (any code point beyond ASCII counts as one) or a run of
-// other visible characters; white space separates words.
-enum class TCharClass : uint8_t { Space, Word, Other };
-
-TCharClass ClassAt(const std::string& S, size_t I) {
-    const uint32_t C = CodePointAt(S, I);
-    if (C == ' ' || C == '\t' || C == 0xA0 || C == 0x3000) return TCharClass::Space;
-    if (C >= 0x80 || C == '_' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))
-        return TCharClass::Word;
-    return TCharClass::Other;
-}
-
-// The start of the next word.
-size_t WordRight(const std::string& S, size_t I) {
-    if (I >= S.size()) return S.size();
-    const TCharClass C = ClassAt(S, I);
-    if (C != TCharClass::Space)
-        while (I < S.size() && ClassAt(S, I) == C) I = NextPos(S, I);
-    while (I < S.size() && ClassAt(S, I) == TCharClass::Space) I = NextPos(S, I);
-    return I;
-}
-
-// The start of this word, or of the one before when I is at a word's start.
-size_t WordLeft(const std::string& S, size_t I) {
-    while (I > 0 && ClassAt(S, PrevPos(S, I)) == TCharClass::Space) I = PrevPos(S, I);
-    if (I == 0) return 0;
-    const TCharClass C = ClassAt(S, PrevPos(S, I));
-    while (I > 0 && ClassAt(S, PrevPos(S, I)) == C) I = PrevPos(S, I);
-    return I;
-}
-
-// The run of one class around the character starting at I.
-std::pair<size_t, size_t> WordAround(const std::string& S, size_t I) {
-    if (S.empty()) return {0, 0};
-    if (I >= S.size()) I = PrevPos(S, S.size());
-    const TCharClass C = ClassAt(S, I);
-    size_t B = I, E = NextPos(S, I);
-    while (B > 0 && ClassAt(S, PrevPos(S, B)) == C) B = PrevPos(S, B);
-    while (E < S.size() && ClassAt(S, E) == C) E = NextPos(S, E);
-    return {B, E};
-}
+TCodePointUnits WordsOf(HWND Wnd, const TEditState& E) { return TCodePointUnits(E.Text, IsMasked(Wnd)); }
 
 // ---- measuring the line ----
 // The platform's text calls do not kern, so the line's width up to a boundary is the sum of the
@@ -608,14 +568,16 @@ size_t CharFromX(HWND Wnd, TEditState& E, int32_t X) {
 void Select(HWND Wnd, TEditState& E, size_t Anchor, size_t Caret) {
     Anchor = FloorPos(E.Text, Anchor);
     Caret = FloorPos(E.Text, Caret);
-    if (Anchor != E.Anchor || Caret != E.Caret) E.Typing = false;
+    if (Anchor != E.Anchor || Caret != E.Caret) E.Run = TEditState::TRun::None;
     E.Anchor = Anchor;
     E.Caret = Caret;
     KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
 }
 
-enum class TUndo : uint8_t { Record, JoinTyping, Forget };
+// How a change is kept for undo: as a change of its own, joined to a run of typing or of
+// deleting keys when it continues one, or not at all (nothing is left to undo).
+enum class TUndo : uint8_t { Record, Type, Delete, Forget };
 
 struct TChange {
     bool Changed = false;
@@ -636,22 +598,28 @@ TChange Replace(HWND Wnd, TEditState& E, std::string Insert, TUndo Undo) {
         Insert.resize(FloorPos(Insert, Room));
     }
     if (Insert.empty() && S == End) return C;
+    using TRun = TEditState::TRun;
+    const bool Deleting = E.CanUndo && E.Run == TRun::Deleting && E.UndoInserted == 0 && Insert.empty();
     if (Undo == TUndo::Forget) {
         E.CanUndo = false;
         E.UndoRemoved.clear();
-    } else if (Undo == TUndo::JoinTyping && E.Typing && E.CanUndo && S == End && S == E.UndoPos + E.UndoInserted) {
+    } else if (Undo == TUndo::Type && E.CanUndo && E.Run == TRun::Typing && S == End &&
+               S == E.UndoPos + E.UndoInserted) {
         E.UndoInserted += Insert.size();
+    } else if (Undo == TUndo::Delete && Deleting && End == E.UndoPos) {  // Backspace
+        E.UndoRemoved.insert(0, E.Text, S, End - S);
+        E.UndoPos = S;
+    } else if (Undo == TUndo::Delete && Deleting && S == E.UndoPos) {  // Delete
+        E.UndoRemoved.append(E.Text, S, End - S);
     } else {
         E.UndoPos = S;
         E.UndoRemoved.assign(E.Text, S, End - S);
         E.UndoInserted = Insert.size();
-        E.UndoAnchor = E.Anchor;
-        E.UndoCaret = E.Caret;
         E.CanUndo = true;
     }
     SpliceText(E, S, End - S, Insert);
     E.Anchor = E.Caret = S + Insert.size();
-    E.Typing = Undo == TUndo::JoinTyping;
+    E.Run = Undo == TUndo::Type ? TRun::Typing : Undo == TUndo::Delete ? TRun::Deleting : TRun::None;
     E.Modified = true;
     KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
@@ -665,21 +633,26 @@ void Announce(HWND Wnd, TChange C) {
     if (C.Changed) Notify(Wnd, EN_CHANGE);
 }
 
-TChange DeleteRange(HWND Wnd, TEditState& E, size_t From, size_t To) {
-    E.Anchor = From;
-    E.Caret = To;
-    return Replace(Wnd, E, std::string(), TUndo::Record);
+// What Backspace and Delete take: the selection, or else the character from From to To.
+TChange DeleteKey(HWND Wnd, TEditState& E, size_t From, size_t To) {
+    if (E.Anchor == E.Caret) {
+        if (From == To) return {};
+        E.Anchor = From;
+        E.Caret = To;
+    }
+    return Replace(Wnd, E, std::string(), TUndo::Delete);
 }
 
+// Puts back what the last change took and selects it.
 bool Undo(HWND Wnd, TEditState& E) {
     if (!E.CanUndo) return false;
     std::string Now = E.Text.substr(E.UndoPos, E.UndoInserted);
     SpliceText(E, E.UndoPos, E.UndoInserted, E.UndoRemoved);
     E.UndoInserted = E.UndoRemoved.size();
     E.UndoRemoved = std::move(Now);
-    std::swap(E.Anchor, E.UndoAnchor);
-    std::swap(E.Caret, E.UndoCaret);
-    E.Typing = false;
+    E.Anchor = E.UndoPos;
+    E.Caret = E.UndoPos + E.UndoInserted;
+    E.Run = TEditState::TRun::None;
     E.Modified = true;
     KeepCaretInView(Wnd, E);
     Invalidate(Wnd);
@@ -691,7 +664,8 @@ void SetText(HWND Wnd, TEditState& E, const char* Text) {
     E.Anchor = E.Caret = 0;
     E.ScrollX = 0;
     E.Modified = false;
-    E.CanUndo = E.Typing = false;
+    E.CanUndo = false;
+    E.Run = TEditState::TRun::None;
     E.UndoRemoved.clear();
     // The window keeps a copy too, for whatever reads it without asking the edit.
     DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
@@ -731,13 +705,13 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
             if (!Shift && !Ctrl && E.Anchor != E.Caret)
                 To = E.SelStart();
             else
-                To = Ctrl ? WordLeft(T, E.Caret) : PrevPos(T, E.Caret);
+                To = Ctrl ? WordLeft(WordsOf(Wnd, E), E.Caret) : PrevPos(T, E.Caret);
             break;
         case VK_RIGHT:
             if (!Shift && !Ctrl && E.Anchor != E.Caret)
                 To = E.SelEnd();
             else
-                To = Ctrl ? WordRight(T, E.Caret) : NextPos(T, E.Caret);
+                To = Ctrl ? WordRight(WordsOf(Wnd, E), E.Caret) : NextPos(T, E.Caret);
             break;
         case VK_HOME: To = 0; break;
         case VK_END: To = T.size(); break;
@@ -745,10 +719,7 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
             if (Shift) {
                 Announce(Wnd, Cut(Wnd, E));
             } else if (!IsReadOnly(Wnd)) {
-                if (E.Anchor != E.Caret)
-                    Announce(Wnd, Replace(Wnd, E, std::string(), TUndo::Record));
-                else if (E.Caret < T.size())
-                    Announce(Wnd, DeleteRange(Wnd, E, E.Caret, NextPos(T, E.Caret)));
+                Announce(Wnd, DeleteKey(Wnd, E, E.Caret, NextPos(T, E.Caret)));
             }
             return 0;
         case VK_INSERT:
@@ -773,11 +744,7 @@ LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
             if (!IsReadOnly(Wnd) && Undo(Wnd, E)) Notify(Wnd, EN_CHANGE);
             return 0;
         case 0x08:  // Backspace
-            if (IsReadOnly(Wnd)) return 0;
-            if (E.Anchor != E.Caret)
-                Announce(Wnd, Replace(Wnd, E, std::string(), TUndo::Record));
-            else if (E.Caret > 0)
-                Announce(Wnd, DeleteRange(Wnd, E, PrevPos(E.Text, E.Caret), E.Caret));
+            if (!IsReadOnly(Wnd)) Announce(Wnd, DeleteKey(Wnd, E, PrevPos(E.Text, E.Caret), E.Caret));
             return 0;
         default: break;
     }
@@ -785,7 +752,7 @@ LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
     if (Ch < 0x20 || Ch == 0x7F || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF) || IsReadOnly(Wnd)) return 0;
     std::string S;
     AppendUtf8(S, Ch);
-    Announce(Wnd, Replace(Wnd, E, Clean(S, StyleOf(Wnd)), TUndo::JoinTyping));
+    Announce(Wnd, Replace(Wnd, E, Clean(S, StyleOf(Wnd)), TUndo::Type));
     return 0;
 }
 
@@ -798,7 +765,7 @@ LRESULT ButtonDown(HWND Wnd, WPARAM Keys, int32_t X, bool Double) {
     TEditState* E = Find(Wnd);
     if (!E) return 0;
     if (Double) {
-        const auto [B, End] = WordAround(E->Text, CharFromX(Wnd, *E, X));
+        const auto [B, End] = WordAround(WordsOf(Wnd, *E), CharFromX(Wnd, *E, X));
         Select(Wnd, *E, B, End);
     } else {
         const size_t P = PosFromX(Wnd, *E, X);
@@ -1011,7 +978,8 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return TRUE;
         case EM_CANUNDO: return E.CanUndo ? TRUE : FALSE;
         case EM_EMPTYUNDOBUFFER:
-            E.CanUndo = E.Typing = false;
+            E.CanUndo = false;
+            E.Run = TEditState::TRun::None;
             E.UndoRemoved.clear();
             return 0;
         case EM_GETSEL: {

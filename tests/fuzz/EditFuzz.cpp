@@ -1,14 +1,16 @@
 // The native edit under libFuzzer, headless: an input picks the edit's style, font and width,
 // then drives it step by step with text (any bytes) set, replaced and pasted, keys, typed code
-// points, clicks and drags, selections, undo, and paints. After each step the text is UTF-8
-// without line breaks, the selection lies on boundaries within it, the positions it reports agree
-// with measuring the text's prefix, and painting works. Windows and GDI objects go with the input.
+// points, clicks and drags, selections, undo (now and then undone again and checked), and
+// paints. After each step the text is UTF-8 without line breaks, the selection lies on
+// boundaries within it, the positions it reports agree with measuring the text's prefix, and
+// painting works. Windows and GDI objects go with the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/win/Clipboard.h"
 #include "platform/win/Edit_p.h"
@@ -114,6 +116,26 @@ void Checks(HWND Edit, HFONT Font, HDC Measure, HDC Canvas, TReader& In) {
     SendMessage(Edit, WM_PAINT, reinterpret_cast<WPARAM>(Canvas), 0);
 }
 
+std::pair<DWORD, DWORD> SelOf(HWND Edit) {
+    DWORD S = 0, E = 0;
+    SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+    return {S, E};
+}
+
+// An undo puts text back where the change was and selects it; the undo of that undo gives
+// back the text as it was, with what it puts back selected from the same place.
+void UndoTwice(HWND Edit) {
+    const std::string Before = TextOf(Edit);
+    if (!SendMessage(Edit, EM_UNDO, 0, 0)) return;
+    const std::string Undone = TextOf(Edit);
+    const auto [A, B] = SelOf(Edit);
+    Check(SendMessage(Edit, EM_UNDO, 0, 0) != 0);
+    const std::string Redone = TextOf(Edit);
+    const auto [A2, B2] = SelOf(Edit);
+    Check(Redone == Before && A2 == A && B <= Undone.size() && B2 <= Redone.size());
+    Check(Undone.substr(0, A) + Redone.substr(A, B2 - A) + Undone.substr(B) == Redone);
+}
+
 const int Keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_INSERT, VK_BACK, 'A', 'C', 'V', 'X', 'Z'};
 const DWORD Styles[] = {ES_PASSWORD, ES_CENTER, ES_RIGHT, ES_UPPERCASE, ES_LOWERCASE, ES_READONLY, ES_NOHIDESEL, ES_MULTILINE};
 
@@ -199,7 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 }
                 case 7: {
                     const UINT Msgs[] = {EM_UNDO, WM_UNDO, EM_EMPTYUNDOBUFFER, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_SCROLLCARET};
-                    SendMessage(Edit, Msgs[(Op >> 4) % 8], 0, 0);
+                    const UINT Msg = Msgs[(Op >> 4) % 8];
+                    if (Msg == EM_UNDO && (Op & 0x80)) {
+                        UndoTwice(Edit);
+                        break;
+                    }
+                    SendMessage(Edit, Msg, 0, 0);
                     break;
                 }
                 case 8:

@@ -479,7 +479,7 @@ TEST_F(CustomEditTest, MouseEventsAndSelectingByMouse) {
     Windows::Testing::DoubleClick(P.X, P.Y);
     Run();
     EXPECT_EQ(Log, (Lines{"down 0 43", "click", "up", "dblclick", "down 0 43", "up"}));
-    EXPECT_EQ(E->SelText(), "two");
+    EXPECT_EQ(E->SelText(), "two ") << "the word and the space it owns";
 
     // A drag through the class library selects; the edit holds the mouse meanwhile.
     const TPoint From = At(E, 4 * Adv), To = At(E, 11 * Adv);

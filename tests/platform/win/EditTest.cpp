@@ -130,14 +130,34 @@ protected:
 };
 
 // ---- typing and keys ----
-// A keystroke (with Shift, with Ctrl) or typed text.
+// A keystroke (with Shift, with Ctrl), typed text, or a message sent to the edit.
 struct TStep {
     int Key = 0;
     bool Shift = false, Ctrl = false;
     const char* Text = nullptr;
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
 };
 TStep K(int Key, bool Shift = false, bool Ctrl = false) { return {Key, Shift, Ctrl, nullptr}; }
 TStep T(const char* Text) { return {0, false, false, Text}; }
+TStep M(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) { return {0, false, false, nullptr, Msg, WParam, LParam}; }
+TStep M(UINT Msg, WPARAM WParam, const char* Text) { return M(Msg, WParam, reinterpret_cast<LPARAM>(Text)); }
+
+void Play(HWND Edit, const std::vector<TStep>& Steps) {
+    for (const TStep& S : Steps) {
+        if (S.Msg) {
+            SendMessage(Edit, S.Msg, S.WParam, S.LParam);
+            Testing::ProcessPending();
+        } else if (S.Text) {
+            Testing::TypeText(S.Text);
+            Testing::ProcessPending();
+        } else {
+            Testing::PressKey(S.Key, S.Shift, S.Ctrl);
+            Testing::ProcessPending();
+        }
+    }
+}
 
 struct TKeyCase {
     const char* Name;
@@ -169,11 +189,7 @@ TEST_F(EditTest, KeysEditAsTheyDoOnThePlatform) {
         Make(0, C.Start);
         SetSel(-1, 0);
         Press(VK_END);
-        for (const TStep& S : C.Steps)
-            if (S.Text)
-                Type(S.Text);
-            else
-                Press(S.Key, S.Shift, S.Ctrl);
+        Play(Edit, C.Steps);
         EXPECT_EQ(Text(), C.Text) << C.Name;
         EXPECT_EQ(Sel(), std::make_pair(C.SelStart, C.SelEnd)) << C.Name;
         DestroyWindow(Parent);
@@ -181,23 +197,43 @@ TEST_F(EditTest, KeysEditAsTheyDoOnThePlatform) {
     }
 }
 
-TEST_F(EditTest, ControlWithArrowsMovesByWords) {
-    Make(0, "one two,  three");
+// Words break at white space and after hyphens, and own the white space after them.
+constexpr const char* Sentence = "hello, big  world-wide.web x";
+
+TEST_F(EditTest, ControlWithArrowsMovesAndSelectsByWords) {
+    Make(0, Sentence, 300);
+    auto Stops = [&](int VK, int Times) {
+        std::vector<DWORD> Got;
+        for (int I = 0; I < Times; ++I) {
+            Press(VK, false, true);
+            Got.push_back(Sel().first);
+        }
+        return Got;
+    };
     Press(VK_HOME);
-    std::vector<DWORD> Stops;
-    for (int I = 0; I < 6; ++I) {
-        Press(VK_RIGHT, false, true);
-        Stops.push_back(Sel().second);
-    }
-    EXPECT_EQ(Stops, (std::vector<DWORD>{4, 7, 10, 15, 15, 15})) << "word starts, then the end";
-    Stops.clear();
-    for (int I = 0; I < 5; ++I) {
-        Press(VK_LEFT, false, true);
-        Stops.push_back(Sel().second);
-    }
-    EXPECT_EQ(Stops, (std::vector<DWORD>{10, 7, 4, 0, 0}));
+    EXPECT_EQ(Stops(VK_RIGHT, 6), (std::vector<DWORD>{7, 12, 18, 27, 28, 28})) << "word starts, then the end";
+    EXPECT_EQ(Stops(VK_LEFT, 6), (std::vector<DWORD>{27, 18, 12, 7, 0, 0}));
+
+    // With Shift the caret end moves the same way and the anchor stays.
+    Press(VK_HOME);
     Press(VK_RIGHT, true, true);
-    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(4))) << "shift extends by a word";
+    Press(VK_RIGHT, true, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(12)));
+    Press(VK_LEFT, true, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(7)));
+    SetSel(18, 18);
+    Press(VK_LEFT, true, true);
+    Press(VK_LEFT, true, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(7), DWORD(18))) << "back past the anchor's word";
+    Press(VK_RIGHT, false, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(12), DWORD(12))) << "without Shift it moves from the caret";
+
+    // A password is one word: stopping at its spaces would show where they are.
+    Make(ES_PASSWORD, Sentence, 300);
+    Press(VK_LEFT, false, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(0)));
+    Press(VK_RIGHT, true, true);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(0), DWORD(28)));
 }
 
 TEST_F(EditTest, MultiLineStyleStaysOneLine) {
@@ -356,7 +392,7 @@ TEST_F(EditTest, OneLevelOfUndoThatUndoesItself) {
     EXPECT_EQ(Sel(), std::make_pair(DWORD(5), DWORD(5)));
     Press('Z', false, true);
     EXPECT_EQ(Text(), "start more") << "undoing the undo redoes";
-    EXPECT_EQ(Sel(), std::make_pair(DWORD(10), DWORD(10)));
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(5), DWORD(10))) << "and selects what it put back";
 
     SetSel(0, 5);
     Press(VK_DELETE);
@@ -379,6 +415,58 @@ TEST_F(EditTest, OneLevelOfUndoThatUndoesItself) {
 
     SendMessage(Edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("x"));
     EXPECT_FALSE(SendMessage(Edit, EM_CANUNDO, 0, 0)) << "a replacement that cannot be undone";
+}
+
+// Scripts from a text with the caret at its end. What an undo puts back is selected; an undo
+// of the undo redoes and selects what it puts back.
+TEST_F(EditTest, UndoTakesBackAWholeRunOfTypingOrDeleting) {
+    const TStep Z = K('Z', false, true), Bs = K(VK_BACK), Del = K(VK_DELETE), Left = K(VK_LEFT),
+                Right = K(VK_RIGHT);
+    struct TCase {
+        const char* Name;
+        const char* Start;
+        std::vector<TStep> Steps;
+        const char* Text;
+        DWORD SelStart, SelEnd;
+        bool CanUndo = true;
+    };
+    const TCase Cases[] = {
+        {"two backspaces are one change", "abcd", {Bs, Bs, Z}, "abcd", 2, 4},
+        {"and its redo leaves a caret", "abcd", {Bs, Bs, Z, Z}, "ab", 2, 2},
+        {"deletes forwards are one change", "abcd", {K(VK_HOME), Del, Del, Z}, "abcd", 0, 2},
+        {"backspace and delete around the caret are one change", "abcd", {Left, Left, Bs, Del, Z}, "abcd", 1, 3},
+        {"multi-byte characters", "a\xC3\xA9\xE2\x82\xAC", {Bs, Bs, Z}, "a\xC3\xA9\xE2\x82\xAC", 1, 6},
+        {"a selection taken by backspace starts the run", "abcdef", {M(EM_SETSEL, 3, 5), Bs, Bs, Z}, "abcdef", 2, 5},
+        {"typing over a selection puts it back selected", "hello world", {M(EM_SETSEL, 6, 11), T("there"), Z},
+         "hello world", 6, 11},
+        {"and redoing selects the typing", "hello world", {M(EM_SETSEL, 6, 11), T("there"), Z, Z}, "hello there", 6, 11},
+        {"typing then deleting: two runs", "ab", {T("cd"), Bs, Z}, "abcd", 3, 4},
+        {"deleting then typing: two runs", "abcd", {Bs, Bs, T("x"), Z}, "ab", 2, 2},
+        {"moving the caret ends a run of typing", "", {T("ab"), Left, Right, T("cd"), Z}, "ab", 2, 2},
+        {"moving the caret ends a run of deleting", "abcd", {Bs, Left, Right, Bs, Z}, "abc", 2, 3},
+        {"a selection made and dropped ends the run", "ab", {T("cd"), K(VK_LEFT, true), K(VK_RIGHT, true), T("e"), Z},
+         "abcd", 4, 4},
+        {"a paste is a change of its own", "ab", {T("c"), M(WM_PASTE), Z}, "abc", 3, 3},
+        {"typing after a paste starts a run", "ab", {T("c"), M(WM_PASTE), T("d"), Z}, "abcP", 4, 4},
+        {"deleting after a cut starts a run", "abcdef", {M(EM_SETSEL, 4, 6), M(WM_CUT), Bs, Z}, "abcd", 3, 4},
+        {"a replacement is a change of its own", "ab", {T("c"), M(EM_REPLACESEL, TRUE, "X"), T("d"), Z}, "abcX", 4, 4},
+        {"a replacement that cannot be undone", "ab", {T("c"), M(EM_REPLACESEL, FALSE, "X"), Z}, "abcX", 4, 4, false},
+        {"setting the text leaves nothing to undo", "ab", {T("c"), M(WM_SETTEXT, 0, "new"), Z}, "new", 0, 0, false},
+        {"emptying the buffer ends the run", "ab", {T("c"), M(EM_EMPTYUNDOBUFFER), T("d"), Z}, "abc", 3, 3},
+        {"the undo messages are Ctrl+Z", "ab", {Bs, M(EM_UNDO), M(WM_UNDO)}, "a", 1, 1},
+        {"typing replaces what an undo selected", "abcd", {Bs, Bs, Z, T("x"), Z}, "abcd", 2, 4},
+    };
+    for (const TCase& C : Cases) {
+        SetClipboardText("P");
+        Make(0, C.Start);
+        Press(VK_END);
+        Play(Edit, C.Steps);
+        EXPECT_EQ(Text(), C.Text) << C.Name;
+        EXPECT_EQ(Sel(), std::make_pair(C.SelStart, C.SelEnd)) << C.Name;
+        EXPECT_EQ(SendMessage(Edit, EM_CANUNDO, 0, 0) != 0, C.CanUndo) << C.Name;
+        DestroyWindow(Parent);
+        Made.clear();
+    }
 }
 
 // ---- limits, case and read-only ----
@@ -537,17 +625,24 @@ TEST_F(EditTest, DraggingSelectsAndShiftClickExtends) {
 }
 
 TEST_F(EditTest, DoubleClickSelectsTheWordUnderThePoint) {
-    Make(0, "one two,three", 200);
     struct TCase {
+        DWORD Style;
         int32_t Char;  // the character cell clicked
         DWORD S, E;
     };
-    const TCase Cases[] = {{1, 0, 3}, {3, 3, 4}, {5, 4, 7}, {7, 7, 8}, {10, 8, 13}, {20, 8, 13}};
+    const TCase Cases[] = {
+        {0, 1, 0, 7},   {0, 5, 0, 7},   {0, 6, 0, 7},   {0, 7, 7, 12},  {0, 11, 7, 12},
+        {0, 13, 12, 18}, {0, 17, 12, 18}, {0, 18, 18, 27}, {0, 22, 18, 27}, {0, 27, 27, 28},
+        {0, 33, 27, 28},  // beyond the end: the last word
+        {ES_PASSWORD, 13, 0, 28},
+    };
+    DWORD Style = ~DWORD(0);
     for (const TCase& C : Cases) {
+        if (C.Style != Style) Make(Style = C.Style, Sentence, 300);
         const TPoint P = Screen(C.Char * Adv + 3);
         Testing::DoubleClick(P.X, P.Y);
         Testing::ProcessPending();
-        EXPECT_EQ(Sel(), std::make_pair(C.S, C.E)) << C.Char;
+        EXPECT_EQ(Sel(), std::make_pair(C.S, C.E)) << "cell " << C.Char << ", style " << C.Style;
     }
 }
 
@@ -814,16 +909,19 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
         for (size_t K = 0; K < Count; ++K) S += Pieces[Pick(std::size(Pieces))];
         return S;
     };
-    // The same edits on a plain string, with one level of undo as a copy of the whole text.
+    // The same edits on a plain string, with one level of undo as a copy of the whole text
+    // from before the last change or run, and where that change lies: Old bytes at UndoPos
+    // then, New bytes now.
     std::string Model;
     size_t Anchor = 0, Caret = 0;
     std::string UndoText;
-    size_t UndoAnchor = 0, UndoCaret = 0;
-    bool CanUndo = false, Typing = false;
+    size_t UndoPos = 0, Old = 0, New = 0;
+    bool CanUndo = false, Typing = false, Deleting = false;
     auto Record = [&] {
         UndoText = Model;
-        UndoAnchor = Anchor;
-        UndoCaret = Caret;
+        UndoPos = std::min(Anchor, Caret);
+        Old = std::max(Anchor, Caret) - UndoPos;
+        New = 0;
         CanUndo = true;
     };
     auto ReplaceSel = [&](const std::string& S) {
@@ -839,7 +937,7 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
                 const size_t To = Kind == 0 ? Pick(N + 1) : Kind == 1 ? From + 900 + Pick(300) : Kind == 2 ? N : From + Pick(40);
                 const size_t A = FloorBoundary(Model, From), C = FloorBoundary(Model, To);
                 SetSel(intptr_t(A), intptr_t(C));
-                if (A != Anchor || C != Caret) Typing = false;
+                if (A != Anchor || C != Caret) Typing = Deleting = false;
                 Anchor = A;
                 Caret = C;
                 break;
@@ -858,20 +956,30 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
                 if (Anchor == Caret && Cp == 0) break;
                 if (!(Typing && CanUndo)) Record();
                 ReplaceSel(S.substr(0, I ? I : 1));
+                New += I ? I : 1;
                 Typing = true;
+                Deleting = false;
                 break;
             }
-            case 2:  // backspace
+            case 2:  // backspace; a run of them is one change
                 SendMessage(Edit, WM_CHAR, 0x08, 0);
-                if (Anchor == Caret && Caret > 0) {
+                if (Anchor != Caret) {
+                    Record();
+                } else if (Caret > 0) {
                     size_t P = Caret - 1;
                     while (P > 0 && (uint8_t(Model[P]) & 0xC0) == 0x80) --P;
                     Anchor = P;
+                    if (Deleting && CanUndo && New == 0) {
+                        Old += Caret - P;
+                        UndoPos = P;
+                    } else {
+                        Record();
+                    }
                 }
                 if (Anchor != Caret) {
-                    Record();
                     ReplaceSel("");
                     Typing = false;
+                    Deleting = true;
                 }
                 break;
             case 3:  // undo, and now and then undoing the undo
@@ -879,9 +987,10 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
                     SendMessage(Edit, EM_UNDO, 0, 0);
                     if (CanUndo) {
                         std::swap(Model, UndoText);
-                        std::swap(Anchor, UndoAnchor);
-                        std::swap(Caret, UndoCaret);
-                        Typing = false;
+                        std::swap(Old, New);
+                        Anchor = UndoPos;
+                        Caret = UndoPos + New;
+                        Typing = Deleting = false;
                     }
                 }
                 break;
@@ -891,7 +1000,8 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
                 if (S.empty() && Anchor == Caret) break;
                 Record();
                 ReplaceSel(S);
-                Typing = false;
+                New = S.size();
+                Typing = Deleting = false;
                 break;
             }
         }
