@@ -127,7 +127,9 @@ std::string TField::AsString() const {
     const TDBValue& V = Value();
     switch (V.Kind) {
         case TDBValue::vkNull: return std::string();
-        case TDBValue::vkInteger: return std::to_string(V.Int);
+        case TDBValue::vkInteger:
+            if (FDataType == ftBoolean) return V.Int ? "True" : "False";
+            return std::to_string(V.Int);
         case TDBValue::vkFloat: return FloatToText(V.Float);
         default: return V.Bytes;
     }
@@ -149,9 +151,18 @@ void TField::SetAsString(const std::string& Value) {
             return SetValue(TDBValue::Real(D));
         }
         case ftBlob: return SetValue(TDBValue::Blob(Value));
-        default:
+        case ftBoolean: {
+            if (Value.empty()) return Clear();
+            for (const char* T : {"true", "t", "yes", "y", "on", "1"})
+                if (SameText(Value, T)) return SetValue(TDBValue::Integer(1));
+            for (const char* F : {"false", "f", "no", "n", "off", "0"})
+                if (SameText(Value, F)) return SetValue(TDBValue::Integer(0));
+            throw EConvertError("'" + Value + "' is not a valid boolean value");
+        }
+        case ftString:
             if (FSize > 0) return SetValue(TDBValue::Text(Value.substr(0, CodePointCut(Value, size_t(FSize)))));
             return SetValue(TDBValue::Text(Value));
+        default: return SetValue(TDBValue::Text(Value));
     }
 }
 
@@ -223,6 +234,7 @@ bool TField::IsValidChar(uint32_t Ch) const {
     switch (FDataType) {
         case ftInteger: return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-';
         case ftFloat:
+        case ftFMTBcd:
             return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-' || Ch == '.' || Ch == 'e' || Ch == 'E';
         default: return true;
     }
@@ -254,6 +266,15 @@ void TDataSet::DoOpen() {
     std::vector<TRow> Rows;
     FReadOnlyReason.clear();
     InternalOpen(Defs, Rows);
+    FMoreBefore = FMoreAfter = false;
+    if (Paged()) {
+        try {
+            FMoreAfter = InternalFetch(fdFirst, Rows);
+        } catch (...) {
+            InternalClose();
+            throw;
+        }
+    }
     for (size_t I = 0; I < Defs.size(); ++I) {
         FFields.push_back(std::make_unique<TField>(this, Defs[I].Name, Defs[I].DataType, Defs[I].Size, int(I)));
         FFields.back()->SetReadOnly(Defs[I].ReadOnly);
@@ -273,6 +294,7 @@ void TDataSet::DoClose() {
     FRows.clear();
     FCurrent = -1;
     FEof = FBof = true;
+    FMoreBefore = FMoreAfter = false;
     FReadOnlyReason.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
@@ -301,10 +323,25 @@ void TDataSet::MoveTo(int Index) {
     Fire(FAfterScroll, this);
 }
 
+void TDataSet::FetchEnd(TFetchDirection Direction) {
+    std::vector<TRow> Rows;
+    const bool More = InternalFetch(Direction, Rows);
+    Fire(FBeforeScroll, this);
+    FRows = std::move(Rows);
+    FMoreBefore = Direction == fdLast && More;
+    FMoreAfter = Direction == fdFirst && More;
+    FCurrent = FRows.empty() ? -1 : Direction == fdFirst ? 0 : int(FRows.size()) - 1;
+    DataEvent(deDataSetChange);
+    Fire(FAfterScroll, this);
+}
+
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    if (!FRows.empty()) MoveTo(0);
+    if (FMoreBefore)
+        FetchEnd(fdFirst);
+    else if (!FRows.empty())
+        MoveTo(0);
     FBof = true;
     FEof = FRows.empty();
 }
@@ -312,7 +349,10 @@ void TDataSet::First() {
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
-    if (!FRows.empty()) MoveTo(int(FRows.size()) - 1);
+    if (FMoreAfter)
+        FetchEnd(fdLast);
+    else if (!FRows.empty())
+        MoveTo(int(FRows.size()) - 1);
     FEof = true;
     FBof = FRows.empty();
 }
@@ -320,6 +360,11 @@ void TDataSet::Last() {
 void TDataSet::Next() {
     CheckActive();
     CheckBrowseMode();
+    if (FCurrent + 1 >= int(FRows.size()) && FMoreAfter) {
+        std::vector<TRow> Rows;
+        FMoreAfter = InternalFetch(fdNext, Rows);
+        for (TRow& R : Rows) FRows.push_back(std::move(R));
+    }
     if (FCurrent + 1 < int(FRows.size())) {
         MoveTo(FCurrent + 1);
         FBof = false;
@@ -331,6 +376,12 @@ void TDataSet::Next() {
 void TDataSet::Prior() {
     CheckActive();
     CheckBrowseMode();
+    if (FCurrent <= 0 && FMoreBefore) {
+        std::vector<TRow> Rows;
+        FMoreBefore = InternalFetch(fdPrior, Rows);
+        FCurrent += int(Rows.size());
+        FRows.insert(FRows.begin(), std::make_move_iterator(Rows.begin()), std::make_move_iterator(Rows.end()));
+    }
     if (FCurrent > 0) {
         MoveTo(FCurrent - 1);
         FEof = false;
@@ -341,6 +392,7 @@ void TDataSet::Prior() {
 
 int TDataSet::RecNo() const {
     if (FState == dsInsert || FCurrent < 0) return 0;
+    if (FMoreBefore) return -1;
     return FCurrent + 1;
 }
 
@@ -478,6 +530,12 @@ void TDataSet::Delete() {
     InternalDelete(FRows[size_t(FCurrent)]);
     FRows.erase(FRows.begin() + FCurrent);
     if (FCurrent >= int(FRows.size())) FCurrent = int(FRows.size()) - 1;
+    // The last row read went, but rows not yet read remain.
+    if (FRows.empty() && (FMoreBefore || FMoreAfter)) {
+        FMoreAfter = InternalFetch(fdFirst, FRows);
+        FMoreBefore = false;
+        FCurrent = FRows.empty() ? -1 : 0;
+    }
     FEof = FBof = FRows.empty();
     DataEvent(deDataSetChange);
     Fire(FAfterDelete, this);
@@ -517,6 +575,8 @@ void TDataSet::Refresh() {
             if (!FChanged[I]) FBuffer.Values[I] = FOriginal.Values[I];
     }
     FRows = std::move(Rows);
+    // Another user may have added rows after the last one read.
+    if (Paged()) FMoreAfter = true;
     FCurrent = Found >= 0 ? Found : std::min(FCurrent, int(FRows.size()) - 1);
     if (FCurrent < 0 && !FRows.empty()) FCurrent = 0;
     FEof = FBof = FRows.empty();
