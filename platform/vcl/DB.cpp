@@ -267,6 +267,7 @@ void TDataSet::DoOpen() {
     FReadOnlyReason.clear();
     InternalOpen(Defs, Rows);
     FMoreBefore = FMoreAfter = false;
+    FPostedKeys.clear();
     if (Paged()) {
         try {
             FMoreAfter = InternalFetch(fdFirst, Rows);
@@ -295,6 +296,7 @@ void TDataSet::DoClose() {
     FCurrent = -1;
     FEof = FBof = true;
     FMoreBefore = FMoreAfter = false;
+    FPostedKeys.clear();
     FReadOnlyReason.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
@@ -323,9 +325,17 @@ void TDataSet::MoveTo(int Index) {
     Fire(FAfterScroll, this);
 }
 
+void TDataSet::DropPosted(std::vector<TRow>& Rows) const {
+    if (FPostedKeys.empty()) return;
+    std::erase_if(Rows, [&](const TRow& R) {
+        return std::find(FPostedKeys.begin(), FPostedKeys.end(), R.Key) != FPostedKeys.end();
+    });
+}
+
 void TDataSet::FetchEnd(TFetchDirection Direction) {
     std::vector<TRow> Rows;
     const bool More = InternalFetch(Direction, Rows);
+    FPostedKeys.clear();
     Fire(FBeforeScroll, this);
     FRows = std::move(Rows);
     FMoreBefore = Direction == fdLast && More;
@@ -360,9 +370,10 @@ void TDataSet::Last() {
 void TDataSet::Next() {
     CheckActive();
     CheckBrowseMode();
-    if (FCurrent + 1 >= int(FRows.size()) && FMoreAfter) {
+    while (FCurrent + 1 >= int(FRows.size()) && FMoreAfter) {
         std::vector<TRow> Rows;
         FMoreAfter = InternalFetch(fdNext, Rows);
+        DropPosted(Rows);
         for (TRow& R : Rows) FRows.push_back(std::move(R));
     }
     if (FCurrent + 1 < int(FRows.size())) {
@@ -376,9 +387,10 @@ void TDataSet::Next() {
 void TDataSet::Prior() {
     CheckActive();
     CheckBrowseMode();
-    if (FCurrent <= 0 && FMoreBefore) {
+    while (FCurrent <= 0 && FMoreBefore) {
         std::vector<TRow> Rows;
         FMoreBefore = InternalFetch(fdPrior, Rows);
+        DropPosted(Rows);
         FCurrent += int(Rows.size());
         FRows.insert(FRows.begin(), std::make_move_iterator(Rows.begin()), std::make_move_iterator(Rows.end()));
     }
@@ -496,6 +508,7 @@ void TDataSet::Post() {
     // The table is written first: when it refuses, the dataset stays in its edit mode with the
     // values as they were typed. An edit that changed nothing has nothing to write.
     TRow Stored = Inserting || AnyChanged ? InternalPost(FOriginal, FBuffer, FChanged, Inserting) : FBuffer;
+    if (Paged() && !Stored.Key.empty()) FPostedKeys.push_back(Stored.Key);
     if (Inserting) {
         FRows.insert(FRows.begin() + FInsertAt, std::move(Stored));
         FCurrent = FInsertAt;
@@ -528,12 +541,14 @@ void TDataSet::Delete() {
     if (FState == dsEdit) Cancel();
     Fire(FBeforeDelete, this);
     InternalDelete(FRows[size_t(FCurrent)]);
+    std::erase(FPostedKeys, FRows[size_t(FCurrent)].Key);
     FRows.erase(FRows.begin() + FCurrent);
     if (FCurrent >= int(FRows.size())) FCurrent = int(FRows.size()) - 1;
     // The last row read went, but rows not yet read remain.
     if (FRows.empty() && (FMoreBefore || FMoreAfter)) {
         FMoreAfter = InternalFetch(fdFirst, FRows);
         FMoreBefore = false;
+        FPostedKeys.clear();
         FCurrent = FRows.empty() ? -1 : 0;
     }
     FEof = FBof = FRows.empty();
@@ -575,6 +590,7 @@ void TDataSet::Refresh() {
             if (!FChanged[I]) FBuffer.Values[I] = FOriginal.Values[I];
     }
     FRows = std::move(Rows);
+    FPostedKeys.clear();
     // Another user may have added rows after the last one read.
     if (Paged()) FMoreAfter = true;
     FCurrent = Found >= 0 ? Found : std::min(FCurrent, int(FRows.size()) - 1);

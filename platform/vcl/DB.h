@@ -268,6 +268,9 @@ private:
     void DoClose();
     // Replaces the rows read with the first or the last page.
     void FetchEnd(TFetchDirection Direction);
+    // Leaves out of a fetched page the rows posted since the rows were read: they are shown
+    // already, where they were posted.
+    void DropPosted(std::vector<TRow>& Rows) const;
     static void Fire(const TDataSetNotifyEvent& E, TDataSet* D) {
         if (E) E(D);
     }
@@ -282,6 +285,7 @@ private:
     int FInsertAt = 0;
     bool FEof = true, FBof = true;
     bool FMoreBefore = false, FMoreAfter = false;  // a paged dataset's unread rows
+    std::vector<TValues> FPostedKeys;              // its rows posted since the last full read
     bool FModified = false;
     bool FReadOnly = false;
     std::string FReadOnlyReason;
