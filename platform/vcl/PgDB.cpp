@@ -314,12 +314,14 @@ void TPgConnection::Connect() {
 
 // The session settings the datasets read and write values by: ISO dates, floats in full
 // precision, bytea in hex, and sequential scans that start at the table's start (reading by
-// offset needs one order).
+// offset needs one order). A post waits up to five seconds for a row another session holds
+// locked, as the SQLite table waits for a writer, unless the connection sets its own limit.
 void TPgConnection::Setup() {
     TResult R(PQexec(FConn,
                      "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3;"
-                     " SET bytea_output = 'hex'; SET synchronize_seqscans = off"));
-    if (PQresultStatus(R.get()) != PGRES_COMMAND_OK) RaiseResult(FConn, R.get(), "Cannot set up the session");
+                     " SET bytea_output = 'hex'; SET synchronize_seqscans = off;"
+                     " SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'"));
+    if (PQresultStatus(R.get()) != PGRES_TUPLES_OK) RaiseResult(FConn, R.get(), "Cannot set up the session");
 }
 
 void TPgConnection::Reconnect() {

@@ -8,9 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vcl/PgDB.h"
@@ -231,6 +233,63 @@ TEST_F(PgDBTest, ASessionKilledMidEditIsReportedAndPostsAfterReconnecting) {
     EXPECT_THAT(Query("SELECT name FROM t WHERE id = 1"), ElementsAre("typed"));
     T->Next();  // the next page comes over the new session
     EXPECT_EQ(T->FieldByName("name")->AsString(), "two");
+}
+
+// Another session holds the row locked while the post waits on it, then commits its change: under
+// serializable isolation the server refuses the post as a serialization failure; with the other session's
+// lock kept, the post gives up after the lock timeout. Either way nothing typed is lost.
+TEST_F(PgDBTest, SerializationFailuresAndLockTimeoutsRaiseAndKeepTheTypedText) {
+    Exec("CREATE TABLE t (id int PRIMARY KEY, name text, qty int); INSERT INTO t VALUES (1, 'old', 1);");
+    struct Case {
+        const char* Options;
+        bool Commit;  // the other session commits once the post waits, or holds on
+        const char* State;
+    };
+    const Case Cases[] = {
+        {" -c default_transaction_isolation=serializable", true, "40001"},
+        {" -c lock_timeout=200", false, "55P03"},
+    };
+    for (const Case& C : Cases) {
+        std::string Cs = S.ConnectionString();
+        Cs.insert(Cs.size() - 1, C.Options);
+        Conn = std::make_unique<TPgConnection>(nullptr);
+        Conn->SetConnectionString(Cs);
+        Open("t");
+        T->Edit();
+        T->FieldByName("name")->SetAsString("typed");
+        S.Exec("BEGIN; UPDATE t SET qty = qty + 1 WHERE id = 1");
+        const int Pid = Conn->BackendPID();
+        std::thread Other([&] {
+            // Commits only once the post is waiting for the row: never before it started.
+            PGconn* Watch = PQconnectdb(S.AdminConnectionString().c_str());
+            for (int I = 0; I < 500; ++I) {
+                PGresult* R = PQexec(Watch, ("SELECT 1 FROM pg_stat_activity WHERE pid = " + std::to_string(Pid) +
+                                             " AND wait_event_type = 'Lock'").c_str());
+                const bool Waiting = PQntuples(R) == 1;
+                PQclear(R);
+                if (Waiting) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            PQfinish(Watch);
+            if (C.Commit) S.Exec("COMMIT");
+        });
+        try {
+            T->Post();
+            ADD_FAILURE() << C.State << ": posted";
+        } catch (const EPgDatabaseError& E) {
+            EXPECT_EQ(E.SqlState, C.State) << E.what();
+        }
+        Other.join();
+        if (!C.Commit) S.Exec("COMMIT");
+        EXPECT_EQ(T->State(), dsEdit) << C.State;
+        EXPECT_EQ(T->FieldByName("name")->AsString(), "typed") << C.State;
+        EXPECT_THAT(Query("SELECT name FROM t"), ElementsAre("old")) << C.State;
+        T->Refresh();  // the other session's change read, the post goes through
+        T->Post();
+        EXPECT_THAT(Query("SELECT name FROM t"), ElementsAre("typed")) << C.State;
+        S.Exec("UPDATE t SET name = 'old'");
+        T.reset();
+    }
 }
 
 TEST_F(PgDBTest, ConnectionFailuresSayWhyAndNeverShowThePassword) {
