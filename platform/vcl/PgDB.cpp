@@ -295,6 +295,14 @@ void TPgConnection::Connect() {
     Add("client_encoding", Utf8);  // the values' bytes are UTF-8, as everywhere in the library
     Keys.push_back(nullptr);
     Values.push_back(nullptr);
+    if (!FConnectionString.empty()) {
+        // libpq's complaint about a string it cannot read quotes the string, password and all.
+        char* Err = nullptr;
+        PQconninfoOption* Opts = PQconninfoParse(FConnectionString.c_str(), &Err);
+        PQfreemem(Err);
+        if (!Opts) throw EPgDatabaseError("Cannot connect to the database: the connection string cannot be read", "");
+        PQconninfoFree(Opts);
+    }
     PGconn* C = PQconnectdbParams(Keys.data(), Values.data(), FConnectionString.empty() ? 0 : 1);
     if (!C || PQstatus(C) != CONNECTION_OK) {
         // libpq's messages never carry the password.
@@ -460,7 +468,7 @@ std::vector<std::vector<std::string>> TPgDataSet::RunText(const std::string& Sql
 
 // Limit 0: no limit.
 std::vector<TDataSet::TRow> TPgDataSet::Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
-                                             bool Descending, int64_t Offset, int32_t Limit) const {
+                                             bool Descending, int64_t Offset, int64_t Limit) const {
     std::string Sql = "SELECT " + SelectList() + " FROM " + FFrom;
     if (!Where.empty()) Sql += " WHERE " + Where;
     if (!FKey.empty()) {
@@ -498,7 +506,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
                 break;
             }
         }
-        Got = Page("", {}, false, Start, int32_t(Direction == fdPrior ? Limit : Limit + 1));
+        Got = Page("", {}, false, Start, Direction == fdPrior ? Limit : Limit + 1);
         if (Direction != fdPrior && Got.size() > size_t(P)) {
             Got.pop_back();
             More = true;
@@ -524,7 +532,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
         } else if (Direction == fdPrior) {
             return false;
         }
-        Got = Page(Where, Params, Back, 0, P + 1);
+        Got = Page(Where, Params, Back, 0, int64_t(P) + 1);
         if (Got.size() > size_t(P)) {
             Got.pop_back();
             More = true;
@@ -550,7 +558,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
 
 void TPgDataSet::InternalRefresh(std::vector<TRow>& Rows) {
     if (FKey.empty()) {
-        Rows = Page("", {}, false, FFirstOffset, int32_t(std::clamp<int64_t>(FReadCount, FPageSize, INT32_MAX)));
+        Rows = Page("", {}, false, FFirstOffset, std::max<int64_t>(FReadCount, FPageSize));
         FReadCount = int64_t(Rows.size());
         return;
     }
@@ -727,7 +735,7 @@ void TPgQuery::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     CheckConnection();
     PGconn* C = Conn();
     // As a subquery the text can only be one SELECT; describing it reads no rows.
-    const std::string From = "(" + FSQL + ") AS q";
+    const std::string From = "(" + FSQL + "\n) AS q";  // on a line of its own: after a "--" comment too
     TResult Res(PQprepare(C, "", ("SELECT * FROM " + From).c_str(), 0, nullptr));
     if (PQresultStatus(Res.get()) != PGRES_COMMAND_OK) RaiseResult(C, Res.get(), "Cannot open the query");
     Res.reset(PQdescribePrepared(C, ""));

@@ -143,7 +143,7 @@ protected:
 private:
     friend class TPgConnection;
     std::vector<TRow> Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
-                           bool Descending, int64_t Offset, int32_t Limit) const;
+                           bool Descending, int64_t Offset, int64_t Limit) const;
     std::string KeyRow() const;
 
     TPgConnection* FConnection = nullptr;

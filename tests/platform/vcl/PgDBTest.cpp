@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -305,6 +306,16 @@ TEST_F(PgDBTest, ConnectionFailuresSayWhyAndNeverShowThePassword) {
         EXPECT_THAT(E.what(), Not(HasSubstr("s3cret-pw")));
     }
     EXPECT_FALSE(C.Connected());
+    TPgConnection Unreadable(nullptr);
+    Unreadable.SetConnectionString("host=/tmp password=s3cret pw");
+    try {
+        Unreadable.Open();
+        ADD_FAILURE() << "connected";
+    } catch (const EDatabaseError& E) {
+        EXPECT_THAT(E.what(), HasSubstr("cannot be read"));
+        EXPECT_THAT(E.what(), Not(HasSubstr("s3cret")));
+        EXPECT_THAT(E.what(), Not(HasSubstr("pw")));
+    }
     TPgTable Table(nullptr);
     Table.SetTableName("t");
     EXPECT_THROW(Table.Open(), EDatabaseError) << "no connection";
@@ -385,6 +396,12 @@ TEST_F(PgDBTest, PagesGiveEveryRowOnceInOrderInBothDirections) {
         X->First();
         EXPECT_EQ(X->RecNo(), 1) << C.What;
         EXPECT_EQ(X->FieldByName("v")->AsInteger(), 0) << C.What;
+
+        X->Close();
+        X->SetPageSize(INT32_MAX);  // as a form file may give it: one page holds everything
+        X->Open();
+        X->Last();
+        EXPECT_EQ(X->RecNo(), 10) << C.What;
     }
 }
 
@@ -440,9 +457,14 @@ TEST_F(PgDBTest, ATableWithoutAKeyAViewAndAQueryOpenReadOnlyAndSayWhy) {
     auto* Q = new TPgQuery(nullptr);
     D.reset(Q);
     Q->SetConnection(Conn.get());
-    Q->SetSQL("SELECT 1; DROP TABLE loose");
-    EXPECT_THROW(Q->Open(), EDatabaseError) << "one SELECT only";
+    for (const char* Sql : {"SELECT 1; DROP TABLE loose", "SELECT 1) AS q; DROP TABLE loose; SELECT (1"}) {
+        Q->SetSQL(Sql);
+        EXPECT_THROW(Q->Open(), EDatabaseError) << Sql << ": one SELECT only";
+    }
     EXPECT_EQ(S.Scalar("SELECT count(*) FROM loose"), "1");
+    Q->SetSQL("SELECT v FROM loose -- a comment to the end of the line");
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName("v")->AsString(), "a");
 }
 
 // ---- the connection in form files ----
