@@ -391,9 +391,10 @@ void TPgDataSet::CheckConnection() const {
     FConnection->Open();
 }
 
-void TPgDataSet::SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key,
+void TPgDataSet::SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key, bool ListColumns,
                            std::vector<TFieldDef>& Defs) {
     FFrom = std::move(From);
+    FListColumns = ListColumns;
     FColumns = std::move(Columns);
     FKey = std::move(Key);
     for (const TPgColumn& C : FColumns) {
@@ -413,6 +414,7 @@ void TPgDataSet::InternalClose() {
 }
 
 std::string TPgDataSet::SelectList() const {
+    if (!FListColumns) return "*";
     std::string R;
     for (const TPgColumn& C : FColumns) R += (R.empty() ? "" : ", ") + QuoteName(Conn(), C.Name);
     return R;
@@ -500,7 +502,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
                 if (Limit == 0) return false;
                 break;
             case fdLast: {
-                Start = std::max<int64_t>(0, int64_t(GetRecordCount()) - P);
+                Start = std::max<int64_t>(0, CountRows() - P);
                 FFirstOffset = Start;
                 FReadCount = 0;
                 break;
@@ -583,12 +585,12 @@ void TPgDataSet::InternalRefresh(std::vector<TRow>& Rows) {
     Rows = Page(KeyRow() + " >= " + Low + " AND " + KeyRow() + " <= " + High, Params, false, 0, 0);
 }
 
-int TPgDataSet::GetRecordCount() const {
-    if (!Active()) return 0;
+int64_t TPgDataSet::CountRows() const {
     const auto R = RunText("SELECT count(*) FROM " + FFrom, {}, "Cannot count the rows of '" + FFrom + "'");
-    const long long N = R.empty() ? 0 : std::atoll(R[0][0].c_str());
-    return int(std::min<long long>(N, INT_MAX));
+    return R.empty() ? 0 : std::atoll(R[0][0].c_str());
 }
+
+int TPgDataSet::GetRecordCount() const { return Active() ? int(std::min<int64_t>(CountRows(), INT_MAX)) : 0; }
 
 // ---- TPgTable ----
 TPgTable::TPgTable(TComponent* AOwner) : TPgDataSet(AOwner) {}
@@ -639,7 +641,7 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     else if (Rel[0][2] != "t")
         Reason = "the user may not change table '" + FTableName + "'";
     SetReadOnlyReason(Reason);
-    SetSource(Name, std::move(Cols), std::move(Key), Defs);
+    SetSource(Name, std::move(Cols), std::move(Key), true, Defs);
 }
 
 std::string TPgTable::Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
@@ -744,7 +746,7 @@ void TPgQuery::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     for (int I = 0; I < PQnfields(Res.get()); ++I)
         Cols.push_back({PQfname(Res.get(), I), PQftype(Res.get(), I), PQfmod(Res.get(), I), false});
     SetReadOnlyReason("a query's rows cannot be changed");
-    SetSource(From, std::move(Cols), {}, Defs);
+    SetSource(From, std::move(Cols), {}, false, Defs);
 }
 
 TDataSet::TRow TPgQuery::InternalPost(const TRow&, const TRow&, const std::vector<bool>&, bool) {

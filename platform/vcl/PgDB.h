@@ -122,9 +122,10 @@ protected:
     int GetRecordCount() const override;
 
     // Set by an implementation's InternalOpen: what to read FROM (a quoted name or a
-    // parenthesized query), its columns, and the positions of the key columns among them
-    // (empty: no key, read by offset and read-only).
-    void SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key,
+    // parenthesized query), its columns, the positions of the key columns among them (empty: no
+    // key, read by offset and read-only), and whether to select the columns by name (a table)
+    // or all of them (a query, whose columns may share a name).
+    void SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key, bool ListColumns,
                    std::vector<TFieldDef>& Defs);
     ::pg_conn* Conn() const;
     void CheckConnection() const;
@@ -145,12 +146,14 @@ private:
     std::vector<TRow> Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
                            bool Descending, int64_t Offset, int64_t Limit) const;
     std::string KeyRow() const;
+    int64_t CountRows() const;
 
     TPgConnection* FConnection = nullptr;
     int32_t FPageSize = 200;
     std::string FFrom;
     std::vector<TPgColumn> FColumns;
     std::vector<int> FKey;
+    bool FListColumns = true;
     // What has been read: by key, the first and last keys; by offset, the first offset and
     // how many rows follow it.
     TValues FFirstKey, FLastKey;

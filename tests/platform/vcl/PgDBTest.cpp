@@ -462,9 +462,11 @@ TEST_F(PgDBTest, ATableWithoutAKeyAViewAndAQueryOpenReadOnlyAndSayWhy) {
         EXPECT_THROW(Q->Open(), EDatabaseError) << Sql << ": one SELECT only";
     }
     EXPECT_EQ(S.Scalar("SELECT count(*) FROM loose"), "1");
-    Q->SetSQL("SELECT v FROM loose -- a comment to the end of the line");
+    Q->SetSQL("SELECT v, v AS \"v\", 2 FROM loose -- a comment to the end of the line");
     Q->Open();
-    EXPECT_EQ(Q->FieldByName("v")->AsString(), "a");
+    ASSERT_EQ(Q->FieldCount(), 3) << "columns of one name, and one without";
+    EXPECT_EQ(Q->Fields(1)->AsString(), "a");
+    EXPECT_EQ(Q->Fields(2)->AsInteger(), 2);
 }
 
 // ---- the connection in form files ----
