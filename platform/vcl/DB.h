@@ -32,7 +32,9 @@ public:
 };
 
 // Booleans hold 0 or 1; exact decimals (ftFMTBcd), dates and times hold the server's text.
-enum TFieldType : uint8_t { ftUnknown, ftString, ftInteger, ftFloat, ftBlob, ftBoolean, ftFMTBcd, ftDate, ftTime, ftDateTime };
+enum TFieldType : uint8_t {
+    ftUnknown, ftString, ftInteger, ftFloat, ftBlob, ftBoolean, ftFMTBcd, ftDate, ftTime, ftDateTime
+};
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 // What the row must still hold for Post to write it: the key only, the key and the fields
 // being written, or the key and every field as read.

@@ -476,7 +476,8 @@ std::vector<TDataSet::TRow> TPgDataSet::Page(const std::string& Where, const std
     if (!FKey.empty()) {
         std::string Order;
         for (int K : FKey)
-            Order += (Order.empty() ? "" : ", ") + QuoteName(Conn(), FColumns[size_t(K)].Name) + (Descending ? " DESC" : "");
+            Order += (Order.empty() ? "" : ", ") + QuoteName(Conn(), FColumns[size_t(K)].Name) +
+                     (Descending ? " DESC" : "");
         Sql += " ORDER BY " + Order;
     }
     if (Limit > 0) Sql += " LIMIT " + std::to_string(Limit);
@@ -621,7 +622,8 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     const std::string Oid = Rel[0][0], Kind = Rel[0][1];
     std::vector<TPgColumn> Cols;
     for (const auto& R : RunText("SELECT attname, atttypid, atttypmod, attgenerated <> '' FROM pg_catalog.pg_attribute"
-                                 " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
+                                 " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped"
+                                 " ORDER BY attnum",
                                  {Oid}, Context))
         Cols.push_back({R[0], uint32_t(std::strtoul(R[1].c_str(), nullptr, 10)), int32_t(std::atol(R[2].c_str())),
                         R[3] == "t"});

@@ -25,7 +25,8 @@ protected:
         if (!S.Available()) GTEST_SKIP() << SNoPgServer;
         VclFixture::SetUp();
         Windows::Testing::RegisterFixedFont("EditBoxes", 8, 10, 2);
-        S.Exec("CREATE TABLE t (id int PRIMARY KEY, name varchar(20)); INSERT INTO t VALUES (1, 'apple'), (2, 'pear');");
+        S.Exec("CREATE TABLE t (id int PRIMARY KEY, name varchar(20));"
+               "INSERT INTO t VALUES (1, 'apple'), (2, 'pear');");
         F.reset(MakeForm());
         auto* Conn = new TPgConnection(F.get());
         Conn->SetConnectionString(S.ConnectionString());

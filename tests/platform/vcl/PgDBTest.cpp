@@ -46,6 +46,18 @@ protected:
         T->Open();
         return T.get();
     }
+    std::unique_ptr<TPgDataSet> MakeTable(const std::string& Name) {
+        auto X = std::make_unique<TPgTable>(nullptr);
+        X->SetTableName(Name);
+        X->SetConnection(Conn.get());
+        return X;
+    }
+    std::unique_ptr<TPgDataSet> MakeQuery(const std::string& Sql) {
+        auto X = std::make_unique<TPgQuery>(nullptr);
+        X->SetSQL(Sql);
+        X->SetConnection(Conn.get());
+        return X;
+    }
     void Exec(const std::string& Sql) { S.Exec(Sql); }
     std::vector<std::string> Query(const std::string& Sql) { return S.Query(Sql); }
 
@@ -364,18 +376,17 @@ TEST_F(PgDBTest, PagesGiveEveryRowOnceInOrderInBothDirections) {
          "CREATE TABLE loose (v int); INSERT INTO loose SELECT g FROM generate_series(0, 9) g;");
     struct Case {
         const char* What;
-        std::function<TPgDataSet*()> Make;
+        std::function<std::unique_ptr<TPgDataSet>()> Make;
     };
-    std::unique_ptr<TPgDataSet> D;
     const Case Cases[] = {
-        {"composite key", [&] { auto* X = new TPgTable(nullptr); X->SetTableName("keyed"); D.reset(X); return X; }},
-        {"no key", [&] { auto* X = new TPgTable(nullptr); X->SetTableName("loose"); D.reset(X); return X; }},
-        {"query", [&] { auto* X = new TPgQuery(nullptr); X->SetSQL("SELECT v FROM keyed ORDER BY v"); D.reset(X); return X; }},
+        {"composite key", [&] { return MakeTable("keyed"); }},
+        {"no key", [&] { return MakeTable("loose"); }},
+        {"query", [&] { return MakeQuery("SELECT v FROM keyed ORDER BY v"); }},
     };
     const std::vector<int> All{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (const Case& C : Cases) {
-        TPgDataSet* X = C.Make();
-        X->SetConnection(Conn.get());
+        const auto D = C.Make();
+        TPgDataSet* X = D.get();
         X->SetPageSize(3);
         X->Open();
         std::vector<int> Seen;
@@ -431,18 +442,17 @@ TEST_F(PgDBTest, ATableWithoutAKeyAViewAndAQueryOpenReadOnlyAndSayWhy) {
          "CREATE VIEW vw AS SELECT v FROM loose;");
     struct Case {
         const char* What;
-        std::function<TPgDataSet*()> Make;
+        std::function<std::unique_ptr<TPgDataSet>()> Make;
         const char* Reason;
     };
-    std::unique_ptr<TPgDataSet> D;
     const Case Cases[] = {
-        {"no key", [&] { auto* X = new TPgTable(nullptr); X->SetTableName("loose"); D.reset(X); return X; }, "no primary key"},
-        {"view", [&] { auto* X = new TPgTable(nullptr); X->SetTableName("vw"); D.reset(X); return X; }, "is a view"},
-        {"query", [&] { auto* X = new TPgQuery(nullptr); X->SetSQL("SELECT v FROM loose"); D.reset(X); return X; }, "query"},
+        {"no key", [&] { return MakeTable("loose"); }, "no primary key"},
+        {"view", [&] { return MakeTable("vw"); }, "is a view"},
+        {"query", [&] { return MakeQuery("SELECT v FROM loose"); }, "query"},
     };
     for (const Case& C : Cases) {
-        TPgDataSet* X = C.Make();
-        X->SetConnection(Conn.get());
+        const auto D = C.Make();
+        TPgDataSet* X = D.get();
         X->Open();
         EXPECT_FALSE(X->CanModify()) << C.What;
         EXPECT_THAT(X->ReadOnlyReason(), HasSubstr(C.Reason)) << C.What;
@@ -454,9 +464,8 @@ TEST_F(PgDBTest, ATableWithoutAKeyAViewAndAQueryOpenReadOnlyAndSayWhy) {
         }
         EXPECT_EQ(X->FieldByName("v")->AsString(), "a") << C.What << ": still readable";
     }
-    auto* Q = new TPgQuery(nullptr);
-    D.reset(Q);
-    Q->SetConnection(Conn.get());
+    const auto D = MakeQuery("");
+    auto* Q = static_cast<TPgQuery*>(D.get());
     for (const char* Sql : {"SELECT 1; DROP TABLE loose", "SELECT 1) AS q; DROP TABLE loose; SELECT (1"}) {
         Q->SetSQL(Sql);
         EXPECT_THROW(Q->Open(), EDatabaseError) << Sql << ": one SELECT only";

@@ -41,7 +41,8 @@ public:
         Exec("SET client_min_messages = warning; CREATE SCHEMA " + FSchema + "; SET search_path = " + FSchema);
     }
     ~TPgTestSchema() {
-        if (FConn && PQstatus(FConn) == CONNECTION_OK) PQclear(PQexec(FConn, ("DROP SCHEMA " + FSchema + " CASCADE").c_str()));
+        if (FConn && PQstatus(FConn) == CONNECTION_OK)
+            PQclear(PQexec(FConn, ("DROP SCHEMA " + FSchema + " CASCADE").c_str()));
         if (FConn) PQfinish(FConn);
     }
     TPgTestSchema(const TPgTestSchema&) = delete;
