@@ -45,10 +45,10 @@ bool MakeTables() {
     bool Ok = PQstatus(C) == CONNECTION_OK;
     for (const int N : {10000, 1000000}) {
         const std::string S = std::to_string(N);
-        Ok = Ok && Exec(C, "CREATE TABLE keyed_" + S + " (id int PRIMARY KEY, name text, qty int)") &&
+        Ok = Ok && Exec(C, "CREATE UNLOGGED TABLE keyed_" + S + " (id int PRIMARY KEY, name text, qty int)") &&
              Exec(C, "INSERT INTO keyed_" + S + " SELECT g, 'name ' || g, g % 100 FROM generate_series(1, " + S +
                          ") g") &&
-             Exec(C, "CREATE TABLE loose_" + S + " AS SELECT * FROM keyed_" + S) &&
+             Exec(C, "CREATE UNLOGGED TABLE loose_" + S + " AS SELECT * FROM keyed_" + S) &&
              Exec(C, "VACUUM ANALYZE keyed_" + S) && Exec(C, "VACUUM ANALYZE loose_" + S);
     }
     PQfinish(C);
