@@ -92,7 +92,10 @@ private:
 
 // ---- TPgDataSet ----
 // What the table and the query share: the connection, the fields typed from the server's
-// column types, and reading in pages of PageSize rows.
+// column types, and reading in pages of PageSize rows. RecordCount asks the server to count
+// (a scan of the table); RecNo is -1 after Last until First. A string field's Size is the most
+// bytes its declared characters take (four per character), so that nothing the column can
+// hold is cut; the server refuses what is longer.
 class TPgDataSet : public TDataSet {
     VCL_CLASS(TPgDataSet)
 public:
