@@ -22,7 +22,7 @@ function(qiv_describe_host_packages Version)
       UNITS qivplat_rtl${_s} ${_rtl_units}
       DESCRIPTION "Platform stand-in: run-time library")
     qiv_package_descriptor(qivplat_dbrtl${T} NAME qivplat_dbrtl${_s}
-      UNITS qivplat_dbrtl${_s} DB
+      UNITS qivplat_dbrtl${_s} DB PgDB
       REQUIRES qivplat_rtl${_s}
       DESCRIPTION "Platform stand-in: data access")
     qiv_package_descriptor(qivplat_vcl${T} NAME qivplat_vcl${_s}
@@ -40,7 +40,7 @@ function(qiv_describe_host_packages Version)
       UNITS qivplat_vcl${_s} ${_rtl_units} ${_vcl_units}
       DESCRIPTION "Platform stand-in: visual component library with its run-time library")
     qiv_package_descriptor(qivplat_vcldb${T} NAME qivplat_vcldb${_s}
-      UNITS qivplat_vcldb${_s} DB DBCtrls
+      UNITS qivplat_vcldb${_s} DB PgDB DBCtrls
       REQUIRES qivplat_vcl${_s}
       DESCRIPTION "Platform stand-in: data-aware controls with data access")
     set(_platform qivplat_vcl${_s} qivplat_vcldb${_s})

@@ -127,7 +127,9 @@ std::string TField::AsString() const {
     const TDBValue& V = Value();
     switch (V.Kind) {
         case TDBValue::vkNull: return std::string();
-        case TDBValue::vkInteger: return std::to_string(V.Int);
+        case TDBValue::vkInteger:
+            if (FDataType == ftBoolean) return V.Int ? "True" : "False";
+            return std::to_string(V.Int);
         case TDBValue::vkFloat: return FloatToText(V.Float);
         default: return V.Bytes;
     }
@@ -149,9 +151,18 @@ void TField::SetAsString(const std::string& Value) {
             return SetValue(TDBValue::Real(D));
         }
         case ftBlob: return SetValue(TDBValue::Blob(Value));
-        default:
+        case ftBoolean: {
+            if (Value.empty()) return Clear();
+            for (const char* T : {"true", "t", "yes", "y", "on", "1"})
+                if (SameText(Value, T)) return SetValue(TDBValue::Integer(1));
+            for (const char* F : {"false", "f", "no", "n", "off", "0"})
+                if (SameText(Value, F)) return SetValue(TDBValue::Integer(0));
+            throw EConvertError("'" + Value + "' is not a valid boolean value");
+        }
+        case ftString:
             if (FSize > 0) return SetValue(TDBValue::Text(Value.substr(0, CodePointCut(Value, size_t(FSize)))));
             return SetValue(TDBValue::Text(Value));
+        default: return SetValue(TDBValue::Text(Value));
     }
 }
 
@@ -223,6 +234,7 @@ bool TField::IsValidChar(uint32_t Ch) const {
     switch (FDataType) {
         case ftInteger: return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-';
         case ftFloat:
+        case ftFMTBcd:
             return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-' || Ch == '.' || Ch == 'e' || Ch == 'E';
         default: return true;
     }
@@ -254,6 +266,16 @@ void TDataSet::DoOpen() {
     std::vector<TRow> Rows;
     FReadOnlyReason.clear();
     InternalOpen(Defs, Rows);
+    FMoreBefore = FMoreAfter = false;
+    FPostedKeys.clear();
+    if (Paged()) {
+        try {
+            FMoreAfter = InternalFetch(fdFirst, Rows);
+        } catch (...) {
+            InternalClose();
+            throw;
+        }
+    }
     for (size_t I = 0; I < Defs.size(); ++I) {
         FFields.push_back(std::make_unique<TField>(this, Defs[I].Name, Defs[I].DataType, Defs[I].Size, int(I)));
         FFields.back()->SetReadOnly(Defs[I].ReadOnly);
@@ -273,6 +295,8 @@ void TDataSet::DoClose() {
     FRows.clear();
     FCurrent = -1;
     FEof = FBof = true;
+    FMoreBefore = FMoreAfter = false;
+    FPostedKeys.clear();
     FReadOnlyReason.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
@@ -301,10 +325,33 @@ void TDataSet::MoveTo(int Index) {
     Fire(FAfterScroll, this);
 }
 
+void TDataSet::DropPosted(std::vector<TRow>& Rows) const {
+    if (FPostedKeys.empty()) return;
+    std::erase_if(Rows, [&](const TRow& R) {
+        return std::find(FPostedKeys.begin(), FPostedKeys.end(), R.Key) != FPostedKeys.end();
+    });
+}
+
+void TDataSet::FetchEnd(TFetchDirection Direction) {
+    std::vector<TRow> Rows;
+    const bool More = InternalFetch(Direction, Rows);
+    FPostedKeys.clear();
+    Fire(FBeforeScroll, this);
+    FRows = std::move(Rows);
+    FMoreBefore = Direction == fdLast && More;
+    FMoreAfter = Direction == fdFirst && More;
+    FCurrent = FRows.empty() ? -1 : Direction == fdFirst ? 0 : int(FRows.size()) - 1;
+    DataEvent(deDataSetChange);
+    Fire(FAfterScroll, this);
+}
+
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    if (!FRows.empty()) MoveTo(0);
+    if (FMoreBefore)
+        FetchEnd(fdFirst);
+    else if (!FRows.empty())
+        MoveTo(0);
     FBof = true;
     FEof = FRows.empty();
 }
@@ -312,7 +359,10 @@ void TDataSet::First() {
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
-    if (!FRows.empty()) MoveTo(int(FRows.size()) - 1);
+    if (FMoreAfter)
+        FetchEnd(fdLast);
+    else if (!FRows.empty())
+        MoveTo(int(FRows.size()) - 1);
     FEof = true;
     FBof = FRows.empty();
 }
@@ -320,6 +370,12 @@ void TDataSet::Last() {
 void TDataSet::Next() {
     CheckActive();
     CheckBrowseMode();
+    while (FCurrent + 1 >= int(FRows.size()) && FMoreAfter) {
+        std::vector<TRow> Rows;
+        FMoreAfter = InternalFetch(fdNext, Rows);
+        DropPosted(Rows);
+        for (TRow& R : Rows) FRows.push_back(std::move(R));
+    }
     if (FCurrent + 1 < int(FRows.size())) {
         MoveTo(FCurrent + 1);
         FBof = false;
@@ -331,6 +387,13 @@ void TDataSet::Next() {
 void TDataSet::Prior() {
     CheckActive();
     CheckBrowseMode();
+    while (FCurrent <= 0 && FMoreBefore) {
+        std::vector<TRow> Rows;
+        FMoreBefore = InternalFetch(fdPrior, Rows);
+        DropPosted(Rows);
+        FCurrent += int(Rows.size());
+        FRows.insert(FRows.begin(), std::make_move_iterator(Rows.begin()), std::make_move_iterator(Rows.end()));
+    }
     if (FCurrent > 0) {
         MoveTo(FCurrent - 1);
         FEof = false;
@@ -341,6 +404,7 @@ void TDataSet::Prior() {
 
 int TDataSet::RecNo() const {
     if (FState == dsInsert || FCurrent < 0) return 0;
+    if (FMoreBefore) return -1;
     return FCurrent + 1;
 }
 
@@ -444,6 +508,7 @@ void TDataSet::Post() {
     // The table is written first: when it refuses, the dataset stays in its edit mode with the
     // values as they were typed. An edit that changed nothing has nothing to write.
     TRow Stored = Inserting || AnyChanged ? InternalPost(FOriginal, FBuffer, FChanged, Inserting) : FBuffer;
+    if (Paged() && !Stored.Key.empty()) FPostedKeys.push_back(Stored.Key);
     if (Inserting) {
         FRows.insert(FRows.begin() + FInsertAt, std::move(Stored));
         FCurrent = FInsertAt;
@@ -476,8 +541,16 @@ void TDataSet::Delete() {
     if (FState == dsEdit) Cancel();
     Fire(FBeforeDelete, this);
     InternalDelete(FRows[size_t(FCurrent)]);
+    std::erase(FPostedKeys, FRows[size_t(FCurrent)].Key);
     FRows.erase(FRows.begin() + FCurrent);
     if (FCurrent >= int(FRows.size())) FCurrent = int(FRows.size()) - 1;
+    // The last row read went, but rows not yet read remain.
+    if (FRows.empty() && (FMoreBefore || FMoreAfter)) {
+        FMoreAfter = InternalFetch(fdFirst, FRows);
+        FMoreBefore = false;
+        FPostedKeys.clear();
+        FCurrent = FRows.empty() ? -1 : 0;
+    }
     FEof = FBof = FRows.empty();
     DataEvent(deDataSetChange);
     Fire(FAfterDelete, this);
@@ -517,6 +590,9 @@ void TDataSet::Refresh() {
             if (!FChanged[I]) FBuffer.Values[I] = FOriginal.Values[I];
     }
     FRows = std::move(Rows);
+    FPostedKeys.clear();
+    // Another user may have added rows after the last one read.
+    if (Paged()) FMoreAfter = true;
     FCurrent = Found >= 0 ? Found : std::min(FCurrent, int(FRows.size()) - 1);
     if (FCurrent < 0 && !FRows.empty()) FCurrent = 0;
     FEof = FBof = FRows.empty();

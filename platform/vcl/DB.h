@@ -31,7 +31,10 @@ public:
     using Exception::Exception;
 };
 
-enum TFieldType : uint8_t { ftUnknown, ftString, ftInteger, ftFloat, ftBlob };
+// Booleans hold 0 or 1; exact decimals (ftFMTBcd), dates and times hold the server's text.
+enum TFieldType : uint8_t {
+    ftUnknown, ftString, ftInteger, ftFloat, ftBlob, ftBoolean, ftFMTBcd, ftDate, ftTime, ftDateTime
+};
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 // What the row must still hold for Post to write it: the key only, the key and the fields
 // being written, or the key and every field as read.
@@ -160,9 +163,11 @@ public:
     void Last();
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
-    // 1-based; 0 with no rows (or on a row being inserted).
+    // 1-based; 0 with no rows (or on a row being inserted); -1 when the rows before the current
+    // one have not been read (a paged dataset after Last).
     int RecNo() const;
-    int RecordCount() const { return int(FRows.size()); }
+    // A paged dataset asks its server; the others count what they read.
+    int RecordCount() const { return GetRecordCount(); }
     bool IsEmpty() const { return FRows.empty() && FState != dsInsert; }
 
     // ---- fields ----
@@ -237,6 +242,15 @@ protected:
     virtual TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
                               bool Inserting) = 0;
     virtual void InternalDelete(const TRow& Row) = 0;
+
+    // Reading in pages. A paged implementation's InternalOpen gives no rows and its
+    // InternalRefresh the rows it has read so far; InternalFetch gives the first page, the last,
+    // or the page after the last row read or before the first, in order, and returns whether
+    // more rows may lie beyond them in that direction.
+    enum TFetchDirection : uint8_t { fdFirst, fdNext, fdPrior, fdLast };
+    virtual bool Paged() const { return false; }
+    virtual bool InternalFetch(TFetchDirection /*Direction*/, std::vector<TRow>& /*Rows*/) { return false; }
+    virtual int GetRecordCount() const { return int(FRows.size()); }
     void SetReadOnlyReason(std::string Value) { FReadOnlyReason = std::move(Value); }
 
     void CheckActive() const;
@@ -254,6 +268,11 @@ private:
     void MoveTo(int Index);
     void DoOpen();
     void DoClose();
+    // Replaces the rows read with the first or the last page.
+    void FetchEnd(TFetchDirection Direction);
+    // Leaves out of a fetched page the rows posted since the rows were read: they are shown
+    // already, where they were posted.
+    void DropPosted(std::vector<TRow>& Rows) const;
     static void Fire(const TDataSetNotifyEvent& E, TDataSet* D) {
         if (E) E(D);
     }
@@ -267,6 +286,8 @@ private:
     std::vector<bool> FChanged;  // per field: modified in the buffer
     int FInsertAt = 0;
     bool FEof = true, FBof = true;
+    bool FMoreBefore = false, FMoreAfter = false;  // a paged dataset's unread rows
+    std::vector<TValues> FPostedKeys;              // its rows posted since the last full read
     bool FModified = false;
     bool FReadOnly = false;
     std::string FReadOnlyReason;

@@ -3,8 +3,8 @@
 // found by a key no column can shadow, another writer's change is never overwritten, and a
 // file that cannot be written opens read-only.
 //
-// Sections: fixture · exact write-back · row identity · other writers · read-only opens ·
-// conversions and sizes.
+// Sections: fixture · exact write-back · row identity · other writers (the shared data-safety
+// cases) · read-only opens · conversions and sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vcl/DB.h"
+#include "tests/platform/vcl/DBSafetyCases.h"
 #include "tests/platform/vcl/DBTestSupport.h"
 
 namespace {
@@ -45,17 +46,6 @@ protected:
             Sql += (I ? " || ' ' || " : "") + ("typeof(" + Cols[I] + ") || ':' || hex(" + Cols[I] + ")");
         return Db.Query(Sql + " FROM " + Table + " WHERE " + Where + " ORDER BY rowid");
     }
-    // Expects the post to be refused as another user's change, with the dataset still editing.
-    void ExpectRefused(const char* What) {
-        try {
-            T->Post();
-            ADD_FAILURE() << What << ": posted";
-        } catch (const EDatabaseError& E) {
-            EXPECT_STREQ(E.what(), SRecordChanged) << What;
-        }
-        EXPECT_EQ(T->State(), dsEdit) << What;
-    }
-
     TTestDatabase Db{"qiv_dbwb_"};
     std::unique_ptr<TSQLiteTable> T;
 };
@@ -107,22 +97,6 @@ TEST_F(DBWriteBackTest, ModifiedFieldsAreBoundByTheirOwnStorageClassAndInsertsLe
     T->Post();
     EXPECT_THAT(Stored("t", {"i", "b", "d"}, "rowid = 2"), ElementsAre("integer:37 blob:00FF01 text:64666C74"));
     EXPECT_EQ(T->FieldByName("d")->AsString(), "dflt") << "the dataset shows the row as stored";
-}
-
-TEST_F(DBWriteBackTest, APostThatFailsWritesNothingAndKeepsTheTypedValues) {
-    Db.Exec("CREATE TABLE t (a TEXT, b TEXT CHECK (b <> 'bad'));"
-            "INSERT INTO t VALUES ('a0', 'b0');");
-    Open("t");
-    T->Edit();
-    T->FieldByName("a")->SetAsString("a1");
-    T->FieldByName("b")->SetAsString("bad");
-    EXPECT_THROW(T->Post(), EDatabaseError);
-    EXPECT_EQ(T->State(), dsEdit);
-    EXPECT_EQ(T->FieldByName("a")->AsString(), "a1");
-    EXPECT_THAT(Db.Query("SELECT a, b FROM t"), ElementsAre("a0|b0")) << "neither column was written";
-    T->FieldByName("b")->SetAsString("good");
-    T->Post();
-    EXPECT_THAT(Db.Query("SELECT a, b FROM t"), ElementsAre("a1|good"));
 }
 
 // ---- row identity ----
@@ -201,84 +175,24 @@ TEST_F(DBWriteBackTest, GeneratedColumnsAreReadOnlyFields) {
 }
 
 // ---- other writers ----
-// A table another connection changes after the dataset read it.
-class DBOtherWriterTest : public DBWriteBackTest {
-protected:
-    void SetUp() override {
-        Db.Exec("CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT, price REAL);"
-                "INSERT INTO item VALUES (1, 'pen', 1.0), (2, 'ink', 2.0);");
-        Open("item");
+struct TSQLiteBackend {
+    TTestDatabase Db{"qiv_dbsafe_"};
+
+    bool Available() const { return true; }
+    std::string Unavailable() const { return {}; }
+    const char* AutoKey() const { return "INTEGER PRIMARY KEY"; }
+    void Exec(const std::string& Sql) const { Db.Exec(Sql); }
+    std::vector<std::string> Query(const std::string& Sql) const { return Db.Query(Sql); }
+    std::unique_ptr<TDataSet> Open(const std::string& Table) const {
+        auto T = std::make_unique<TSQLiteTable>(nullptr);
+        T->SetDatabaseName(Db.Path());
+        T->SetTableName(Table);
+        T->Open();
+        return T;
     }
 };
 
-TEST_F(DBOtherWriterTest, ByUpdateModeAPostKeepsOrRefusesAnotherWritersChange) {
-    struct Case {
-        TUpdateMode Mode;
-        const char* OtherSql;  // run between reading the row and posting a new name
-        bool Posts;
-        const char* After;  // name|price on disk afterwards
-    };
-    const Case Cases[] = {
-        {upWhereChanged, "UPDATE item SET price = 99 WHERE id = 1", true, "mine|99.0"},
-        {upWhereChanged, "UPDATE item SET name = 'theirs' WHERE id = 1", false, "theirs|1.0"},
-        {upWhereAll, "UPDATE item SET price = 99 WHERE id = 1", false, "pen|99.0"},
-        {upWhereKeyOnly, "UPDATE item SET name = 'theirs', price = 99 WHERE id = 1", true, "mine|99.0"},
-        {upWhereKeyOnly, "DELETE FROM item WHERE id = 1", false, "<none>"},
-    };
-    for (const Case& C : Cases) {
-        Db.Exec("DELETE FROM item; INSERT INTO item VALUES (1, 'pen', 1.0), (2, 'ink', 2.0);");
-        T->Refresh();
-        T->SetUpdateMode(C.Mode);
-        T->First();
-        T->Edit();
-        T->FieldByName("name")->SetAsString("mine");
-        Db.Exec(C.OtherSql);
-        if (C.Posts) {
-            T->Post();
-        } else {
-            ExpectRefused(C.OtherSql);
-            EXPECT_EQ(T->FieldByName("name")->AsString(), "mine") << "the typed value stays";
-            T->Cancel();
-        }
-        const auto Rows = Db.Query("SELECT name, printf('%.1f', price) FROM item WHERE id = 1");
-        EXPECT_EQ(Rows.empty() ? "<none>" : Rows[0], C.After) << C.OtherSql;
-        EXPECT_THAT(Db.Query("SELECT name FROM item WHERE id = 2"), ElementsAre("ink")) << C.OtherSql;
-    }
-}
-
-TEST_F(DBOtherWriterTest, RefreshThenPostRetriesARefusedPost) {
-    T->Edit();
-    T->FieldByName("name")->SetAsString("mine");
-    Db.Exec("UPDATE item SET name = 'theirs', price = 5 WHERE id = 1");
-    ExpectRefused("changed name");
-    T->Refresh();
-    EXPECT_EQ(T->State(), dsEdit);
-    EXPECT_EQ(T->FieldByName("name")->AsString(), "mine") << "what the user typed stays";
-    EXPECT_EQ(T->FieldByName("price")->AsFloat(), 5) << "what the user did not touch is read again";
-    T->Post();
-    EXPECT_THAT(Db.Query("SELECT name, price FROM item WHERE id = 1"), ElementsAre("mine|5.0"));
-}
-
-TEST_F(DBOtherWriterTest, ARowDeletedMeanwhileIsReportedAndNotWritten) {
-    T->Edit();
-    T->FieldByName("name")->SetAsString("mine");
-    Db.Exec("DELETE FROM item WHERE id = 1");
-    ExpectRefused("deleted row");
-    EXPECT_EQ(Db.Scalar("SELECT count(*) FROM item"), "1") << "no row came back";
-    try {
-        T->Refresh();
-        ADD_FAILURE() << "refreshed a deleted row";
-    } catch (const EDatabaseError& E) {
-        EXPECT_THAT(E.what(), HasSubstr("deleted by another user"));
-    }
-    T->Cancel();
-    T->Refresh();
-    EXPECT_EQ(T->RecordCount(), 1);
-    EXPECT_EQ(T->FieldByName("name")->AsString(), "ink");
-
-    Db.Exec("DELETE FROM item");
-    EXPECT_THROW(T->Delete(), EDatabaseError) << "deleting a row already gone says so";
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(SQLite, DBSafetyTest, TSQLiteBackend);
 
 // ---- read-only opens ----
 TEST_F(DBWriteBackTest, AFileThatCannotBeWrittenOpensReadOnly) {

@@ -1,0 +1,218 @@
+// Class-library stand-in: data access on a PostgreSQL server through libpq.
+//
+// Sections: errors · TPgConnection · TPgDataSet · TPgTable · TPgQuery.
+//
+// The datasets behave as the SQLite table does (DB.h): Post writes only the modified fields,
+// with bound parameters, on the condition UpdateMode sets, and raises SRecordChanged when
+// another user changed or deleted the row meanwhile. Rows are read in pages: a table with a
+// primary key by its key (keyset paging, which keeps no state on the server, so a connection
+// that was lost and reconnected serves the open datasets unchanged), anything else by offset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/DB.h"
+
+struct pg_conn;
+
+namespace Vcl {
+
+// ---- errors ----
+// A server or connection error; SqlState is the server's five-character code ("23505" for a
+// unique violation, "40001" for a serialization failure), empty when the connection failed.
+class EPgDatabaseError : public EDatabaseError {
+public:
+    EPgDatabaseError(const std::string& Message, std::string ASqlState)
+        : EDatabaseError(Message), SqlState(std::move(ASqlState)) {}
+    std::string SqlState;
+};
+
+class TPgDataSet;
+
+// ---- TPgConnection ----
+// One session with a server, shared by the datasets that name it. Either ConnectionString (a
+// libpq "key=value" list or "postgresql://" URI) or the separate properties say where to
+// connect; a property that is set wins over the same setting in the string.
+class TPgConnection : public TComponent {
+    VCL_CLASS(TPgConnection)
+public:
+    explicit TPgConnection(TComponent* AOwner);
+    ~TPgConnection() override;
+
+    const std::string& ConnectionString() const { return FConnectionString; }
+    void SetConnectionString(const std::string& Value);
+    const std::string& Host() const { return FHost; }
+    void SetHost(const std::string& Value);
+    // 0: libpq's default.
+    int32_t Port() const { return FPort; }
+    void SetPort(int32_t Value);
+    const std::string& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const std::string& Value);
+    const std::string& UserName() const { return FUserName; }
+    void SetUserName(const std::string& Value);
+    // Never part of an error message. A form file holds it only with StorePassword set;
+    // ConnectionString is written there without the password it may carry, on the same terms.
+    const std::string& Password() const { return FPassword; }
+    void SetPassword(const std::string& Value);
+    bool StorePassword() const { return FStorePassword; }
+    void SetStorePassword(bool Value) { FStorePassword = Value; }
+    // ConnectionString as a form file holds it.
+    std::string StoredConnectionString() const;
+
+    bool Connected() const;
+    void SetConnected(bool Value);
+    void Open() { SetConnected(true); }
+    // Closes the datasets that use the connection first.
+    void Close() { SetConnected(false); }
+    // Connects the session again after it was lost; the open datasets stay open, and what was
+    // being edited can be posted again.
+    void Reconnect();
+    // The libpq connection, nullptr while closed.
+    ::pg_conn* Handle() const { return FConn; }
+    // The server process serving the session (pg_terminate_backend takes it).
+    int BackendPID() const;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TPgDataSet;
+    void CheckInactive() const;
+    void Connect();
+    void Setup();
+
+    std::string FConnectionString, FHost, FDatabaseName, FUserName, FPassword;
+    int32_t FPort = 0;
+    bool FStorePassword = false;
+    ::pg_conn* FConn = nullptr;
+    std::vector<TPgDataSet*> FDataSets;
+};
+
+// ---- TPgDataSet ----
+// What the table and the query share: the connection, the fields typed from the server's
+// column types, and reading in pages of PageSize rows. RecordCount asks the server to count
+// (a scan of the table); RecNo is -1 after Last until First. A string field's Size is the most
+// bytes its declared characters take (four per character), so that nothing the column can
+// hold is cut; the server refuses what is longer.
+class TPgDataSet : public TDataSet {
+    VCL_CLASS(TPgDataSet)
+public:
+    explicit TPgDataSet(TComponent* AOwner);
+    ~TPgDataSet() override;
+
+    TPgConnection* Connection() const { return FConnection; }
+    void SetConnection(TPgConnection* Value);
+    int32_t PageSize() const { return FPageSize; }
+    // At least 1.
+    void SetPageSize(int32_t Value);
+
+    // A column as the server describes it.
+    struct TPgColumn {
+        std::string Name;
+        uint32_t Type = 0;  // the type's oid
+        int32_t Modifier = -1;
+        bool Generated = false;
+    };
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void InternalClose() override;
+    void InternalRefresh(std::vector<TRow>& Rows) override;
+    bool Paged() const override { return true; }
+    bool InternalFetch(TFetchDirection Direction, std::vector<TRow>& Rows) override;
+    int GetRecordCount() const override;
+
+    // Set by an implementation's InternalOpen: what to read FROM (a quoted name or a
+    // parenthesized query), its columns, the positions of the key columns among them (empty: no
+    // key, read by offset and read-only), and whether to select the columns by name (a table)
+    // or all of them (a query, whose columns may share a name).
+    void SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key, bool ListColumns,
+                   std::vector<TFieldDef>& Defs);
+    ::pg_conn* Conn() const;
+    void CheckConnection() const;
+    const std::string& From() const { return FFrom; }
+    const std::vector<TPgColumn>& Columns() const { return FColumns; }
+    const std::vector<int>& KeyColumns() const { return FKey; }
+    std::string SelectList() const;
+    // Runs one statement with bound parameters (values with the types' oids) and returns
+    // its rows; raises EPgDatabaseError prefixed with Context.
+    std::vector<TRow> Run(const std::string& Sql, const std::vector<const TDBValue*>& Params,
+                          const std::vector<uint32_t>& Types, const std::string& Context) const;
+    // As Run, for statements whose rows are not the dataset's columns: every value as text.
+    std::vector<std::vector<std::string>> RunText(const std::string& Sql, const std::vector<std::string>& Params,
+                                                  const std::string& Context) const;
+
+private:
+    friend class TPgConnection;
+    std::vector<TRow> Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
+                           bool Descending, int64_t Offset, int64_t Limit) const;
+    std::string KeyRow() const;
+    int64_t CountRows() const;
+
+    TPgConnection* FConnection = nullptr;
+    int32_t FPageSize = 200;
+    std::string FFrom;
+    std::vector<TPgColumn> FColumns;
+    std::vector<int> FKey;
+    bool FListColumns = true;
+    // What has been read: by key, the first and last keys; by offset, the first offset and
+    // how many rows follow it.
+    TValues FFirstKey, FLastKey;
+    int64_t FFirstOffset = 0, FReadCount = 0;
+};
+
+// ---- TPgTable ----
+// A table (or view) of the server, named exactly (no case folding) in SchemaName, or found on
+// the search path when SchemaName is empty. Rows are identified by the primary key; a table
+// without one, a view and a table the user may not update open read-only with the reason.
+class TPgTable : public TPgDataSet {
+    VCL_CLASS(TPgTable)
+public:
+    explicit TPgTable(TComponent* AOwner);
+    ~TPgTable() override;
+
+    const std::string& SchemaName() const { return FSchemaName; }
+    void SetSchemaName(const std::string& Value);
+    const std::string& TableName() const { return FTableName; }
+    void SetTableName(const std::string& Value);
+
+protected:
+    void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) override;
+    TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
+                      bool Inserting) override;
+    void InternalDelete(const TRow& Row) override;
+
+private:
+    // Adds "col = $n" for the key and, as UpdateMode asks, "col IS NOT DISTINCT FROM $n" for
+    // the other columns as read.
+    std::string Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
+                          std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const;
+    TRow WriteOne(const std::string& Sql, const std::vector<const TDBValue*>& Params,
+                  const std::vector<uint32_t>& Types, const std::string& Context);
+
+    std::string FSchemaName, FTableName;
+};
+
+// ---- TPgQuery ----
+// The rows of one SELECT, read by offset; read-only.
+class TPgQuery : public TPgDataSet {
+    VCL_CLASS(TPgQuery)
+public:
+    explicit TPgQuery(TComponent* AOwner);
+    ~TPgQuery() override;
+
+    const std::string& SQL() const { return FSQL; }
+    void SetSQL(const std::string& Value);
+
+protected:
+    void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) override;
+    TRow InternalPost(const TRow&, const TRow&, const std::vector<bool>&, bool) override;
+    void InternalDelete(const TRow&) override;
+
+private:
+    std::string FSQL;
+};
+
+}  // namespace Vcl
