@@ -602,6 +602,10 @@ private:
         XShmSegmentInfo Info{};
         XImage* Img = nullptr;
     };
+    struct TAsked {
+        TRect Rect;
+        TClock::time_point When;
+    };
     struct TXWin {
         Window Id = 0;
         GC Gc = nullptr;
@@ -613,7 +617,7 @@ private:
         std::string Title;
         bool Shaped = false;
         std::vector<XRectangle> Shape;
-        std::deque<TRect> Asked;  // moves and resizes sent, whose configure events are still to come
+        std::deque<TAsked> Asked;  // moves and resizes sent, whose configure events are still to come
         TShmImage Shm;
     };
 
@@ -809,7 +813,7 @@ void TX11Display::WindowChanged(HWND H) {
         if (!LookupWindow(H)) return;  // the answer to WM_GETMINMAXINFO destroyed it
         if (X.Rect != W->Rect) {
             X.Rect = W->Rect;
-            X.Asked.push_back(W->Rect);
+            X.Asked.push_back(TAsked{W->Rect, TClock::now()});
             if (X.Asked.size() > 64) X.Asked.pop_front();
             XMoveResizeWindow(Dpy, X.Id, W->Rect.Left, W->Rect.Top, unsigned(std::max(W->Width(), 1)),
                               unsigned(std::max(W->Height(), 1)));
@@ -837,11 +841,15 @@ void TX11Display::Configured(HWND H, const XConfigureEvent& C) {
     const auto Echo = [&](const TRect& A) {
         return A.Width() == R.Width() && A.Height() == R.Height() && (!Placed || (A.Left == R.Left && A.Top == R.Top));
     };
-    if (auto A = std::find_if(X.Asked.begin(), X.Asked.end(), Echo); A != X.Asked.end()) {
+    // A request the manager changed or dropped has no echo coming; it stops counting after a while.
+    const auto Now = TClock::now();
+    while (!X.Asked.empty() && Now - X.Asked.front().When > std::chrono::seconds(2)) X.Asked.pop_front();
+    if (auto A = std::find_if(X.Asked.begin(), X.Asked.end(), [&](const TAsked& A) { return Echo(A.Rect); });
+        A != X.Asked.end()) {
         X.Asked.erase(X.Asked.begin(), A + 1);
         return;
     }
-    if (!C.send_event && !X.Asked.empty()) return;  // an older state, overtaken by what we asked for
+    if (!X.Asked.empty()) return;  // older news than what we asked for since
     if (R == X.Rect) return;
     X.Rect = R;
     SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);

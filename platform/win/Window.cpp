@@ -999,6 +999,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
                 W->FrameInvalid = true;
                 ListForPaint(*W);
             }
+            if (!W->Parent) Display().WindowChanged(Wnd);  // a window manager shows the title
             return TRUE;
         }
         case WM_GETTEXT: {
