@@ -28,7 +28,8 @@ extern char** environ;
 namespace X11Test {
 
 // Handles messages and X events until Done holds (or, without Done, until the server has nothing
-// more to say for a moment); false on timing out.
+// more to say for a moment); false on timing out. Without the X display it looks at Done every
+// few milliseconds.
 inline bool Settle(const std::function<bool()>& Done = nullptr, int TimeoutMs = 5000) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     ::Display* D = Windows::X11Connection();
@@ -36,9 +37,9 @@ inline bool Settle(const std::function<bool()>& Done = nullptr, int TimeoutMs = 
         if (D) XSync(D, False);
         Windows::Testing::ProcessPending();
         if (Done && Done()) return true;
-        if (!D) return false;
-        pollfd P{ConnectionNumber(D), POLLIN, 0};
-        const bool Quiet = !XPending(D) && poll(&P, 1, Done ? 10 : 100) == 0;
+        if (!D && !Done) return true;
+        pollfd P{D ? ConnectionNumber(D) : -1, POLLIN, 0};  // without a server: a short pause between looks
+        const bool Quiet = !(D && XPending(D)) && poll(&P, 1, Done ? 10 : 100) == 0;
         if (!Done && Quiet) return true;
         if (std::chrono::steady_clock::now() > End) return false;
     }
