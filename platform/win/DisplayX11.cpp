@@ -1150,9 +1150,8 @@ const char* X11PresentPath() {
 
 void X11AllowSharedMemory(bool Allow) { AllowShm = Allow; }
 
-void X11PresentWindow(HWND TopLevel) {
-    const TWindow* W = LookupWindow(TopLevel);
-    if (Active() && W) Active()->Present(TopLevel, TRect{0, 0, W->Width(), W->Height()});
+void X11PresentWindow(HWND TopLevel, const TRect& Area) {
+    if (Active() && LookupWindow(TopLevel)) Active()->Present(TopLevel, Area);
 }
 
 }  // namespace Windows

@@ -29,7 +29,7 @@ bool X11ConnectionLost();
 const char* X11PresentPath();
 // For benchmarks and tests: false presents through XPutImage even where MIT-SHM is offered.
 void X11AllowSharedMemory(bool Allow);
-// Sends the whole of a top-level window's backing store to the server now.
-void X11PresentWindow(HWND TopLevel);
+// Sends Area (window coordinates) of a top-level window's backing store to the server now.
+void X11PresentWindow(HWND TopLevel, const TRect& Area);
 
 }  // namespace Windows
