@@ -202,9 +202,10 @@ public:
         bool Owned = false;
         Time Since = CurrentTime;
         std::string Text;
-        // What the last conversion from another client gave; valid until the next round of events,
-        // so that asking whether there is text and then taking it converts once.
+        // What the last conversion from another client gave; valid for the same owner until the
+        // next round of events, so that asking whether there is text and then taking it converts once.
         bool Fetched = false;
+        Window FetchedFrom = 0;
         std::optional<std::string> FetchedText;
     };
 
@@ -255,10 +256,13 @@ public:
 
     std::optional<std::string> Fetch(TSelection& S) {
         if (S.Owned) return S.Text;
-        if (S.Fetched || Lost) return S.FetchedText;
+        if (Lost) return S.FetchedText;
+        const Window Owner = XGetSelectionOwner(Dpy, S.Name);
+        if (S.Fetched && Owner == S.FetchedFrom) return S.FetchedText;
         S.Fetched = true;
+        S.FetchedFrom = Owner;
         S.FetchedText.reset();
-        if (XGetSelectionOwner(Dpy, S.Name) == 0) return S.FetchedText;
+        if (Owner == 0) return S.FetchedText;
         for (const Atom Target : {Utf8String, Atom(XA_STRING)}) {
             std::string Got;
             Atom Type = 0;
@@ -396,7 +400,8 @@ private:
         if (XGetWindowProperty(Dpy, Hidden, Incoming, 0, 0x1FFFFFFF, True, AnyPropertyType, &T, &Format, &Count, &After,
                                &Data) != Success)
             return false;
-        const bool Ok = T == Incr || Format == 8 || Count == 0;
+        // No property at all is no answer; an empty one is empty text.
+        const bool Ok = T != 0 && (T == Incr || Format == 8 || Count == 0);
         if (Ok && T != Incr && Data) Out.append(reinterpret_cast<const char*>(Data), Count);
         if (Data) XFree(Data);
         Type = T;
@@ -788,7 +793,11 @@ void TX11Display::SetTitle(TXWin& X, const std::string& Text) {
 void TX11Display::Restack() {
     std::vector<Window> Order;
     for (HWND T : User().TopLevels)
-        if (auto It = Wins.find(T); It != Wins.end() && It->second.Mapped) Order.push_back(It->second.Id);
+        if (auto It = Wins.find(T); It != Wins.end() && It->second.Mapped) {
+            // In frames they are no siblings any more: the window manager keeps the order then.
+            if (It->second.Reparented) return;
+            Order.push_back(It->second.Id);
+        }
     if (Order == Stack) return;
     Stack = Order;
     if (Order.size() > 1) XRestackWindows(Dpy, Order.data(), int(Order.size()));

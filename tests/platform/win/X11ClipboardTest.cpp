@@ -4,14 +4,18 @@
 // owner that never answers. Skipped without $DISPLAY or xclip.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/win/X11TestSupport.h"
+
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -29,6 +33,86 @@ std::string Big() {
     S.replace(256 * 1024 - 1, 2, "é");
     return S;
 }
+
+
+// An owner of CLIPBOARD on a connection and thread of its own that answers UTF8_STRING in INCR
+// steps of a few bytes, or names a property in its answer that it never sets.
+class TFakeOwner {
+public:
+    enum TMode { InSteps, PropertyNeverSet };
+    TFakeOwner(TMode Mode, std::string Text, size_t Step) : Mode(Mode), Text(std::move(Text)), Step(Step) {
+        D = XOpenDisplay(nullptr);
+        if (!D) return;
+        W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
+        Clipboard = XInternAtom(D, "CLIPBOARD", False);
+        Utf8 = XInternAtom(D, "UTF8_STRING", False);
+        Incr = XInternAtom(D, "INCR", False);
+        XSetSelectionOwner(D, Clipboard, W, CurrentTime);
+        XSync(D, False);
+        Owner = XGetSelectionOwner(D, Clipboard) == W;
+        Thread = std::thread([this] { Serve(); });
+    }
+    ~TFakeOwner() {
+        Stop = true;
+        if (Thread.joinable()) Thread.join();
+        if (D) XCloseDisplay(D);
+    }
+    bool Owns() const { return Owner; }
+
+private:
+    void Serve() {
+        while (!Stop) {
+            while (XPending(D)) {
+                XEvent E;
+                XNextEvent(D, &E);
+                Handle(E);
+            }
+            pollfd P{ConnectionNumber(D), POLLIN, 0};
+            poll(&P, 1, 10);
+        }
+    }
+    void Handle(const XEvent& E) {
+        if (E.type == SelectionRequest) {
+            const XSelectionRequestEvent& R = E.xselectionrequest;
+            XEvent N{};
+            N.xselection = XSelectionEvent{SelectionNotify, 0, True, D, R.requestor, R.selection, R.target, 0, R.time};
+            if (R.target == Utf8) {
+                N.xselection.property = R.property;
+                if (Mode == InSteps) {
+                    XSelectInput(D, R.requestor, PropertyChangeMask);
+                    const long Size = long(Text.size());
+                    XChangeProperty(D, R.requestor, R.property, Incr, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&Size), 1);
+                    Requestor = R.requestor;
+                    Property = R.property;
+                    Sent = 0;
+                    Sending = true;
+                }
+            }
+            XSendEvent(D, R.requestor, False, NoEventMask, &N);
+            XFlush(D);
+        } else if (E.type == PropertyNotify && Sending && E.xproperty.window == Requestor &&
+                   E.xproperty.atom == Property && E.xproperty.state == PropertyDelete) {
+            const size_t N = std::min(Step, Text.size() - Sent);
+            XChangeProperty(D, Requestor, Property, Utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(Text.data() + Sent), int(N));
+            Sent += N;
+            Sending = N != 0;
+            XFlush(D);
+        }
+    }
+
+    TMode Mode;
+    std::string Text;
+    size_t Step;
+    ::Display* D = nullptr;
+    Window W = 0, Requestor = 0;
+    Atom Clipboard = 0, Utf8 = 0, Incr = 0, Property = 0;
+    size_t Sent = 0;
+    bool Sending = false, Owner = false;
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
 
 class X11ClipboardTest : public ::testing::Test {
 protected:
@@ -215,6 +299,29 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersCostsABoundedWaitAndNoText) {
     EXPECT_EQ(E->Text(), "keep me") << "the selected text was replaced by nothing";
     XCloseDisplay(Silent);
     Settle();
+}
+
+TEST_F(X11ClipboardTest, PasteReadsManySmallStepsAndKeepsTheSelectionWhenTheAnswerIsMissing) {
+    std::string Long;
+    while (Long.size() < 5000) Long += Utf8Text;  // 7-byte steps cut its characters apart
+    const struct {
+        const char* Name;
+        TFakeOwner::TMode Mode;
+        std::string Expected;
+    } Cases[] = {
+        {"INCR in 7-byte steps", TFakeOwner::InSteps, Long},
+        {"an answer naming a property never set", TFakeOwner::PropertyNeverSet, "keep me"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFakeOwner Owner(C.Mode, Long, 7);
+        ASSERT_TRUE(Owner.Owns());
+        Settle();  // as a user's keystroke would, between one paste and the next
+        E->SetText("keep me");
+        E->SelectAll();
+        E->PasteFromClipboard();
+        EXPECT_TRUE(E->Text() == C.Expected) << "got " << E->Text().size() << " bytes: " << E->Text().substr(0, 40);
+    }
 }
 
 }  // namespace
