@@ -14,20 +14,28 @@ namespace {
 
 using namespace Vcl;
 
-TEST(X11LostTest, KillingTheServerEndsRunWithAClearError) {
-    if (!X11Test::Have("Xvfb")) GTEST_SKIP() << "Xvfb not installed";
+// An Xvfb of the test's own; its display name, or "" when it did not start.
+std::string StartServer(std::unique_ptr<X11Test::TChild>& Server) {
     const std::string Out = X11Test::TempPath("displayfd");
-    X11Test::TChild Server("exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp > " + Out + " 2>/dev/null");
+    Server = std::make_unique<X11Test::TChild>("exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp > " + Out +
+                                               " 2>/dev/null");
     std::string Number;
-    ASSERT_TRUE(X11Test::Settle(
+    X11Test::Settle(
         [&] {
             Number = X11Test::ReadFile(Out);
-            return Number.find('\n') != std::string::npos || Server.Exited();
+            return Number.find('\n') != std::string::npos || Server->Exited();
         },
-        10000));
+        10000);
     std::remove(Out.c_str());
-    ASSERT_FALSE(Server.Exited()) << "Xvfb did not start";
-    const std::string Name = ":" + Number.substr(0, Number.find('\n'));
+    if (Server->Exited() || Number.find('\n') == std::string::npos) return "";
+    return ":" + Number.substr(0, Number.find('\n'));
+}
+
+TEST(X11LostTest, KillingTheServerEndsRunWithAClearError) {
+    if (!X11Test::Have("Xvfb")) GTEST_SKIP() << "Xvfb not installed";
+    std::unique_ptr<X11Test::TChild> Server;
+    const std::string Name = StartServer(Server);
+    ASSERT_NE(Name, "") << "Xvfb did not start";
     ASSERT_TRUE(Windows::UseX11Display(Name.c_str())) << Name;
 
     auto F = std::make_unique<TForm>(nullptr);
@@ -41,8 +49,8 @@ TEST(X11LostTest, KillingTheServerEndsRunWithAClearError) {
     Application->SetOnIdle([&](TObject*) {
         if (Killed) return;
         Killed = true;
-        kill(Server.Id(), SIGKILL);
-        while (!Server.Exited()) usleep(1000);
+        kill(Server->Id(), SIGKILL);
+        while (!Server->Exited()) usleep(1000);
     });
     alarm(20);  // a hang ends the test here rather than in the test runner's timeout
     testing::internal::CaptureStderr();
@@ -62,6 +70,18 @@ TEST(X11LostTest, KillingTheServerEndsRunWithAClearError) {
     F.reset();
     Windows::MSG M{};
     EXPECT_EQ(Windows::GetMessage(&M, nullptr, 0, 0), -1) << "a later loop would wait for ever";
+
+    // Another server can take over: the broken connection is closed without harm.
+    std::unique_ptr<X11Test::TChild> Next;
+    const std::string NextName = StartServer(Next);
+    ASSERT_NE(NextName, "");
+    ASSERT_TRUE(Windows::UseX11Display(NextName.c_str()));
+    EXPECT_FALSE(Windows::X11ConnectionLost());
+    TForm Again(nullptr);
+    Again.SetBounds(10, 10, 200, 100);
+    Again.Show();
+    Windows::Testing::ProcessPending();
+    EXPECT_NE(Windows::X11WindowFor(Again.Handle()), 0u);
 }
 
 }  // namespace
