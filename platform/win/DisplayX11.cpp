@@ -190,7 +190,8 @@ int MsLeft(TClock::time_point Deadline) {
 // TARGETS, TIMESTAMP, UTF8_STRING, TEXT and STRING, in INCR steps when large; reading converts
 // from whichever client owns the selection, waiting a bounded time for each answer.
 constexpr int SelectionTimeoutMs = 1000;
-// Larger answers go in steps of this size, as other toolkits do, well below any request limit.
+// Larger answers go in steps of this size, as other toolkits do (less where the server takes
+// smaller requests).
 constexpr size_t IncrChunk = 256 * 1024;
 // An INCR transfer whose requestor stopped asking is dropped after this long.
 constexpr int TransferIdleMs = 10000;
@@ -221,6 +222,8 @@ public:
         Stamp = XInternAtom(Dpy, "QIV_TIMESTAMP", False);
         XSetWindowAttributes A{};
         A.event_mask = PropertyChangeMask;
+        const long MaxRequest = XExtendedMaxRequestSize(Dpy) ? XExtendedMaxRequestSize(Dpy) : XMaxRequestSize(Dpy);
+        Chunk = std::min(IncrChunk, size_t(std::max(MaxRequest * 4 - 1024, 4096L)));
         Hidden = XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                                CWEventMask, &A);
     }
@@ -467,7 +470,7 @@ private:
     }
 
     void Send(Window Requestor, Atom Property, Atom Type, std::string Data) {
-        if (Data.size() <= IncrChunk) {
+        if (Data.size() <= Chunk) {
             XChangeProperty(Dpy, Requestor, Property, Type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(Data.data()), int(Data.size()));
             return;
@@ -481,7 +484,7 @@ private:
 
     void NextChunk(size_t I) {
         TTransfer& T = Outgoing[I];
-        const size_t N = std::min(IncrChunk, T.Data.size() - T.Sent);
+        const size_t N = std::min(Chunk, T.Data.size() - T.Sent);
         XChangeProperty(Dpy, T.Requestor, T.Property, T.Type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(T.Data.data() + T.Sent), int(N));
         T.Sent += N;
@@ -499,6 +502,7 @@ private:
     ::Display* Dpy;
     const bool& Lost;
     Window Hidden = 0;
+    size_t Chunk = IncrChunk;
     TSelection Clipboard, Primary;
     Atom Targets = 0, Timestamp = 0, Utf8String = 0, TextAtom = 0, Incr = 0, Incoming = 0, Stamp = 0;
     std::vector<TTransfer> Outgoing;
