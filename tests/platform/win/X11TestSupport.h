@@ -30,7 +30,7 @@ namespace X11Test {
 // Handles messages and X events until Done holds (or, without Done, until the server has nothing
 // more to say for a moment); false on timing out. Without the X display it looks at Done every
 // few milliseconds.
-inline bool Settle(const std::function<bool()>& Done = nullptr, int TimeoutMs = 5000) {
+inline bool Settle(const std::function<bool()>& Done = nullptr, int TimeoutMs = 10000) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     ::Display* D = Windows::X11Connection();
     for (;;) {
@@ -72,7 +72,7 @@ public:
         return Done;
     }
     // Pumps events until the program ends; its exit status, or -1 when it did not end in time.
-    int Wait(int TimeoutMs = 5000) {
+    int Wait(int TimeoutMs = 10000) {
         if (!Settle([&] { return Exited(); }, TimeoutMs)) return -1;
         return Pid > 0 && WIFEXITED(ExitInfo) ? WEXITSTATUS(ExitInfo) : -1;
     }

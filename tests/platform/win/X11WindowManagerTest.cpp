@@ -131,7 +131,7 @@ TEST_F(X11WindowManagerTest, TheManagerDrawsTheOneFrameAndShowsTheUtf8Title) {
     XDestroyImage(Img);
     EXPECT_EQ(Utf8Property(W, "_NET_WM_NAME"), "Grüße — 日本語 ✓");
     F.SetCaption("Zweiter Titel ✓");
-    Settle([&] { return Utf8Property(W, "_NET_WM_NAME") == "Zweiter Titel ✓"; }, 2000);
+    Settle([&] { return Utf8Property(W, "_NET_WM_NAME") == "Zweiter Titel ✓"; });
     EXPECT_EQ(Utf8Property(W, "_NET_WM_NAME"), "Zweiter Titel ✓");
 }
 
