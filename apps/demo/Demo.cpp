@@ -1,7 +1,7 @@
 // The demo: TOrvixEdit controls on a form in a real X window, to try by hand (see DemoForm.h),
 // with a TOrvixDBEdit bound to a small SQLite table in the temp directory.
 //
-// Usage: demo   (needs an X server: $DISPLAY)
+// Usage: demo   (needs an X server: $DISPLAY). Ctrl+Q or the window's close box quits.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,5 +37,9 @@ int main() {
     TMainForm* Form = nullptr;
     Vcl::Application->CreateForm(Form);  // the first form made is the main form: closing it ends Run
     Vcl::Application->Run();
+    if (Windows::X11ConnectionLost()) {
+        std::fprintf(stderr, "demo: the X display went away; what was not saved is lost with it\n");
+        return 1;
+    }
     return 0;
 }

@@ -48,6 +48,16 @@ BOOL EmptyClipboard() {
     return TRUE;
 }
 
+BOOL SetPrimarySelection(const std::string& Text) {
+    try {
+        return Provider()->SetPrimaryText(Text) ? TRUE : FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+std::string GetPrimarySelection() { return Provider()->PrimaryText().value_or(std::string()); }
+
 void SetClipboardProvider(std::unique_ptr<TClipboardProvider> P) {
     Provider() = P ? std::move(P) : std::make_unique<TLocalClipboard>();
 }

@@ -22,6 +22,13 @@ BOOL IsClipboardFormatAvailable(UINT Format);
 // Nothing is on the clipboard afterwards.
 BOOL EmptyClipboard();
 
+// ---- stand-in extension: the primary selection ----
+// What X users select with the mouse and paste with the middle button; headless it lives in the
+// process beside the clipboard. FALSE when it was refused.
+BOOL SetPrimarySelection(const std::string& Text);
+// Empty when no text is selected anywhere.
+std::string GetPrimarySelection();
+
 // ---- stand-in extension: where the clipboard lives ----
 class TClipboardProvider {
 public:
@@ -30,6 +37,14 @@ public:
     // nullopt: the clipboard holds no text.
     virtual std::optional<std::string> Text() = 0;
     virtual void Clear() = 0;
+    virtual bool SetPrimaryText(const std::string& Text) {
+        FPrimary = Text;
+        return true;
+    }
+    virtual std::optional<std::string> PrimaryText() { return FPrimary; }
+
+private:
+    std::optional<std::string> FPrimary;
 };
 // nil: back to the in-process clipboard (empty).
 void SetClipboardProvider(std::unique_ptr<TClipboardProvider> Provider);

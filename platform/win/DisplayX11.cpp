@@ -1,28 +1,40 @@
 // The display on an X server: X windows for top-level windows, presenting backing stores,
-// and translating the server's input into the window system's input path.
+// translating the server's input into the window system's input path, and the clipboard and
+// primary selection as X clients share them.
 //
-// Sections: keys · the display · windows · presenting · input · entry points.
+// Sections: keys · text · errors · selections · the display · windows · presenting · input ·
+// entry points.
 //
 // The window system keeps its own idea of where each window is; the X window follows it, and
 // mouse positions are taken relative to it, so a window manager that moves a frame does not
-// confuse hit testing.
+// confuse hit testing. What the window manager does to a window (a drag of its frame) comes back
+// as a move or resize of the window.
 #include "platform/win/DisplayX11.h"
 
 // Before Xlib, whose macros (None, Bool, Status, ...) would break these headers.
+#include "platform/win/Clipboard.h"
 #include "platform/win/User_p.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <memory>
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +112,31 @@ std::vector<uint32_t> DecodeUtf8(const char* P, int N) {
     return Out;
 }
 
+// ---- text ----
+std::string Latin1ToUtf8(const std::string& S) {
+    std::string Out;
+    Out.reserve(S.size());
+    for (const char C : S) {
+        const auto B = static_cast<unsigned char>(C);
+        if (B < 0x80) {
+            Out += C;
+        } else {
+            Out += char(0xC0 | (B >> 6));
+            Out += char(0x80 | (B & 0x3F));
+        }
+    }
+    return Out;
+}
+
+// STRING is Latin-1: what it cannot say becomes '?', which is what a client asking for it gets.
+std::string Utf8ToLatin1(const std::string& S) {
+    std::string Out;
+    Out.reserve(S.size());
+    for (const uint32_t C : DecodeUtf8(S.data(), int(std::min<size_t>(S.size(), INT_MAX))))
+        Out += C < 0x100 ? char(C) : '?';
+    return Out;
+}
+
 // Where each bit field of a TrueColor pixel lies.
 struct TChannel {
     int Shift = 0;
@@ -120,14 +157,376 @@ struct TChannel {
     }
 };
 
+// ---- errors ----
+// An X error is reported and survived; expected ones (probing for shared memory) are counted
+// without a word.
+int QuietErrors = 0;
+unsigned long ErrorCount = 0;
+
 int LenientErrorHandler(::Display*, XErrorEvent* E) {
-    std::fprintf(stderr, "X11 display: X error %d on request %d\n", int(E->error_code), int(E->request_code));
+    ++ErrorCount;
+    if (QuietErrors == 0)
+        std::fprintf(stderr, "X11 display: X error %d on request %d\n", int(E->error_code), int(E->request_code));
     return 0;
 }
 
+// Xlib calls this first when the connection breaks; the display's exit handler then marks it lost
+// instead of ending the process.
+int ConnectionErrorHandler(::Display* D) {
+    std::fprintf(stderr, "X11 display: lost the connection to the X server %s\n", DisplayString(D));
+    return 0;
+}
+
+using TClock = std::chrono::steady_clock;
+
+int MsLeft(TClock::time_point Deadline) {
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return Left <= 0 ? 0 : int(std::min<long long>(Left, INT_MAX));
+}
+
+// ---- selections ----
+// CLIPBOARD and PRIMARY as the inter-client conventions have them: a hidden window of the display
+// owns what the application copied (so it outlives the window that copied it) and answers
+// TARGETS, TIMESTAMP, UTF8_STRING, TEXT and STRING, in INCR steps when large; reading converts
+// from whichever client owns the selection, waiting a bounded time for each answer.
+constexpr int SelectionTimeoutMs = 1000;
+// Larger answers go in steps of this size, as other toolkits do (less where the server takes
+// smaller requests).
+constexpr size_t IncrChunk = 256 * 1024;
+// An INCR transfer whose requestor stopped asking is dropped after this long.
+constexpr int TransferIdleMs = 10000;
+
+class TSelections {
+public:
+    struct TSelection {
+        Atom Name = 0;
+        bool Owned = false;
+        Time Since = CurrentTime;
+        std::string Text;
+        // What the last conversion from another client gave; valid for the same owner until the
+        // next round of events, so that asking whether there is text and then taking it converts once.
+        bool Fetched = false;
+        Window FetchedFrom = 0;
+        std::optional<std::string> FetchedText;
+    };
+
+    TSelections(::Display* D, const bool& Lost) : Dpy(D), Lost(Lost) {
+        Clipboard.Name = XInternAtom(Dpy, "CLIPBOARD", False);
+        Primary.Name = XA_PRIMARY;
+        Targets = XInternAtom(Dpy, "TARGETS", False);
+        Timestamp = XInternAtom(Dpy, "TIMESTAMP", False);
+        Utf8String = XInternAtom(Dpy, "UTF8_STRING", False);
+        TextAtom = XInternAtom(Dpy, "TEXT", False);
+        Incr = XInternAtom(Dpy, "INCR", False);
+        Incoming = XInternAtom(Dpy, "QIV_SELECTION", False);
+        Stamp = XInternAtom(Dpy, "QIV_TIMESTAMP", False);
+        XSetWindowAttributes A{};
+        A.event_mask = PropertyChangeMask;
+        const long MaxRequest = XExtendedMaxRequestSize(Dpy) ? XExtendedMaxRequestSize(Dpy) : XMaxRequestSize(Dpy);
+        Chunk = std::min(IncrChunk, size_t(std::max(MaxRequest * 4 - 1024, 4096L)));
+        Hidden = XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                               CWEventMask, &A);
+    }
+    ~TSelections() {
+        if (!Lost) XDestroyWindow(Dpy, Hidden);
+    }
+    TSelections(const TSelections&) = delete;
+    TSelections& operator=(const TSelections&) = delete;
+
+    Window HiddenWindow() const { return Hidden; }
+    TSelection& ClipboardSel() { return Clipboard; }
+    TSelection& PrimarySel() { return Primary; }
+
+    bool Own(TSelection& S, const std::string& Value) {
+        S.Fetched = false;
+        if (Lost) return false;
+        const Time T = ServerTime();
+        XSetSelectionOwner(Dpy, S.Name, Hidden, T);
+        if (XGetSelectionOwner(Dpy, S.Name) != Hidden) return false;
+        S.Owned = true;
+        S.Since = T;
+        S.Text = Value;
+        return true;
+    }
+
+    void Disown(TSelection& S) {
+        S.Fetched = false;
+        if (!S.Owned) return;
+        S.Owned = false;
+        S.Text.clear();
+        if (!Lost && XGetSelectionOwner(Dpy, S.Name) == Hidden) XSetSelectionOwner(Dpy, S.Name, 0, CurrentTime);
+    }
+
+    std::optional<std::string> Fetch(TSelection& S) {
+        if (S.Owned) return S.Text;
+        if (Lost) return S.FetchedText;
+        const Window Owner = XGetSelectionOwner(Dpy, S.Name);
+        if (S.Fetched && Owner == S.FetchedFrom) return S.FetchedText;
+        S.Fetched = true;
+        S.FetchedFrom = Owner;
+        S.FetchedText.reset();
+        if (Owner == 0) return S.FetchedText;
+        for (const Atom Target : {Utf8String, Atom(XA_STRING)}) {
+            std::string Got;
+            Atom Type = 0;
+            const TAnswer A = Convert(S.Name, Target, Got, Type);
+            if (A == TAnswer::Data) {
+                S.FetchedText = Type == XA_STRING ? Latin1ToUtf8(Got) : std::move(Got);
+                break;
+            }
+            if (A == TAnswer::Silent) {
+                char* Name = XGetAtomName(Dpy, S.Name);
+                std::fprintf(stderr, "X11 display: the owner of %s did not answer within %d ms\n", Name ? Name : "?",
+                             SelectionTimeoutMs);
+                if (Name) XFree(Name);
+                break;  // asking for another target would only wait as long again
+            }
+        }
+        return S.FetchedText;
+    }
+
+    // A new round of events: what others hold may have changed.
+    void Forget() { Clipboard.Fetched = Primary.Fetched = false; }
+
+    void Expire() {
+        const auto Now = TClock::now();
+        for (size_t I = Outgoing.size(); I-- > 0;)
+            if (Now - Outgoing[I].Last > std::chrono::milliseconds(TransferIdleMs)) Finish(I);
+    }
+
+    // The events this part of the display handles: those of the hidden window and of the windows
+    // it is sending to.
+    bool Wants(const XEvent& E) const {
+        switch (E.type) {
+            case SelectionRequest: return E.xselectionrequest.owner == Hidden;
+            case SelectionClear: return E.xselectionclear.window == Hidden;
+            case SelectionNotify: return E.xselection.requestor == Hidden;
+            case PropertyNotify: return E.xproperty.window == Hidden || Sending(E.xproperty.window);
+            case DestroyNotify: return Sending(E.xdestroywindow.window);
+            default: return false;
+        }
+    }
+
+    void Handle(const XEvent& E) {
+        switch (E.type) {
+            case SelectionRequest: Serve(E.xselectionrequest); break;
+            case SelectionClear:
+                if (TSelection* S = Find(E.xselectionclear.selection)) {
+                    S->Owned = false;
+                    S->Text.clear();
+                }
+                break;
+            case PropertyNotify:
+                if (E.xproperty.state == PropertyDelete)
+                    for (size_t I = 0; I < Outgoing.size(); ++I)
+                        if (Outgoing[I].Requestor == E.xproperty.window && Outgoing[I].Property == E.xproperty.atom) {
+                            NextChunk(I);
+                            break;
+                        }
+                break;
+            case DestroyNotify:
+                for (size_t I = Outgoing.size(); I-- > 0;)
+                    if (Outgoing[I].Requestor == E.xdestroywindow.window) Finish(I, false);
+                break;
+            default: break;
+        }
+    }
+
+private:
+    enum class TAnswer { Data, Refused, Silent };
+
+    struct TTransfer {
+        Window Requestor = 0;
+        Atom Property = 0;
+        Atom Type = 0;
+        std::string Data;
+        size_t Sent = 0;
+        TClock::time_point Last;
+    };
+
+    TSelection* Find(Atom Name) { return Name == Clipboard.Name ? &Clipboard : Name == Primary.Name ? &Primary : nullptr; }
+    bool Sending(Window W) const {
+        for (const TTransfer& T : Outgoing)
+            if (T.Requestor == W) return true;
+        return false;
+    }
+
+    static Bool IsSelectionEvent(::Display*, XEvent* E, XPointer Self) {
+        return reinterpret_cast<const TSelections*>(Self)->Wants(*E) ? True : False;
+    }
+
+    // The next event of this part within the deadline; the display's other events stay queued in
+    // their order.
+    bool Next(XEvent& E, TClock::time_point Deadline) {
+        for (;;) {
+            if (Lost) return false;
+            if (XCheckIfEvent(Dpy, &E, &IsSelectionEvent, reinterpret_cast<XPointer>(this))) return true;
+            const int Left = MsLeft(Deadline);
+            if (Lost || Left <= 0) return false;
+            pollfd P{ConnectionNumber(Dpy), POLLIN, 0};
+            poll(&P, 1, Left);
+        }
+    }
+
+    // The server's time now, from a property change of the hidden window: an owner must name the
+    // moment it took a selection.
+    Time ServerTime() {
+        XChangeProperty(Dpy, Hidden, Stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
+        XEvent E;
+        while (Next(E, Deadline)) {
+            if (E.type == PropertyNotify && E.xproperty.window == Hidden && E.xproperty.atom == Stamp) return E.xproperty.time;
+            Handle(E);
+        }
+        return CurrentTime;
+    }
+
+    // Waits for a new value of the hidden window's incoming property.
+    bool WaitNewValue() {
+        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
+        XEvent E;
+        while (Next(E, Deadline)) {
+            if (E.type == PropertyNotify && E.xproperty.window == Hidden && E.xproperty.atom == Incoming &&
+                E.xproperty.state == PropertyNewValue)
+                return true;
+            Handle(E);
+        }
+        return false;
+    }
+
+    // Takes the incoming property (deleting it, which also asks an INCR sender for more).
+    bool TakeProperty(std::string& Out, Atom& Type) {
+        Atom T = 0;
+        int Format = 0;
+        unsigned long Count = 0, After = 0;
+        unsigned char* Data = nullptr;
+        if (XGetWindowProperty(Dpy, Hidden, Incoming, 0, 0x1FFFFFFF, True, AnyPropertyType, &T, &Format, &Count, &After,
+                               &Data) != Success)
+            return false;
+        // No property at all is no answer; an empty one is empty text.
+        const bool Ok = T != 0 && (T == Incr || Format == 8 || Count == 0);
+        if (Ok && T != Incr && Data) Out.append(reinterpret_cast<const char*>(Data), Count);
+        if (Data) XFree(Data);
+        Type = T;
+        return Ok;
+    }
+
+    TAnswer Convert(Atom Selection, Atom Target, std::string& Out, Atom& Type) {
+        XDeleteProperty(Dpy, Hidden, Incoming);
+        XConvertSelection(Dpy, Selection, Target, Incoming, Hidden, CurrentTime);
+        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
+        XEvent E;
+        for (;;) {
+            if (!Next(E, Deadline)) return TAnswer::Silent;
+            if (E.type == SelectionNotify && E.xselection.selection == Selection && E.xselection.target == Target) break;
+            Handle(E);
+        }
+        if (E.xselection.property == 0) return TAnswer::Refused;
+        if (!TakeProperty(Out, Type)) return TAnswer::Refused;
+        if (Type != Incr) return TAnswer::Data;
+        // In steps: each new value is the next piece, an empty one the end.
+        for (;;) {
+            if (!WaitNewValue()) return TAnswer::Silent;
+            const size_t Before = Out.size();
+            if (!TakeProperty(Out, Type)) return TAnswer::Refused;
+            if (Out.size() == Before) return TAnswer::Data;
+        }
+    }
+
+    void Serve(const XSelectionRequestEvent& R) {
+        XEvent Reply{};
+        XSelectionEvent& N = Reply.xselection;
+        N.type = SelectionNotify;
+        N.display = Dpy;
+        N.requestor = R.requestor;
+        N.selection = R.selection;
+        N.target = R.target;
+        N.time = R.time;
+        N.property = 0;
+        const TSelection* S = Find(R.selection);
+        // A client too old to name a property gets the answer in the target's name.
+        const Atom Property = R.property ? R.property : R.target;
+        if (S && S->Owned && (R.time == CurrentTime || R.time >= S->Since)) {
+            if (R.target == Targets) {
+                const Atom List[] = {Targets, Timestamp, Utf8String, TextAtom, XA_STRING};
+                XChangeProperty(Dpy, R.requestor, Property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(List), int(std::size(List)));
+                N.property = Property;
+            } else if (R.target == Timestamp) {
+                const long T = long(S->Since);
+                XChangeProperty(Dpy, R.requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&T), 1);
+                N.property = Property;
+            } else if (R.target == Utf8String || R.target == TextAtom) {
+                Send(R.requestor, Property, Utf8String, S->Text);
+                N.property = Property;
+            } else if (R.target == XA_STRING) {
+                Send(R.requestor, Property, XA_STRING, Utf8ToLatin1(S->Text));
+                N.property = Property;
+            }
+        }
+        XSendEvent(Dpy, R.requestor, False, NoEventMask, &Reply);
+        XFlush(Dpy);
+    }
+
+    void Send(Window Requestor, Atom Property, Atom Type, std::string Data) {
+        if (Data.size() <= Chunk) {
+            XChangeProperty(Dpy, Requestor, Property, Type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(Data.data()), int(Data.size()));
+            return;
+        }
+        // The requestor deletes the property each time it has read a piece; that asks for the next.
+        XSelectInput(Dpy, Requestor, PropertyChangeMask | StructureNotifyMask);
+        const long Size = long(std::min<size_t>(Data.size(), LONG_MAX));
+        XChangeProperty(Dpy, Requestor, Property, Incr, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&Size), 1);
+        Outgoing.push_back(TTransfer{Requestor, Property, Type, std::move(Data), 0, TClock::now()});
+    }
+
+    void NextChunk(size_t I) {
+        TTransfer& T = Outgoing[I];
+        const size_t N = std::min(Chunk, T.Data.size() - T.Sent);
+        XChangeProperty(Dpy, T.Requestor, T.Property, T.Type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(T.Data.data() + T.Sent), int(N));
+        T.Sent += N;
+        T.Last = TClock::now();
+        if (N == 0) Finish(I);  // the empty piece was the last
+        XFlush(Dpy);
+    }
+
+    void Finish(size_t I, bool Alive = true) {
+        const Window W = Outgoing[I].Requestor;
+        Outgoing.erase(Outgoing.begin() + std::ptrdiff_t(I));
+        if (Alive && !Lost && !Sending(W)) XSelectInput(Dpy, W, NoEventMask);
+    }
+
+    ::Display* Dpy;
+    const bool& Lost;
+    Window Hidden = 0;
+    size_t Chunk = IncrChunk;
+    TSelection Clipboard, Primary;
+    Atom Targets = 0, Timestamp = 0, Utf8String = 0, TextAtom = 0, Incr = 0, Incoming = 0, Stamp = 0;
+    std::vector<TTransfer> Outgoing;
+};
+
 // ---- the display ----
 class TX11Display;
+class TX11Clipboard;
 TX11Display* Current = nullptr;  // the display SetDisplay owns, while it is the X one
+bool AllowShm = true;
+
+// The clipboard calls, answered from the X selections while the display lives.
+class TX11Clipboard final : public TClipboardProvider {
+public:
+    explicit TX11Clipboard(TX11Display* D) : Owner(D) {}
+    ~TX11Clipboard() override;
+    bool SetText(const std::string& Text) override;
+    std::optional<std::string> Text() override;
+    void Clear() override;
+    bool SetPrimaryText(const std::string& Text) override;
+    std::optional<std::string> PrimaryText() override;
+
+    TX11Display* Owner;
+};
 
 class TX11Display final : public TDisplay {
 public:
@@ -157,18 +556,32 @@ public:
         WmProtocols = XInternAtom(Dpy, "WM_PROTOCOLS", False);
         WmDelete = XInternAtom(Dpy, "WM_DELETE_WINDOW", False);
         NetWmName = XInternAtom(Dpy, "_NET_WM_NAME", False);
+        NetWmIconName = XInternAtom(Dpy, "_NET_WM_ICON_NAME", False);
         Utf8String = XInternAtom(Dpy, "UTF8_STRING", False);
+        MotifHints = XInternAtom(Dpy, "_MOTIF_WM_HINTS", False);
         XSetErrorHandler(LenientErrorHandler);
+        XSetIOErrorHandler(ConnectionErrorHandler);
+        XSetIOErrorExitHandler(Dpy, &ConnectionLost, this);
+        int EventBase = 0, ErrorBase = 0;
+        HasShape = XShapeQueryExtension(Dpy, &EventBase, &ErrorBase) != 0;
+        HasShm = XShmQueryExtension(Dpy) != 0;
         Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
+        Sel = std::make_unique<TSelections>(Dpy, Lost);
         User().ScreenWidth = DisplayWidth(Dpy, Screen);
         User().ScreenHeight = DisplayHeight(Dpy, Screen);
     }
 
     ~TX11Display() override {
+        if (Provider) {
+            Provider->Owner = nullptr;
+            Provider = nullptr;
+            SetClipboardProvider(nullptr);
+        }
         for (auto& [H, X] : Wins) Release(X);
         Wins.clear();
+        Sel.reset();
         if (Im) XCloseIM(Im);
-        XFreeColormap(Dpy, Colormap);
+        if (!Lost) XFreeColormap(Dpy, Colormap);
         XCloseDisplay(Dpy);
         if (Current == this) Current = nullptr;
     }
@@ -178,27 +591,59 @@ public:
         auto It = Wins.find(H);
         return It == Wins.end() ? 0 : It->second.Id;
     }
+    bool IsLost() const { return Lost; }
+    bool PresentsThroughShm() const { return HasShm && AllowShm; }
+    TSelections& Selections() { return *Sel; }
+    void InstallClipboard() {
+        auto P = std::make_unique<TX11Clipboard>(this);
+        Provider = P.get();
+        SetClipboardProvider(std::move(P));
+    }
+    void ClipboardGone() { Provider = nullptr; }
 
     void WindowChanged(HWND H) override;
     void Present(HWND H, const TRect& Dirty) override;
     bool WaitForEvents(int TimeoutMs) override;
+    bool FramesTopLevels() const override { return true; }
 
 private:
+    struct TShmImage {
+        XShmSegmentInfo Info{};
+        XImage* Img = nullptr;
+    };
+    struct TAsked {
+        TRect Rect;
+        TClock::time_point When;
+    };
     struct TXWin {
         Window Id = 0;
         GC Gc = nullptr;
         XIC Ic = nullptr;
         bool Mapped = false;
+        bool Reparented = false;  // by a window manager: configure events then give no root position
         TRect Rect;
+        DWORD Style = 0;
         std::string Title;
+        bool Shaped = false;
+        std::vector<XRectangle> Shape;
+        std::deque<TAsked> Asked;  // moves and resizes sent, whose configure events are still to come
+        TShmImage Shm;
     };
 
+    static void ConnectionLost(::Display*, void* Self) {
+        auto* D = static_cast<TX11Display*>(Self);
+        D->Lost = true;
+    }
+
     void Release(TXWin& X) {
+        ReleaseShm(X.Shm);
         if (X.Ic) XDestroyIC(X.Ic);
         XFreeGC(Dpy, X.Gc);
-        XDestroyWindow(Dpy, X.Id);
+        if (!Lost) XDestroyWindow(Dpy, X.Id);
     }
     TXWin Create(const TWindow& W);
+    void SetHints(HWND H, TXWin& X, const TWindow& W);
+    void SetShape(TXWin& X, const TWindow& W);
     void Restack();
     void SetTitle(TXWin& X, const std::string& Text);
     HWND Owning(Window Id) const {
@@ -206,23 +651,52 @@ private:
             if (X.Id == Id) return H;
         return nullptr;
     }
+    void Configured(HWND H, const XConfigureEvent& C);
+    bool MakeShm(TShmImage& S, int Width, int Height);
+    void ReleaseShm(TShmImage& S);
+    void Fill(XImage* Img, int DX, int DY, const TWindow& W, int32_t L, int32_t T, unsigned Wd, unsigned Ht) const;
     void Translate(XEvent& E);
     void SyncClock(Time T);
     void Key(XKeyEvent& E, bool Down);
 
     ::Display* Dpy;
     int Screen;
+    bool Lost = false;
     Visual* Vis = nullptr;
     int Depth = 24;
     bool Direct = false;
+    bool HasShape = false, HasShm = false;
     TChannel Red, Green, Blue;
     ::Colormap Colormap = 0;
-    Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, Utf8String = 0;
+    Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
     XIM Im = nullptr;
+    std::unique_ptr<TSelections> Sel;
+    TX11Clipboard* Provider = nullptr;
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
     std::vector<Window> Stack;  // as last told to the server, topmost first
 };
+
+TX11Clipboard::~TX11Clipboard() {
+    if (Owner) Owner->ClipboardGone();
+}
+bool TX11Clipboard::SetText(const std::string& Text) {
+    return Owner && Owner->Selections().Own(Owner->Selections().ClipboardSel(), Text);
+}
+std::optional<std::string> TX11Clipboard::Text() {
+    if (!Owner) return std::nullopt;
+    return Owner->Selections().Fetch(Owner->Selections().ClipboardSel());
+}
+void TX11Clipboard::Clear() {
+    if (Owner) Owner->Selections().Disown(Owner->Selections().ClipboardSel());
+}
+bool TX11Clipboard::SetPrimaryText(const std::string& Text) {
+    return Owner && Owner->Selections().Own(Owner->Selections().PrimarySel(), Text);
+}
+std::optional<std::string> TX11Clipboard::PrimaryText() {
+    if (!Owner) return std::nullopt;
+    return Owner->Selections().Fetch(Owner->Selections().PrimarySel());
+}
 
 // ---- windows ----
 TX11Display::TXWin TX11Display::Create(const TWindow& W) {
@@ -239,44 +713,102 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
                          CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &A);
     X.Gc = XCreateGC(Dpy, X.Id, 0, nullptr);
     XSetWMProtocols(Dpy, X.Id, &WmDelete, 1);
-    // The window system decides position and size; a window manager should keep both.
-    XSizeHints* Size = XAllocSizeHints();
-    Size->flags = USPosition | USSize | PMinSize | PMaxSize;
-    Size->x = W.Rect.Left;
-    Size->y = W.Rect.Top;
-    Size->min_width = Size->max_width = std::max(W.Width(), 1);
-    Size->min_height = Size->max_height = std::max(W.Height(), 1);
-    XSetWMNormalHints(Dpy, X.Id, Size);
-    XFree(Size);
     XWMHints* Hints = XAllocWMHints();
     Hints->flags = InputHint;
     Hints->input = True;
     XSetWMHints(Dpy, X.Id, Hints);
     XFree(Hints);
+    if ((W.Style & WS_CAPTION) != WS_CAPTION) {
+        // No caption: the window manager is asked to draw no frame either (flags: decorations).
+        const long Motif[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(Dpy, X.Id, MotifHints, MotifHints, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Motif), 5);
+    }
     if (Im)
         X.Ic = XCreateIC(Im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, X.Id, XNFocusWindow,
                          X.Id, nullptr);
     return X;
 }
 
+// The window system decides position and size; a window with a sizing frame may be resized by
+// the user between the limits its WM_GETMINMAXINFO gives, any other keeps its size.
+void TX11Display::SetHints(HWND H, TXWin& X, const TWindow& W) {
+    const int32_t Wd = std::max(W.Width(), 1), Ht = std::max(W.Height(), 1);
+    const DWORD Style = W.Style;
+    XSizeHints* Size = XAllocSizeHints();
+    Size->flags = USPosition | USSize | PMinSize | PMaxSize;
+    Size->x = W.Rect.Left;
+    Size->y = W.Rect.Top;
+    Size->width = Wd;
+    Size->height = Ht;
+    Size->min_width = Size->max_width = Wd;
+    Size->min_height = Size->max_height = Ht;
+    if (Style & WS_THICKFRAME) {
+        MINMAXINFO M{};
+        M.ptMinTrackSize = TPoint{1, 1};
+        SendMessage(H, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&M));
+        Size->min_width = std::max(M.ptMinTrackSize.X, 1);
+        Size->min_height = std::max(M.ptMinTrackSize.Y, 1);
+        Size->max_width = M.ptMaxTrackSize.X > 0 ? std::max(M.ptMaxTrackSize.X, Size->min_width) : INT_MAX;
+        Size->max_height = M.ptMaxTrackSize.Y > 0 ? std::max(M.ptMaxTrackSize.Y, Size->min_height) : INT_MAX;
+        if (M.ptMaxTrackSize.X <= 0 && M.ptMaxTrackSize.Y <= 0) Size->flags &= ~PMaxSize;
+    }
+    X.Style = Style;
+    XSetWMNormalHints(Dpy, X.Id, Size);
+    XFree(Size);
+}
+
+// A window region cuts the X window to the same shape, so what it cuts away shows what is behind.
+void TX11Display::SetShape(TXWin& X, const TWindow& W) {
+    if (!HasShape) return;
+    std::vector<XRectangle> Rects;
+    if (W.HasRegion) {
+        int Count = 0;
+        const pixman_box32_t* Boxes = W.Region.Boxes(&Count);
+        Rects.reserve(size_t(std::max(Count, 0)));
+        const auto Short = [](int32_t V) { return short(std::clamp<int32_t>(V, SHRT_MIN, SHRT_MAX)); };
+        for (int I = 0; I < Count; ++I)
+            Rects.push_back(XRectangle{Short(Boxes[I].x1), Short(Boxes[I].y1),
+                                       (unsigned short)std::clamp<int32_t>(Boxes[I].x2 - Boxes[I].x1, 0, USHRT_MAX),
+                                       (unsigned short)std::clamp<int32_t>(Boxes[I].y2 - Boxes[I].y1, 0, USHRT_MAX)});
+    }
+    const auto Same = [](const XRectangle& A, const XRectangle& B) {
+        return A.x == B.x && A.y == B.y && A.width == B.width && A.height == B.height;
+    };
+    if (X.Shaped == W.HasRegion && std::equal(Rects.begin(), Rects.end(), X.Shape.begin(), X.Shape.end(), Same)) return;
+    if (W.HasRegion)
+        XShapeCombineRectangles(Dpy, X.Id, ShapeBounding, 0, 0, Rects.data(), int(Rects.size()), ShapeSet, YXBanded);
+    else
+        XShapeCombineMask(Dpy, X.Id, ShapeBounding, 0, 0, None, ShapeSet);
+    X.Shaped = W.HasRegion;
+    X.Shape = std::move(Rects);
+}
+
 void TX11Display::SetTitle(TXWin& X, const std::string& Text) {
     if (X.Title == Text && X.Id) return;
     X.Title = Text;
-    XChangeProperty(Dpy, X.Id, NetWmName, Utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(Text.data()), int(Text.size()));
-    XStoreName(Dpy, X.Id, Text.c_str());
+    for (const Atom Name : {NetWmName, NetWmIconName})
+        XChangeProperty(Dpy, X.Id, Name, Utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Text.data()), int(Text.size()));
+    // The old-style names for window managers that read no UTF-8: Latin-1 where it can say it.
+    Xutf8SetWMProperties(Dpy, X.Id, Text.c_str(), Text.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
 }
 
 void TX11Display::Restack() {
     std::vector<Window> Order;
     for (HWND T : User().TopLevels)
-        if (auto It = Wins.find(T); It != Wins.end() && It->second.Mapped) Order.push_back(It->second.Id);
+        if (auto It = Wins.find(T); It != Wins.end() && It->second.Mapped) {
+            // In frames they are no siblings any more: the window manager keeps the order then.
+            if (It->second.Reparented) return;
+            Order.push_back(It->second.Id);
+        }
     if (Order == Stack) return;
     Stack = Order;
     if (Order.size() > 1) XRestackWindows(Dpy, Order.data(), int(Order.size()));
 }
 
 void TX11Display::WindowChanged(HWND H) {
+    if (Lost) return;
     const TWindow* W = LookupWindow(H);
     auto It = Wins.find(H);
     const bool Shown = W && !W->IsChild() && !W->Destroying && (W->Style & WS_VISIBLE);
@@ -286,21 +818,20 @@ void TX11Display::WindowChanged(HWND H) {
             Wins.erase(It);
         }
     } else if (Shown || It != Wins.end()) {
-        if (It == Wins.end()) It = Wins.emplace(H, Create(*W)).first;
+        const bool New = It == Wins.end();
+        if (New) It = Wins.emplace(H, Create(*W)).first;
         TXWin& X = It->second;
+        if (New || X.Rect.Width() != W->Width() || X.Rect.Height() != W->Height() || X.Style != W->Style)
+            SetHints(H, X, *W);
+        if (!LookupWindow(H)) return;  // the answer to WM_GETMINMAXINFO destroyed it
         if (X.Rect != W->Rect) {
             X.Rect = W->Rect;
-            XSizeHints* Size = XAllocSizeHints();
-            Size->flags = USPosition | USSize | PMinSize | PMaxSize;
-            Size->x = W->Rect.Left;
-            Size->y = W->Rect.Top;
-            Size->min_width = Size->max_width = std::max(W->Width(), 1);
-            Size->min_height = Size->max_height = std::max(W->Height(), 1);
-            XSetWMNormalHints(Dpy, X.Id, Size);
-            XFree(Size);
+            X.Asked.push_back(TAsked{W->Rect, TClock::now()});
+            if (X.Asked.size() > 64) X.Asked.pop_front();
             XMoveResizeWindow(Dpy, X.Id, W->Rect.Left, W->Rect.Top, unsigned(std::max(W->Width(), 1)),
                               unsigned(std::max(W->Height(), 1)));
         }
+        SetShape(X, *W);
         SetTitle(X, W->Text);
         if (Shown && !X.Mapped) XMapWindow(Dpy, X.Id);
         if (!Shown && X.Mapped) XUnmapWindow(Dpy, X.Id);
@@ -310,8 +841,103 @@ void TX11Display::WindowChanged(HWND H) {
     XFlush(Dpy);
 }
 
+// The server moved or resized the window (a window manager, or the echo of our own request).
+void TX11Display::Configured(HWND H, const XConfigureEvent& C) {
+    auto It = Wins.find(H);
+    if (It == Wins.end() || C.window != It->second.Id) return;
+    TXWin& X = It->second;
+    // A window manager's own notice gives the root position; the server's, once the window sits
+    // in a frame, a position inside the frame, which says nothing about where it is.
+    const bool Placed = C.send_event || !X.Reparented;
+    const TRect R{Placed ? C.x : X.Rect.Left, Placed ? C.y : X.Rect.Top, (Placed ? C.x : X.Rect.Left) + C.width,
+                  (Placed ? C.y : X.Rect.Top) + C.height};
+    const auto Echo = [&](const TRect& A) {
+        return A.Width() == R.Width() && A.Height() == R.Height() && (!Placed || (A.Left == R.Left && A.Top == R.Top));
+    };
+    // A request the manager changed or dropped has no echo coming; it stops counting after a while.
+    const auto Now = TClock::now();
+    while (!X.Asked.empty() && Now - X.Asked.front().When > std::chrono::seconds(2)) X.Asked.pop_front();
+    if (auto A = std::find_if(X.Asked.begin(), X.Asked.end(), [&](const TAsked& A) { return Echo(A.Rect); });
+        A != X.Asked.end()) {
+        X.Asked.erase(X.Asked.begin(), A + 1);
+        return;
+    }
+    if (!X.Asked.empty()) return;  // older news than what we asked for since
+    if (R == X.Rect) return;
+    X.Rect = R;
+    SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---- presenting ----
+// Shared memory spares the server a copy of every pixel through the socket; where the server
+// cannot reach the segment (a remote display) it refuses the attach and XPutImage does the work.
+bool TX11Display::MakeShm(TShmImage& S, int Width, int Height) {
+    if (S.Img && S.Img->width == Width && S.Img->height == Height) return true;
+    ReleaseShm(S);
+    XImage* Img = XShmCreateImage(Dpy, Vis, unsigned(Depth), ZPixmap, nullptr, &S.Info, unsigned(Width), unsigned(Height));
+    if (!Img) return false;
+    const size_t Bytes = size_t(Img->bytes_per_line) * size_t(Height);
+    S.Info.shmid = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
+    if (S.Info.shmid < 0) {
+        XDestroyImage(Img);
+        return false;
+    }
+    void* Addr = shmat(S.Info.shmid, nullptr, 0);
+    if (Addr == reinterpret_cast<void*>(-1)) {
+        shmctl(S.Info.shmid, IPC_RMID, nullptr);
+        XDestroyImage(Img);
+        return false;
+    }
+    S.Info.shmaddr = Img->data = static_cast<char*>(Addr);
+    S.Info.readOnly = False;
+    const unsigned long Before = ErrorCount;
+    ++QuietErrors;
+    const bool Attached = XShmAttach(Dpy, &S.Info) && (XSync(Dpy, False), ErrorCount == Before);
+    --QuietErrors;
+    shmctl(S.Info.shmid, IPC_RMID, nullptr);  // freed once both sides let go
+    if (!Attached || Lost) {
+        shmdt(Addr);
+        Img->data = nullptr;
+        XDestroyImage(Img);
+        S.Info = XShmSegmentInfo{};
+        HasShm = false;
+        return false;
+    }
+    S.Img = Img;
+    return true;
+}
+
+void TX11Display::ReleaseShm(TShmImage& S) {
+    if (!S.Img) return;
+    if (!Lost) XShmDetach(Dpy, &S.Info);
+    shmdt(S.Info.shmaddr);
+    S.Img->data = nullptr;
+    XDestroyImage(S.Img);
+    S = TShmImage{};
+}
+
+// Copies the backing store's rectangle (L, T, Wd, Ht) into Img at (DX, DY), converting pixels
+// where the visual is not the store's own layout.
+void TX11Display::Fill(XImage* Img, int DX, int DY, const TWindow& W, int32_t L, int32_t T, unsigned Wd,
+                       unsigned Ht) const {
+    const bool Copy = Direct && Img->bits_per_pixel == 32;
+    for (unsigned Y = 0; Y < Ht; ++Y) {
+        const uint32_t* Src = W.Backing.data() + size_t(T + int32_t(Y)) * size_t(W.BackingWidth) + size_t(L);
+        if (Copy) {
+            std::memcpy(Img->data + size_t(DY + int(Y)) * size_t(Img->bytes_per_line) + size_t(DX) * 4, Src,
+                        size_t(Wd) * 4);
+            continue;
+        }
+        for (unsigned Xp = 0; Xp < Wd; ++Xp) {
+            const uint32_t P = Src[Xp];
+            XPutPixel(Img, DX + int(Xp), DY + int(Y),
+                      Red.Place((P >> 16) & 0xFF) | Green.Place((P >> 8) & 0xFF) | Blue.Place(P & 0xFF));
+        }
+    }
+}
+
 void TX11Display::Present(HWND H, const TRect& Dirty) {
+    if (Lost) return;
     auto It = Wins.find(H);
     const TWindow* W = LookupWindow(H);
     if (It == Wins.end() || !W || W->Backing.empty()) return;
@@ -321,7 +947,13 @@ void TX11Display::Present(HWND H, const TRect& Dirty) {
     const int32_t R = std::min(Dirty.Right, W->BackingWidth), B = std::min(Dirty.Bottom, W->BackingHeight);
     if (R <= L || B <= T) return;
     const unsigned Wd = unsigned(R - L), Ht = unsigned(B - T);
-    if (Direct) {
+    if (PresentsThroughShm() && MakeShm(X.Shm, W->BackingWidth, W->BackingHeight)) {
+        // The server may read the segment after newer pixels went into it; it then shows them a
+        // present early, never older ones, so no round trip waits for it here.
+        Fill(X.Shm.Img, L, T, *W, L, T, Wd, Ht);
+        XShmPutImage(Dpy, X.Id, X.Gc, X.Shm.Img, L, T, L, T, Wd, Ht, False);
+    } else if (Direct) {
+        ReleaseShm(X.Shm);
         // The image points into the backing store; XPutImage copies only the dirty part.
         XImage* Img = XCreateImage(Dpy, Vis, unsigned(Depth), ZPixmap, 0,
                                    reinterpret_cast<char*>(const_cast<uint32_t*>(W->Backing.data())),
@@ -333,6 +965,7 @@ void TX11Display::Present(HWND H, const TRect& Dirty) {
         Img->data = nullptr;
         XDestroyImage(Img);
     } else {
+        ReleaseShm(X.Shm);
         XImage* Img = XCreateImage(Dpy, Vis, unsigned(Depth), ZPixmap, 0, nullptr, Wd, Ht, 32, 0);
         if (!Img) return;
         Img->data = static_cast<char*>(std::calloc(size_t(Img->bytes_per_line) * Ht, 1));
@@ -340,12 +973,7 @@ void TX11Display::Present(HWND H, const TRect& Dirty) {
             XDestroyImage(Img);
             return;
         }
-        for (unsigned Y = 0; Y < Ht; ++Y)
-            for (unsigned Xp = 0; Xp < Wd; ++Xp) {
-                const uint32_t P = W->Backing[size_t(T + int32_t(Y)) * size_t(W->BackingWidth) + size_t(L) + Xp];
-                XPutPixel(Img, int(Xp), int(Y),
-                          Red.Place((P >> 16) & 0xFF) | Green.Place((P >> 8) & 0xFF) | Blue.Place(P & 0xFF));
-            }
+        Fill(Img, 0, 0, *W, L, T, Wd, Ht);
         XPutImage(Dpy, X.Id, X.Gc, Img, 0, 0, L, T, Wd, Ht);
         XDestroyImage(Img);
     }
@@ -388,6 +1016,10 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
 }
 
 void TX11Display::Translate(XEvent& E) {
+    if (Sel->Wants(E)) {
+        Sel->Handle(E);
+        return;
+    }
     if (XFilterEvent(&E, None)) return;  // the input method took it
     TUserState& S = User();
     const HWND H = Owning(E.xany.window);
@@ -443,6 +1075,13 @@ void TX11Display::Translate(XEvent& E) {
                 if (W) PostMessage(H, WM_CLOSE, 0, 0);
             }
             break;
+        case ConfigureNotify:
+            if (W) Configured(H, E.xconfigure);
+            break;
+        case ReparentNotify:
+            if (auto It = Wins.find(H); It != Wins.end() && E.xreparent.window == It->second.Id)
+                It->second.Reparented = E.xreparent.parent != RootWindow(Dpy, Screen);
+            break;
         case FocusIn:
             if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XSetICFocus(It->second.Ic);
             break;
@@ -457,14 +1096,19 @@ void TX11Display::Translate(XEvent& E) {
 }
 
 bool TX11Display::WaitForEvents(int TimeoutMs) {
+    // Once the server is gone nothing more can come: GetMessage then fails, which ends the loop.
+    if (Lost) return false;
+    Sel->Forget();
+    Sel->Expire();
     if (!XPending(Dpy)) {
         XFlush(Dpy);
+        if (Lost) return false;
         pollfd P{ConnectionNumber(Dpy), POLLIN, 0};
         const int R = poll(&P, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
         if (R <= 0 || !XPending(Dpy)) return false;
     }
     bool Any = false;
-    while (XPending(Dpy)) {
+    while (!Lost && XPending(Dpy)) {
         XEvent E;
         XNextEvent(Dpy, &E);
         Translate(E);
@@ -485,20 +1129,42 @@ bool UseX11Display(const char* DisplayName) {
     ::Display* D = XOpenDisplay(DisplayName);
     if (!D) return false;
     auto X = std::make_unique<TX11Display>(D);
-    Current = X.get();
+    TX11Display* Made = X.get();
     SetDisplay(std::move(X));
-    // Windows already showing get their X windows now.
+    Current = Made;
+    Made->InstallClipboard();
+    // Windows already showing lose their own captions to the window manager's and get their X
+    // windows now.
     for (HWND T : std::vector<HWND>(User().TopLevels)) {
-        Current->WindowChanged(T);
-        if (const TWindow* W = LookupWindow(T)) Current->Present(T, TRect{0, 0, W->Width(), W->Height()});
+        SetWindowPos(T, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        if (Current != Made) break;
+        Made->WindowChanged(T);
+        if (const TWindow* W = LookupWindow(T)) Made->Present(T, TRect{0, 0, W->Width(), W->Height()});
     }
     return true;
 }
 
-_XDisplay* X11Connection() { return Current && &detail::Display() == Current ? Current->Connection() : nullptr; }
+namespace {
+TX11Display* Active() { return Current && &detail::Display() == Current ? Current : nullptr; }
+}  // namespace
 
-unsigned long X11WindowFor(HWND TopLevel) {
-    return Current && &detail::Display() == Current ? Current->WindowFor(TopLevel) : 0;
+_XDisplay* X11Connection() { return Active() ? Active()->Connection() : nullptr; }
+
+unsigned long X11WindowFor(HWND TopLevel) { return Active() ? Active()->WindowFor(TopLevel) : 0; }
+
+unsigned long X11SelectionWindow() { return Active() ? Active()->Selections().HiddenWindow() : 0; }
+
+bool X11ConnectionLost() { return Active() && Active()->IsLost(); }
+
+const char* X11PresentPath() {
+    if (!Active()) return "";
+    return Active()->PresentsThroughShm() ? "MIT-SHM" : "XPutImage";
+}
+
+void X11AllowSharedMemory(bool Allow) { AllowShm = Allow; }
+
+void X11PresentWindow(HWND TopLevel, const TRect& Area) {
+    if (Active() && LookupWindow(TopLevel)) Active()->Present(TopLevel, Area);
 }
 
 }  // namespace Windows

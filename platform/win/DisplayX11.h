@@ -1,5 +1,6 @@
-// A display on an X server: each visible top-level window shows as an X window, and the
-// server's mouse and keyboard input reaches the window system as the simulator's does.
+// A display on an X server: each visible top-level window shows as an X window framed by the
+// window manager, the server's mouse and keyboard input reaches the window system as the
+// simulator's does, and the clipboard is the X clients' CLIPBOARD (with PRIMARY beside it).
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -16,5 +17,19 @@ bool UseX11Display(const char* DisplayName = nullptr);
 // display or that window. For tests and for code that embeds the window system.
 _XDisplay* X11Connection();
 unsigned long X11WindowFor(HWND TopLevel);
+// The hidden X window that owns what the application put on the clipboard or the primary
+// selection; it lives as long as the display. 0 without the X display.
+unsigned long X11SelectionWindow();
+
+// True once the connection to the X server broke. The display then shows nothing more and
+// GetMessage fails (-1), so Application.Run ends; the reason is on standard error.
+bool X11ConnectionLost();
+
+// How presenting reaches the server: "MIT-SHM" or "XPutImage"; "" without the X display.
+const char* X11PresentPath();
+// For benchmarks and tests: false presents through XPutImage even where MIT-SHM is offered.
+void X11AllowSharedMemory(bool Allow);
+// Sends Area (window coordinates) of a top-level window's backing store to the server now.
+void X11PresentWindow(HWND TopLevel, const TRect& Area);
 
 }  // namespace Windows

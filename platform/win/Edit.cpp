@@ -965,6 +965,17 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             if (E.Dragging) {
                 E.Dragging = false;
                 if (GetCapture() == Wnd) ReleaseCapture();
+                // What the mouse selected becomes the primary selection, as X users expect.
+                if (!IsMasked(Wnd) && E.Anchor != E.Caret)
+                    SetPrimarySelection(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
+            }
+            return 0;
+        case WM_MBUTTONDOWN:  // the middle button pastes the primary selection where it is clicked
+            if (IsReadOnly(Wnd)) return 0;
+            if (const std::string T = GetPrimarySelection(); !T.empty()) {
+                const size_t P = PosFromX(Wnd, E, GET_X_LPARAM(LParam));
+                Select(Wnd, E, P, P);
+                Announce(Wnd, Replace(Wnd, E, Clean(T, StyleOf(Wnd)), TUndo::Record));
             }
             return 0;
         case WM_CUT: Announce(Wnd, Cut(Wnd, E)); return 0;

@@ -416,6 +416,7 @@ TRect Inset(const TRect& R, int32_t D) { return TRect{R.Left + D, R.Top + D, R.R
 void DrawDefaultFrame(HWND Wnd) {
     TWindow* W = LookupWindow(Wnd);
     if (!W) return;
+    if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION && Display().FramesTopLevels()) return;
     HDC DC = GetWindowDCFor(Wnd, true);
     if (!DC) return;
     const TRect All{0, 0, W->Width(), W->Height()};

@@ -253,6 +253,9 @@ public:
     // Waits up to TimeoutMs (negative: as long as it takes) for input and hands it over; false
     // when nothing arrived, and when nothing ever can (headless).
     virtual bool WaitForEvents(int TimeoutMs) = 0;
+    // A window manager draws the frame and caption of captioned top-level windows outside them:
+    // the whole window is client area and nothing of the frame is drawn here.
+    virtual bool FramesTopLevels() const { return false; }
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless

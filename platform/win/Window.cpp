@@ -188,7 +188,7 @@ TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width
     constexpr int32_t Frame = 4, Caption = 20;
     TRect C{0, 0, Width, Height};
     if (TopLevel && (Style & WS_CAPTION) == WS_CAPTION) {
-        C = TRect{Frame, Frame + Caption, Width - Frame, Height - Frame};
+        if (!Display().FramesTopLevels()) C = TRect{Frame, Frame + Caption, Width - Frame, Height - Frame};
     } else {
         const int32_t B = ((Style & WS_BORDER) ? 1 : 0) + ((ExStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
         C = TRect{B, B, Width - B, Height - B};
@@ -999,6 +999,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
                 W->FrameInvalid = true;
                 ListForPaint(*W);
             }
+            if (!W->Parent) Display().WindowChanged(Wnd);  // a window manager shows the title
             return TRUE;
         }
         case WM_GETTEXT: {

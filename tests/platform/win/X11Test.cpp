@@ -1,6 +1,7 @@
 // The X display against a real X server: X windows follow the form, what is presented matches
-// the backing store pixel for pixel, the close box closes the form, and real mouse and
-// keyboard input (xdotool, when installed) reaches the edit. Skipped without $DISPLAY.
+// the backing store pixel for pixel through shared memory and without it, a window region cuts
+// the X window to its shape, the close box closes the form, and real mouse and keyboard input
+// (xdotool, when installed) reaches the edit. Skipped without $DISPLAY.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -17,6 +18,7 @@
 // Last: Xlib's macros (None, Bool, Status, ...) break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -110,30 +112,84 @@ TEST_F(X11Test, XWindowFollowsTheFormThroughShowMoveHideAndDestroy) {
     EXPECT_FALSE(XGetWindowAttributes(Dpy, W, &A)) << "the X window outlived its form";
 }
 
-TEST_F(X11Test, PresentedPixelsMatchTheBackingStore) {
-    const auto Check = [&](const char* When) {
+TEST_F(X11Test, PresentedPixelsMatchTheBackingStoreThroughEitherPath) {
+    // Xvfb offers shared memory; the other path is what a remote server gets.
+    EXPECT_STREQ(Windows::X11PresentPath(), "MIT-SHM");
+    for (const bool Shm : {true, false}) {
+        Windows::X11AllowSharedMemory(Shm);
+        SCOPED_TRACE(Windows::X11PresentPath());
+        const auto Check = [&](const char* When) {
+            const Windows::TScreenImage Img = Windows::CaptureWindow(F->Handle());
+            ASSERT_EQ(Img.Width, 320);
+            // The form's face, the edit's frame and corners, inside the text, the far corner.
+            const struct { int X, Y; } Points[] = {{5, 5}, {20, 20}, {21, 21}, {30, 32}, {120, 30}, {219, 43}, {319, 159}};
+            for (const auto& P : Points)
+                EXPECT_EQ(XPixel(P.X, P.Y), Img.At(P.X, P.Y) & 0xFFFFFF) << When << " at (" << P.X << ", " << P.Y << ")";
+        };
+        E->SetText("");
+        Settle();
+        Check("after showing");
+        E->SetText(Shm ? "WWWWWWWWWWWWWWWWWWWWWWWWWW" : "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii");
+        Settle();
+        Check("after the text changed");
+        // Covered and uncovered: the server asks for the area again and gets it from the store.
+        XSetWindowAttributes A{};
+        A.override_redirect = True;
+        A.background_pixel = 0x123456;  // overwrites what it covers, so only a new present restores it
+        const Window Cover = XCreateWindow(Dpy, DefaultRootWindow(Dpy), 40, 30, 200, 100, 0, CopyFromParent,
+                                           InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &A);
+        XMapRaised(Dpy, Cover);
+        XSync(Dpy, False);
+        XDestroyWindow(Dpy, Cover);
+        Settle();
+        Check("after being uncovered");
+        // A new size means a new shared segment.
+        F->SetBounds(40, 30, 300 + (Shm ? 7 : 9), 150);
+        Settle();
         const Windows::TScreenImage Img = Windows::CaptureWindow(F->Handle());
-        ASSERT_EQ(Img.Width, 320);
-        // The form's face, the edit's frame and corners, inside the text, the far corner.
-        const struct { int X, Y; } Points[] = {{5, 5}, {20, 20}, {21, 21}, {30, 32}, {120, 30}, {219, 43}, {319, 159}};
-        for (const auto& P : Points)
-            EXPECT_EQ(XPixel(P.X, P.Y), Img.At(P.X, P.Y) & 0xFFFFFF) << When << " at (" << P.X << ", " << P.Y << ")";
+        EXPECT_EQ(XPixel(Img.Width - 1, Img.Height - 1), Img.At(Img.Width - 1, Img.Height - 1) & 0xFFFFFF) << "after a resize";
+        F->SetBounds(40, 30, 320, 160);
+        Settle();
+    }
+    Windows::X11AllowSharedMemory(true);
+}
+
+TEST_F(X11Test, WindowRegionShapesTheXWindow) {
+    F->SetColor(TColor(0x2040C0));  // blue-green-red: the screen shows 0xC04020
+    Settle();
+    ASSERT_NE(Windows::SetWindowRgn(F->Handle(), Windows::CreateRoundRectRgn(0, 0, 321, 161, 60, 60), Windows::TRUE), 0);
+    Settle();
+    int Count = 0, Order = 0;
+    XRectangle* Rects = XShapeGetRectangles(Dpy, XWin(), ShapeBounding, &Count, &Order);
+    ASSERT_NE(Rects, nullptr);
+    // The same spans as the region: the top row is cut short by the corner, the middle row is whole.
+    Windows::HRGN Same = Windows::CreateRoundRectRgn(0, 0, 321, 161, 60, 60);
+    for (int I = 0; I < Count; ++I)
+        for (const int Y : {int(Rects[I].y), Rects[I].y + Rects[I].height - 1}) {
+            EXPECT_TRUE(Windows::PtInRegion(Same, Rects[I].x, Y)) << "row " << Y;
+            EXPECT_FALSE(Windows::PtInRegion(Same, Rects[I].x - 1, Y)) << "row " << Y;
+        }
+    Windows::DeleteObject(Same);
+    XFree(Rects);
+    EXPECT_GT(Count, 20) << "a rounded shape has a span per corner row";
+    // On the screen: the corner shows what is behind, the middle the form.
+    const auto RootPixel = [&](int X, int Y) {
+        XImage* Img = XGetImage(Dpy, DefaultRootWindow(Dpy), X, Y, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long P = Img ? XGetPixel(Img, 0, 0) & 0xFFFFFF : 0xDEADBEEF;
+        if (Img) XDestroyImage(Img);
+        return P;
     };
-    Check("after showing");
-    E->SetText("WWWWWWWWWWWWWWWWWWWWWWWWWW");
+    EXPECT_EQ(RootPixel(40 + 160, 30 + 80), 0xC04020u);
+    EXPECT_NE(RootPixel(40 + 1, 30 + 1), 0xC04020u) << "the cut-away corner still shows the form";
+
+    // No region: the whole rectangle again.
+    ASSERT_NE(Windows::SetWindowRgn(F->Handle(), nullptr, Windows::TRUE), 0);
     Settle();
-    Check("after the text changed");
-    // Covered and uncovered: the server asks for the area again and gets it from the store.
-    XSetWindowAttributes A{};
-    A.override_redirect = True;
-    A.background_pixel = 0x123456;  // overwrites what it covers, so only a new present restores it
-    const Window Cover = XCreateWindow(Dpy, DefaultRootWindow(Dpy), 40, 30, 200, 100, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &A);
-    XMapRaised(Dpy, Cover);
-    XSync(Dpy, False);
-    XDestroyWindow(Dpy, Cover);
-    Settle();
-    Check("after being uncovered");
+    Rects = XShapeGetRectangles(Dpy, XWin(), ShapeBounding, &Count, &Order);
+    ASSERT_EQ(Count, 1);
+    EXPECT_EQ(Rects[0].width, 320);
+    EXPECT_EQ(Rects[0].height, 160);
+    XFree(Rects);
 }
 
 TEST_F(X11Test, CloseBoxClosesTheForm) {
