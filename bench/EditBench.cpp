@@ -100,6 +100,30 @@ void ControlRepaint(benchmark::State& St, TSize S, bool Transparent) {
     CountFrames(St, S);
 }
 
+// The text alone: a native edit the size of the control's text area, in its font and with its
+// text, on the same form, repainted (its own background fill included).
+void NativeText(benchmark::State& St, TSize S) {
+    using namespace Windows;
+    TScene Scene(S, false);
+    TRect Area{};
+    GetClientRectInWindow(Scene.Edit->Handle(), &Area);
+    const HWND Edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, S.H + 20, Area.Width(), Area.Height(),
+                                     Scene.Form->Handle(), nullptr, nullptr, nullptr);
+    if (!Edit) {
+        St.SkipWithError("no native edit");
+        return;
+    }
+    SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Scene.Edit->Font()->Handle()), 0);
+    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text));
+    UpdateWindow(Edit);
+    for (auto _ : St) {
+        InvalidateRect(Edit, nullptr, FALSE);
+        UpdateWindow(Edit);
+    }
+    DestroyWindow(Edit);
+    CountFrames(St, S);
+}
+
 // ---- the cairo peer ----
 void RoundedRect(cairo_t* C, double X, double Y, double W, double H, double R) {
     cairo_new_sub_path(C);
@@ -225,6 +249,7 @@ void PrintTables(const std::map<std::string, double>& Ns) {
     };
     const char* const Rows[] = {"Edit/Compose/opaque",     "Edit/Compose/transparent", "Edit/Frame/opaque",
                                 "Edit/Frame/transparent",  "Edit/Repaint/opaque",      "Edit/Repaint/transparent",
+                                "Edit/Text",
                                 "Cairo/Frame",             "Qt/LineEdit",              "Memory/memset",
                                 "Memory/memset+memcpy"};
     std::printf("\nMedians of real time, µs\n\n| | ");
@@ -268,6 +293,16 @@ void PrintTables(const std::map<std::string, double>& Ns) {
         }
         std::printf("\n");
     }
+    // The whole paint against its parts measured alone.
+    for (const char* M : {"opaque", "transparent"}) {
+        const std::string Repaint = std::string("Edit/Repaint/") + M, Frame = std::string("Edit/Frame/") + M;
+        std::printf("| %s ÷ (%s + Edit/Text) | ", Repaint.c_str(), Frame.c_str());
+        for (TSize S : Sizes) {
+            const double A = Find(Repaint, S), B = Find(Frame, S), C = Find("Edit/Text", S);
+            A < 0 || B < 0 || C < 0 ? std::printf("– | ") : std::printf("%.2f | ", A / (B + C));
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -280,6 +315,7 @@ void Register() {
             benchmark::RegisterBenchmark(("Edit/Frame" + M + T).c_str(), ControlFrame, S, Transparent);
             benchmark::RegisterBenchmark(("Edit/Repaint" + M + T).c_str(), ControlRepaint, S, Transparent);
         }
+        benchmark::RegisterBenchmark(("Edit/Text" + T).c_str(), NativeText, S);
         benchmark::RegisterBenchmark(("Cairo/Frame" + T).c_str(), CairoFrame, S);
 #if QIV_BENCH_QT
         benchmark::RegisterBenchmark(("Qt/LineEdit" + T).c_str(), QtLineEdit, S);
