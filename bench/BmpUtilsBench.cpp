@@ -1,9 +1,9 @@
 // The bitmap utilities against the libraries a user would otherwise pick, in one run.
 //
 // Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · blended fill
-// (FillRectT vs pixman solid OVER) · row kernels per variant · a control's frame paint, layered
-// and in one pass ·
-// a control's geometry rebuild · the ratio table printed after the run · main.
+// (FillRectT vs pixman solid OVER) · row kernels per variant (cached and streaming fills, blend)
+// · a control's frame paint, layered and in one pass · a control's geometry rebuild · the ratio
+// table printed after the run · main.
 //
 // By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
 // random order (so a noisy neighbour on the machine hits ours and the peers alike), and only
@@ -129,6 +129,17 @@ void KernelFill(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
     auto B = Surface(S);
     for (auto _ : St) {
         K->Fill(B->Bits, S.W * S.H, Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// The streaming fill on the same surface, fence included, to set the threshold against the above.
+void KernelStream(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        K->Stream(B->Bits, S.W * S.H, Opaque);
+        detail::StreamFence();
         benchmark::ClobberMemory();
     }
     SetBytes(St, S);
@@ -323,6 +334,7 @@ void Register() {
         for (TSize S : Sizes) {
             const std::string T = std::string("/") + K->Name + "/" + Tag(S);
             benchmark::RegisterBenchmark(("Kernel/Fill" + T).c_str(), KernelFill, K, S);
+            benchmark::RegisterBenchmark(("Kernel/Stream" + T).c_str(), KernelStream, K, S);
             benchmark::RegisterBenchmark(("Kernel/Blend" + T).c_str(), KernelBlend, K, S);
         }
     for (TSize S : Sizes) benchmark::RegisterBenchmark(("Control/Paint" + std::string("/") + Tag(S)).c_str(), PaintFrame, S);

@@ -1,22 +1,54 @@
 // One self-drawn edit control painted end to end through the window system, against cairo
-// drawing the same frame (shadow, border ring, face with rounded, anti-aliased corners).
+// drawing the same frame, Qt 5 rendering a styled QLineEdit with the same text (when built with
+// Qt), and the memory floor: memset, and memset + memcpy, of a surface of the same size.
 //
-// Sections: the control on a form · the cairo peer · main.
+// Sections: sizes · the control on a form · the cairo peer · the Qt peer · the memory floor ·
+// the ratio table · main.
+//
+// By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
+// random order (a burst of load elsewhere hits ours and the peers alike); the ratio table after
+// the run uses the medians. Any of those four --benchmark_* flags given replaces its default;
+// --benchmark_format=json prints the JSON alone (bench/plot.sh reads it).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
 
+#if QIV_BENCH_QT
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#endif
+
 namespace {
 
+// ---- sizes ----
 struct TSize {
     int32_t W, H;
 };
-constexpr TSize Sizes[] = {{121, 21}, {400, 40}};
+// A short edit row, a control, a full-HD and a 4K control.
+constexpr TSize Sizes[] = {{121, 21}, {400, 40}, {1920, 1080}, {3840, 2160}};
+std::string Tag(TSize S) { return std::to_string(S.W) + "x" + std::to_string(S.H); }
+
+const char* const Text = "The quick brown fox jumps over the lazy dog";
+
+void CountFrames(benchmark::State& St, TSize S) {
+    St.SetItemsProcessed(int64_t(St.iterations()));
+    St.counters["pixels"] = double(S.W) * S.H;
+}
 
 // ---- the control on a form ----
 struct TScene {
@@ -29,21 +61,25 @@ struct TScene {
         Edit->SetAutoSize(false);
         Edit->SetParent(Form.get());
         Edit->SetBounds(10, 10, S.W, S.H);
-        Edit->SetText("The quick brown fox jumps over the lazy dog");
+        Edit->SetText(Text);
         Edit->SetTransparent(Transparent);
         Form->Show();
         Vcl::Application->ProcessMessages();
     }
 };
 
-// Repaint: WM_PAINT of the control now — frame composed off-screen (background, shadow, outer
-// shape, face, edge runs), copied over the window, then the native edit's text.
-void ControlRepaint(benchmark::State& St, TSize S, bool Transparent) {
+// The frame composed in the control's surface: background (the parent's paint when
+// transparent), shadow, outer shape, face; nothing copied.
+void ControlCompose(benchmark::State& St, TSize S, bool Transparent) {
     TScene Scene(S, Transparent);
-    for (auto _ : St) Scene.Edit->Repaint();
+    for (auto _ : St) {
+        Scene.Edit->doComposeFrame();
+        benchmark::ClobberMemory();
+    }
+    CountFrames(St, S);
 }
 
-// The frame alone: doDrawEdit into the control's window DC, as its paint handler calls it.
+// doDrawEdit into the control's window DC, as its paint handler calls it: compose, then copy.
 void ControlFrame(benchmark::State& St, TSize S, bool Transparent) {
     TScene Scene(S, Transparent);
     const Windows::HWND Wnd = Scene.Edit->Handle();
@@ -54,6 +90,38 @@ void ControlFrame(benchmark::State& St, TSize S, bool Transparent) {
         Scene.Edit->FrameCanvas()->SetHandle(nullptr);
         Windows::ReleaseDC(Wnd, DC);
     }
+    CountFrames(St, S);
+}
+
+// The whole WM_PAINT: the frame, then the native edit's text line.
+void ControlRepaint(benchmark::State& St, TSize S, bool Transparent) {
+    TScene Scene(S, Transparent);
+    for (auto _ : St) Scene.Edit->Repaint();
+    CountFrames(St, S);
+}
+
+// The text alone: a native edit the size of the control's text area, in its font and with its
+// text, on the same form, repainted (its own background fill included).
+void NativeText(benchmark::State& St, TSize S) {
+    using namespace Windows;
+    TScene Scene(S, false);
+    TRect Area{};
+    GetClientRectInWindow(Scene.Edit->Handle(), &Area);
+    const HWND Edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, S.H + 20, Area.Width(), Area.Height(),
+                                     Scene.Form->Handle(), nullptr, nullptr, nullptr);
+    if (!Edit) {
+        St.SkipWithError("no native edit");
+        return;
+    }
+    SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Scene.Edit->Font()->Handle()), 0);
+    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text));
+    UpdateWindow(Edit);
+    for (auto _ : St) {
+        InvalidateRect(Edit, nullptr, FALSE);
+        UpdateWindow(Edit);
+    }
+    DestroyWindow(Edit);
+    CountFrames(St, S);
 }
 
 // ---- the cairo peer ----
@@ -66,8 +134,8 @@ void RoundedRect(cairo_t* C, double X, double Y, double W, double H, double R) {
     cairo_close_path(C);
 }
 
-// The same frame with cairo into an image surface of the control's size: clear, shadow,
-// outer shape, face, each an anti-aliased rounded fill (radius 5 = CornerRound 10).
+// The same opaque frame with cairo into an ARGB32 image of the control's size: clear, offset
+// shadow, outer shape, inset face, each an anti-aliased rounded fill (radius 5 = CornerRound 10).
 void CairoFrame(benchmark::State& St, TSize S) {
     cairo_surface_t* Surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, S.W, S.H);
     cairo_t* C = cairo_create(Surf);
@@ -89,25 +157,209 @@ void CairoFrame(benchmark::State& St, TSize S) {
     }
     cairo_destroy(C);
     cairo_surface_destroy(Surf);
+    CountFrames(St, S);
+}
+
+// ---- the Qt peer ----
+#if QIV_BENCH_QT
+// A styled QLineEdit holding the same text, rendered whole (background, frame, text, no caret)
+// into an image of its size.
+void QtLineEdit(benchmark::State& St, TSize S) {
+    QLineEdit Edit;
+    Edit.setStyleSheet("QLineEdit { border: 1px solid #3c7fb1; border-radius: 5px; background: white; }");
+    Edit.setText(Text);
+    Edit.setCursorPosition(0);
+    Edit.resize(S.W, S.H);
+    Edit.ensurePolished();
+    QImage Image(S.W, S.H, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(0xFFF0F0F0u);
+    for (auto _ : St) {
+        Edit.render(&Image);
+        benchmark::ClobberMemory();
+    }
+    CountFrames(St, S);
+}
+#endif
+
+// ---- the memory floor ----
+// A buffer already written once, so no page is first touched inside the timing.
+std::vector<uint32_t> Pixels(TSize S) { return std::vector<uint32_t>(size_t(S.W) * S.H, 0x5A5A5A5Au); }
+
+void Memset(benchmark::State& St, TSize S) {
+    std::vector<uint32_t> A = Pixels(S);
+    for (auto _ : St) {
+        benchmark::DoNotOptimize(A.data());
+        std::memset(A.data(), 0x66, A.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+    CountFrames(St, S);
+}
+
+// What compose + copy cannot beat: write the surface, then copy it to the window.
+void MemsetMemcpy(benchmark::State& St, TSize S) {
+    std::vector<uint32_t> A = Pixels(S), B = Pixels(S);
+    for (auto _ : St) {
+        benchmark::DoNotOptimize(A.data());
+        std::memset(A.data(), 0x66, A.size() * sizeof(uint32_t));
+        std::memcpy(B.data(), A.data(), A.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+    CountFrames(St, S);
+}
+
+// ---- the ratio table ----
+// Holds the results back to print them in registration order (interleaving finishes them in
+// random order) and keeps each one's median real time in nanoseconds.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TRatioReporter(bool Colour) : ConsoleReporter(Colour ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, double> Ns;
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs) {
+            Held.push_back(R);
+            if (R.error_occurred) continue;
+            const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if (!Median && !(R.run_type == Run::RT_Iteration && R.repetitions <= 1)) continue;
+            Ns[R.run_name.function_name] = R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit) * 1e9;
+        }
+    }
+    void Finalize() override {
+        std::stable_sort(Held.begin(), Held.end(), [](const Run& A, const Run& B) {
+            return A.family_index != B.family_index ? A.family_index < B.family_index
+                                                    : A.per_family_instance_index < B.per_family_instance_index;
+        });
+        for (size_t I = 0; I < Held.size();) {
+            size_t J = I;
+            while (J < Held.size() && Held[J].family_index == Held[I].family_index) ++J;
+            ConsoleReporter::ReportRuns(std::vector<Run>(Held.begin() + ptrdiff_t(I), Held.begin() + ptrdiff_t(J)));
+            I = J;
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::vector<Run> Held;
+};
+
+// Markdown, so a run's tables can go into bench/README.md as printed.
+void PrintTables(const std::map<std::string, double>& Ns) {
+    auto Find = [&](const std::string& Name, TSize S) {
+        const auto It = Ns.find(Name + "/" + Tag(S));
+        return It == Ns.end() ? -1.0 : It->second;
+    };
+    const char* const Rows[] = {"Edit/Compose/opaque",     "Edit/Compose/transparent", "Edit/Frame/opaque",
+                                "Edit/Frame/transparent",  "Edit/Repaint/opaque",      "Edit/Repaint/transparent",
+                                "Edit/Text",
+                                "Cairo/Frame",             "Qt/LineEdit",              "Memory/memset",
+                                "Memory/memset+memcpy"};
+    std::printf("\nMedians of real time, µs\n\n| | ");
+    for (TSize S : Sizes) std::printf("%s | ", Tag(S).c_str());
+    std::printf("\n|---|--:|--:|--:|--:|\n");
+    for (const char* Row : Rows) {
+        if (std::none_of(std::begin(Sizes), std::end(Sizes), [&](TSize S) { return Find(Row, S) >= 0; })) continue;
+        std::printf("| %s | ", Row);
+        for (TSize S : Sizes) {
+            const double T = Find(Row, S);
+            T < 0 ? std::printf("– | ") : std::printf("%.*f | ", T < 1e5 ? 2 : 0, T / 1e3);
+        }
+        std::printf("\n");
+    }
+    struct TRatio {
+        const char* Ours;
+        const char* Peer;
+    } const Ratios[] = {
+        {"Edit/Frame/opaque", "Cairo/Frame"},
+        {"Edit/Compose/opaque", "Cairo/Frame"},
+        {"Edit/Repaint/opaque", "Qt/LineEdit"},
+        {"Edit/Repaint/transparent", "Qt/LineEdit"},
+        {"Edit/Frame/opaque", "Memory/memset+memcpy"},
+        {"Edit/Compose/opaque", "Memory/memset"},
+        {"Edit/Compose/transparent", "Edit/Compose/opaque"},
+        {"Edit/Frame/transparent", "Edit/Frame/opaque"},
+        {"Edit/Repaint/transparent", "Edit/Repaint/opaque"},
+        {"Edit/Repaint/opaque", "Edit/Frame/opaque"},
+        {"Edit/Repaint/transparent", "Edit/Frame/transparent"},
+    };
+    std::printf("\n| ours ÷ peer | ");
+    for (TSize S : Sizes) std::printf("%s | ", Tag(S).c_str());
+    std::printf("\n|---|--:|--:|--:|--:|\n");
+    for (const TRatio& R : Ratios) {
+        if (std::none_of(std::begin(Sizes), std::end(Sizes), [&](TSize S) { return Find(R.Ours, S) >= 0 && Find(R.Peer, S) > 0; }))
+            continue;
+        std::printf("| %s ÷ %s | ", R.Ours, R.Peer);
+        for (TSize S : Sizes) {
+            const double A = Find(R.Ours, S), B = Find(R.Peer, S);
+            A < 0 || B <= 0 ? std::printf("– | ") : std::printf("%.2f | ", A / B);
+        }
+        std::printf("\n");
+    }
+    // The whole paint against its parts measured alone.
+    for (const char* M : {"opaque", "transparent"}) {
+        const std::string Repaint = std::string("Edit/Repaint/") + M, Frame = std::string("Edit/Frame/") + M;
+        std::printf("| %s ÷ (%s + Edit/Text) | ", Repaint.c_str(), Frame.c_str());
+        for (TSize S : Sizes) {
+            const double A = Find(Repaint, S), B = Find(Frame, S), C = Find("Edit/Text", S);
+            A < 0 || B < 0 || C < 0 ? std::printf("– | ") : std::printf("%.2f | ", A / (B + C));
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+void Register() {
+    for (TSize S : Sizes) {
+        const std::string T = "/" + Tag(S);
+        for (bool Transparent : {false, true}) {
+            const std::string M = Transparent ? "/transparent" : "/opaque";
+            benchmark::RegisterBenchmark(("Edit/Compose" + M + T).c_str(), ControlCompose, S, Transparent);
+            benchmark::RegisterBenchmark(("Edit/Frame" + M + T).c_str(), ControlFrame, S, Transparent);
+            benchmark::RegisterBenchmark(("Edit/Repaint" + M + T).c_str(), ControlRepaint, S, Transparent);
+        }
+        benchmark::RegisterBenchmark(("Edit/Text" + T).c_str(), NativeText, S);
+        benchmark::RegisterBenchmark(("Cairo/Frame" + T).c_str(), CairoFrame, S);
+#if QIV_BENCH_QT
+        benchmark::RegisterBenchmark(("Qt/LineEdit" + T).c_str(), QtLineEdit, S);
+#endif
+        benchmark::RegisterBenchmark(("Memory/memset" + T).c_str(), Memset, S);
+        benchmark::RegisterBenchmark(("Memory/memset+memcpy" + T).c_str(), MemsetMemcpy, S);
+    }
 }
 
 }  // namespace
 
 // ---- main ----
 int main(int argc, char** argv) {
-    for (TSize S : Sizes) {
-        const std::string Tag = std::to_string(S.W) + "x" + std::to_string(S.H);
-        for (bool T : {true, false}) {
-            const std::string Mode = T ? "transparent" : "opaque";
-            benchmark::RegisterBenchmark(("Edit/Repaint/" + Mode + "/" + Tag).c_str(), ControlRepaint, S, T)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("Edit/Frame/" + Mode + "/" + Tag).c_str(), ControlFrame, S, T)
-                ->Unit(benchmark::kMicrosecond);
-        }
-        benchmark::RegisterBenchmark(("Cairo/Frame/" + Tag).c_str(), CairoFrame, S)->Unit(benchmark::kMicrosecond);
+    std::vector<char*> Args(argv, argv + argc);
+    auto Given = [&](const char* Flag) {
+        return std::any_of(Args.begin() + 1, Args.end(), [&](const char* A) { return std::strncmp(A, Flag, std::strlen(Flag)) == 0; });
+    };
+    const bool Console = !Given("--benchmark_format=") || Given("--benchmark_format=console");
+    const bool Colour = Console && isatty(STDOUT_FILENO) && !Given("--benchmark_color=false") && !Given("--benchmark_color=no");
+    static char Defaults[][48] = {"--benchmark_repetitions=9", "--benchmark_min_time=0.1",
+                                  "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"};
+    for (char* D : Defaults)
+        if (!Given(std::string(D, std::strchr(D, '=')).c_str())) Args.insert(Args.begin() + 1, D);
+    int N = int(Args.size());
+    Args.push_back(nullptr);
+    benchmark::Initialize(&N, Args.data());
+    if (benchmark::ReportUnrecognizedArguments(N, Args.data())) return 1;
+#if QIV_BENCH_QT
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display needed
+    static int QtArgc = 1;
+    static char QtName[] = "bench_edit";
+    static char* QtArgv[] = {QtName, nullptr};
+    QApplication Qt(QtArgc, QtArgv);
+    benchmark::AddCustomContext("Qt", qVersion());
+#endif
+    benchmark::AddCustomContext("cairo", cairo_version_string());
+    Register();
+    if (Console) {
+        TRatioReporter Reporter(Colour);
+        benchmark::RunSpecifiedBenchmarks(&Reporter);
+        PrintTables(Reporter.Ns);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -167,6 +167,7 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
     // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.
     TArgb* const Bits = Bitmap->Bits;
+    const bool Stream = detail::Streams(ptrdiff_t(W) * H);
     for (const TBand& Band : Bands) {
         const TSpan* S = Spans.data() + Band.First;
         const TSpan* const End = S + Band.Count;
@@ -187,7 +188,7 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
             Uniform = ColourOf(*P, C) && C == C0;
         }
         if (Uniform) {
-            FillPixels(Bits + ptrdiff_t(Band.Y0) * W, ptrdiff_t(Band.Y1 - Band.Y0) * W, C0);
+            FillPixels(Bits + ptrdiff_t(Band.Y0) * W, ptrdiff_t(Band.Y1 - Band.Y0) * W, C0, Stream);
             continue;
         }
         for (int32_t Y = Band.Y0; Y < Band.Y1; ++Y) {
@@ -205,10 +206,11 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
                     if (!ColourOf(*P, D) || D != C) break;
                     X1 = P->X1;
                 }
-                FillPixels(Row + X0, X1 - X0, C);
+                FillPixels(Row + X0, X1 - X0, C, Stream);
             }
         }
     }
+    if (Stream) detail::StreamFence();
 
     if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
     // setAlpha's replacement of the top byte, inline: the call through the library's export

@@ -62,6 +62,29 @@ void FillSse(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     for (; P + 4 <= End; P += 4) _mm_store_si128(reinterpret_cast<__m128i*>(P), V);
 }
 
+// Cached stores up to the first 64-byte boundary and from the last one on (a fill may write a
+// word twice), streamed whole cache lines between them.
+void StreamSse(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+    if (Count < 32) {
+        FillSse(Dest, Count, Value);
+        return;
+    }
+    const __m128i V = _mm_set1_epi32(int(Value));
+    TArgb* const End = Dest + Count;
+    for (int I = 0; I < 16; I += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + I), V);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(End - 16 + I), V);
+    }
+    TArgb* P = reinterpret_cast<TArgb*>((reinterpret_cast<uintptr_t>(Dest) + 64) & ~uintptr_t(63));
+    for (; P + 16 <= End; P += 16) {
+        __m128i* Q = reinterpret_cast<__m128i*>(P);
+        _mm_stream_si128(Q, V);
+        _mm_stream_si128(Q + 1, V);
+        _mm_stream_si128(Q + 2, V);
+        _mm_stream_si128(Q + 3, V);
+    }
+}
+
 struct TBlendSse {
     __m128i Inv;    // 256 - A in every lane
     __m128i SA;     // S·A per colour lane, 0 in the alpha lane
@@ -122,13 +145,13 @@ void BlendSse(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
 }  // namespace
 
 const TPixelKernels& PortableKernels() {
-    static const TPixelKernels K{FillPortable, BlendPortable, "portable"};
+    static const TPixelKernels K{FillPortable, FillPortable, BlendPortable, "portable"};
     return K;
 }
 
 const TPixelKernels* SseKernels() {
 #if defined(__SSE2__)
-    static const TPixelKernels K{FillSse, BlendSse, "sse"};
+    static const TPixelKernels K{FillSse, StreamSse, BlendSse, "sse"};
     return &K;
 #else
     return nullptr;
@@ -137,7 +160,7 @@ const TPixelKernels* SseKernels() {
 
 const TPixelKernels* Avx2Kernels() {
 #if QIV_HAVE_AVX2_KERNELS
-    static const TPixelKernels K{FillAvx2, BlendAvx2, "avx2"};
+    static const TPixelKernels K{FillAvx2, StreamAvx2, BlendAvx2, "avx2"};
     // False too when the operating system does not save the YMM registers.
     static const bool Runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return Runs ? &K : nullptr;

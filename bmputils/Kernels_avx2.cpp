@@ -8,7 +8,7 @@ namespace QIVBmpUtils::detail {
 
 // Aligned 32-byte stores, four cache lines a loop from a 64-byte boundary: on par with glibc's
 // memset (`rep stosb` from 2 KB on) for a frame within L3, ahead of it below that and beyond.
-// Non-temporal stores lost within L3 and gained nothing measurable beyond it.
+// Non-temporal stores lose within L3 (2x at 8 MB): StreamAvx2 is for the writes beyond it.
 void FillAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     if (Count < 4) {
         for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
@@ -42,6 +42,37 @@ void FillAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
         _mm256_store_si256(Q + 7, V);
     }
     for (; P + 8 <= End; P += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(P), V);
+}
+
+// Cached stores up to the first 64-byte boundary and from the last one on (a fill may write a
+// word twice), streamed whole cache lines between them, four a loop where there are four.
+void StreamAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+    if (Count < 64) {
+        FillAvx2(Dest, Count, Value);
+        return;
+    }
+    const __m256i V = _mm256_set1_epi32(int(Value));
+    TArgb* const End = Dest + Count;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), V);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest + 8), V);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(End - 16), V);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(End - 8), V);
+    TArgb* P = reinterpret_cast<TArgb*>((reinterpret_cast<uintptr_t>(Dest) + 64) & ~uintptr_t(63));
+    for (; P + 64 <= End; P += 64) {
+        __m256i* Q = reinterpret_cast<__m256i*>(P);
+        _mm256_stream_si256(Q, V);
+        _mm256_stream_si256(Q + 1, V);
+        _mm256_stream_si256(Q + 2, V);
+        _mm256_stream_si256(Q + 3, V);
+        _mm256_stream_si256(Q + 4, V);
+        _mm256_stream_si256(Q + 5, V);
+        _mm256_stream_si256(Q + 6, V);
+        _mm256_stream_si256(Q + 7, V);
+    }
+    for (; P + 16 <= End; P += 16) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(P), V);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(P + 8), V);
+    }
 }
 
 namespace {

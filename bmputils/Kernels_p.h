@@ -18,6 +18,7 @@ const TPixelKernels& ChooseKernels(const char* Request);
 
 // Defined in Kernels_avx2.cpp; call only where Avx2Kernels() is not null.
 void FillAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value);
+void StreamAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Value);
 void BlendAvx2(TArgb* Dest, ptrdiff_t Count, TArgb Color);
 
 }  // namespace QIVBmpUtils::detail

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bmputils/QIVBmpUtils.h"
 
 namespace QIVBmpUtils::detail {
@@ -14,6 +18,9 @@ namespace QIVBmpUtils::detail {
 // pixels or more; a count <= 0 touches nothing.
 struct TPixelKernels {
     void (*Fill)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
+    // Fill with stores that bypass the caches, for writes too large to stay in them; the words
+    // are only certain to be visible to other threads after StreamFence().
+    void (*Stream)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
     // BlendPixel(Color, p) for Count consecutive pixels.
     void (*Blend)(TArgb* Dest, ptrdiff_t Count, TArgb Color);
     const char* Name;
@@ -21,6 +28,20 @@ struct TPixelKernels {
 const TPixelKernels& Kernels();
 // The portable kernels, to check the chosen ones against.
 const TPixelKernels& PortableKernels();
+
+// From this many pixels written by one operation on, fills stream past the caches. Measured on
+// this machine (32 MiB L3 shared with other tenants): cached stores win up to about 12 MiB and
+// lose from about 14 MiB, by 2x at 33 MB; the line sits at half the L3.
+constexpr ptrdiff_t StreamFromPixels = ptrdiff_t(16) << 20 >> 2;
+inline bool Streams(ptrdiff_t Pixels) { return Pixels >= StreamFromPixels; }
+
+// Orders the streamed stores before any later store; one per operation, not per row: a fence
+// per 4K row cost 12 %.
+inline void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 }  // namespace QIVBmpUtils::detail
 
@@ -40,14 +61,21 @@ inline void BlendPixel(TArgb Color, TArgb* Dest) {
     *Dest = 0xFF000000u | (TArgb(NR) << 16) | (TArgb(NG) << 8) | TArgb(NB);
 }
 
-// Stores Value into Count consecutive words; nothing for Count <= 0.
-inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+// Stores Value into Count consecutive words; nothing for Count <= 0. Stream: the run is part of
+// an operation past detail::StreamFromPixels, which calls detail::StreamFence() when done.
+inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value, bool Stream) {
     if (Count <= 0) return;
     if (Count < 8) {
         for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
         return;
     }
-    detail::Kernels().Fill(Dest, Count, Value);
+    (Stream ? detail::Kernels().Stream : detail::Kernels().Fill)(Dest, Count, Value);
+}
+
+inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+    if (!detail::Streams(Count)) return FillPixels(Dest, Count, Value, false);
+    FillPixels(Dest, Count, Value, true);
+    detail::StreamFence();
 }
 
 }  // namespace QIVBmpUtils

@@ -6,6 +6,7 @@
 // Coordinates are window coordinates (origin at the top-left of the whole window).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "bmputils/QIVBmpUtils.h"
@@ -211,6 +212,7 @@ public:
         this->SetColor(FCurrentState->Color());
         doComposeFrame();
         FFrameBitmap->DrawTo(Canvas->Handle(), 0, 0);
+        FFrameDrawn = Canvas->Handle() && !FFrameBitmap->isEmpty();
     }
 
     // The pixels of doDrawBackground, doDrawShadow and doDrawBorder in turn, each stored once:
@@ -290,6 +292,27 @@ protected:
         }
     }
 
+    // The frame, then the native edit's text over it; only a paint of the window itself lays
+    // the text over the frame just drawn (a DC in WParam takes the text elsewhere).
+    void WMPaint(Vcl::TMessage& Message) override {
+        FFrameDrawn = false;
+        FTextOverFrame = Message.WParam == 0;
+        try {
+            TBase::WMPaint(Message);
+        } catch (...) {
+            FTextOverFrame = false;
+            throw;
+        }
+        FTextOverFrame = false;
+    }
+    // Where the face just drawn already covers the client area in the colour asked for, the
+    // native edit is handed the null brush and draws only text and caret: no second fill.
+    void CNCtlColor(Vcl::TMessage& Message) override {
+        TBase::CNCtlColor(Message);
+        if (FTextOverFrame && FFrameDrawn && FaceCoversClient())
+            Message.Result = reinterpret_cast<intptr_t>(Windows::GetStockObject(Windows::NULL_BRUSH));
+    }
+
     // The inherited handling is not called.
     void CMFontChanged(Vcl::TMessage& /*Message*/) override {
         this->Font()->Handle();  // a font the platform refuses raises before anything is rebuilt
@@ -328,6 +351,32 @@ protected:
     }
 
 private:
+    // True when the face's fill rectangles alone (no edge run) cover the client area, in the
+    // colour the text area is filled with: the pixels there are exactly that colour.
+    bool FaceCoversClient() {
+        using namespace Windows;
+        if (QIVBmpUtils::ToArgb(this->Color(), 255) != QIVBmpUtils::ToArgb(FCurrentState->Color(), 255)) return false;
+        TRect C{};
+        if (!GetClientRectInWindow(this->Handle(), &C)) return false;
+        if (C.Left >= C.Right) return true;
+        const auto& Rects = FFaceRecords->Rects;
+        // Down the rows: across row Y from the left, each step the rectangle reaching furthest
+        // right from X; the rectangles used cover the rows down to the first of their bottoms.
+        for (int32_t Y = C.Top; Y < C.Bottom;) {
+            int32_t Next = C.Bottom;
+            for (int32_t X = C.Left; X < C.Right;) {
+                const TRect* Best = nullptr;
+                for (const TRect& F : Rects)
+                    if (F.Top <= Y && Y < F.Bottom && F.Left <= X && X < F.Right && (!Best || F.Right > Best->Right))
+                        Best = &F;
+                if (!Best) return false;
+                X = Best->Right;
+                Next = std::min(Next, Best->Bottom);
+            }
+            Y = Next;
+        }
+        return true;
+    }
     // Fits the height when AutoSize allows it and no form is being read.
     void AutoHeight() {
         if (this->AutoSize() && !this->ComponentState().Contains(Vcl::csLoading)) AdjustHeight();
@@ -367,6 +416,8 @@ private:
     std::unique_ptr<QIVBmpUtils::TAARecords> FShadowRecords;
     uint8_t FShadowSize;
     bool FTransparent;
+    bool FFrameDrawn = false;     // doDrawEdit reached a window DC since this paint began
+    bool FTextOverFrame = false;  // inside WM_PAINT of the window itself
 };
 
 }  // namespace QIVEdit

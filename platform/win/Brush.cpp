@@ -1,5 +1,6 @@
 // Solid brushes and rectangle fills.
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <memory>
 #include <new>
@@ -34,11 +35,18 @@ void FillSolid(HDC DC, const TRect& R, COLORREF Color) {
     const uint32_t Argb = 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
     int Count = 0;
     const pixman_box32_t* Boxes = Clip.Boxes(&Count);
-    for (int I = 0; I < Count; ++I)
-        for (int32_t Y = Boxes[I].y1; Y < Boxes[I].y2; ++Y) {
-            uint32_t* Row = S.Bits + (int64_t(Y) + S.DeviceOrigin.Y) * S.Stride + (int64_t(Boxes[I].x1) + S.DeviceOrigin.X);
-            std::fill(Row, Row + (Boxes[I].x2 - Boxes[I].x1), Argb);
+    for (int I = 0; I < Count; ++I) {
+        const int64_t X = int64_t(Boxes[I].x1) + S.DeviceOrigin.X, Y = int64_t(Boxes[I].y1) + S.DeviceOrigin.Y;
+        const int32_t W = Boxes[I].x2 - Boxes[I].x1, H = Boxes[I].y2 - Boxes[I].y1;
+        // pixman's vector fill: a parent painting behind a transparent child fills its whole area.
+        if (X <= INT32_MAX && Y <= INT32_MAX &&
+            pixman_fill(S.Bits, S.Stride, 32, int(X), int(Y), W, H, Argb))
+            continue;
+        for (int32_t J = 0; J < H; ++J) {
+            uint32_t* Row = S.Bits + (Y + J) * S.Stride + X;
+            std::fill(Row, Row + W, Argb);
         }
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // plain fill, including the words around the row that must stay as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <random>
@@ -72,13 +73,14 @@ protected:
         ASSERT_EQ(Mismatch(Want, Row.Store, Start), "")
             << K.Name << " Blend, count " << Count << ", offset " << Offset << ", colour " << std::hex << Color;
     }
-    void CheckFill(TRow& Row, int32_t Offset, int32_t Count, TArgb Value) {
+    void CheckFill(TRow& Row, int32_t Offset, int32_t Count, TArgb Value, bool Streamed = false) {
         std::vector<TArgb> Want = Row.Store;
         const size_t Start = Row.Base + Offset;
         for (int32_t I = 0; I < Count; ++I) Want[Start + I] = Value;
-        K.Fill(Row.At(Offset), Count, Value);
-        ASSERT_EQ(Mismatch(Want, Row.Store, Start), "")
-            << K.Name << " Fill, count " << Count << ", offset " << Offset << ", value " << std::hex << Value;
+        (Streamed ? K.Stream : K.Fill)(Row.At(Offset), Count, Value);
+        detail::StreamFence();
+        ASSERT_EQ(Mismatch(Want, Row.Store, Start), "") << K.Name << (Streamed ? " Stream" : " Fill") << ", count "
+                                                        << Count << ", offset " << Offset << ", value " << std::hex << Value;
     }
 };
 
@@ -127,11 +129,34 @@ TEST_P(Kernel, LongRowsAroundTheStrategyThresholds) {
         }
 }
 
+TEST_P(Kernel, StreamedFillStoresExactlyCountWordsAtEveryAlignment) {
+    // Cached head and tail around the streamed lines: one line, two, four at a loop and the
+    // rest; below a couple of lines it falls back to the plain fill.
+    for (TArgb Value : {0xFF336699u, 0xFFFFFFFFu})
+        for (int32_t Count = 0; Count <= 300; ++Count)
+            for (int32_t Offset = 0; Offset < 16; ++Offset) {
+                TRow Row(Count, Rng);
+                CheckFill(Row, Offset, Count, Value, true);
+            }
+}
+
+TEST_P(Kernel, FillsPastTheStreamingThresholdMatchAPlainFill) {
+    // The sizes at which FillPixels streams: a 4K frame's 33 MB is well past the line.
+    for (int32_t Count : {int32_t(detail::StreamFromPixels) + 5, int32_t(detail::StreamFromPixels) + 64 * 3 + 11}) {
+        TRow Row(Count, Rng);
+        for (int32_t Offset : {0, 3}) {
+            CheckFill(Row, Offset, Count, 0xFF336699u, true);
+            CheckFill(Row, Offset, Count, 0x00000000u, true);
+        }
+    }
+}
+
 TEST_P(Kernel, NonPositiveCountsWriteNothing) {
     for (int32_t Count : {0, -1, -8, -33, INT32_MIN}) {
         TRow Row(0, Rng);
         CheckFill(Row, 3, Count, 0xFF336699u);
         CheckFill(Row, 3, Count, 0u);
+        CheckFill(Row, 3, Count, 0xFF336699u, true);
         CheckBlend(Row, 3, Count, 0x80336699u);
     }
 }
@@ -169,6 +194,13 @@ TEST(KernelChoice, FillPixelsUsesTheChosenKernelForLongRuns) {
         for (int32_t I = 0; I < 64; ++I)
             ASSERT_EQ(Row[I], (I >= 1 && I <= Count) ? 0xFF336699u : 0x12345678u) << "count " << Count << ", word " << I;
     }
+    // Past the streaming line, streamed and with the words around it untouched.
+    const ptrdiff_t Long = detail::StreamFromPixels + 21;
+    std::vector<TArgb> Big(size_t(Long) + 2, 0x12345678u);
+    FillPixels(Big.data() + 1, Long, 0xFF336699u);
+    EXPECT_EQ(Big.front(), 0x12345678u);
+    EXPECT_EQ(Big.back(), 0x12345678u);
+    EXPECT_EQ(std::count(Big.begin() + 1, Big.end() - 1, 0xFF336699u), Long);
 }
 
 }  // namespace

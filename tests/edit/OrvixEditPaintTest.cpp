@@ -607,6 +607,87 @@ TEST_F(OrvixPaintTest, TheTextIsPaintedOverTheFaceInsideTheTextArea) {
     EXPECT_EQ(At(Img, E, 60, 20), Argb(clBtnShadow));
 }
 
+// The text area is the face colour after every paint: where the face's fill covers it, the
+// platform's edit is handed the null brush and fills nothing; elsewhere, and when the text goes
+// into a DC of its own, it fills the area itself.
+TEST_F(OrvixPaintTest, TheTextAreaIsFilledOnlyWhereTheFaceLeavesIt) {
+    class TBrushWatch : public TCountingEdit {
+    public:
+        using TCountingEdit::TCountingEdit;
+        int Null = 0, Solid = 0;  // colour answers, by brush
+        void WndProc(TMessage& M) override {
+            TCountingEdit::WndProc(M);
+            if (M.Msg == CN_CTLCOLOREDIT || M.Msg == CN_CTLCOLORSTATIC)
+                ++(M.Result == reinterpret_cast<intptr_t>(Windows::GetStockObject(Windows::NULL_BRUSH)) ? Null : Solid);
+        }
+    };
+    struct {
+        const char* Name;
+        TRect Bounds;
+        std::function<void(TBrushWatch*)> Setup;
+        bool FaceCovers;
+    } Cases[] = {
+        {"defaults", {20, 20, 141, 41}, nullptr, true},
+        {"opaque, hard steps, border 4", {20, 20, 181, 61},
+         [](TBrushWatch* E) {
+             E->SetTransparent(false);
+             E->SetAntialiasMode(OrvixEdit::AMNone);
+             E->SetBorderSize(4);
+         },
+         true},
+        {"disabled", {20, 20, 141, 41}, [](TBrushWatch* E) { E->SetEnabled(false); }, true},
+        {"no margins, round 40: the text area reaches the curve", {20, 20, 141, 41},
+         [](TBrushWatch* E) {
+             E->Margins()->SetLeft(0);
+             E->Margins()->SetTop(0);
+             E->Margins()->SetRight(0);
+             E->Margins()->SetBottom(0);
+             E->SetCornerRound(40);
+         },
+         true},
+        {"the face's rectangles gone: the border shows where the text area was", {20, 20, 141, 41},
+         [](TBrushWatch* E) { E->FaceRecords()->Rects.clear(); }, false},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        auto* E = new TBrushWatch(F.get());
+        E->SetText("");
+        E->SetAutoSize(false);
+        E->SetBounds(K.Bounds.Left, K.Bounds.Top, K.Bounds.Width(), K.Bounds.Height());
+        E->SetParent(F.get());
+        E->Properties()->MouseAway()->SetColor(TColor(0x00E0FFFF));
+        E->Properties()->Disabled()->SetColor(TColor(0x00D0E0F0));
+        if (K.Setup) K.Setup(E);
+        Application->ProcessMessages();
+        E->Null = E->Solid = 0;
+        E->Repaint();
+        EXPECT_EQ(E->Null, K.FaceCovers ? 1 : 0);
+        EXPECT_EQ(E->Solid, K.FaceCovers ? 0 : 1);
+        const TArgb Face = Argb(E->CurrentState()->Color());
+        const TRect Text = ClientInWindow(E);
+        ASSERT_FALSE(Text.Right <= Text.Left || Text.Bottom <= Text.Top);
+        const auto Img = Capture();
+        int Wrong = 0;
+        for (int32_t Y = Text.Top; Y < Text.Bottom; ++Y)
+            for (int32_t X = Text.Left; X < Text.Right; ++X)
+                if (At(Img, E, X, Y) != Face && Wrong++ < 3)
+                    ADD_FAILURE() << "(" << X << ", " << Y << "): " << std::hex << At(Img, E, X, Y);
+        EXPECT_EQ(Wrong, 0);
+
+        // The text into a DC of its own: the frame goes to the window, the area is filled here.
+        TBitmap Target(Text.Width(), Text.Height());
+        Target.Canvas()->Brush()->SetColor(clFuchsia);
+        Target.Canvas()->FillRect({0, 0, Text.Width(), Text.Height()});
+        E->Null = E->Solid = 0;
+        E->Perform(Windows::WM_PAINT, reinterpret_cast<uintptr_t>(Target.Canvas()->Handle()), 0);
+        EXPECT_EQ(E->Null, 0);
+        for (int32_t Y = 0; Y < Text.Height(); ++Y)
+            for (int32_t X = 0; X < Text.Width(); ++X)
+                ASSERT_EQ(Target.ScanLine(Y)[X] & 0xFFFFFF, Face & 0xFFFFFF) << "(" << X << ", " << Y << ")";
+        delete E;
+    }
+}
+
 // A form file written and read back gives the same controls on screen, pixel for pixel: the
 // appearance objects, the geometry and the region all come back, and the new windows are
 // fitted and cut as the old ones were.
