@@ -16,9 +16,7 @@ namespace VclTest {
 class TTestDatabase {
 public:
     explicit TTestDatabase(const std::string& Prefix)
-        : FPath((std::filesystem::temp_directory_path() /
-                 (Prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(::getpid()) + ".db"))
+        : FPath((std::filesystem::temp_directory_path() / (Prefix + FileName(TestName()) + "_" + std::to_string(::getpid()) + ".db"))
                     .string()) {
         Remove();
     }
@@ -74,6 +72,14 @@ public:
     }
 
 private:
+    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    // A parameterised test's name holds a '/', which is no part of a file name.
+    static std::string FileName(std::string Name) {
+        for (char& C : Name)
+            if (C == '/') C = '_';
+        return Name;
+    }
+
     std::string FPath;
 };
 
