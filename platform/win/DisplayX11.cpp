@@ -162,6 +162,8 @@ public:
         Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
         User().ScreenWidth = DisplayWidth(Dpy, Screen);
         User().ScreenHeight = DisplayHeight(Dpy, Screen);
+        // The desktop's font resolution, as the X resources give it to every toolkit.
+        Dpi = XftDpiFromResources(XResourceManagerString(Dpy));
     }
 
     ~TX11Display() override {
@@ -182,6 +184,7 @@ public:
     void WindowChanged(HWND H) override;
     void Present(HWND H, const TRect& Dirty) override;
     bool WaitForEvents(int TimeoutMs) override;
+    int32_t PixelsPerInch() const override { return Dpi; }
 
 private:
     struct TXWin {
@@ -222,6 +225,7 @@ private:
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
     std::vector<Window> Stack;  // as last told to the server, topmost first
+    int32_t Dpi = 0;
 };
 
 // ---- windows ----

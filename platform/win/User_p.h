@@ -253,6 +253,8 @@ public:
     // Waits up to TimeoutMs (negative: as long as it takes) for input and hands it over; false
     // when nothing arrived, and when nothing ever can (headless).
     virtual bool WaitForEvents(int TimeoutMs) = 0;
+    // The screen resolution the display's desktop asks for, pixels per inch; 0: no preference.
+    virtual int32_t PixelsPerInch() const { return 0; }
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
@@ -260,6 +262,18 @@ void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
 // (Re)creates a top-level window's backing store at its size, keeping what overlaps and filling
 // the rest with the class background.
 void ResizeBacking(TWindow& W);
+
+// ---- screen resolution ----
+// Resolutions accepted from outside (the environment, X resources); others are refused.
+constexpr int32_t MinPixelsPerInch = 24;
+constexpr int32_t MaxPixelsPerInch = 1200;
+// QIV_DPI, when set to a resolution in range; else the display's; else 96.
+int32_t ScreenPixelsPerInch();
+// A whole or decimal number of pixels per inch, rounded to the nearest whole; 0 when Text is
+// not one or lies outside MinPixelsPerInch..MaxPixelsPerInch.
+int32_t ParsePixelsPerInch(const char* Text);
+// The Xft.dpi entry of an X resource string (XResourceManagerString); 0 without a valid one.
+int32_t XftDpiFromResources(const char* Resources);
 void PresentWindow(HWND Wnd, const TRect& DirtyInWindow);
 
 }  // namespace Windows::detail
