@@ -290,7 +290,6 @@ protected:
         }
     }
 
-    // The inherited handling is not called.
     // Bounds, font and size limits scale as the class library scales them; then the frame's
     // own pixel sizes, and the height is fitted to the scaled font. Shapes, anti-aliasing and
     // window region are rebuilt at the new size, never stretched.
@@ -305,6 +304,7 @@ protected:
         AdjustBorderAndShadow();
         UpdateRegion(true);
     }
+    // The inherited handling is not called.
     void CMFontChanged(Vcl::TMessage& /*Message*/) override {
         this->Font()->Handle();  // a font the platform refuses raises before anything is rebuilt
         AutoHeight();
