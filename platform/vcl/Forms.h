@@ -213,9 +213,9 @@ private:
 extern TApplication* Application;
 
 // ---- the screen ----
-// Resolutions a form may be designed at.
-inline constexpr int32_t MinPixelsPerInch = 24;
-inline constexpr int32_t MaxPixelsPerInch = 1200;
+// Resolutions a form may be designed at: those the window system accepts.
+using Windows::MaxPixelsPerInch;
+using Windows::MinPixelsPerInch;
 inline constexpr const char* SInvalidPixelsPerInch = "PixelsPerInch %s is not from 24 to 1200";
 
 // The screen as the class library sees it. PixelsPerInch is the display's resolution, asked of

@@ -264,9 +264,6 @@ void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
 void ResizeBacking(TWindow& W);
 
 // ---- screen resolution ----
-// Resolutions accepted from outside (the environment, X resources); others are refused.
-constexpr int32_t MinPixelsPerInch = 24;
-constexpr int32_t MaxPixelsPerInch = 1200;
 // QIV_DPI, when set to a resolution in range; else the display's; else 96.
 int32_t ScreenPixelsPerInch();
 // A whole or decimal number of pixels per inch, rounded to the nearest whole; 0 when Text is
