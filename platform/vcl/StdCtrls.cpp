@@ -56,6 +56,8 @@ void TCustomEdit::ChangeScale(int32_t M, int32_t D) {
     C->SetMinHeight(ScaledValue(C->MinHeight(), M, D));
     C->SetMaxWidth(ScaledValue(C->MaxWidth(), M, D));
     C->SetMaxHeight(ScaledValue(C->MaxHeight(), M, D));
+    // The font has scaled too, maybe while the form is read, when nothing else refits.
+    if (FAutoSize && FBorderStyle == bsSingle) AdjustHeight();
 }
 
 // ---- TCustomEdit: window ----

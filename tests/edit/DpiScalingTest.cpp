@@ -11,6 +11,7 @@
 
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Windows.h"
 #include "tests/edit/OrvixEditTestSupport.h"
@@ -174,6 +175,30 @@ TEST_F(DpiTest, AFormFileScalesToTheScreenByMulDiv) {
         EXPECT_EQ(W.Height(), R->Height());
         EXPECT_EQ(OrvixTest::ClientInWindow(R).Left, R->BorderSize() + R->CornerRound() / 2 + R->Margins()->Left());
     }
+}
+
+// The plain edit fits its height to the scaled font as soon as it is scaled, window or not, so
+// the form written back reads back the same.
+TEST_F(DpiTest, APlainEditFitsItsHeightToTheScaledFont) {
+    ScreenAt(96);
+    TForm F(nullptr);
+    ReadComponentText("object Form1: TForm\n  Font.Height = -22\n  PixelsPerInch = 192\n"
+                      "  object E: TEdit\n    Width = 200\n    Height = 50\n  end\nend\n",
+                      &F);
+    auto* E = dynamic_cast<TEdit*>(F.FindComponent("E"));
+    ASSERT_NE(E, nullptr);
+    TForm G(nullptr);
+    auto* Fitted = new TEdit(&G);
+    Fitted->SetParent(&G);
+    Fitted->Font()->SetHeight(-12);  // a change of font is what fits it
+    Fitted->Font()->SetHeight(-11);
+    EXPECT_EQ(E->Font()->Height(), -11);
+    EXPECT_EQ(E->Height(), Fitted->Height());
+    EXPECT_EQ(E->Width(), 100);
+    const std::string Written = WriteComponentText(&F);
+    TForm Again(nullptr);
+    ReadComponentText(Written, &Again);
+    EXPECT_EQ(WriteComponentText(&Again), Written);
 }
 
 TEST_F(DpiTest, AFormThatIsNotScaledKeepsItsSizesAndResolution) {
