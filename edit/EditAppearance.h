@@ -10,9 +10,16 @@
 #include <cstdint>
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
 namespace QIVEdit {
+
+// A pixel size held in a byte, scaled by M / D with the class library's rounding.
+inline uint8_t ScaledByte(uint8_t Value, int32_t M, int32_t D) {
+    const int32_t V = Vcl::ScaledValue(Value, M, D);
+    return uint8_t(V < 0 ? 0 : V > 255 ? 255 : V);
+}
 
 // The two enumerations of a control's unit, declared once per owner.
 template <class TOwner>
@@ -49,6 +56,11 @@ public:
     void SetRight(uint8_t V) { Set(FRight, V); }
     void SetBottom(uint8_t V) { Set(FBottom, V); }
     TOwner* OwnerEdit() const { return FOwnerEdit; }
+
+    // All four multiplied by M / D, saturating at 255; the owner is not told (it is scaling).
+    void ScaleBy(int32_t M, int32_t D) {
+        for (uint8_t* F : {&FLeft, &FTop, &FRight, &FBottom}) *F = ScaledByte(*F, M, D);
+    }
 
 protected:
     // A margin moves the text area: fit the height when allowed, then new shapes and region.

@@ -313,6 +313,20 @@ protected:
             Message.Result = reinterpret_cast<intptr_t>(Windows::GetStockObject(Windows::NULL_BRUSH));
     }
 
+    // Bounds, font and size limits scale as the class library scales them; then the frame's
+    // own pixel sizes, and the height is fitted to the scaled font. Shapes, anti-aliasing and
+    // window region are rebuilt at the new size, never stretched.
+    void ChangeScale(int32_t M, int32_t D) override {
+        TBase::ChangeScale(M, D);
+        if (M == D || M <= 0 || D <= 0) return;
+        FBorderSize = ScaledByte(FBorderSize, M, D);
+        FShadowSize = ScaledByte(FShadowSize, M, D);
+        FCornerRound = ScaledByte(FCornerRound, M, D);
+        FMargins->ScaleBy(M, D);
+        if (this->AutoSize()) AdjustHeight();
+        AdjustBorderAndShadow();
+        UpdateRegion(true);
+    }
     // The inherited handling is not called.
     void CMFontChanged(Vcl::TMessage& /*Message*/) override {
         this->Font()->Handle();  // a font the platform refuses raises before anything is rebuilt

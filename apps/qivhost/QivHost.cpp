@@ -7,6 +7,7 @@
 //   qivhost [options] new <Class> <form.txt>
 //   qivhost [options] load <form.txt>
 //   qivhost [options] describe <package>
+//   qivhost [options] render <form.txt> <out.png> [--design] [--dpi N] [--state S]
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
 // packages may load from; --host-version <4..7> is the host version packages must be built
 // for (default: the class library's). Packages load only from those folders and the folders of
@@ -16,6 +17,13 @@
 // describe prints a package's descriptor without loading it. <package> is a file, or, when no
 // such file exists and it holds no slash, a package name looked for in the --package-dir
 // folders and the current folder by the descriptors of the files there.
+//
+// render reads the form as a running program would (or, with --design, as the designer shows
+// it: full rectangles, no window regions), shows it on the headless screen and writes the
+// window's pixels as PNG. --dpi N is the screen's resolution (else QIV_DPI, else 96): a form
+// designed at another one scales to it. --state away|over|focused|disabled puts every edit
+// control in that state (default away: no focus, no mouse). The options may also follow the
+// file names.
 //
 // Errors print "qivhost: <reason>" and exit 1; a wrong command line exits 2. A class no loaded
 // package registers adds a line saying how to load its package.
@@ -36,8 +44,11 @@
 #include "platform/vcl/PackageCheck.h"
 #include "platform/vcl/Packages.h"
 #include "platform/vcl/Streaming.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Png.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
@@ -77,9 +88,15 @@ int Usage() {
                  "       qivhost [options] new <Class> <form.txt>\n"
                  "       qivhost [options] load <form.txt>\n"
                  "       qivhost [options] describe <package>\n"
+                 "       qivhost [options] render <form.txt> <out.png> [--design] [--dpi N]\n"
+                 "                                [--state away|over|focused|disabled]\n"
                  "options: --package <lib>        load the package <lib>\n"
                  "         --package-dir <dir>    let packages load from <dir>\n"
-                 "         --host-version <4..7>  load only packages built for that host version\n";
+                 "         --host-version <4..7>  load only packages built for that host version\n"
+                 "render:  --design               show the form as the designer does\n"
+                 "         --dpi <24..1200>       the screen's resolution in pixels per inch\n"
+                 "         --state <state>        every edit control mouse away (the default), under\n"
+                 "                                the mouse, focused or disabled\n";
     return 2;
 }
 
@@ -171,19 +188,121 @@ void PrintComponents(TComponent* C, const std::string& Indent) {
     for (int I = 0; I < C->ComponentCount(); ++I) PrintComponents(C->Components(I), Indent + "  ");
 }
 
-int LoadForm(const std::string& Path) {
+std::string ReadFormFile(const std::string& Path) {
     std::ifstream F(Path, std::ios::binary);
     std::stringstream Text;
     // An empty file goes to the reader like any text without a form, which says what it lacks.
     const bool Empty = F && F.peek() == std::ifstream::traits_type::eof() && !F.bad();
     if (!Empty && (!F || !(Text << F.rdbuf()))) throw EHostError("Cannot read " + Path);
+    return Text.str();
+}
+
+int LoadForm(const std::string& Path) {
+    const std::string Text = ReadFormFile(Path);
     TForm Form(nullptr);
     Form.SetDesigning(true);
     // Forms are read without their code: events bind to stubs by name.
     TMethodTable Methods;
     Methods.AcceptUnknown = true;
-    ReadComponentText(Text.str(), &Form, &Methods);
+    ReadComponentText(Text, &Form, &Methods);
     PrintComponents(&Form, "");
+    return 0;
+}
+
+// ---- render ----
+enum class TEditState { Away, Over, Focused, Disabled };
+
+struct TRenderOptions {
+    bool Design = false;
+    TEditState State = TEditState::Away;
+};
+
+void CollectEdits(TWinControl* Parent, std::vector<TCustomEdit*>& Edits) {
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        TControl* C = Parent->Controls(I);
+        if (auto* E = dynamic_cast<TCustomEdit*>(C)) Edits.push_back(E);
+        if (auto* W = dynamic_cast<TWinControl*>(C)) CollectEdits(W, Edits);
+    }
+}
+
+// Where a control's window lies in the capture of its form's window.
+Windows::TRect RectInForm(TCustomForm& Form, TWinControl* C) {
+    Windows::TRect F, R;
+    Windows::GetWindowRect(Form.Handle(), &F);
+    Windows::GetWindowRect(C->Handle(), &R);
+    return {R.Left - F.Left, R.Top - F.Top, R.Right - F.Left, R.Bottom - F.Top};
+}
+
+void CopyRect(const Windows::TScreenImage& From, Windows::TScreenImage& To, const Windows::TRect& R) {
+    const int32_t X0 = std::max(R.Left, 0), X1 = std::min(R.Right, To.Width);
+    for (int32_t Y = std::max(R.Top, 0); Y < std::min(R.Bottom, To.Height); ++Y)
+        for (int32_t X = X0; X < X1; ++X)
+            To.Pixels[size_t(Y) * size_t(To.Width) + size_t(X)] = From.At(X, Y);
+}
+
+// Nothing focused but the form, and the mouse on no window of it.
+void Unfocus(TCustomForm& Form) {
+    Form.SetActiveControl(nullptr);
+    Windows::SetFocus(Form.Handle());
+    Windows::TRect R;
+    Windows::GetWindowRect(Form.Handle(), &R);
+    Windows::Testing::MoveMouse(R.Right + 100, R.Bottom + 100);
+    Application->ProcessMessages();
+}
+
+// The form's pixels with every edit control in the state asked for. Only one control can have
+// the focus: each is focused in turn and its own rectangle taken from that capture.
+Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
+    const bool Designing = Form.ComponentState().Contains(csDesigning);
+    // A form being designed shows in the designer's window, not by itself: it is shown as a
+    // running one would be, its controls staying in design.
+    if (Designing) Form.SetDesigning(false, false);
+    Form.Show();
+    Application->ProcessMessages();
+    if (Designing) Form.SetDesigning(true, false);
+    Unfocus(Form);
+    std::vector<TCustomEdit*> Edits;
+    CollectEdits(&Form, Edits);
+    switch (State) {
+        case TEditState::Away:
+        case TEditState::Focused: break;
+        case TEditState::Disabled:
+            for (TCustomEdit* E : Edits) E->SetEnabled(false);
+            break;
+        case TEditState::Over:
+            // A control being designed ignores the mouse; the preview asks for the look anyway.
+            for (TCustomEdit* E : Edits) {
+                if (Designing) E->SetDesigning(false, false);
+                E->Perform(CM_MOUSEENTER, 0, reinterpret_cast<intptr_t>(E));
+                if (Designing) E->SetDesigning(true, false);
+            }
+            break;
+    }
+    Application->ProcessMessages();
+    Windows::TScreenImage Shot = Windows::CaptureWindow(Form.Handle());
+    if (State != TEditState::Focused) return Shot;
+    for (TCustomEdit* E : Edits) {
+        if (!E->Showing() || !E->Enabled()) continue;
+        Windows::SetFocus(E->Handle());
+        Application->ProcessMessages();
+        CopyRect(Windows::CaptureWindow(Form.Handle()), Shot, RectInForm(Form, E));
+    }
+    Unfocus(Form);
+    return Shot;
+}
+
+int RenderFormFile(const std::string& Path, const std::string& Out, const TRenderOptions& O) {
+    const std::string Text = ReadFormFile(Path);
+    TForm Form(nullptr);
+    if (O.Design) Form.SetDesigning(true);
+    TMethodTable Methods;
+    Methods.AcceptUnknown = true;
+    ReadComponentText(Text, &Form, &Methods);
+    const Windows::TScreenImage Shot = RenderForm(Form, O.State);
+    if (Shot.Pixels.empty() || !Windows::SavePixelsAsPng(Out, Shot.Pixels.data(), Shot.Width, Shot.Height, Shot.Width))
+        throw EHostError("Cannot write " + Out);
+    std::cout << "Wrote " << Out << ": " << Shot.Width << " x " << Shot.Height << " at "
+              << Screen->PixelsPerInch() << " pixels per inch\n";
     return 0;
 }
 
@@ -244,7 +363,11 @@ struct TCommandLine {
     std::vector<std::string> Options;   // the options as given, for the hint
     std::string Cmd;
     std::vector<std::string> Rest;
+    TRenderOptions Render;
+    std::string Dpi;  // --dpi, empty when not given
 };
+
+bool ParseRenderOptions(TCommandLine& L);
 
 bool Parse(const std::vector<std::string>& Args, TCommandLine& L) {
     size_t I = 0;
@@ -263,6 +386,43 @@ bool Parse(const std::vector<std::string>& Args, TCommandLine& L) {
     if (I >= Args.size()) return false;
     L.Cmd = Args[I++];
     L.Rest.assign(Args.begin() + std::ptrdiff_t(I), Args.end());
+    return L.Cmd != "render" || ParseRenderOptions(L);
+}
+
+// render's options, and the general ones, wherever they stand after the command.
+bool ParseRenderOptions(TCommandLine& L) {
+    std::vector<std::string> Files;
+    for (size_t I = 0; I < L.Rest.size(); ++I) {
+        const std::string& A = L.Rest[I];
+        if (A == "--design") {
+            L.Render.Design = true;
+            continue;
+        }
+        if (A.rfind("--", 0) != 0) {
+            Files.push_back(A);
+            continue;
+        }
+        if (I + 1 >= L.Rest.size()) return false;
+        const std::string& V = L.Rest[++I];
+        if (A == "--dpi") {
+            const bool Digits = !V.empty() && V.size() <= 4 && V.find_first_not_of("0123456789") == std::string::npos;
+            if (!Digits || std::stoi(V) < MinPixelsPerInch || std::stoi(V) > MaxPixelsPerInch) return false;
+            L.Dpi = V;
+        } else if (A == "--state") {
+            if (V == "away") L.Render.State = TEditState::Away;
+            else if (V == "over") L.Render.State = TEditState::Over;
+            else if (V == "focused") L.Render.State = TEditState::Focused;
+            else if (V == "disabled") L.Render.State = TEditState::Disabled;
+            else return false;
+        } else if (A == "--package") {
+            L.Packages.push_back(V);
+        } else if (A == "--package-dir") {
+            L.Folders.push_back(V);
+        } else {
+            return false;
+        }
+    }
+    L.Rest = Files;
     return true;
 }
 
@@ -301,6 +461,7 @@ int Execute(const TCommandLine& L) {
     if (L.Cmd == "inspect" && N == 1) return Inspect(L.Rest[0]);
     if (L.Cmd == "new" && N == 2) return NewForm(L.Rest[0], L.Rest[1]);
     if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0]);
+    if (L.Cmd == "render" && N == 2) return RenderFormFile(L.Rest[0], L.Rest[1], L.Render);
     return Usage();
 }
 
@@ -309,8 +470,10 @@ int Run(int Argc, char** Argv) {
     if (!Parse(std::vector<std::string>(Argv + 1, Argv + Argc), L)) return Usage();
     const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
                        (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1) ||
-                       (L.Cmd == "describe" && L.Rest.size() == 1);
+                       (L.Cmd == "describe" && L.Rest.size() == 1) || (L.Cmd == "render" && L.Rest.size() == 2);
     if (!Known) return Usage();
+    // The screen's resolution is the window system's to tell; it reads QIV_DPI.
+    if (!L.Dpi.empty()) setenv("QIV_DPI", L.Dpi.c_str(), 1);
     try {
         return Execute(L);
     } catch (const EClassNotFound& E) {

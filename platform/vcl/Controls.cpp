@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
@@ -224,6 +225,15 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 }
 
 TRect TControl::ClientRect() { return {0, 0, FWidth, FHeight}; }
+
+void TControl::ChangeScale(int32_t M, int32_t D) {
+    if (M == D || M <= 0 || D <= 0) return;
+    const int32_t X = ScaledValue(FLeft, M, D), Y = ScaledValue(FTop, M, D);
+    const int32_t W = SaturatedCoord(int64_t(ScaledValue(int64_t(FLeft) + FWidth, M, D)) - X);
+    const int32_t H = SaturatedCoord(int64_t(ScaledValue(int64_t(FTop) + FHeight, M, D)) - Y);
+    SetBounds(X, Y, W, H);
+    if (!FParentFont) FFont->SetHeight(ScaledValue(FFont->Height(), M, D));
+}
 
 void TControl::SetClientWidth(int32_t Value) { SetWidth(SaturatedCoord(int64_t(FWidth) - ClientWidth() + Value)); }
 
@@ -1511,7 +1521,31 @@ void TShape::Paint() {
     C->Rectangle(X, Y, X + W, Y + H);
 }
 
+void TWinControl::ChangeScale(int32_t M, int32_t D) {
+    if (M == D || M <= 0 || D <= 0) return;
+    TControl::ChangeScale(M, D);
+    ScaleControls(M, D);
+}
+
+// Children that follow this control's font have it already scaled when their turn comes.
+void TWinControl::ScaleControls(int32_t M, int32_t D) {
+    for (int I = 0; I < ControlCount(); ++I) Controls(I)->ChangeScale(M, D);
+}
+
 // ---- helpers ----
+int32_t ScaledValue(int64_t Value, int32_t M, int32_t D) {
+    constexpr int64_t Lo = std::numeric_limits<int32_t>::min(), Hi = std::numeric_limits<int32_t>::max();
+    if (D <= 0) return int32_t(std::clamp(Value, Lo, Hi));
+    // Sums of two coordinates at most: |Value| <= 2^32 keeps the product inside 64 bits.
+    Value = std::clamp<int64_t>(Value, -(int64_t(1) << 32), int64_t(1) << 32);
+    const int64_t P = Value * M;
+    const uint64_t N = P < 0 ? uint64_t(0) - uint64_t(P) : uint64_t(P);
+    uint64_t Q = N / uint64_t(D);
+    if (2 * (N % uint64_t(D)) >= uint64_t(D)) ++Q;
+    const int64_t R = P < 0 ? -int64_t(Q) : int64_t(Q);
+    return int32_t(std::clamp(R, Lo, Hi));
+}
+
 TWinControl* FindControl(HWND Handle) {
     if (!Handle) return nullptr;
     auto& M = WindowMap();

@@ -386,6 +386,9 @@ public:
 
     void Loaded() override;
 
+    // Scales the control by M / D (a form read at D pixels per inch shown at M): see ChangeScale.
+    void ScaleBy(int32_t M, int32_t D) { ChangeScale(M, D); }
+
     // Events.
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
     void SetOnDblClick(TNotifyEvent Value) { FOnDblClick = std::move(Value); }
@@ -425,6 +428,11 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     virtual void Resize();
     virtual void FontChanged();
+    // Multiplies position, size and (unless it follows the parent's) font height by M / D with
+    // ScaledValue. The edges scale, not the sizes, so controls that touched still touch; a
+    // descendant scales what else it measures in pixels. Nothing happens when M equals D or
+    // either is not positive.
+    virtual void ChangeScale(int32_t M, int32_t D);
     // Invalidates the control's rectangle on its parent.
     void InvalidateControl(bool IsVisible, bool IsOpaque);
 
@@ -579,6 +587,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // Scales the control, then its children.
+    void ChangeScale(int32_t M, int32_t D) override;
+    void ScaleControls(int32_t M, int32_t D);
     // Makes Params describe a window of the registered class ControlClassName (a native class):
     // its procedure becomes this control's DefWndProc.
     void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
@@ -777,6 +788,9 @@ private:
 };
 
 // ---- helpers ----
+// MulDiv(Value, M, D) (rounded to nearest, halves away from zero) for D > 0, saturated at the
+// 32-bit range where MulDiv would fail: scaling takes sizes from form files.
+int32_t ScaledValue(int64_t Value, int32_t M, int32_t D);
 // The control whose window this is; nullptr for a window of no control.
 TWinControl* FindControl(Windows::HWND Handle);
 // The control with the mouse captured (a non-windowed one through its parent's window).

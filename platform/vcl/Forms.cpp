@@ -1,7 +1,7 @@
 // Forms and the application.
 //
 // Sections: TCustomForm (life, showing and closing, focus, painting, messages) · TApplication
-// · helpers · published properties.
+// · the screen · helpers · published properties.
 #include "platform/vcl/Forms.h"
 
 #include <cstdio>
@@ -22,9 +22,11 @@ constexpr int MaxMessagesPerRound = 100000;
 }  // namespace
 
 TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
 
 // ---- TCustomForm: life ----
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(new TControlCanvas), FPixelsPerInch(Screen->PixelsPerInch()) {
     FCanvas->SetControl(this);
     FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     FVisible = false;
@@ -70,6 +72,41 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
         case bsDialog: Params.Style |= Windows::WS_POPUP | Windows::WS_CAPTION | Windows::WS_SYSMENU; break;
     }
     Params.WndParent = nullptr;
+}
+
+void TCustomForm::SetPixelsPerInch(int32_t Value) {
+    if (Value < MinPixelsPerInch || Value > MaxPixelsPerInch)
+        throw EInvalidOperation(Format(SInvalidPixelsPerInch, {IntToStr(Value)}));
+    FPixelsPerInch = Value;
+}
+
+void TCustomForm::Loaded() {
+    const int32_t Now = Screen->PixelsPerInch();
+    if (FScaled && FPixelsPerInch != Now) {
+        ChangeScale(Now, FPixelsPerInch);
+        FPixelsPerInch = Now;
+    }
+    TWinControl::Loaded();
+}
+
+void TCustomForm::ChangeScale(int32_t M, int32_t D) {
+    if (M == D || M <= 0 || D <= 0) return;
+    // The form's own font first, so the controls that follow it have it scaled already.
+    if (!FParentFont) FFont->SetHeight(ScaledValue(FFont->Height(), M, D));
+    Windows::TRect Frame{0, 0, 0, 0};
+    if (HandleAllocated()) {
+        Frame.Right = FWidth - ClientWidth();
+        Frame.Bottom = FHeight - ClientHeight();
+    } else {
+        TCreateParams Params;
+        CreateParams(Params);
+        Windows::AdjustWindowRectEx(&Frame, Params.Style, Windows::FALSE, Params.ExStyle);
+    }
+    const int32_t ClientW = SaturatedCoord(int64_t(FWidth) - Frame.Width());
+    const int32_t ClientH = SaturatedCoord(int64_t(FHeight) - Frame.Height());
+    SetBounds(FLeft, FTop, SaturatedCoord(int64_t(ScaledValue(ClientW, M, D)) + Frame.Width()),
+              SaturatedCoord(int64_t(ScaledValue(ClientH, M, D)) + Frame.Height()));
+    ScaleControls(M, D);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
@@ -377,6 +414,20 @@ void TApplication::WindowDestroyed(TWinControl* Control) {
         Old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Old));
 }
 
+// ---- the screen ----
+namespace {
+int ScreenCaps(int Index) {
+    const HDC DC = Windows::GetDC(nullptr);
+    const int V = Windows::GetDeviceCaps(DC, Index);
+    Windows::ReleaseDC(nullptr, DC);
+    return V;
+}
+}  // namespace
+
+int32_t TScreen::PixelsPerInch() const { return ScreenCaps(Windows::LOGPIXELSY); }
+int32_t TScreen::Width() const { return ScreenCaps(Windows::HORZRES); }
+int32_t TScreen::Height() const { return ScreenCaps(Windows::VERTRES); }
+
 // ---- helpers ----
 TCustomForm* GetParentForm(const TControl* Control) {
     if (!Control) return nullptr;
@@ -408,6 +459,8 @@ const TPublished<TCustomForm> CustomFormProperties{
     {"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable},
     {"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption},
     {"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false},
+    {"PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch},
+    {"Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true},
     {"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate},
     {"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose},
     {"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery},

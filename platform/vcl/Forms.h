@@ -1,6 +1,6 @@
 // Class-library stand-in: forms and the application.
 //
-// Sections: forms · the application · helpers.
+// Sections: forms · the application · the screen · helpers.
 #pragma once
 
 #include <exception>
@@ -64,6 +64,15 @@ public:
     void SetBorderStyle(TFormBorderStyle Value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // The resolution the form's sizes are for: the screen's for a form made in code, the file's
+    // for one read from a file. When a form read with Scaled finishes loading at a resolution
+    // other than the screen's, it scales itself and its controls to the screen's (ChangeScale)
+    // and takes that resolution. Raises EInvalidOperation for a value outside
+    // MinPixelsPerInch..MaxPixelsPerInch.
+    int32_t PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int32_t Value);
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
 
     void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
     // Fires from the form's destructor, when what derives from TCustomForm is already gone.
@@ -87,8 +96,12 @@ public:
 
     void Dispatch(TMessage& Message) override;
 
+    void Loaded() override;
+
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // The client area scales and the form stays where it is: its frame is the window system's.
+    void ChangeScale(int32_t M, int32_t D) override;
     void PaintWindow(Windows::HDC DC) override;
     virtual void Paint();
     virtual void DoShow();
@@ -115,6 +128,8 @@ private:
     bool FCreated = false;
     TFormBorderStyle FBorderStyle = bsSizeable;
     bool FKeyPreview = false;
+    int32_t FPixelsPerInch;
+    bool FScaled = true;
     TNotifyEvent FOnCreate, FOnDestroy, FOnPaint, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
@@ -196,6 +211,27 @@ private:
 
 // The application object; it lives as long as the process.
 extern TApplication* Application;
+
+// ---- the screen ----
+// Resolutions a form may be designed at: those the window system accepts.
+using Windows::MaxPixelsPerInch;
+using Windows::MinPixelsPerInch;
+inline constexpr const char* SInvalidPixelsPerInch = "PixelsPerInch %s is not from 24 to 1200";
+
+// The screen as the class library sees it. PixelsPerInch is the display's resolution, asked of
+// the window system each time: the QIV_DPI environment variable when set, else Xft.dpi of the
+// X resources on an X display, else 96.
+class TScreen : public TComponent {
+    VCL_CLASS(TScreen)
+public:
+    using TComponent::TComponent;
+    int32_t PixelsPerInch() const;
+    int32_t Width() const;
+    int32_t Height() const;
+};
+
+// The screen object; it lives as long as the process.
+extern TScreen* Screen;
 
 // ---- helpers ----
 // The form a control is on: the top of its parent chain when that is a form.

@@ -48,6 +48,18 @@ TCustomEdit::~TCustomEdit() {
     delete FConstraints;
 }
 
+void TCustomEdit::ChangeScale(int32_t M, int32_t D) {
+    TWinControl::ChangeScale(M, D);
+    if (M == D || M <= 0 || D <= 0) return;
+    TSizeConstraints* C = FConstraints;
+    C->SetMinWidth(ScaledValue(C->MinWidth(), M, D));
+    C->SetMinHeight(ScaledValue(C->MinHeight(), M, D));
+    C->SetMaxWidth(ScaledValue(C->MaxWidth(), M, D));
+    C->SetMaxHeight(ScaledValue(C->MaxHeight(), M, D));
+    // The font has scaled too, maybe while the form is read, when nothing else refits.
+    if (FAutoSize && FBorderStyle == bsSingle) AdjustHeight();
+}
+
 // ---- TCustomEdit: window ----
 void TCustomEdit::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);

@@ -150,6 +150,8 @@ protected:
     void DestroyWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void Change();
+    // The size limits scale with the bounds, and the height is fitted to the scaled font.
+    void ChangeScale(int32_t M, int32_t D) override;
 
     // Selects all on keyboard entry (see AutoSelect), then the inherited handling (OnEnter).
     void CMEnter(TMessage& Message) override;

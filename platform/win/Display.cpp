@@ -1,13 +1,17 @@
 // The display: backing stores of top-level windows, the headless display, screen capture.
 //
-// Sections: the headless display · backing stores · capture and screenshots.
+// Sections: the headless display · backing stores · screen resolution · capture and screenshots.
 //
 // Everything above this file talks to the display through TDisplay only (present pixels,
 // report window changes, wait for input), so a real-window display can replace the headless
 // one without touching the window system.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "platform/win/Png.h"
 #include "platform/win/User_p.h"
@@ -70,11 +74,86 @@ void ResizeBacking(TWindow& W) {
 
 void PresentWindow(HWND Wnd, const TRect& DirtyInWindow) { Display().Present(Wnd, DirtyInWindow); }
 
+// ---- screen resolution ----
+int32_t ParsePixelsPerInch(const char* Text) {
+    if (!Text) return 0;
+    const char* P = Text;
+    // Whole part and up to one decimal fraction; enough digits to tell "too large" apart.
+    uint64_t Whole = 0;
+    int Digits = 0;
+    for (; *P >= '0' && *P <= '9'; ++P, ++Digits)
+        if (Whole < 100000) Whole = Whole * 10 + uint64_t(*P - '0');
+    bool RoundUp = false;
+    if (*P == '.') {
+        ++P;
+        if (*P < '0' || *P > '9') return 0;
+        RoundUp = *P >= '5';
+        while (*P >= '0' && *P <= '9') ++P;
+    }
+    if (Digits == 0 || *P != '\0') return 0;
+    const uint64_t V = Whole + (RoundUp ? 1 : 0);
+    return V >= uint64_t(MinPixelsPerInch) && V <= uint64_t(MaxPixelsPerInch) ? int32_t(V) : 0;
+}
+
+int32_t XftDpiFromResources(const char* Resources) {
+    if (!Resources) return 0;
+    int32_t Found = 0;
+    for (const char* Line = Resources; *Line;) {
+        const char* End = std::strchr(Line, '\n');
+        if (!End) End = Line + std::strlen(Line);
+        std::string L(Line, End);
+        Line = *End ? End + 1 : End;
+        auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r'; };
+        size_t B = 0;
+        while (B < L.size() && Blank(L[B])) ++B;
+        constexpr const char* Key = "Xft.dpi";
+        if (L.compare(B, std::strlen(Key), Key) != 0) continue;
+        size_t I = B + std::strlen(Key);
+        while (I < L.size() && Blank(L[I])) ++I;
+        if (I >= L.size() || L[I] != ':') continue;
+        ++I;
+        while (I < L.size() && Blank(L[I])) ++I;
+        size_t E = L.size();
+        while (E > I && Blank(L[E - 1])) --E;
+        // The resource database keeps the last of repeated entries.
+        Found = ParsePixelsPerInch(L.substr(I, E - I).c_str());
+    }
+    return Found;
+}
+
+int32_t ScreenPixelsPerInch() {
+    if (const char* Env = std::getenv("QIV_DPI"); Env && *Env) {
+        if (const int32_t V = ParsePixelsPerInch(Env)) return V;
+        // Said once per value, so a wrong setting is seen but does not flood the log.
+        static std::mutex M;
+        static std::string Told;
+        const std::lock_guard<std::mutex> Lock(M);
+        if (Told != Env) {
+            Told = Env;
+            std::fprintf(stderr, "QIV_DPI=%s is not a resolution from %d to %d pixels per inch; ignored\n", Env,
+                         int(MinPixelsPerInch), int(MaxPixelsPerInch));
+        }
+    }
+    if (const int32_t V = Display().PixelsPerInch(); V >= MinPixelsPerInch && V <= MaxPixelsPerInch) return V;
+    return 96;
+}
+
 }  // namespace Windows::detail
 
 namespace Windows {
 
 using namespace detail;
+
+int GetDeviceCaps(HDC, int Index) {
+    switch (Index) {
+        case HORZRES: return User().ScreenWidth;
+        case VERTRES: return User().ScreenHeight;
+        case BITSPIXEL: return 32;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return ScreenPixelsPerInch();
+        default: return 0;
+    }
+}
 
 // ---- capture and screenshots ----
 TScreenImage CaptureScreen() {

@@ -569,6 +569,8 @@ public:
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         User().ScreenWidth = DisplayWidth(Dpy, Screen);
         User().ScreenHeight = DisplayHeight(Dpy, Screen);
+        // The desktop's font resolution, as the X resources give it to every toolkit.
+        Dpi = XftDpiFromResources(XResourceManagerString(Dpy));
     }
 
     ~TX11Display() override {
@@ -605,6 +607,7 @@ public:
     void Present(HWND H, const TRect& Dirty) override;
     bool WaitForEvents(int TimeoutMs) override;
     bool FramesTopLevels() const override { return true; }
+    int32_t PixelsPerInch() const override { return Dpi; }
 
 private:
     struct TShmImage {
@@ -675,6 +678,7 @@ private:
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
     std::vector<Window> Stack;  // as last told to the server, topmost first
+    int32_t Dpi = 0;
 };
 
 TX11Clipboard::~TX11Clipboard() {

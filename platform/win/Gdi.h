@@ -47,6 +47,18 @@ HBITMAP CreateDIBSection(HDC DC, const BITMAPINFO* Info, UINT Usage, void** Bits
                          DWORD Offset);
 HDC CreateCompatibleDC(HDC DC);
 BOOL DeleteDC(HDC DC);
+// What GetDeviceCaps answers: the screen's size in pixels and resolution in pixels per inch,
+// the same for every DC (memory DCs stand in for the screen).
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// 0 for an index it does not know.
+int GetDeviceCaps(HDC DC, int Index);
+// The resolutions the stand-in takes from outside (QIV_DPI, X resources, form files).
+constexpr int32_t MinPixelsPerInch = 24;
+constexpr int32_t MaxPixelsPerInch = 1200;
 // Returns the previously selected object of the same kind; 0 on failure.
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj);
 inline HGDIOBJ SelectObject(HDC DC, HBITMAP Obj) { return SelectObject(DC, reinterpret_cast<HGDIOBJ>(Obj)); }

@@ -322,6 +322,9 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
 BOOL MoveWindow(HWND Wnd, int32_t X, int32_t Y, int32_t Width, int32_t Height, BOOL Repaint);
 BOOL GetWindowRect(HWND Wnd, TRect* R);  // screen coordinates
 BOOL GetClientRect(HWND Wnd, TRect* R);  // (0, 0, client width, client height)
+// Grows a client rectangle to the window rectangle a window of that style would need for it
+// (Menu: the stand-in draws no menu bar, so it adds nothing). Sums saturate at the 32-bit range.
+BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle);
 BOOL ClientToScreen(HWND Wnd, TPoint* P);
 BOOL ScreenToClient(HWND Wnd, TPoint* P);
 int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);  // nil: the screen

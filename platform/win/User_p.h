@@ -256,6 +256,8 @@ public:
     // A window manager draws the frame and caption of captioned top-level windows outside them:
     // the whole window is client area and nothing of the frame is drawn here.
     virtual bool FramesTopLevels() const { return false; }
+    // The screen resolution the display's desktop asks for, pixels per inch; 0: no preference.
+    virtual int32_t PixelsPerInch() const { return 0; }
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
@@ -263,6 +265,15 @@ void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
 // (Re)creates a top-level window's backing store at its size, keeping what overlaps and filling
 // the rest with the class background.
 void ResizeBacking(TWindow& W);
+
+// ---- screen resolution ----
+// QIV_DPI, when set to a resolution in range; else the display's; else 96.
+int32_t ScreenPixelsPerInch();
+// A whole or decimal number of pixels per inch, rounded to the nearest whole; 0 when Text is
+// not one or lies outside MinPixelsPerInch..MaxPixelsPerInch.
+int32_t ParsePixelsPerInch(const char* Text);
+// The Xft.dpi entry of an X resource string (XResourceManagerString); 0 without a valid one.
+int32_t XftDpiFromResources(const char* Resources);
 void PresentWindow(HWND Wnd, const TRect& DirtyInWindow);
 
 }  // namespace Windows::detail

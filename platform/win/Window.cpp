@@ -852,6 +852,17 @@ BOOL GetClientRect(HWND Wnd, TRect* R) {
     return TRUE;
 }
 
+BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL, DWORD ExStyle) {
+    if (!R) return FALSE;
+    // The insets of a window large enough that none of them is clamped away.
+    constexpr int32_t Big = 1 << 16;
+    const TRect C = DefaultClientRect(Style, ExStyle, !(Style & WS_CHILD), Big, Big);
+    constexpr auto Sat = SaturatedCoord;
+    *R = TRect{Sat(int64_t(R->Left) - C.Left), Sat(int64_t(R->Top) - C.Top), Sat(int64_t(R->Right) + (Big - C.Right)),
+               Sat(int64_t(R->Bottom) + (Big - C.Bottom))};
+    return TRUE;
+}
+
 BOOL GetClientRectInWindow(HWND Wnd, TRect* R) {
     TWindow* W = LookupWindow(Wnd);
     if (!W || !R) return FALSE;

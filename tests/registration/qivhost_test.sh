@@ -174,6 +174,33 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 2 'usage' -- "$host" --host-version seven packages "$pkg" >/dev/null || exit 1
     expect 2 'usage' -- "$host" describe >/dev/null || exit 1
     ;;
+  render)
+    # The sample renders, with the options after the file names or before the command.
+    sample=$(dirname "$readme")/apps/qivhost/samples/Edits.txt
+    expect 0 "^Wrote $tmp/a.png: 520 x 276 at 96 pixels per inch\$" \
+             -- "$host" render "$sample" "$tmp/a.png" --package "$pkg" >/dev/null || exit 1
+    [ "$(head -c 8 "$tmp/a.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "a.png is no PNG"
+    expect 0 "^Wrote $tmp/b.png: 1032 x 524 at 192 pixels per inch\$" \
+             -- "$host" --package "$pkg" render --design --dpi 192 --state focused "$sample" "$tmp/b.png" >/dev/null || exit 1
+    QIV_DPI=144 expect 0 ' at 144 pixels per inch$' -- "$host" --package "$pkg" render "$sample" "$tmp/c.png" >/dev/null || exit 1
+    # The reader's errors by line, and nothing written.
+    printf 'object Form1: TForm\n  Width = 100\n  Bogus = 1\nend\n' >"$tmp/bad.txt"
+    expect 1 '^qivhost: Line 3: Property Bogus does not exist$' -- "$host" render "$tmp/bad.txt" "$tmp/bad.png" >/dev/null || exit 1
+    [ -e "$tmp/bad.png" ] && fail "a PNG was written for a form that cannot be read"
+    printf 'object Form1: TForm\n  PixelsPerInch = 5\nend\n' >"$tmp/ppi.txt"
+    expect 1 '^qivhost: Line 2: PixelsPerInch 5 is not from 24 to 1200$' -- "$host" render "$tmp/ppi.txt" "$tmp/p.png" >/dev/null || exit 1
+    expect 1 'Line [0-9]+: Class TOrvixEdit not found' "^Load the package that registers it: qivhost --package <lib> render " \
+             -- "$host" render "$sample" "$tmp/d.png" >/dev/null || exit 1
+    expect 1 "Cannot read $tmp/none.txt" -- "$host" render "$tmp/none.txt" "$tmp/e.png" >/dev/null || exit 1
+    expect 1 "Cannot write $tmp/nodir/f.png" -- "$host" --package "$pkg" render "$sample" "$tmp/nodir/f.png" >/dev/null || exit 1
+    # A wrong command line is a usage error.
+    for bad in "--dpi 10" "--dpi 1201" "--dpi abc" "--dpi" "--state sideways" "--frob 1"; do
+      # shellcheck disable=SC2086
+      expect 2 'usage' -- "$host" --package "$pkg" render "$sample" "$tmp/g.png" $bad >/dev/null || exit 1
+    done
+    expect 2 'usage' -- "$host" --package "$pkg" render "$sample" >/dev/null || exit 1
+    [ -e "$tmp/g.png" ] && fail "a PNG was written for a wrong command line"
+    ;;
   *) fail "unknown case $case_" ;;
 esac
 echo "qivhost $case_: ok"

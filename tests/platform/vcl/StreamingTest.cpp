@@ -344,6 +344,7 @@ TEST_F(StreamingTest, AFormIsWrittenInTheTextFormat) {
               "  Font.Name = 'MS Sans Serif'\n"
               "  Font.Style = [fsBold]\n"
               "  Caption = 'Form1'\n"
+              "  PixelsPerInch = 96\n"
               "  OnCreate = FormCreate\n"
               "  object Edit1: TProbe\n"
               "    Left = 8\n"

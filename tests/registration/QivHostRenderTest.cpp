@@ -1,0 +1,243 @@
+// qivhost render against the gallery's way of making controls: the sample form file rendered by
+// the host, running and in design, in each forced state and at 192 pixels per inch, must give
+// the pixels of the same controls built in code and put in that state as a user would (the
+// mouse moved onto a control, the focus given to it).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit/OrvixEdit.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Png.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+using namespace Vcl;
+using OrvixEdit::TOrvixEdit;
+using Windows::TRect;
+using Windows::TScreenImage;
+
+std::string OutputDir() {
+    const char* D = std::getenv("QIV_TEST_OUTPUT");
+    return D ? D : ".";
+}
+
+// Runs the host; its exit status, and what it printed on both streams in Output.
+int Host(const std::string& Args, std::string& Output) {
+    const std::string Cmd = std::string("'") + QIVTEST_QIVHOST + "' --package '" + QIVTEST_EDIT_PKG + "' " + Args + " 2>&1";
+    FILE* P = popen(Cmd.c_str(), "r");
+    if (!P) return -1;
+    char Buf[512];
+    Output.clear();
+    while (size_t N = fread(Buf, 1, sizeof Buf, P)) Output.append(Buf, N);
+    const int Status = pclose(P);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+std::optional<TScreenImage> ReadPng(const std::string& Path) {
+    png_image Img{};
+    Img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Img, Path.c_str())) return std::nullopt;
+    Img.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+    TScreenImage R;
+    R.Width = int32_t(Img.width);
+    R.Height = int32_t(Img.height);
+    R.Pixels.resize(size_t(R.Width) * size_t(R.Height));
+    if (!png_image_finish_read(&Img, nullptr, R.Pixels.data(), 0, nullptr)) return std::nullopt;
+    return R;
+}
+
+// The controls of apps/qivhost/samples/Edits.txt, as the gallery would make them.
+struct TSpec {
+    const char* Name;
+    int32_t Left, Top, Width, Height;
+    bool AutoSize = true;
+    uint8_t Border = 1, Shadow = 1, Round = 10;
+    bool Vivid = false, Hard = false, TwoCorners = false, Centred = false, MiddleRow = false, Margins = false;
+};
+const TSpec Sample[] = {
+    {"Plain", 16, 16, 121, 20},
+    {"Square", 152, 16, 121, 20, true, 1, 1, 0},
+    {"Hard", 288, 16, 200, 20, true, 1, 1, 10, false, true},
+    {"Round", 16, 56, 170, 36, false, 2, 2, 20, true},
+    {"Diagonal", 208, 60, 150, 28, false, 1, 1, 18, true, false, true},
+    {"Large", 16, 112, 320, 64, false, 6, 6, 30, true, false, false, false, true},
+    {"Centred", 16, 196, 320, 28, true, 1, 1, 16, false, false, false, true, false, true},
+};
+const char* const Texts[] = {"Plain",       "Square", "AMNone: hard steps", "CornerRound 20", "Two corners",
+                             "BorderSize 6, ShadowSize 6, round 30", "Margins 8 and 4, centred"};
+
+// The sample built in code, every size multiplied by K; in design when Design.
+std::unique_ptr<TForm> BuildSample(bool Design, int32_t K) {
+    auto F = std::make_unique<TForm>(nullptr);
+    if (Design) F->SetDesigning(true);
+    F->SetCaption("TOrvixEdit sample");
+    F->Font()->SetHeight(-11 * K);
+    F->SetBounds(40, 40, 512 * K + 8, 248 * K + 28);
+    for (size_t I = 0; I < std::size(Sample); ++I) {
+        const TSpec& S = Sample[I];
+        auto* E = new TOrvixEdit(F.get());
+        E->SetName(S.Name);
+        E->SetAutoSize(S.AutoSize);
+        E->SetParent(F.get());
+        E->SetBounds(S.Left * K, S.Top * K, S.Width * K, S.Height * K);
+        E->SetText(Texts[I]);
+        E->SetBorderSize(uint8_t(S.Border * K));
+        E->SetShadowSize(uint8_t(S.Shadow * K));
+        E->SetCornerRound(uint8_t(S.Round * K));
+        if (S.Hard) E->SetAntialiasMode(OrvixEdit::AMNone);
+        if (S.TwoCorners) {
+            E->Corners()->SetTopRight(false);
+            E->Corners()->SetBottomLeft(false);
+        }
+        if (S.Centred) E->SetAlignment(taCenter);
+        if (S.MiddleRow) E->SetAlignmentVert(OrvixEdit::avCenter);
+        const int32_t Side = S.Margins ? 8 : 2, Ends = S.Margins ? 4 : 2;  // 2: the default
+        E->Margins()->SetLeft(uint8_t(Side * K));
+        E->Margins()->SetTop(uint8_t(Ends * K));
+        E->Margins()->SetRight(uint8_t(Side * K));
+        E->Margins()->SetBottom(uint8_t(Ends * K));
+        if (S.Vivid) {
+            E->Properties()->MouseAway()->SetBorder(TColor(0x00804010));
+            E->Properties()->MouseAway()->SetShadow(TColor(0x00606060));
+        }
+        // In design a setting may have made the window, and the plain edit fits its height to
+        // its own frame then: the bounds the designer saved come last.
+        E->SetBounds(S.Left * K, S.Top * K, S.Width * K, S.Height * K);
+    }
+    // A form in design does not show by itself; its controls stay in design.
+    if (Design) F->SetDesigning(false, false);
+    F->Show();
+    Application->ProcessMessages();
+    if (Design) F->SetDesigning(true, false);
+    F->SetActiveControl(nullptr);
+    Windows::SetFocus(F->Handle());
+    Windows::Testing::MoveMouse(1270, 1010);
+    Application->ProcessMessages();
+    return F;
+}
+
+TRect InWindow(TForm& F, TWinControl* C) {
+    TRect A, B;
+    Windows::GetWindowRect(F.Handle(), &A);
+    Windows::GetWindowRect(C->Handle(), &B);
+    return {B.Left - A.Left, B.Top - A.Top, B.Right - A.Left, B.Bottom - A.Top};
+}
+
+// How many pixels of R differ, the first few reported.
+int Differences(const TScreenImage& Got, const TScreenImage& Want, const TRect& R, const std::string& What) {
+    int N = 0;
+    for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+        for (int32_t X = R.Left; X < R.Right; ++X)
+            if ((Got.At(X, Y) | 0xFF000000u) != (Want.At(X, Y) | 0xFF000000u) && N++ < 3)
+                ADD_FAILURE() << What << ": pixel (" << X << ", " << Y << ") is " << std::hex << Got.At(X, Y)
+                              << ", the gallery's way gives " << Want.At(X, Y);
+    return N;
+}
+
+enum class TState { Away, Over, Focused, Disabled };
+
+TEST(QivHostRender, TheSampleLooksLikeTheSameControlsMadeInCode) {
+    struct {
+        bool Design;
+        TState State;
+        int32_t Dpi;
+    } Cases[] = {
+        {false, TState::Away, 96},  {false, TState::Over, 96},     {false, TState::Focused, 96},
+        {false, TState::Disabled, 96}, {true, TState::Away, 96},   {true, TState::Over, 96},
+        {true, TState::Focused, 96}, {true, TState::Disabled, 96}, {false, TState::Away, 192},
+        {false, TState::Focused, 192},
+    };
+    const char* const StateNames[] = {"away", "over", "focused", "disabled"};
+    for (const auto& C : Cases) {
+        const std::string Name = std::string(C.Design ? "design" : "run") + "-" + StateNames[int(C.State)] + "-" +
+                                 std::to_string(C.Dpi);
+        SCOPED_TRACE(Name);
+        const std::string Png = OutputDir() + "/qivhost-render-" + Name + ".png";
+        std::string Out;
+        const std::string Args = std::string("render '") + QIVTEST_SAMPLE_FORM + "' '" + Png + "' --state " +
+                                 StateNames[int(C.State)] + " --dpi " + std::to_string(C.Dpi) +
+                                 (C.Design ? " --design" : "");
+        ASSERT_EQ(Host(Args, Out), 0) << Out;
+        EXPECT_NE(Out.find(" at " + std::to_string(C.Dpi) + " pixels per inch"), std::string::npos) << Out;
+        const std::optional<TScreenImage> Got = ReadPng(Png);
+        ASSERT_TRUE(Got) << "no PNG at " << Png;
+
+        std::unique_ptr<TForm> F = BuildSample(C.Design, C.Dpi / 96);
+        TScreenImage Want = Windows::CaptureWindow(F->Handle());
+        ASSERT_EQ(Got->Width, Want.Width);
+        ASSERT_EQ(Got->Height, Want.Height);
+        std::vector<TOrvixEdit*> Edits;
+        for (const TSpec& S : Sample) Edits.push_back(dynamic_cast<TOrvixEdit*>(F->FindComponent(S.Name)));
+        switch (C.State) {
+            case TState::Away: break;
+            case TState::Disabled:
+                for (TOrvixEdit* E : Edits) E->SetEnabled(false);
+                Application->ProcessMessages();
+                Want = Windows::CaptureWindow(F->Handle());
+                break;
+            case TState::Over:
+            case TState::Focused:
+                // One control at a time, as a user would: only it is compared.
+                for (TOrvixEdit* E : Edits) {
+                    if (C.State == TState::Over) {
+                        if (C.Design) E->SetDesigning(false, false);
+                        const Windows::TPoint P = E->ClientToScreen({2, 2});
+                        Windows::Testing::MoveMouse(P.X, P.Y);
+                        Application->ProcessMessages();
+                        if (C.Design) E->SetDesigning(true, false);
+                        EXPECT_TRUE(E->MouseInside()) << E->Name();
+                    } else {
+                        if (C.Design)
+                            Windows::SetFocus(E->Handle());
+                        else
+                            E->SetFocus();
+                        EXPECT_TRUE(E->Focused()) << E->Name();
+                    }
+                    Application->ProcessMessages();
+                    EXPECT_EQ(Differences(*Got, Windows::CaptureWindow(F->Handle()), InWindow(*F, E), E->Name()), 0);
+                }
+                continue;
+        }
+        if (Differences(*Got, Want, {0, 0, Want.Width, Want.Height}, "the window") != 0) {
+            const std::string WantPng = OutputDir() + "/qivhost-render-" + Name + "-want.png";
+            Windows::SavePixelsAsPng(WantPng, Want.Pixels.data(), Want.Width, Want.Height, Want.Width);
+            ADD_FAILURE() << "the pixels differ; the code-built form's are in " << WantPng;
+        }
+    }
+}
+
+TEST(QivHostRender, TheStatesDifferFromEachOther) {
+    // The forced state shows: each state's picture differs from the others inside every control.
+    std::vector<TScreenImage> Shots;
+    for (const char* S : {"away", "over", "focused", "disabled"}) {
+        const std::string Png = OutputDir() + "/qivhost-render-differ-" + S + ".png";
+        std::string Out;
+        ASSERT_EQ(Host(std::string("render '") + QIVTEST_SAMPLE_FORM + "' '" + Png + "' --state " + S, Out), 0) << Out;
+        const std::optional<TScreenImage> Img = ReadPng(Png);
+        ASSERT_TRUE(Img);
+        Shots.push_back(*Img);
+    }
+    std::unique_ptr<TForm> F = BuildSample(false, 1);
+    for (const TSpec& S : Sample) {
+        const TRect R = InWindow(*F, static_cast<TWinControl*>(F->FindComponent(S.Name)));
+        for (size_t A = 0; A < Shots.size(); ++A)
+            for (size_t B = A + 1; B < Shots.size(); ++B) {
+                bool Same = true;
+                for (int32_t Y = R.Top; Y < R.Bottom && Same; ++Y)
+                    for (int32_t X = R.Left; X < R.Right && Same; ++X) Same = Shots[A].At(X, Y) == Shots[B].At(X, Y);
+                EXPECT_FALSE(Same) << S.Name << ": states " << A << " and " << B << " look the same";
+            }
+    }
+}
+
+}  // namespace
