@@ -5,13 +5,19 @@
 //   qivhost [options] packages <lib>...
 //   qivhost [options] inspect <Class>
 //   qivhost [options] new <Class> <form.txt>
-//   qivhost [options] load <form.txt>
+//   qivhost [options] load [--tolerant] <form.txt>
+//   qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,<From>=<To>...]
 //   qivhost [options] describe <package>
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
 // packages may load from; --host-version <4..7> is the host version packages must be built
 // for (default: the class library's). Packages load only from those folders and the folders of
 // the package files named, symlinks resolved; each is checked before it is loaded, and so are
 // the packages it requires.
+//
+// load --tolerant skips what it cannot read (unknown properties, unknown classes become grey
+// placeholders, references to other modules stay unset), printing a line for each skip. convert
+// rewrites a form with the objects of each class From made objects of class To, keeping each
+// property To takes, listing those it drops, and says whether the result reads back strictly.
 //
 // describe prints a package's descriptor without loading it. <package> is a file, or, when no
 // such file exists and it holds no slash, a package name looked for in the --package-dir
@@ -75,7 +81,8 @@ int Usage() {
     std::cerr << "usage: qivhost [options] packages <lib>...\n"
                  "       qivhost [options] inspect <Class>\n"
                  "       qivhost [options] new <Class> <form.txt>\n"
-                 "       qivhost [options] load <form.txt>\n"
+                 "       qivhost [options] load [--tolerant] <form.txt>\n"
+                 "       qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,...]\n"
                  "       qivhost [options] describe <package>\n"
                  "options: --package <lib>        load the package <lib>\n"
                  "         --package-dir <dir>    let packages load from <dir>\n"
@@ -171,19 +178,74 @@ void PrintComponents(TComponent* C, const std::string& Indent) {
     for (int I = 0; I < C->ComponentCount(); ++I) PrintComponents(C->Components(I), Indent + "  ");
 }
 
-int LoadForm(const std::string& Path) {
+std::string ReadTextFile(const std::string& Path) {
     std::ifstream F(Path, std::ios::binary);
     std::stringstream Text;
     // An empty file goes to the reader like any text without a form, which says what it lacks.
     const bool Empty = F && F.peek() == std::ifstream::traits_type::eof() && !F.bad();
     if (!Empty && (!F || !(Text << F.rdbuf()))) throw EHostError("Cannot read " + Path);
+    return Text.str();
+}
+
+// Forms are read without their code: events bind to stubs by name.
+const TMethodTable& StubMethods() {
+    static const TMethodTable M = [] {
+        TMethodTable T;
+        T.AcceptUnknown = true;
+        return T;
+    }();
+    return M;
+}
+
+int LoadForm(const std::string& Path, bool Tolerant) {
+    const std::string Text = ReadTextFile(Path);
     TForm Form(nullptr);
     Form.SetDesigning(true);
-    // Forms are read without their code: events bind to stubs by name.
-    TMethodTable Methods;
-    Methods.AcceptUnknown = true;
-    ReadComponentText(Text.str(), &Form, &Methods);
+    TReader Reader(&StubMethods());
+    int Skipped = 0;
+    if (Tolerant)
+        Reader.SetOnError([&](TReader*, const EReadError& E, bool& Handled) {
+            std::cout << E.Message() << " (skipped)\n";
+            ++Skipped;
+            Handled = true;
+        });
+    Reader.ReadComponent(Text, &Form);
+    if (Tolerant) std::cout << Skipped << (Skipped == 1 ? " problem" : " problems") << " skipped\n";
     PrintComponents(&Form, "");
+    return 0;
+}
+
+// "TEdit=TOrvixEdit,TDBEdit=TOrvixDBEdit"
+std::vector<std::pair<std::string, std::string>> ParseReplacements(const std::string& Arg) {
+    std::vector<std::pair<std::string, std::string>> R;
+    size_t Start = 0;
+    for (;;) {
+        const size_t Comma = Arg.find(',', Start);
+        const std::string Pair = Arg.substr(Start, Comma - Start);
+        const size_t Eq = Pair.find('=');
+        if (Eq == 0 || Eq == std::string::npos || Eq + 1 == Pair.size())
+            throw EHostError("--replace wants From=To pairs separated by commas, not '" + Pair + "'");
+        R.emplace_back(Pair.substr(0, Eq), Pair.substr(Eq + 1));
+        if (Comma == std::string::npos) return R;
+        Start = Comma + 1;
+    }
+}
+
+int ConvertForm(const std::string& In, const std::string& Out, const std::string& Replace) {
+    const TConvertResult R = ConvertFormText(ReadTextFile(In), ParseReplacements(Replace));
+    for (const std::string& D : R.Dropped) std::cout << D << "\n";
+    std::ofstream F(Out, std::ios::binary);
+    if (!(F << R.Text) || !F.flush()) throw EHostError("Cannot write " + Out);
+    std::cout << "Wrote " << Out << ": " << R.Replaced << (R.Replaced == 1 ? " object" : " objects") << " replaced, "
+              << R.Dropped.size() << (R.Dropped.size() == 1 ? " property" : " properties") << " dropped\n";
+    TForm Form(nullptr);
+    Form.SetDesigning(true);
+    try {
+        ReadComponentText(R.Text, &Form, &StubMethods());
+        std::cout << "Reads back strictly\n";
+    } catch (const EReadError& E) {
+        std::cout << "Does not read back strictly: " << E.Message() << "\n";
+    }
     return 0;
 }
 
@@ -300,7 +362,9 @@ int Execute(const TCommandLine& L) {
     }
     if (L.Cmd == "inspect" && N == 1) return Inspect(L.Rest[0]);
     if (L.Cmd == "new" && N == 2) return NewForm(L.Rest[0], L.Rest[1]);
-    if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0]);
+    if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0], false);
+    if (L.Cmd == "load" && N == 2 && L.Rest[0] == "--tolerant") return LoadForm(L.Rest[1], true);
+    if (L.Cmd == "convert" && N == 4 && L.Rest[2] == "--replace") return ConvertForm(L.Rest[0], L.Rest[1], L.Rest[3]);
     return Usage();
 }
 
@@ -309,6 +373,8 @@ int Run(int Argc, char** Argv) {
     if (!Parse(std::vector<std::string>(Argv + 1, Argv + Argc), L)) return Usage();
     const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
                        (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1) ||
+                       (L.Cmd == "load" && L.Rest.size() == 2 && L.Rest[0] == "--tolerant") ||
+                       (L.Cmd == "convert" && L.Rest.size() == 4 && L.Rest[2] == "--replace") ||
                        (L.Cmd == "describe" && L.Rest.size() == 1);
     if (!Known) return Usage();
     try {
