@@ -996,7 +996,9 @@ private:
     // it back: a reload then reads what was written.
     void CreateChild(const TObjectNode& N, TWinControl* Parent, TComponent* Owner) {
         TComponent* C = nullptr;
+        // Only a component the owner had before the read: one the file made is a name taken twice.
         if (N.Header == THeader::Inherited && !N.Name.empty()) C = Owner->FindComponent(N.Name);
+        if (C && std::find(FLoaded.begin(), FLoaded.end(), C) != FLoaded.end()) C = nullptr;
         const bool Existing = C != nullptr;
         if (!C) {
             const TComponentClass* Class = GetClass(N.ClassName);
