@@ -174,7 +174,10 @@ int NewForm(const std::string& ClassName, const std::string& Path) {
 }
 
 void PrintComponents(TComponent* C, const std::string& Indent) {
-    std::cout << Indent << C->Name() << ": " << C->ClassName() << "\n";
+    std::string Class = C->ClassName();
+    if (auto* P = dynamic_cast<TPlaceholderControl*>(C)) Class = P->OriginalClassName() + " (placeholder)";
+    if (auto* P = dynamic_cast<TPlaceholderComponent*>(C)) Class = P->OriginalClassName() + " (placeholder)";
+    std::cout << Indent << C->Name() << ": " << Class << "\n";
     for (int I = 0; I < C->ComponentCount(); ++I) PrintComponents(C->Components(I), Indent + "  ");
 }
 
