@@ -338,7 +338,7 @@ private:
         N.ClassName = ClassNameOf(C);
         N.ChildPos = C->ChildPos();
         WriteProperties(C, "", 0, N.Props);
-        if (C != FRoot && !IsControl(C)) {
+        if (!IsControl(C)) {
             // The designer's position of a component that is no control.
             const auto Left = int16_t(uint32_t(C->DesignInfo()) & 0xFFFF);
             const auto Top = int16_t(uint32_t(C->DesignInfo()) >> 16);
@@ -628,7 +628,7 @@ private:
                 if (High) Unpaired(HighText);
                 for (++FPos;; ++FPos) {
                     if (FPos >= FS.size() || FS[FPos] == '\n' || FS[FPos] == '\r')
-                        throw EReadError(T.Line, SUnterminatedString);
+                        throw EReadError(FLine, SUnterminatedString);
                     if (FS[FPos] == '\'') {
                         if (Peek(1) != '\'') break;
                         ++FPos;
