@@ -80,9 +80,9 @@ case $case_ in
     forms=$(dirname "$readme")/tests/apps/forms
     # Strictly, parts the class library lacks stop the load at their line; tolerantly each is
     # skipped with its line and the rest loads, unknown classes as placeholders.
-    expect 1 'Line 3: Property PixelsPerInch does not exist' -- "$host" load "$forms/customer-unknown.txt" >/dev/null || exit 1
+    expect 1 'Line 3: Property GlassFrame.Enabled does not exist' -- "$host" load "$forms/customer-unknown.txt" >/dev/null || exit 1
     # A reference into a data module that is not loaded is reported, not fatal.
-    out=$(expect 0 '^Line 3: Property PixelsPerInch does not exist \(skipped\)$' '^Line 4: Class TPanel not found \(skipped\)$' \
+    out=$(expect 0 '^Line 3: Property GlassFrame.Enabled does not exist \(skipped\)$' '^Line 4: Class TPanel not found \(skipped\)$' \
                    '^Line 18: Class TADOQuery not found \(skipped\)$' \
                    '^Line 14: Component DataModule1.CustomerSource does not exist \(skipped\)$' \
                    '^4 problems skipped$' '^  Panel1: TPanel \(placeholder\)$' '^  CityEdit: TDBEdit$' \

@@ -548,7 +548,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     Reader.SetOnError(Skips.Handler());
     Reader.ReadComponent(Fixture("tolerant.txt"), &Form);
     EXPECT_THAT(Skips.Lines,
-                ElementsAre("3 1 Property PixelsPerInch does not exist", "4 3 Class TPanel not found",
+                ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TPanel not found",
                             "9 1 Property BevelOuter does not exist", "16 1 Property Flavour does not exist",
                             "19 3 Class TADOTable not found", "22 1 Property TableName does not exist",
                             "29 2 MaxLength cannot be negative (-5)",
