@@ -173,7 +173,7 @@ const FixtureCase Fixtures[] = {
     {"lists.txt", true, 0},        {"collection.txt", true, 0},   {"binary.txt", true, 0},
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
-    {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 8},
+    {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};
@@ -551,7 +551,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
                 ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TPanel not found",
                             "9 1 Property BevelOuter does not exist", "16 1 Property Flavour does not exist",
                             "19 3 Class TADOTable not found", "22 1 Property TableName does not exist",
-                            "29 2 MaxLength cannot be negative (-5)",
+                            "29 2 MaxLength cannot be negative (-5)", "31 3 Class TCustomerFrame not found",
                             "15 4 Component DataModule1.PopupMenu1 does not exist"));
     // The panel is a labelled box of its bounds holding the edit; the table a component.
     auto* Panel = Find<TPlaceholderControl>(&Form, "Panel1");
@@ -566,6 +566,13 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     ASSERT_TRUE(Table);
     EXPECT_EQ(Table->DesignInfo(), 16 << 16 | 240);
     EXPECT_EQ(Find<TEdit>(&Form, "Edit2")->MaxLength(), 0);
+    // A frame of an unknown class still owns what it holds: its Edit1 is not the form's.
+    auto* Frame = Find<TPlaceholderControl>(&Form, "Frame1");
+    ASSERT_TRUE(Frame);
+    auto* Inner = Find<TEdit>(Frame, "Edit1");
+    EXPECT_NE(Inner, Edit);
+    EXPECT_EQ(Inner->Parent(), Frame);
+    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  inline Frame1: TCustomerFrame\n"));
     EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object Panel1: TPanel\n    Left = 8\n"));
 
     // The box is drawn grey with its name on it.
