@@ -298,6 +298,27 @@ void FormatObject(const TObjectNode& N, int Level, std::string& Out) {
     Out += Pad(Level) + "end\n";
 }
 
+// ---- references ----
+// A single name is looked for among the components of the scope, then of each owner above it up
+// to the root, and as the root itself; each further name inside the one before. A first name
+// found nowhere there is looked for among the modules (forms, data modules) the root's owner holds.
+TComponent* ResolveReference(const std::string& Path, TComponent* Scope, TComponent* Root) {
+    std::vector<std::string> Names;
+    for (size_t Start = 0;;) {
+        const size_t Dot = Path.find('.', Start);
+        Names.push_back(Path.substr(Start, Dot - Start));
+        if (Dot == std::string::npos) break;
+        Start = Dot + 1;
+    }
+    TComponent* C = nullptr;
+    for (TComponent* S = Scope; S && !C; S = S == Root ? nullptr : S->Owner())
+        C = S->FindComponent(Names[0]);
+    if (!C && SameText(Names[0], Root->Name())) C = Root;
+    if (!C && Names.size() > 1 && Root->Owner()) C = Root->Owner()->FindComponent(Names[0]);
+    for (size_t I = 1; C && I < Names.size(); ++I) C = C->FindComponent(Names[I]);
+    return C;
+}
+
 // ---- writer ----
 bool IsControl(const TComponent* C) { return dynamic_cast<const TControl*>(C) != nullptr; }
 
@@ -337,6 +358,7 @@ private:
         N.Name = C->Name();
         N.ClassName = ClassNameOf(C);
         N.ChildPos = C->ChildPos();
+        FScope = C == FRoot || State.Contains(csInline) ? C : C->Owner();
         WriteProperties(C, "", 0, N.Props);
         if (!IsControl(C)) {
             // The designer's position of a component that is no control.
@@ -453,7 +475,7 @@ private:
             case tkClass: {
                 auto* C = dynamic_cast<TComponent*>(P->GetObject(Obj));
                 std::string Path;
-                if (!C || !ReferencePath(C, Obj, Path)) return false;
+                if (!C || !ReferencePath(C, Path)) return false;
                 V = IdentValue(Path);
                 return true;
             }
@@ -475,31 +497,26 @@ private:
         return V;
     }
 
-    // The name of C as seen from a property of Obj: plain within the root or the frame the
-    // holder belongs to, Frame.Name into a frame, Module.Name in another module.
-    bool ReferencePath(TComponent* C, TPersistent* Obj, std::string& Path) const {
+    // The shortest name of C, qualified by the names of its owners, that reads back to C from
+    // the scope of the component being written; Module.Name for one of another module.
+    bool ReferencePath(TComponent* C, std::string& Path) const {
         if (C->Name().empty()) return false;
-        if (C == FRoot) {
-            Path = C->Name();
-            return true;
-        }
-        auto* Holder = dynamic_cast<TComponent*>(Obj);
-        TComponent* HolderScope = Holder && Holder != FRoot ? Holder->Owner() : FRoot;
-        if (C->Owner() == HolderScope || C->Owner() == FRoot) {
-            Path = C->Name();
-            return true;
-        }
-        // Up the owners to the root: frames inside the root.
         std::string P = C->Name();
-        for (TComponent* O = C->Owner(); O; O = O->Owner()) {
-            if (O == FRoot) {
+        for (TComponent* O = C;;) {
+            if (ResolveReference(P, FScope ? FScope : FRoot, FRoot) == C) {
                 Path = P;
                 return true;
             }
-            if (O->Name().empty()) break;
+            if (O == FRoot) break;
+            O = O->Owner();
+            if (!O || O->Name().empty()) break;
             P = O->Name() + "." + P;
         }
         if (C->Owner() && !C->Owner()->Name().empty()) {
+            bool UnderRoot = false;
+            for (TComponent* O = C->Owner(); O && !UnderRoot; O = O->Owner()) UnderRoot = O == FRoot;
+            if (UnderRoot) throw EWriteError(Format(SAmbiguousReference, {C->Name()}));
+            // In a module not loaded with this one: it reads back once that module is there.
             Path = C->Owner()->Name() + "." + C->Name();
             return true;
         }
@@ -507,6 +524,7 @@ private:
     }
 
     TComponent* FRoot;
+    TComponent* FScope = nullptr;  // where the reader looks up the names the object holds
 };
 
 // ---- tokenizer ----
@@ -1242,28 +1260,10 @@ private:
             throw EReadError(P.Line, Format(SMethodMismatch, {V.Text, P.Name}), reInvalidValue);
     }
 
-    // The first name is looked for in the scope and its owners up to the root, then among the
-    // modules the root's owner holds; each further name inside the one before.
-    TComponent* Resolve(const std::string& Path, TComponent* Scope) const {
-        std::vector<std::string> Names;
-        for (size_t Start = 0;;) {
-            const size_t Dot = Path.find('.', Start);
-            Names.push_back(Path.substr(Start, Dot - Start));
-            if (Dot == std::string::npos) break;
-            Start = Dot + 1;
-        }
-        TComponent* C = nullptr;
-        for (TComponent* S = Scope; S && !C; S = S == FRoot ? nullptr : S->Owner())
-            C = SameText(Names[0], S->Name()) ? S : S->FindComponent(Names[0]);
-        if (!C && Names.size() > 1 && FRoot->Owner()) C = FRoot->Owner()->FindComponent(Names[0]);
-        for (size_t I = 1; C && I < Names.size(); ++I) C = C->FindComponent(Names[I]);
-        return C;
-    }
-
     void ResolveFixups() {
         for (const TFixup& F : FFixups) {
             Guarded(F.Line, reInvalidValue, [&] {
-                TComponent* Target = Resolve(F.Target, F.Scope);
+                TComponent* Target = ResolveReference(F.Target, F.Scope, FRoot);
                 if (!Target)
                     throw EReadError(F.Line, Format(SComponentNotFound, {F.Target}), reUnresolvedReference);
                 if (!F.Prop->SetObject(F.Instance, Target))

@@ -104,6 +104,7 @@ inline constexpr const char* SInvalidUtf8 = "Invalid UTF-8 byte #%d";
 inline constexpr const char* SNotUtf8 = "Property %s holds text that is not UTF-8";
 inline constexpr const char* SNotANumber = "Property %s holds no finite number";
 inline constexpr const char* SNoCodePoint = "Property %s holds no character (%d)";
+inline constexpr const char* SAmbiguousReference = "No name reads back to the component %s: other components hide it";
 
 // How deep objects may nest in a form file.
 inline constexpr int MaxObjectNesting = 256;

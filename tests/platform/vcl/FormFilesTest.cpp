@@ -458,6 +458,37 @@ TEST_F(FormFilesTest, FramesOwnWhatTheyHoldSoNamesRepeatAcrossThem) {
     EXPECT_THAT(Text, HasSubstr("    Buddy = Frame2.Sheet1\n"));
 }
 
+TEST_F(FormFilesTest, AReferenceIsWrittenWithTheNamesThatFindItFromWhereItIsRead) {
+    const std::string Text =
+        "object F: TForm\n  inline Frame1: TFrame\n    inline Frame1: TFrame\n      object A: TSheet\n"
+        "        Buddy = B\n      end\n      object B: TSheet\n      end\n    end\n    object B: TSheet\n    end\n"
+        "  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* Outer = Find<TFrame>(&Form, "Frame1");
+    ASSERT_TRUE(Outer);
+    auto* Inner = Find<TFrame>(Outer, "Frame1");
+    ASSERT_TRUE(Inner);
+    auto* A = Find<TSheet>(Inner, "A");
+    ASSERT_TRUE(A);
+    EXPECT_EQ(A->Buddy(), Inner->FindComponent("B"));
+    // The outer frame's B is hidden from A by the inner B, and "Frame1" means the inner frame
+    // there: only the name from the root finds it.
+    auto* OuterB = Find<TSheet>(Outer, "B");
+    A->SetBuddy(OuterB);
+    const std::string Written = WriteComponentText(&Form);
+    EXPECT_THAT(Written, HasSubstr("        Buddy = F.Frame1.B\n"));
+    TForm Back(nullptr);
+    ReadComponentText(Written, &Back);
+    auto* BackA = dynamic_cast<TSheet*>(Back.FindComponent("Frame1")->FindComponent("Frame1")->FindComponent("A"));
+    ASSERT_TRUE(BackA);
+    EXPECT_EQ(BackA->Buddy(), Back.FindComponent("Frame1")->FindComponent("B"));
+    // When even that is hidden, writing says so rather than write a name that finds another.
+    auto* Hider = new TSheet(Inner);
+    Hider->SetName("F");
+    EXPECT_THROW(WriteComponentText(&Form), EWriteError);
+}
+
 TEST_F(FormFilesTest, NamesMayBeUtf8) {
     TForm Form(nullptr);
     ReadComponentText(Fixture("utf8-idents.txt"), &Form);
