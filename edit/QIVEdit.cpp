@@ -45,7 +45,7 @@ const TPublished<TQIVEdit> QIVEditProperties{
         {"ParentCtl3D", Inherited},
         {"ParentFont", Inherited},
         {"ParentShowHint", Inherited},
-        {"PasswordChar", &TQIVEdit::PasswordChar, &TQIVEdit::SetPasswordChar, uint32_t(0)},
+        {"PasswordChar", &TQIVEdit::PasswordChar, &TQIVEdit::SetPasswordChar, uint32_t(0), TypeInfoWideChar},
         {"PopupMenu", &TQIVEdit::PopupMenu, &TQIVEdit::SetPopupMenu},
         {"ReadOnly", &TQIVEdit::ReadOnly, &TQIVEdit::SetReadOnly, false},
         {"ShowHint", Inherited},

@@ -5,7 +5,8 @@
 //   qivhost [options] packages <lib>...
 //   qivhost [options] inspect <Class>
 //   qivhost [options] new <Class> <form.txt>
-//   qivhost [options] load <form.txt>
+//   qivhost [options] load [--tolerant] <form.txt>
+//   qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,<From>=<To>...]
 //   qivhost [options] describe <package>
 //   qivhost [options] render <form.txt> <out.png> [--design] [--dpi N] [--state S]
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
@@ -13,6 +14,11 @@
 // for (default: the class library's). Packages load only from those folders and the folders of
 // the package files named, symlinks resolved; each is checked before it is loaded, and so are
 // the packages it requires.
+//
+// load --tolerant skips what it cannot read (unknown properties, unknown classes become grey
+// placeholders, references to other modules stay unset), printing a line for each skip. convert
+// rewrites a form with the objects of each class From made objects of class To, keeping each
+// property To takes, listing those it drops, and says whether the result reads back strictly.
 //
 // describe prints a package's descriptor without loading it. <package> is a file, or, when no
 // such file exists and it holds no slash, a package name looked for in the --package-dir
@@ -86,7 +92,8 @@ int Usage() {
     std::cerr << "usage: qivhost [options] packages <lib>...\n"
                  "       qivhost [options] inspect <Class>\n"
                  "       qivhost [options] new <Class> <form.txt>\n"
-                 "       qivhost [options] load <form.txt>\n"
+                 "       qivhost [options] load [--tolerant] <form.txt>\n"
+                 "       qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,...]\n"
                  "       qivhost [options] describe <package>\n"
                  "       qivhost [options] render <form.txt> <out.png> [--design] [--dpi N]\n"
                  "                                [--state away|over|focused|disabled]\n"
@@ -184,11 +191,14 @@ int NewForm(const std::string& ClassName, const std::string& Path) {
 }
 
 void PrintComponents(TComponent* C, const std::string& Indent) {
-    std::cout << Indent << C->Name() << ": " << C->ClassName() << "\n";
+    std::string Class = C->ClassName();
+    if (auto* P = dynamic_cast<TPlaceholderControl*>(C)) Class = P->OriginalClassName() + " (placeholder)";
+    if (auto* P = dynamic_cast<TPlaceholderComponent*>(C)) Class = P->OriginalClassName() + " (placeholder)";
+    std::cout << Indent << C->Name() << ": " << Class << "\n";
     for (int I = 0; I < C->ComponentCount(); ++I) PrintComponents(C->Components(I), Indent + "  ");
 }
 
-std::string ReadFormFile(const std::string& Path) {
+std::string ReadTextFile(const std::string& Path) {
     std::ifstream F(Path, std::ios::binary);
     std::stringstream Text;
     // An empty file goes to the reader like any text without a form, which says what it lacks.
@@ -197,14 +207,30 @@ std::string ReadFormFile(const std::string& Path) {
     return Text.str();
 }
 
-int LoadForm(const std::string& Path) {
-    const std::string Text = ReadFormFile(Path);
+// Forms are read without their code: events bind to stubs by name.
+const TMethodTable& StubMethods() {
+    static const TMethodTable M = [] {
+        TMethodTable T;
+        T.AcceptUnknown = true;
+        return T;
+    }();
+    return M;
+}
+
+int LoadForm(const std::string& Path, bool Tolerant) {
+    const std::string Text = ReadTextFile(Path);
     TForm Form(nullptr);
     Form.SetDesigning(true);
-    // Forms are read without their code: events bind to stubs by name.
-    TMethodTable Methods;
-    Methods.AcceptUnknown = true;
-    ReadComponentText(Text, &Form, &Methods);
+    TReader Reader(&StubMethods());
+    int Skipped = 0;
+    if (Tolerant)
+        Reader.SetOnError([&](TReader*, const EReadError& E, bool& Handled) {
+            std::cout << E.Message() << " (skipped)\n";
+            ++Skipped;
+            Handled = true;
+        });
+    Reader.ReadComponent(Text, &Form);
+    if (Tolerant) std::cout << Skipped << (Skipped == 1 ? " problem" : " problems") << " skipped\n";
     PrintComponents(&Form, "");
     return 0;
 }
@@ -292,17 +318,49 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
 }
 
 int RenderFormFile(const std::string& Path, const std::string& Out, const TRenderOptions& O) {
-    const std::string Text = ReadFormFile(Path);
+    const std::string Text = ReadTextFile(Path);
     TForm Form(nullptr);
     if (O.Design) Form.SetDesigning(true);
-    TMethodTable Methods;
-    Methods.AcceptUnknown = true;
-    ReadComponentText(Text, &Form, &Methods);
+    ReadComponentText(Text, &Form, &StubMethods());
     const Windows::TScreenImage Shot = RenderForm(Form, O.State);
     if (Shot.Pixels.empty() || !Windows::SavePixelsAsPng(Out, Shot.Pixels.data(), Shot.Width, Shot.Height, Shot.Width))
         throw EHostError("Cannot write " + Out);
     std::cout << "Wrote " << Out << ": " << Shot.Width << " x " << Shot.Height << " at "
               << Screen->PixelsPerInch() << " pixels per inch\n";
+    return 0;
+}
+
+// "TEdit=TOrvixEdit,TDBEdit=TOrvixDBEdit"
+std::vector<std::pair<std::string, std::string>> ParseReplacements(const std::string& Arg) {
+    std::vector<std::pair<std::string, std::string>> R;
+    size_t Start = 0;
+    for (;;) {
+        const size_t Comma = Arg.find(',', Start);
+        const std::string Pair = Arg.substr(Start, Comma - Start);
+        const size_t Eq = Pair.find('=');
+        if (Eq == 0 || Eq == std::string::npos || Eq + 1 == Pair.size())
+            throw EHostError("--replace wants From=To pairs separated by commas, not '" + Pair + "'");
+        R.emplace_back(Pair.substr(0, Eq), Pair.substr(Eq + 1));
+        if (Comma == std::string::npos) return R;
+        Start = Comma + 1;
+    }
+}
+
+int ConvertForm(const std::string& In, const std::string& Out, const std::string& Replace) {
+    const TConvertResult R = ConvertFormText(ReadTextFile(In), ParseReplacements(Replace));
+    for (const std::string& D : R.Dropped) std::cout << D << "\n";
+    std::ofstream F(Out, std::ios::binary);
+    if (!(F << R.Text) || !F.flush()) throw EHostError("Cannot write " + Out);
+    std::cout << "Wrote " << Out << ": " << R.Replaced << (R.Replaced == 1 ? " object" : " objects") << " replaced, "
+              << R.Dropped.size() << (R.Dropped.size() == 1 ? " property" : " properties") << " dropped\n";
+    TForm Form(nullptr);
+    Form.SetDesigning(true);
+    try {
+        ReadComponentText(R.Text, &Form, &StubMethods());
+        std::cout << "Reads back strictly\n";
+    } catch (const EReadError& E) {
+        std::cout << "Does not read back strictly: " << E.Message() << "\n";
+    }
     return 0;
 }
 
@@ -460,8 +518,10 @@ int Execute(const TCommandLine& L) {
     }
     if (L.Cmd == "inspect" && N == 1) return Inspect(L.Rest[0]);
     if (L.Cmd == "new" && N == 2) return NewForm(L.Rest[0], L.Rest[1]);
-    if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0]);
     if (L.Cmd == "render" && N == 2) return RenderFormFile(L.Rest[0], L.Rest[1], L.Render);
+    if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0], false);
+    if (L.Cmd == "load" && N == 2 && L.Rest[0] == "--tolerant") return LoadForm(L.Rest[1], true);
+    if (L.Cmd == "convert" && N == 4 && L.Rest[2] == "--replace") return ConvertForm(L.Rest[0], L.Rest[1], L.Rest[3]);
     return Usage();
 }
 
@@ -470,6 +530,8 @@ int Run(int Argc, char** Argv) {
     if (!Parse(std::vector<std::string>(Argv + 1, Argv + Argc), L)) return Usage();
     const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
                        (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1) ||
+                       (L.Cmd == "load" && L.Rest.size() == 2 && L.Rest[0] == "--tolerant") ||
+                       (L.Cmd == "convert" && L.Rest.size() == 4 && L.Rest[2] == "--replace") ||
                        (L.Cmd == "describe" && L.Rest.size() == 1) || (L.Cmd == "render" && L.Rest.size() == 2);
     if (!Known) return Usage();
     // The screen's resolution is the window system's to tell; it reads QIV_DPI.

@@ -99,7 +99,119 @@ void TPersistent::AssignError(TPersistent* Source) {
     throw EConvertError(Format(SAssignError, {Source ? Source->ClassName() : "nil", ClassName()}));
 }
 
+// ---- string lists ----
+void TStrings::CheckIndex(int Index, int Limit) const {
+    if (Index < 0 || Index > Limit) throw EListError(Format(SListIndexError, {IntToStr(Index)}));
+}
+
+void TStrings::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TStrings*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    FStrings = S->FStrings;
+}
+
+const std::string& TStrings::Strings(int Index) const {
+    CheckIndex(Index, Count() - 1);
+    return FStrings[size_t(Index)];
+}
+
+void TStrings::SetStrings(int Index, const std::string& Value) {
+    CheckIndex(Index, Count() - 1);
+    FStrings[size_t(Index)] = Value;
+}
+
+int TStrings::Add(const std::string& S) {
+    FStrings.push_back(S);
+    return Count() - 1;
+}
+
+void TStrings::Insert(int Index, const std::string& S) {
+    CheckIndex(Index, Count());
+    FStrings.insert(FStrings.begin() + Index, S);
+}
+
+void TStrings::Delete(int Index) {
+    CheckIndex(Index, Count() - 1);
+    FStrings.erase(FStrings.begin() + Index);
+}
+
+int TStrings::IndexOf(const std::string& S) const {
+    for (size_t I = 0; I < FStrings.size(); ++I)
+        if (SameText(FStrings[I], S)) return int(I);
+    return -1;
+}
+
+std::string TStrings::Text() const {
+    std::string T;
+    for (const std::string& S : FStrings) T += S + "\r\n";
+    return T;
+}
+
+void TStrings::SetText(const std::string& Value) {
+    FStrings.clear();
+    size_t Start = 0;
+    for (size_t I = 0; I < Value.size(); ++I) {
+        if (Value[I] != '\r' && Value[I] != '\n') continue;
+        FStrings.push_back(Value.substr(Start, I - Start));
+        if (Value[I] == '\r' && I + 1 < Value.size() && Value[I + 1] == '\n') ++I;
+        Start = I + 1;
+    }
+    if (Start < Value.size()) FStrings.push_back(Value.substr(Start));
+}
+
+// ---- collections ----
+TCollectionItem::TCollectionItem(TCollection* ACollection) : FCollection(ACollection) {
+    if (FCollection) FCollection->FItems.push_back(this);
+}
+
+TCollectionItem::~TCollectionItem() {
+    if (!FCollection) return;
+    auto& Items = FCollection->FItems;
+    Items.erase(std::remove(Items.begin(), Items.end(), this), Items.end());
+}
+
+int TCollectionItem::Index() const {
+    if (!FCollection) return -1;
+    const auto& Items = FCollection->FItems;
+    return int(std::find(Items.begin(), Items.end(), this) - Items.begin());
+}
+
+TCollection::~TCollection() { Clear(); }
+
+void TCollection::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TCollection*>(Source);
+    if (!S || S->FItemClass != FItemClass) return TPersistent::Assign(Source);
+    if (S == this) return;
+    Clear();
+    for (TCollectionItem* Item : S->FItems) Add()->Assign(Item);
+}
+
+TCollectionItem* TCollection::Items(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {IntToStr(Index)}));
+    return FItems[size_t(Index)];
+}
+
+void TCollection::Delete(int Index) { delete Items(Index); }
+
+void TCollection::Clear() {
+    while (!FItems.empty()) delete FItems.back();
+}
+
 // ---- components ----
+namespace {
+// An identifier whose letters may also be characters beyond ASCII, as UTF-8: form files of
+// other designers name components so.
+bool IsComponentName(const std::string& S) {
+    if (IsValidIdent(S)) return true;
+    if (S.empty() || (S[0] >= '0' && S[0] <= '9') || !IsValidUtf8(S)) return false;
+    for (char C : S) {
+        const auto B = uint8_t(C);
+        if (B < 0x80 && !IsValidIdent(std::string("_") + C)) return false;
+    }
+    return true;
+}
+}  // namespace
+
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
@@ -165,7 +277,7 @@ void TComponent::DestroyComponents() {
 
 void TComponent::SetName(const std::string& NewName) {
     if (NewName == FName) return;
-    if (!NewName.empty() && !IsValidIdent(NewName)) throw EComponentError(Format(SInvalidName, {NewName}));
+    if (!NewName.empty() && !IsComponentName(NewName)) throw EComponentError(Format(SInvalidName, {NewName}));
     if (FOwner)
         FOwner->ValidateRename(this, FName, NewName);
     else

@@ -1,6 +1,7 @@
 // Class-library stand-in: the root classes.
 //
-// Sections: run-time type · sets · exceptions · lists · persistent · components.
+// Sections: run-time type · sets · exceptions · lists · persistent · string lists ·
+// collections · components.
 #pragma once
 
 #include <cstdint>
@@ -133,6 +134,91 @@ protected:
     [[noreturn]] void AssignError(TPersistent* Source);
 };
 
+// ---- string lists ----
+// Lines of text (a memo's lines, a list's items). Streamed as its Strings property, a list of
+// strings: Lines.Strings = ('one' 'two').
+class TStrings : public TPersistent {
+    VCL_CLASS(TStrings)
+public:
+    void Assign(TPersistent* Source) override;
+    int Count() const { return int(FStrings.size()); }
+    // Indices out of range raise EListError.
+    const std::string& Strings(int Index) const;
+    void SetStrings(int Index, const std::string& Value);
+    int Add(const std::string& S);
+    void Insert(int Index, const std::string& S);
+    void Delete(int Index);
+    void Clear() { FStrings.clear(); }
+    int IndexOf(const std::string& S) const;  // case-insensitive; -1 when absent
+    // The lines joined, each ended by CR LF; setting it splits at CR LF, LF or CR.
+    std::string Text() const;
+    void SetText(const std::string& Value);
+    const std::vector<std::string>& List() const { return FStrings; }
+    void SetList(const std::vector<std::string>& Value) { FStrings = Value; }
+
+private:
+    void CheckIndex(int Index, int Limit) const;
+    std::vector<std::string> FStrings;
+};
+
+class TStringList : public TStrings {
+    VCL_CLASS(TStringList)
+};
+
+// ---- collections ----
+class TCollection;
+
+// One item of a collection, created by its collection (Add), which owns it. Its published
+// properties are streamed inside the collection: Panels = < item Width = 50 end >.
+class TCollectionItem : public TPersistent {
+    VCL_CLASS(TCollectionItem)
+public:
+    explicit TCollectionItem(TCollection* ACollection);
+    ~TCollectionItem() override;
+    TCollectionItem(const TCollectionItem&) = delete;
+    TCollectionItem& operator=(const TCollectionItem&) = delete;
+    TCollection* Collection() const { return FCollection; }
+    int Index() const;
+    virtual std::string DisplayName() const { return ClassName(); }
+
+private:
+    friend class TCollection;
+    TCollection* FCollection;
+};
+
+using TCollectionItemClass = TCollectionItem* (*)(TCollection* Collection);
+
+// Items of one class, in order. Assign copies the items (each item's Assign); a collection of
+// another item class is refused.
+class TCollection : public TPersistent {
+    VCL_CLASS(TCollection)
+public:
+    explicit TCollection(TCollectionItemClass AItemClass, TPersistent* AOwner = nullptr)
+        : FItemClass(AItemClass), FOwner(AOwner) {}
+    ~TCollection() override;
+    TCollection(const TCollection&) = delete;
+    TCollection& operator=(const TCollection&) = delete;
+    template <class T>
+    static TCollectionItemClass ItemClassOf() {
+        return [](TCollection* C) -> TCollectionItem* { return new T(C); };
+    }
+
+    void Assign(TPersistent* Source) override;
+    TCollectionItem* Add() { return FItemClass(this); }
+    int Count() const { return int(FItems.size()); }
+    TCollectionItem* Items(int Index) const;  // EListError out of range
+    void Delete(int Index);
+    void Clear();
+    TPersistent* Owner() const { return FOwner; }
+    TCollectionItemClass ItemClass() const { return FItemClass; }
+
+private:
+    friend class TCollectionItem;
+    TCollectionItemClass FItemClass;
+    TPersistent* FOwner;
+    std::vector<TCollectionItem*> FItems;
+};
+
 // ---- components ----
 enum TComponentStateItem : uint8_t {
     csLoading,
@@ -184,6 +270,18 @@ public:
     virtual void SetDesigning(bool Value, bool SetChildren = true);
     void SetReading(bool Value) { SetStateFlag(csReading, Value); }
     void SetWriting(bool Value) { SetStateFlag(csWriting, Value); }
+    // How a form file introduced the component: csAncestor for an "inherited" object (from the
+    // form it derives from), csInline for an "inline" one (a frame, owning what it holds).
+    void SetAncestor(bool Value) { SetStateFlag(csAncestor, Value); }
+    void SetInline(bool Value) { SetStateFlag(csInline, Value); }
+    // The creation-order index a form file gives after the class ("object A: TEdit [2]"); -1
+    // when none. Kept and written back.
+    int32_t ChildPos() const { return FChildPos; }
+    void SetChildPos(int32_t Value) { FChildPos = Value; }
+    // Where the designer shows a component that is no control: Left in the low 16 bits, Top in
+    // the high 16 bits, as a form file's Left and Top of such a component give them.
+    int32_t DesignInfo() const { return FDesignInfo; }
+    void SetDesignInfo(int32_t Value) { FDesignInfo = Value; }
     // A reader puts a component into csLoading before setting its properties and calls Loaded
     // when the whole tree has been read.
     virtual void Loading();
@@ -210,6 +308,8 @@ private:
     std::vector<TComponent*> FFreeNotifies;
     std::string FName;
     intptr_t FTag = 0;
+    int32_t FDesignInfo = 0;
+    int32_t FChildPos = -1;
     TComponentState FComponentState;
 };
 

@@ -215,7 +215,7 @@ const TPublished<TDBEdit> DBEditProperties{
         {"ParentCtl3D", Inherited},
         {"ParentFont", Inherited},
         {"ParentShowHint", Inherited},
-        {"PasswordChar", &TDBEdit::PasswordChar, &TDBEdit::SetPasswordChar, uint32_t(0)},
+        {"PasswordChar", &TDBEdit::PasswordChar, &TDBEdit::SetPasswordChar, uint32_t(0), TypeInfoWideChar},
         {"PopupMenu", &TDBEdit::PopupMenu, &TDBEdit::SetPopupMenu},
         {"ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly, false},
         {"ShowHint", Inherited},

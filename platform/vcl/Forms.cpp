@@ -26,7 +26,12 @@ TScreen* Screen = new TScreen(nullptr);
 
 // ---- TCustomForm: life ----
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(new TControlCanvas), FPixelsPerInch(Screen->PixelsPerInch()) {
+    : TWinControl(AOwner),
+      FCanvas(new TControlCanvas),
+      FPixelsPerInch(Screen->PixelsPerInch()),
+      FConstraints(new TSizeConstraints),
+      FHorzScrollBar(new TControlScrollBar(sbHorizontal)),
+      FVertScrollBar(new TControlScrollBar(sbVertical)) {
     FCanvas->SetControl(this);
     FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     FVisible = false;
@@ -44,6 +49,9 @@ TCustomForm::~TCustomForm() {
     FFocusedControl = nullptr;
     delete FCanvas;
     FCanvas = nullptr;
+    delete FConstraints;
+    delete FHorzScrollBar;
+    delete FVertScrollBar;
 }
 
 void TCustomForm::AfterConstruction() {
@@ -55,6 +63,7 @@ void TCustomForm::AfterConstruction() {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
+    if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == static_cast<TComponent*>(FActiveControl)) FActiveControl = nullptr;
     if (AComponent == static_cast<TComponent*>(FFocusedControl)) FFocusedControl = nullptr;
 }
@@ -71,6 +80,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
         case bsSizeToolWin: Params.Style |= Windows::WS_CAPTION | Windows::WS_SYSMENU | Windows::WS_THICKFRAME; break;
         case bsDialog: Params.Style |= Windows::WS_POPUP | Windows::WS_CAPTION | Windows::WS_SYSMENU; break;
     }
+    if (!FBorderIcons.Contains(biSystemMenu)) Params.Style &= ~Windows::WS_SYSMENU;
     Params.WndParent = nullptr;
 }
 
@@ -102,11 +112,84 @@ void TCustomForm::ChangeScale(int32_t M, int32_t D) {
         CreateParams(Params);
         Windows::AdjustWindowRectEx(&Frame, Params.Style, Windows::FALSE, Params.ExStyle);
     }
-    const int32_t ClientW = SaturatedCoord(int64_t(FWidth) - Frame.Width());
-    const int32_t ClientH = SaturatedCoord(int64_t(FHeight) - Frame.Height());
+    // A client size given before the window exists is what the window gets when it is made.
+    const bool Given = !HandleAllocated();
+    const int32_t ClientW = Given && FClientWidth >= 0 ? FClientWidth : SaturatedCoord(int64_t(FWidth) - Frame.Width());
+    const int32_t ClientH = Given && FClientHeight >= 0 ? FClientHeight : SaturatedCoord(int64_t(FHeight) - Frame.Height());
+    if (FClientWidth >= 0) FClientWidth = ScaledValue(FClientWidth, M, D);
+    if (FClientHeight >= 0) FClientHeight = ScaledValue(FClientHeight, M, D);
     SetBounds(FLeft, FTop, SaturatedCoord(int64_t(ScaledValue(ClientW, M, D)) + Frame.Width()),
               SaturatedCoord(int64_t(ScaledValue(ClientH, M, D)) + Frame.Height()));
+    for (auto [Get, Set] : {std::pair{&TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth},
+                            std::pair{&TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight},
+                            std::pair{&TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth},
+                            std::pair{&TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight}})
+        (FConstraints->*Set)(ScaledValue((FConstraints->*Get)(), M, D));
     ScaleControls(M, D);
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    // The frame is known now: the client size given before grows the window around it.
+    if (FClientWidth >= 0) TControl::SetClientWidth(FClientWidth);
+    if (FClientHeight >= 0) TControl::SetClientHeight(FClientHeight);
+}
+
+int32_t TCustomForm::ClientWidth() {
+    return FClientWidth >= 0 && !HandleAllocated() ? FClientWidth : TControl::ClientWidth();
+}
+
+int32_t TCustomForm::ClientHeight() {
+    return FClientHeight >= 0 && !HandleAllocated() ? FClientHeight : TControl::ClientHeight();
+}
+
+void TCustomForm::SetClientWidth(int32_t Value) {
+    FClientWidth = Value;
+    if (HandleAllocated())
+        TControl::SetClientWidth(Value);
+    else
+        SetWidth(Value);
+}
+
+void TCustomForm::SetClientHeight(int32_t Value) {
+    FClientHeight = Value;
+    if (HandleAllocated())
+        TControl::SetClientHeight(Value);
+    else
+        SetHeight(Value);
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (FBorderIcons == Value) return;
+    FBorderIcons = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (FMenu == Value) return;
+    FMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TCustomForm::ApplyPosition() {
+    if (ComponentState().Contains(csDesigning)) return;
+    Windows::TRect Area{0, 0, Windows::GetSystemMetrics(Windows::SM_CXSCREEN),
+                        Windows::GetSystemMetrics(Windows::SM_CYSCREEN)};
+    TCustomForm* Around = nullptr;
+    if (FPosition == poMainFormCenter && Application) Around = Application->MainForm();
+    if (FPosition == poOwnerFormCenter) Around = dynamic_cast<TCustomForm*>(Owner());
+    if (Around == this) Around = nullptr;
+    switch (FPosition) {
+        case poScreenCenter:
+        case poDesktopCenter: break;
+        case poMainFormCenter:
+        case poOwnerFormCenter:
+            if (Around) Area = Around->BoundsRect();
+            break;
+        default: return;
+    }
+    SetBounds(SaturatedCoord(int64_t(Area.Left) + (int64_t(Area.Width()) - Width()) / 2),
+              SaturatedCoord(int64_t(Area.Top) + (int64_t(Area.Height()) - Height()) / 2), Width(), Height());
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
@@ -128,6 +211,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 void TCustomForm::CMShowingChanged(TMessage&) {
     if (!FHandle) return;
     if (FShowing) {
+        ApplyPosition();
         DoShow();
         Windows::ShowWindow(FHandle, Windows::SW_SHOWNORMAL);
         SetActive(true);
@@ -310,8 +394,23 @@ void TCustomForm::Dispatch(TMessage& Message) {
         case Windows::WM_CLOSE: WMClose(Message); break;
         case Windows::WM_ACTIVATE: WMActivate(Message); break;
         case CM_RELEASE: CMRelease(Message); break;
+        case Windows::WM_GETMINMAXINFO: WMGetMinMaxInfo(Message); break;
         default: TWinControl::Dispatch(Message); break;
     }
+}
+
+// The constraints bound the sizes the user may drag the frame to (the window manager's size
+// hints on X11); a limit of 0 leaves that side to the default.
+void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
+    TWinControl::Dispatch(Message);
+    auto* Info = reinterpret_cast<Windows::MINMAXINFO*>(Message.LParam);
+    if (!Info) return;
+    const TSizeConstraints& C = *FConstraints;
+    if (C.MinWidth() > 0) Info->ptMinTrackSize.X = C.MinWidth();
+    if (C.MinHeight() > 0) Info->ptMinTrackSize.Y = C.MinHeight();
+    if (C.MaxWidth() > 0) Info->ptMaxTrackSize.X = C.MaxWidth();
+    if (C.MaxHeight() > 0) Info->ptMaxTrackSize.Y = C.MaxHeight();
+    Message.Result = 0;
 }
 
 // ---- TApplication ----
@@ -427,6 +526,24 @@ int ScreenCaps(int Index) {
 int32_t TScreen::PixelsPerInch() const { return ScreenCaps(Windows::LOGPIXELSY); }
 int32_t TScreen::Width() const { return ScreenCaps(Windows::HORZRES); }
 int32_t TScreen::Height() const { return ScreenCaps(Windows::VERTRES); }
+// ---- TControlScrollBar, TCustomFrame ----
+void TControlScrollBar::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TControlScrollBar*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    FIncrement = S->FIncrement;
+    FMargin = S->FMargin;
+    FPosition = S->FPosition;
+    FRange = S->FRange;
+    FSmooth = S->FSmooth;
+    FTracking = S->FTracking;
+    FVisible = S->FVisible;
+}
+
+TCustomFrame::TCustomFrame(TComponent* AOwner) : TCustomControl(AOwner) {
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FWidth = 320;
+    FHeight = 240;
+}
 
 // ---- helpers ----
 TCustomForm* GetParentForm(const TControl* Control) {
@@ -449,6 +566,27 @@ namespace {
 
 const TNamedType<TCloseEvent> CloseEventType{"TCloseEvent"};
 const TNamedType<TCloseQueryEvent> CloseQueryEventType{"TCloseQueryEvent"};
+const TEnumType<TPosition> PositionType{"TPosition",
+                                        {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                         "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"}};
+const TEnumType<TBorderIcon> BorderIconType{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}};
+const TNamedType<TBorderIcons> BorderIconsType{"TBorderIcons"};
+const TEnumType<TFormStyle> FormStyleType{"TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}};
+
+const TPublished<TControlScrollBar> ControlScrollBarProperties{
+    {"Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, 8},
+    {"Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin, 0},
+    {"Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition, 0},
+    {"Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0},
+    {"Smooth", &TControlScrollBar::Smooth, &TControlScrollBar::SetSmooth, false},
+    {"Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking, false},
+    {"Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true},
+};
+
+bool SizeStored(TPersistent* P) {
+    auto* F = dynamic_cast<TCustomForm*>(P);
+    return !F || !F->ClientSizeStored();
+}
 
 // A form has no parent to follow and starts hidden.
 const TPublished<TCustomForm> CustomFormProperties{
@@ -456,11 +594,30 @@ const TPublished<TCustomForm> CustomFormProperties{
     {"ParentCtl3D", Inherited, false},
     {"ParentFont", Inherited, false},
     {"Visible", Inherited, false},
+    // A form given its client size stores that, not its outer size.
+    {"Width", Inherited, Stored(SizeStored)},
+    {"Height", Inherited, Stored(SizeStored)},
+    {"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl},
+    {"AutoSize", &TCustomForm::AutoSize, &TCustomForm::SetAutoSize, false},
+    {"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
+     TBorderIcons{biSystemMenu, biMinimize, biMaximize}},
     {"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable},
     {"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption},
+    {"ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight,
+     Stored([](TCustomForm* F) { return F->ClientSizeStored(); })},
+    {"ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth,
+     Stored([](TCustomForm* F) { return F->ClientSizeStored(); })},
+    {"Constraints", &TCustomForm::Constraints, &TCustomForm::SetConstraints},
+    {"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, fsNormal},
+    {"HorzScrollBar", &TCustomForm::HorzScrollBar, &TCustomForm::SetHorzScrollBar},
+    {"VertScrollBar", &TCustomForm::VertScrollBar, &TCustomForm::SetVertScrollBar},
     {"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false},
     {"PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch},
     {"Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true},
+    {"Menu", &TCustomForm::Menu, &TCustomForm::SetMenu},
+    {"OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder, false},
+    {"Position", &TCustomForm::Position, &TCustomForm::SetPosition, poDesigned},
+    {"TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight, 0},
     {"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate},
     {"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose},
     {"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery},
@@ -474,6 +631,7 @@ const TPublished<TCustomForm> CustomFormProperties{
 
 const bool ClassesRegistered = [] {
     RegisterClass<TForm>("TForm");
+    RegisterClass<TFrame>("TFrame");
     return true;
 }();
 

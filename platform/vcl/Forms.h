@@ -8,11 +8,57 @@
 #include <string>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace Vcl {
 
 // ---- forms ----
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+// Where a form appears when it is shown: as designed (Left, Top), where the platform puts it, or
+// centred on the screen, the desktop, the main form or its owner form.
+enum TPosition : uint8_t {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
+
+// The settings of a form's scroll bar as form files hold them; kept, not shown yet.
+class TControlScrollBar : public TPersistent {
+    VCL_CLASS(TControlScrollBar)
+public:
+    explicit TControlScrollBar(TScrollBarKind AKind) : FKind(AKind) {}
+    void Assign(TPersistent* Source) override;
+    TScrollBarKind Kind() const { return FKind; }
+    int32_t Increment() const { return FIncrement; }
+    void SetIncrement(int32_t Value) { FIncrement = Value; }
+    int32_t Margin() const { return FMargin; }
+    void SetMargin(int32_t Value) { FMargin = Value; }
+    int32_t Position() const { return FPosition; }
+    void SetPosition(int32_t Value) { FPosition = Value; }
+    int32_t Range() const { return FRange; }
+    void SetRange(int32_t Value) { FRange = Value; }
+    bool Smooth() const { return FSmooth; }
+    void SetSmooth(bool Value) { FSmooth = Value; }
+    bool Tracking() const { return FTracking; }
+    void SetTracking(bool Value) { FTracking = Value; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+
+private:
+    TScrollBarKind FKind;
+    int32_t FIncrement = 8, FMargin = 0, FPosition = 0, FRange = 0;
+    bool FSmooth = false, FTracking = false, FVisible = true;
+};
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -74,6 +120,40 @@ public:
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
 
+    // The client area's size. Given before the form has a window, it is what the window's
+    // client area gets when it is made (the frame added around it); the form then stores the
+    // client size instead of Width and Height.
+    int32_t ClientWidth();
+    int32_t ClientHeight();
+    void SetClientWidth(int32_t Value);
+    void SetClientHeight(int32_t Value);
+    bool ClientSizeStored() const { return FClientWidth >= 0 || FClientHeight >= 0; }
+    // Applied each time the form is shown, outside the designer.
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    // Without biSystemMenu the caption has no system menu (nor the buttons it carries).
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value) { FFormStyle = Value; }
+    // Kept and written back: the IDE's record of the font height and its creation order.
+    int32_t TextHeight() const { return FTextHeight; }
+    void SetTextHeight(int32_t Value) { FTextHeight = Value; }
+    bool OldCreateOrder() const { return FOldCreateOrder; }
+    void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+    // Kept, not enforced.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value) { FAutoSize = Value; }
+    TSizeConstraints* Constraints() const { return FConstraints; }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+    TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+    void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+    TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
+    void SetVertScrollBar(TControlScrollBar* Value) { FVertScrollBar->Assign(Value); }
+    // Any main menu component; forgotten when it is freed.
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+
     void SetOnCreate(TNotifyEvent Value) { FOnCreate = std::move(Value); }
     // Fires from the form's destructor, when what derives from TCustomForm is already gone.
     void SetOnDestroy(TNotifyEvent Value) { FOnDestroy = std::move(Value); }
@@ -102,6 +182,10 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     // The client area scales and the form stays where it is: its frame is the window system's.
     void ChangeScale(int32_t M, int32_t D) override;
+    void CreateWnd() override;
+    void WMGetMinMaxInfo(TMessage& Message);
+    // Where Position puts the form when it is shown.
+    void ApplyPosition();
     void PaintWindow(Windows::HDC DC) override;
     virtual void Paint();
     virtual void DoShow();
@@ -130,6 +214,17 @@ private:
     bool FKeyPreview = false;
     int32_t FPixelsPerInch;
     bool FScaled = true;
+    int32_t FClientWidth = -1, FClientHeight = -1;  // -1: not given
+    TPosition FPosition = poDesigned;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TFormStyle FFormStyle = fsNormal;
+    int32_t FTextHeight = 0;
+    bool FOldCreateOrder = false;
+    bool FAutoSize = false;
+    TSizeConstraints* FConstraints;
+    TControlScrollBar* FHorzScrollBar;
+    TControlScrollBar* FVertScrollBar;
+    TMainMenu* FMenu = nullptr;
     TNotifyEvent FOnCreate, FOnDestroy, FOnPaint, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
@@ -139,6 +234,20 @@ class TForm : public TCustomForm {
     VCL_CLASS(TForm)
 public:
     using TCustomForm::TCustomForm;
+};
+
+// A part of a form designed on its own and placed on forms ("inline" in their form files); it
+// owns the components it holds.
+class TCustomFrame : public TCustomControl {
+    VCL_CLASS(TCustomFrame)
+public:
+    explicit TCustomFrame(TComponent* AOwner);
+};
+
+class TFrame : public TCustomFrame {
+    VCL_CLASS(TFrame)
+public:
+    using TCustomFrame::TCustomFrame;
 };
 
 // ---- the application ----

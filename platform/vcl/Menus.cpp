@@ -8,6 +8,7 @@ namespace {
 
 const bool ClassesRegistered = [] {
     RegisterClass<TPopupMenu>("TPopupMenu");
+    RegisterClass<TMainMenu>("TMainMenu");
     return true;
 }();
 

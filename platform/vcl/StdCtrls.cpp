@@ -65,7 +65,10 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
     Windows::detail::RegisterEditClass();
     CreateSubClass(Params, Windows::detail::EditClassName);
-    Params.Style |= Windows::ES_AUTOHSCROLL | Windows::ES_LEFT;
+    Params.Style |= Windows::ES_AUTOHSCROLL;
+    Params.Style |= FAlignment == taRightJustify ? Windows::ES_RIGHT
+                    : FAlignment == taCenter     ? Windows::ES_CENTER
+                                                 : Windows::ES_LEFT;
     if (FReadOnly) Params.Style |= Windows::ES_READONLY;
     if (FCharCase == ecUpperCase) Params.Style |= Windows::ES_UPPERCASE;
     if (FCharCase == ecLowerCase) Params.Style |= Windows::ES_LOWERCASE;
@@ -248,6 +251,12 @@ void TCustomEdit::SetReadOnly(bool Value) {
     if (FHandle) Windows::SendMessage(FHandle, Windows::EM_SETREADONLY, Value, 0);
 }
 
+void TCustomEdit::SetAlignment(TAlignment Value) {
+    if (FAlignment == Value) return;
+    FAlignment = Value;
+    RecreateWnd();
+}
+
 void TCustomEdit::SetPopupMenu(TPopupMenu* Value) {
     if (FPopupMenu == Value) return;
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
@@ -375,6 +384,7 @@ const TPublished<TSizeConstraints> SizeConstraintsProperties{
 const TPublished<TEdit> EditProperties{
     {"ParentColor", Inherited, false},
     {"TabStop", Inherited, true},
+    {"Alignment", &TEdit::Alignment, &TEdit::SetAlignment, taLeftJustify},
     {"AutoSelect", &TEdit::AutoSelect, &TEdit::SetAutoSelect, true},
     {"AutoSize", &TEdit::AutoSize, &TEdit::SetAutoSize, true},
     {"BiDiMode", &TEdit::BiDiMode, &TEdit::SetBiDiMode, bdLeftToRight,
@@ -391,11 +401,17 @@ const TPublished<TEdit> EditProperties{
     {"MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0},
     {"OEMConvert", &TEdit::OEMConvert, &TEdit::SetOEMConvert, false},
     {"ParentBiDiMode", &TEdit::ParentBiDiMode, &TEdit::SetParentBiDiMode, true},
-    {"PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, uint32_t(0)},
+    {"NumbersOnly", &TEdit::NumbersOnly, &TEdit::SetNumbersOnly, false},
+    {"PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, uint32_t(0), TypeInfoWideChar},
     {"PopupMenu", &TEdit::PopupMenu, &TEdit::SetPopupMenu},
     {"ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false},
     {"Text", &TEdit::Text, &TEdit::SetText},
+    {"TextHint", &TEdit::TextHint, &TEdit::SetTextHint},
     {"OnChange", &TEdit::OnChange, &TEdit::SetOnChange},
+    {"ExplicitLeft", &TEdit::ExplicitLeft, &TEdit::SetExplicitLeft, 0},
+    {"ExplicitTop", &TEdit::ExplicitTop, &TEdit::SetExplicitTop, 0},
+    {"ExplicitWidth", &TEdit::ExplicitWidth, &TEdit::SetExplicitWidth, 0},
+    {"ExplicitHeight", &TEdit::ExplicitHeight, &TEdit::SetExplicitHeight, 0},
 };
 
 const bool ClassesRegistered = [] {

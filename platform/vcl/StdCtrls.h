@@ -117,6 +117,23 @@ public:
     void SetPasswordChar(uint32_t Value);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
+    // Where the text sits in the client area (the native edit's ES_LEFT, ES_RIGHT, ES_CENTER).
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // Kept and written back: the greyed hint an empty edit shows, digits-only entry, and the
+    // bounds the IDE records for a control that anchoring or alignment moved.
+    const std::string& TextHint() const { return FTextHint; }
+    void SetTextHint(const std::string& Value) { FTextHint = Value; }
+    bool NumbersOnly() const { return FNumbersOnly; }
+    void SetNumbersOnly(bool Value) { FNumbersOnly = Value; }
+    int32_t ExplicitLeft() const { return FExplicitLeft; }
+    void SetExplicitLeft(int32_t Value) { FExplicitLeft = Value; }
+    int32_t ExplicitTop() const { return FExplicitTop; }
+    void SetExplicitTop(int32_t Value) { FExplicitTop = Value; }
+    int32_t ExplicitWidth() const { return FExplicitWidth; }
+    void SetExplicitWidth(int32_t Value) { FExplicitWidth = Value; }
+    int32_t ExplicitHeight() const { return FExplicitHeight; }
+    void SetExplicitHeight(int32_t Value) { FExplicitHeight = Value; }
 
     TBiDiMode BiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value) {
@@ -176,6 +193,10 @@ private:
     bool FOEMConvert = false;
     uint32_t FPasswordChar = 0;
     bool FReadOnly = false;
+    TAlignment FAlignment = taLeftJustify;
+    std::string FTextHint;
+    bool FNumbersOnly = false;
+    int32_t FExplicitLeft = 0, FExplicitTop = 0, FExplicitWidth = 0, FExplicitHeight = 0;
     bool FCreating = false;
     // Kept while there is no window.
     bool FModified = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -69,6 +70,39 @@ const TTypeInfo* TypeInfoColor() {
     return &Info;
 }
 
+const TTypeInfo* TypeInfoCurrency() {
+    static const TTypeInfo Info = [] {
+        TTypeInfo I;
+        I.Kind = tkFloat;
+        I.Name = "Currency";
+        I.FloatType = ftCurr;
+        return I;
+    }();
+    return &Info;
+}
+
+const TTypeInfo* TypeInfoDateTime() {
+    static const TTypeInfo Info = [] {
+        TTypeInfo I;
+        I.Kind = tkFloat;
+        I.Name = "TDateTime";
+        return I;
+    }();
+    return &Info;
+}
+
+const TTypeInfo* TypeInfoWideChar() {
+    static const TTypeInfo Info = [] {
+        TTypeInfo I;
+        I.Kind = tkWChar;
+        I.Name = "WideChar";
+        I.MinValue = 0;
+        I.MaxValue = 0x10FFFF;
+        return I;
+    }();
+    return &Info;
+}
+
 namespace TypInfo_p {
 
 namespace {
@@ -115,6 +149,35 @@ const TTypeInfo* CharType() {
 const TTypeInfo* StringType() {
     static const TTypeInfo Info = MakeOrdinal(tkString, "string", 0, 0);
     return &Info;
+}
+
+const TTypeInfo* FloatTypeInfo(bool Single) {
+    static const TTypeInfo SingleInfo = [] {
+        TTypeInfo I = MakeOrdinal(tkFloat, "Single", 0, 0);
+        I.FloatType = ftSingle;
+        return I;
+    }();
+    static const TTypeInfo DoubleInfo = MakeOrdinal(tkFloat, "Double", 0, 0);
+    return Single ? &SingleInfo : &DoubleInfo;
+}
+
+const TTypeInfo* BinaryType() {
+    static const TTypeInfo Info = MakeOrdinal(tkBinary, "TBytes", 0, 0);
+    return &Info;
+}
+
+const TTypeInfo* ListType(TTypeKind Elem) {
+    static const TTypeInfo Strings = [] {
+        TTypeInfo I = MakeOrdinal(tkList, "array of string", 0, 0);
+        I.ElemKind = tkString;
+        return I;
+    }();
+    static const TTypeInfo Integers = [] {
+        TTypeInfo I = MakeOrdinal(tkList, "array of Int64", 0, 0);
+        I.ElemKind = tkInteger;
+        return I;
+    }();
+    return Elem == tkString ? &Strings : &Integers;
 }
 
 // "Vcl::TControl" → "TControl"; template arguments dropped.
@@ -240,6 +303,15 @@ bool TPropInfo::IsDefaultValue(TPersistent* Instance) const {
         case tkColor: return FDefault && GetOrd(Instance) == *FDefault;
         // A string's default is the empty one, unless the object starts with another.
         case tkString: return !FNoDefault && GetStr(Instance).empty();
+        case tkWChar: return FDefault && GetOrd(Instance) == *FDefault;
+        // Only +0.0: a stored -0.0 is written.
+        case tkFloat: {
+            const double V = GetFloat(Instance);
+            return V == 0 && !std::signbit(V);
+        }
+        case tkBinary: return GetBytes(Instance).empty();
+        case tkList:
+            return PropType()->ElemKind == tkString ? GetStrList(Instance).empty() : GetIntList(Instance).empty();
         default: return false;
     }
 }
@@ -260,6 +332,18 @@ bool TPropInfo::BindMethod(TPersistent* Instance, const std::string& HandlerName
     return Access().BindMethod(Instance, HandlerName, Handler);
 }
 void TPropInfo::ClearMethod(TPersistent* Instance) const { Access().ClearMethod(Instance); }
+double TPropInfo::GetFloat(TPersistent* Instance) const { return Access().GetFloat(Instance); }
+void TPropInfo::SetFloat(TPersistent* Instance, double Value) const { Access().SetFloat(Instance, Value); }
+TBytes TPropInfo::GetBytes(TPersistent* Instance) const { return Access().GetBytes(Instance); }
+void TPropInfo::SetBytes(TPersistent* Instance, const TBytes& Value) const { Access().SetBytes(Instance, Value); }
+std::vector<std::string> TPropInfo::GetStrList(TPersistent* Instance) const { return Access().GetStrList(Instance); }
+void TPropInfo::SetStrList(TPersistent* Instance, const std::vector<std::string>& Value) const {
+    Access().SetStrList(Instance, Value);
+}
+std::vector<int64_t> TPropInfo::GetIntList(TPersistent* Instance) const { return Access().GetIntList(Instance); }
+void TPropInfo::SetIntList(TPersistent* Instance, const std::vector<int64_t>& Value) const {
+    Access().SetIntList(Instance, Value);
+}
 
 // An inherited entry takes what the re-declaration changes: its default, its stored flag.
 void TPropInfo::Merge(const TPropInfo& Redeclared) {
@@ -299,6 +383,31 @@ bool TPropAccess::BindMethod(TPersistent*, const std::string&, const std::any*) 
 }
 void TPropAccess::ClearMethod(TPersistent*) const {
     if (Writable()) throw EPropertyError("Property is not an event");
+    ReadOnly();
+}
+
+double TPropAccess::GetFloat(TPersistent*) const { throw EPropertyError("Property is not of a floating type"); }
+void TPropAccess::SetFloat(TPersistent*, double) const {
+    if (Writable()) throw EPropertyError("Property is not of a floating type");
+    ReadOnly();
+}
+TBytes TPropAccess::GetBytes(TPersistent*) const { throw EPropertyError("Property is not binary data"); }
+void TPropAccess::SetBytes(TPersistent*, const TBytes&) const {
+    if (Writable()) throw EPropertyError("Property is not binary data");
+    ReadOnly();
+}
+std::vector<std::string> TPropAccess::GetStrList(TPersistent*) const {
+    throw EPropertyError("Property is not a list of strings");
+}
+void TPropAccess::SetStrList(TPersistent*, const std::vector<std::string>&) const {
+    if (Writable()) throw EPropertyError("Property is not a list of strings");
+    ReadOnly();
+}
+std::vector<int64_t> TPropAccess::GetIntList(TPersistent*) const {
+    throw EPropertyError("Property is not a list of integers");
+}
+void TPropAccess::SetIntList(TPersistent*, const std::vector<int64_t>&) const {
+    if (Writable()) throw EPropertyError("Property is not a list of integers");
     ReadOnly();
 }
 
@@ -490,6 +599,9 @@ const TNamedType<TNotifyEvent> NotifyEventType{"TNotifyEvent"};
 // Name is the object header's, not an entry.
 const TPublished<TComponent> ComponentProperties{
     {"Tag", &TComponent::Tag, &TComponent::SetTag, 0, AlwaysPublished},
+};
+const TPublished<TStrings> StringsProperties{
+    {"Strings", &TStrings::List, &TStrings::SetList},
 };
 }  // namespace
 

@@ -84,8 +84,17 @@ enum TTypeKind : uint8_t {
     tkString,
     tkClass,        // a TPersistent held by the owner (its sub-properties are streamed), or a
                     // reference to another component (IsComponent: streamed as its name)
-    tkMethod        // an event: a std::function member, streamed as its handler's name
+    tkMethod,       // an event: a std::function member, streamed as its handler's name
+    tkFloat,        // float or double (FloatType says which, and whether currency or a date)
+    tkWChar,        // a code point held in an unsigned integer, written as a one-character string
+    tkBinary,       // TBytes, written as hex digits in braces
+    tkList          // a list of strings or of integers (ElemKind), written in parentheses
 };
+
+enum TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
+// A date and time as the class library keeps it: days since 30 December 1899, time as the fraction.
+using TDateTime = double;
+using TBytes = std::vector<uint8_t>;
 
 struct TIdentMapEntry {
     int64_t Value;
@@ -101,6 +110,8 @@ public:
     const TTypeInfo* (*CompType)() = nullptr;  // tkSet: the element type
     const std::type_info* ClassType = nullptr;  // tkClass
     bool IsComponent = false;                   // tkClass: the value is a reference, not owned
+    TFloatType FloatType = ftDouble;            // tkFloat
+    TTypeKind ElemKind = tkUnknown;             // tkList: tkString or tkInteger
 
     // tkEnumeration: the value of a name (case-insensitive), -1 when there is none.
     int EnumValue(const std::string& AName) const;
@@ -119,6 +130,13 @@ private:
 
 // TColor: int32_t with the colour identifiers Graphics registers, written in hex otherwise.
 const TTypeInfo* TypeInfoColor();
+
+// Doubles that the form file marks as currency ("12.5c", at most 922337203685477.5807 either way)
+// or as a date ("45000.5d"); and a code point (an unsigned integer) streamed as a character.
+const TTypeInfo* TypeInfoCurrency();
+const TTypeInfo* TypeInfoDateTime();
+const TTypeInfo* TypeInfoWideChar();
+inline constexpr double MaxCurrency = 922337203685477.5807;
 
 // A named integer type with names for some of its values, to give in a property line.
 class TIntegerType : public TTypeInfo {
@@ -319,6 +337,15 @@ public:
     bool HasMethod(TPersistent* Instance) const;
     bool BindMethod(TPersistent* Instance, const std::string& HandlerName, const std::any* Handler) const;
     void ClearMethod(TPersistent* Instance) const;
+    // tkFloat, tkBinary, tkList.
+    double GetFloat(TPersistent* Instance) const;
+    void SetFloat(TPersistent* Instance, double Value) const;
+    TBytes GetBytes(TPersistent* Instance) const;
+    void SetBytes(TPersistent* Instance, const TBytes& Value) const;
+    std::vector<std::string> GetStrList(TPersistent* Instance) const;
+    void SetStrList(TPersistent* Instance, const std::vector<std::string>& Value) const;
+    std::vector<int64_t> GetIntList(TPersistent* Instance) const;
+    void SetIntList(TPersistent* Instance, const std::vector<int64_t>& Value) const;
 
 private:
     friend const TPropList& GetPropList(const std::type_info& Class);
@@ -410,6 +437,9 @@ const TTypeInfo* IntegerType(bool Signed, size_t Size);
 const TTypeInfo* BooleanType();
 const TTypeInfo* CharType();
 const TTypeInfo* StringType();
+const TTypeInfo* FloatTypeInfo(bool Single);
+const TTypeInfo* BinaryType();
+const TTypeInfo* ListType(TTypeKind Elem);
 std::string PlainClassName(const std::type_info& Type);
 }  // namespace TypInfo_p
 
@@ -439,6 +469,15 @@ const TTypeInfo* TypeInfo() {
         return &Info;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return StringType();
+    } else if constexpr (std::is_floating_point_v<T>) {
+        static_assert(sizeof(T) <= sizeof(double), "published floats are float or double");
+        return FloatTypeInfo(std::is_same_v<T, float>);
+    } else if constexpr (std::is_same_v<T, TBytes>) {
+        return BinaryType();
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        return ListType(tkString);
+    } else if constexpr (std::is_same_v<T, std::vector<int64_t>>) {
+        return ListType(tkInteger);
     } else if constexpr (std::is_pointer_v<T>) {
         using C = std::remove_cv_t<std::remove_pointer_t<T>>;
         static_assert(std::is_base_of_v<TPersistent, C>, "a class property holds a TPersistent");
@@ -546,6 +585,14 @@ public:
     virtual bool HasMethod(TPersistent*) const;
     virtual bool BindMethod(TPersistent*, const std::string&, const std::any*) const;
     virtual void ClearMethod(TPersistent*) const;
+    virtual double GetFloat(TPersistent*) const;
+    virtual void SetFloat(TPersistent*, double) const;
+    virtual TBytes GetBytes(TPersistent*) const;
+    virtual void SetBytes(TPersistent*, const TBytes&) const;
+    virtual std::vector<std::string> GetStrList(TPersistent*) const;
+    virtual void SetStrList(TPersistent*, const std::vector<std::string>&) const;
+    virtual std::vector<int64_t> GetIntList(TPersistent*) const;
+    virtual void SetIntList(TPersistent*, const std::vector<int64_t>&) const;
 
 protected:
     [[noreturn]] static void WrongClass(const TPersistent* Instance, const std::type_info& Owner);
@@ -634,6 +681,55 @@ public:
             (Cast(P)->*FSet)(V());
         else
             TPropAccess::ClearMethod(P);
+    }
+
+    double GetFloat(TPersistent* P) const override {
+        if constexpr (std::is_floating_point_v<V>)
+            return double((Cast(P)->*FGet)());
+        else
+            return TPropAccess::GetFloat(P);
+    }
+    void SetFloat(TPersistent* P, double Value) const override {
+        if constexpr (std::is_floating_point_v<V> && !std::is_null_pointer_v<S>)
+            (Cast(P)->*FSet)(V(Value));
+        else
+            TPropAccess::SetFloat(P, Value);
+    }
+    TBytes GetBytes(TPersistent* P) const override {
+        if constexpr (std::is_same_v<V, TBytes>)
+            return (Cast(P)->*FGet)();
+        else
+            return TPropAccess::GetBytes(P);
+    }
+    void SetBytes(TPersistent* P, const TBytes& Value) const override {
+        if constexpr (std::is_same_v<V, TBytes> && !std::is_null_pointer_v<S>)
+            (Cast(P)->*FSet)(Value);
+        else
+            TPropAccess::SetBytes(P, Value);
+    }
+    std::vector<std::string> GetStrList(TPersistent* P) const override {
+        if constexpr (std::is_same_v<V, std::vector<std::string>>)
+            return (Cast(P)->*FGet)();
+        else
+            return TPropAccess::GetStrList(P);
+    }
+    void SetStrList(TPersistent* P, const std::vector<std::string>& Value) const override {
+        if constexpr (std::is_same_v<V, std::vector<std::string>> && !std::is_null_pointer_v<S>)
+            (Cast(P)->*FSet)(Value);
+        else
+            TPropAccess::SetStrList(P, Value);
+    }
+    std::vector<int64_t> GetIntList(TPersistent* P) const override {
+        if constexpr (std::is_same_v<V, std::vector<int64_t>>)
+            return (Cast(P)->*FGet)();
+        else
+            return TPropAccess::GetIntList(P);
+    }
+    void SetIntList(TPersistent* P, const std::vector<int64_t>& Value) const override {
+        if constexpr (std::is_same_v<V, std::vector<int64_t>> && !std::is_null_pointer_v<S>)
+            (Cast(P)->*FSet)(Value);
+        else
+            TPropAccess::SetIntList(P, Value);
     }
 
 private:

@@ -207,6 +207,12 @@ bool SaveScreenshot(const std::string& PngPath) {
     return SavePixelsAsPng(PngPath, Img.Pixels.data(), Img.Width, Img.Height, Img.Width);
 }
 
+int GetSystemMetrics(int Index) {
+    if (Index == SM_CXSCREEN) return User().ScreenWidth;
+    if (Index == SM_CYSCREEN) return User().ScreenHeight;
+    return 0;
+}
+
 void SetScreenSize(int32_t Width, int32_t Height) {
     User().ScreenWidth = std::max(Width, 1);
     User().ScreenHeight = std::max(Height, 1);

@@ -466,6 +466,9 @@ TScreenImage CaptureScreen();
 // Only that window, composed from its backing store (window coordinates).
 TScreenImage CaptureWindow(HWND TopLevel);
 void SetScreenSize(int32_t Width, int32_t Height);  // default 1280 × 1024
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int Index);  // the screen's width and height; 0 for any other index
 
 // ---- test input (not part of the platform it stands in for) ----
 // Everything goes through the same path the display's real input takes: hit testing, capture,

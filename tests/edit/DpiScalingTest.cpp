@@ -242,6 +242,33 @@ TEST_F(DpiTest, AFormFileWithoutAResolutionIsTakenAsTheScreens) {
     EXPECT_EQ(Edit(Back, "Right1")->CornerRound(), 13);
 }
 
+// The IDE writes a form's client size, not its outer size: that is what scales, before and
+// after the form has a window, and a form shown afterwards gets the scaled client area.
+TEST_F(DpiTest, AFormFileGivingItsClientSizeAndConstraintsScalesThem) {
+    ScreenAt(192);
+    TForm F(nullptr);
+    ReadComponentText("object Form1: TForm\n  Left = 40\n  Top = 30\n  ClientHeight = 150\n  ClientWidth = 200\n"
+                      "  Constraints.MaxWidth = 500\n  Constraints.MinHeight = 120\n  PixelsPerInch = 96\nend\n",
+                      &F);
+    EXPECT_EQ(F.ClientWidth(), 400);
+    EXPECT_EQ(F.ClientHeight(), 300);
+    F.Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(F.ClientWidth(), 400);
+    EXPECT_EQ(F.ClientHeight(), 300);
+    EXPECT_EQ(F.Left(), 40) << "the form stays where it is";
+    // The constraints scale too, and bound what the user may drag the frame to (the window
+    // manager's size hints); a limit of 0 stays free.
+    Windows::MINMAXINFO Info{};
+    Windows::SendMessage(F.Handle(), Windows::WM_GETMINMAXINFO, 0, reinterpret_cast<Windows::LPARAM>(&Info));
+    EXPECT_EQ(Info.ptMaxTrackSize.X, 1000);
+    EXPECT_EQ(Info.ptMinTrackSize.Y, 240);
+    EXPECT_EQ(Info.ptMaxTrackSize.Y, 0);
+    EXPECT_EQ(Info.ptMinTrackSize.X, 0);
+    const std::string Written = WriteComponentText(&F);
+    EXPECT_NE(Written.find("  ClientHeight = 300\n  ClientWidth = 400\n"), std::string::npos) << Written;
+}
+
 TEST_F(DpiTest, AResolutionOutOfRangeIsAReadError) {
     ScreenAt(96);
     for (const char* Bad : {"0", "23", "1201", "-96"}) {

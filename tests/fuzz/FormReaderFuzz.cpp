@@ -48,12 +48,51 @@ private:
     TFuzzLook* FInner = nullptr;
 };
 
+class TFuzzItem : public TCollectionItem {
+    VCL_CLASS(TFuzzItem)
+public:
+    explicit TFuzzItem(TCollection* C) : TCollectionItem(C), FSub(new TCollection(TCollection::ItemClassOf<TFuzzItem>())) {}
+    ~TFuzzItem() override { delete FSub; }
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value) { FCaption = Value; }
+    double Weight() const { return FWeight; }
+    void SetWeight(double Value) { FWeight = Value; }
+    TCollection* Sub() const { return FSub; }
+
+private:
+    std::string FCaption;
+    double FWeight = 0;
+    TCollection* FSub;
+};
+
 // A windowed control that can hold others.
 class TFuzzBox : public TCustomControl {
     VCL_CLASS(TFuzzBox)
 public:
-    explicit TFuzzBox(TComponent* AOwner) : TCustomControl(AOwner), FLook(new TFuzzLook(true)) {}
-    ~TFuzzBox() override { delete FLook; }
+    explicit TFuzzBox(TComponent* AOwner)
+        : TCustomControl(AOwner),
+          FLook(new TFuzzLook(true)),
+          FLines(new TStringList),
+          FItems(new TCollection(TCollection::ItemClassOf<TFuzzItem>())) {}
+    ~TFuzzBox() override {
+        delete FLook;
+        delete FLines;
+        delete FItems;
+    }
+    TStrings* Lines() const { return FLines; }
+    TCollection* Items() const { return FItems; }
+    const std::vector<int64_t>& Stops() const { return FStops; }
+    void SetStops(const std::vector<int64_t>& Value) { FStops = Value; }
+    const TBytes& Data() const { return FData; }
+    void SetData(const TBytes& Value) { FData = Value; }
+    float Ratio() const { return FRatio; }
+    void SetRatio(float Value) { FRatio = Value; }
+    double Price() const { return FPrice; }
+    void SetPrice(double Value) { FPrice = Value; }
+    TDateTime Stamp() const { return FStamp; }
+    void SetStamp(TDateTime Value) { FStamp = Value; }
+    uint32_t Glyph() const { return FGlyph; }
+    void SetGlyph(uint32_t Value) { FGlyph = Value; }
     TFuzzLook* Look() const { return FLook; }
     TFuzzSides Sides() const { return FSides; }
     void SetSides(TFuzzSides Value) { FSides = Value; }
@@ -70,6 +109,14 @@ public:
 
 private:
     TFuzzLook* FLook;
+    TStrings* FLines;
+    TCollection* FItems;
+    std::vector<int64_t> FStops;
+    TBytes FData;
+    float FRatio = 0;
+    double FPrice = 0;
+    TDateTime FStamp = 0;
+    uint32_t FGlyph = 0;
     TFuzzSides FSides{fsdLeft};
     int64_t FBig = 0;
     int16_t FSmall = 0;
@@ -121,8 +168,21 @@ const TPublished<TFuzzLook> LookProperties{
     {"Caption", &TFuzzLook::Caption, &TFuzzLook::SetCaption},
     {"Inner", &TFuzzLook::Inner, nullptr},
 };
+const TPublished<TFuzzItem> ItemProperties{
+    {"Caption", &TFuzzItem::Caption, &TFuzzItem::SetCaption},
+    {"Weight", &TFuzzItem::Weight, &TFuzzItem::SetWeight},
+    {"Sub", &TFuzzItem::Sub, nullptr},
+};
 const TPublished<TFuzzBox> BoxProperties{
     {"Look", &TFuzzBox::Look, nullptr},
+    {"Lines", &TFuzzBox::Lines, nullptr},
+    {"Items", &TFuzzBox::Items, nullptr},
+    {"Stops", &TFuzzBox::Stops, &TFuzzBox::SetStops},
+    {"Data", &TFuzzBox::Data, &TFuzzBox::SetData},
+    {"Ratio", &TFuzzBox::Ratio, &TFuzzBox::SetRatio},
+    {"Price", &TFuzzBox::Price, &TFuzzBox::SetPrice, TypeInfoCurrency},
+    {"Stamp", &TFuzzBox::Stamp, &TFuzzBox::SetStamp, TypeInfoDateTime},
+    {"Glyph", &TFuzzBox::Glyph, &TFuzzBox::SetGlyph, uint32_t(0), TypeInfoWideChar},
     {"Sides", &TFuzzBox::Sides, &TFuzzBox::SetSides, TFuzzSides{fsdLeft}},
     {"Big", &TFuzzBox::Big, &TFuzzBox::SetBig, 0},
     {"Small", &TFuzzBox::Small, &TFuzzBox::SetSmall},
@@ -179,6 +239,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             if (Root.ComponentCount() != 0 || Root.ComponentState().Contains(csLoading) ||
                 Root.ComponentState().Contains(csReading))
                 Finding("the root kept a part of a file that failed", Text);
+        }
+    }
+
+    // Tolerantly: whatever it skips, what it made writes a file that reads back the same way.
+    {
+        TForm Root(nullptr);
+        TReader Reader(&Methods());
+        Reader.SetOnError([](TReader*, const EReadError&, bool& Handled) { Handled = true; });
+        bool Read = true;
+        try {
+            Reader.ReadComponent(Text, &Root);
+        } catch (const Exception&) {
+            Read = false;
+        }
+        if (Read) {
+            const std::string First = WriteComponentText(&Root);
+            TForm Again(nullptr);
+            try {
+                Reader.ReadComponent(First, &Again);
+            } catch (const Exception& E) {
+                Finding(E.what(), First);
+            }
+            const std::string Second = WriteComponentText(&Again);
+            if (First != Second) Finding("a tolerant read does not write back to itself", First, Second);
+        }
+        // Converting keeps the file readable as far as it was.
+        try {
+            const TConvertResult R = ConvertFormText(Text, {{"TFuzzMark", "TFuzzBox"}});
+            TForm Converted(nullptr);
+            TReader Tolerant(&Methods());
+            Tolerant.SetOnError([](TReader*, const EReadError&, bool& Handled) { Handled = true; });
+            Tolerant.ReadComponent(R.Text, &Converted);
+        } catch (const Exception&) {
         }
     }
 

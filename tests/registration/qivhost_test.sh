@@ -76,6 +76,35 @@ case $case_ in
     expect 1 'Class TNothing not found' -- "$host" --package "$pkg" new TNothing "$form" >/dev/null || exit 1
     expect 2 'usage' -- "$host" frobnicate >/dev/null || exit 1
     ;;
+  convert)
+    forms=$(dirname "$readme")/tests/apps/forms
+    # Strictly, parts the class library lacks stop the load at their line; tolerantly each is
+    # skipped with its line and the rest loads, unknown classes as placeholders.
+    expect 1 'Line 3: Property GlassFrame.Enabled does not exist' -- "$host" load "$forms/customer-unknown.txt" >/dev/null || exit 1
+    # A reference into a data module that is not loaded is reported, not fatal.
+    out=$(expect 0 '^Line 3: Property GlassFrame.Enabled does not exist \(skipped\)$' '^Line 4: Class TPanel not found \(skipped\)$' \
+                   '^Line 18: Class TADOQuery not found \(skipped\)$' \
+                   '^Line 14: Component DataModule1.CustomerSource does not exist \(skipped\)$' \
+                   '^4 problems skipped$' '^  Panel1: TPanel \(placeholder\)$' '^  CityEdit: TDBEdit$' \
+                   '^  Query1: TADOQuery \(placeholder\)$' \
+                   -- "$host" --package "$pkg" load --tolerant "$forms/customer-unknown.txt") || { echo "$out"; exit 1; }
+    # The plain edits become ours; what the new classes do not publish is listed; the result
+    # reads back strictly and keeps the form's own properties, the data binding and positions.
+    out=$(expect 0 '^Wrote .*: 3 objects replaced, [0-9]+ propert(y|ies) dropped$' '^Reads back strictly$' \
+                   '^Line 19: NameEdit: TextHint = .Name. dropped: Property TextHint does not exist$' \
+                   -- "$host" --package "$pkg" convert "$forms/customer.txt" "$tmp/out.txt" \
+                      --replace TEdit=TOrvixEdit,TDBEdit=TOrvixDBEdit) || { echo "$out"; exit 1; }
+    grep -q "PasswordChar" <<<"$out" && fail "PasswordChar '*' was dropped: $out"
+    for want in '^  object NameEdit: TOrvixEdit$' '^  object CityEdit: TOrvixDBEdit$' "^    PasswordChar = '\*'$" \
+                '^    DataSource = CustomerSource$' '^  ClientWidth = 320$' '^    Left = 260$' "^    Text = 'Ada'$"; do
+      grep -Eq -- "$want" "$tmp/out.txt" || fail "no $want in: $(cat "$tmp/out.txt")"
+    done
+    out=$(expect 0 '^  NameEdit: TOrvixEdit$' '^  CityEdit: TOrvixDBEdit$' -- "$host" --package "$pkg" load "$tmp/out.txt") || { echo "$out"; exit 1; }
+    # The new classes come from a package: without it the command says which to load.
+    expect 1 'Class TOrvixEdit not found' -- "$host" convert "$forms/customer.txt" "$tmp/o2.txt" --replace TEdit=TOrvixEdit >/dev/null || exit 1
+    expect 2 'usage' -- "$host" convert "$forms/customer.txt" "$tmp/o2.txt" >/dev/null || exit 1
+    expect 1 'From=To pairs' -- "$host" convert "$forms/customer.txt" "$tmp/o2.txt" --replace TEdit >/dev/null || exit 1
+    ;;
   missing)
     # The package installed without its build paths finds its required libraries only where
     # the loader looks: there the platform's are, the utilities package is not. The check says

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/vcl/Classes.h"
 
 namespace {
@@ -90,6 +93,55 @@ protected:
         Log->push_back(Name() + (Op == opInsert ? " +" : " -") + C->Name());
     }
 };
+
+TEST(Strings, TextSplitsAtEveryLineBreakAndJoinsWithCrLf) {
+    TStringList L;
+    L.SetText("a\r\nb\nc\rd\r\n\r\n");
+    EXPECT_EQ(L.List(), (std::vector<std::string>{"a", "b", "c", "d", ""}));
+    EXPECT_EQ(L.Text(), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(L.IndexOf("C"), 2);
+    EXPECT_THROW(L.Strings(5), EListError);
+    EXPECT_THROW(L.Insert(6, "x"), EListError);
+}
+
+class TNote : public TCollectionItem {
+    VCL_CLASS(TNote)
+public:
+    using TCollectionItem::TCollectionItem;
+    void Assign(TPersistent* Source) override {
+        auto* N = dynamic_cast<TNote*>(Source);
+        if (!N) return TCollectionItem::Assign(Source);
+        Text = N->Text;
+    }
+    std::string Text;
+};
+class TOtherNote : public TNote {
+    VCL_CLASS(TOtherNote)
+public:
+    using TNote::TNote;
+};
+
+TEST(Collection, OwnsItsItemsAndCopiesOnlyItsOwnKind) {
+    TCollection C(TCollection::ItemClassOf<TNote>());
+    static_cast<TNote*>(C.Add())->Text = "one";
+    auto* Two = static_cast<TNote*>(C.Add());
+    Two->Text = "two";
+    C.Add();
+    EXPECT_EQ(Two->Index(), 1);
+    delete C.Items(0);  // an item freed leaves its collection
+    ASSERT_EQ(C.Count(), 2);
+    EXPECT_EQ(Two->Index(), 0);
+    EXPECT_THROW(C.Items(2), EListError);
+
+    TCollection Copy(TCollection::ItemClassOf<TNote>());
+    Copy.Add();
+    Copy.Assign(&C);
+    ASSERT_EQ(Copy.Count(), 2);
+    EXPECT_EQ(static_cast<TNote*>(Copy.Items(0))->Text, "two");
+    EXPECT_NE(Copy.Items(0), C.Items(0));
+    TCollection Other(TCollection::ItemClassOf<TOtherNote>());
+    EXPECT_THROW(Other.Assign(&C), EConvertError);
+}
 
 TEST(Component, AnOwnerFreesWhatItOwnsLastFirst) {
     std::vector<std::string> Log;

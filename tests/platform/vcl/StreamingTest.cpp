@@ -374,7 +374,7 @@ TEST_F(StreamingTest, AFormWithNestedControlsReadsBackToTheSameText) {
     Panel->SetBounds(8, 8, 200, 100);
     Panel->SetColor(TColor(0x00FF8000));
     TProbe* Edit = Probe(&Form, Panel, "Edit1");
-    Edit->SetTitle("tab\there, \xFF is no UTF-8, \x7F neither; a quote ' and " + std::string(80, 'x') + " \xE2\x82\xAC");
+    Edit->SetTitle("tab\there, \xC2\x85 is C1, \x7F DEL; a quote ' and " + std::string(80, 'x') + " \xE2\x82\xAC");
     Edit->SetColor(clInfoBk);
     Edit->SetCorners(1);
     Edit->SetSides({});
@@ -403,7 +403,7 @@ TEST_F(StreamingTest, AFormWithNestedControlsReadsBackToTheSameText) {
              std::string("      Color = clInfoBk\n"),
              std::string("      Font.Height = -15\n"),
              std::string("      ParentFont = False\n"),
-             std::string("      Title = 'tab'#9'here, '#255' is no UTF-8, '#127' neither; a quote '' and' +\n        ' xxx"),
+             std::string("      Title = 'tab'#9'here, \xC2\x85 is C1, '#127' DEL; a quote '' and xxxxxxxxxxxxx' +\n        'xxx"),
              std::string("xxx' +\n        'xxx"),
              std::string("xxx \xE2\x82\xAC'\n"),
              std::string("      Sides = []\n"),
@@ -807,14 +807,14 @@ const BadCase BadCases[] = {
      "Invalid value 'ab' for property PasswordChar"},
     {"unterminated string", "object F: TForm\n  Caption = 'abc\nend\n", 2, "Unterminated string"},
     {"string cut by the end of file", "object F: TForm\n  Caption = 'abc", 2, "Unterminated string"},
-    {"character code too large", "object F: TForm\n  Caption = #300\nend\n", 2, "Invalid character code #300"},
+    {"character code too large", "object F: TForm\n  Caption = #1114112\nend\n", 2, "Invalid character code #1114112"},
     {"continuation without a string", "object F: TForm\n  Caption = 'a' +\n  Left = 1\nend\n", 3, "String expected but 'Left'"},
     {"missing end", Head + "  Left = 1\n", 5, "'end' expected but 'Left' found"},
     {"truncated after an object", Head, 5, "'end' expected but end of file found"},
     {"truncated in a value", "object F: TForm\n  Left =", 2, "Value expected but end of file found"},
     {"no equals sign", "object F: TForm\n  Left 1\nend\n", 2, "'=' expected but '1' found"},
     {"garbage character", "object F: TForm\n  Left = 1 ~\nend\n", 2, "Invalid character #126"},
-    {"garbage byte", "object F: TForm\n  \xC3\xA9 = 1\nend\n", 2, "Invalid character #195"},
+    {"garbage byte", "object F: TForm\n  \x01 = 1\nend\n", 2, "Invalid character #1"},
     {"nul byte", std::string("object F: TForm\n\0\nend\n", 22), 2, "Invalid character #0"},
     {"not a form file", "PK\x03\x04", 1, "'object' expected but 'PK' found"},
     {"text after the end", "object F: TForm\nend\nobject G: TForm\nend\n", 3, "End of file expected but 'object' found"},
