@@ -153,7 +153,17 @@ bool CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
 
 }  // namespace
 
-TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
+bool ShapeHolds(const TWindow& W, TPoint P) {
+    if (!(W.Style & WS_VISIBLE) || P.X < W.Rect.Left || P.Y < W.Rect.Top || P.X >= W.Rect.Right || P.Y >= W.Rect.Bottom)
+        return false;
+    return !W.HasRegion ||
+           pixman_region32_contains_point(const_cast<pixman_region32_t*>(W.Region.get()), P.X - W.Rect.Left,
+                                          P.Y - W.Rect.Top, nullptr);
+}
+
+namespace {
+
+TPixRegion ComputeVisibleRegion(const TWindow& W, bool ClipChildren) {
     if (!IsVisibleChain(W)) return TPixRegion();
     const TPoint O = OriginInTopLevel(W);
     TPixRegion R = ShapeAt(W, O);
@@ -182,6 +192,34 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
                 CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
     return R;
+}
+
+void NumberTree(TWindow& W, uint32_t& Next) {
+    W.Order = Next++;
+    for (TWindow* C : ChildWindowsOf(W)) NumberTree(*C, Next);
+    W.OrderEnd = Next;
+}
+
+}  // namespace
+
+const TPixRegion& VisibleRegion(const TWindow& W, bool ClipChildren) {
+    const int I = ClipChildren ? 1 : 0;
+    const uint64_t Now = User().ChildrenVersion;
+    if (W.VisibleSeen[I] != Now) {
+        TPixRegion R = ComputeVisibleRegion(W, ClipChildren);
+        W.Visible[I].Swap(R);
+        W.VisibleSeen[I] = Now;
+    }
+    return W.Visible[I];
+}
+
+void NumberWindows() {
+    TUserState& S = User();
+    if (S.OrderSeen == S.ChildrenVersion) return;
+    uint32_t Next = 0;
+    for (HWND T : S.TopLevels)
+        if (TWindow* W = LookupWindow(T)) NumberTree(*W, Next);
+    S.OrderSeen = S.ChildrenVersion;
 }
 
 TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height) {
@@ -404,6 +442,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     if (!CalcClient(H, W->Rect, &Pos, Client)) return nullptr;
     W = LookupWindow(H);
     W->Client = Client;
+    ChildrenChanged();
     // Everything is due: frame, background and client.
     W->FrameInvalid = true;
     W->Erase = true;
@@ -779,8 +818,8 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
         W = LookupWindow(Wnd);
     }
     W->Rect = NewRect;
-    ChildrenChanged();
     W->Client = NewClient;
+    ChildrenChanged();
     W->Update.IntersectRect(TRect{0, 0, NewClient.Width(), NewClient.Height()});
     if (!W->Parent && Sized) ResizeBacking(*W);
     if (!(Flags & SWP_NOZORDER)) Restack(*W, Pos.hwndInsertAfter);
@@ -913,7 +952,7 @@ HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint) {
     for (HWND C : P->Children) {
         TWindow* CW = LookupWindow(C);
         if (!CW || !(CW->Style & WS_VISIBLE)) continue;
-        if (pixman_region32_contains_point(ShapeInParent(*CW).get(), ClientPoint.X, ClientPoint.Y, nullptr)) return C;
+        if (ShapeHolds(*CW, ClientPoint)) return C;
     }
     return Parent;
 }
@@ -932,6 +971,7 @@ int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
     const TPixRegion OldShape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     W->HasRegion = Rgn != nullptr;
     W->Region = New;
+    ChildrenChanged();
     if (Redraw && W->Parent && !OldShape.Empty()) {
         TPixRegion Exposed = OldShape;
         const TPixRegion NewShape = ShapeInParent(*W);
