@@ -31,9 +31,15 @@ void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
         const TPoint C = ScreenClientOrigin(W);
         const TPoint InClient{P.X - C.X, P.Y - C.Y};
         if (InClient.X >= 0 && InClient.Y >= 0 && InClient.X < W.Client.Width() && InClient.Y < W.Client.Height())
-            for (const TWindow* CW : ChildWindowsOf(W)) {
-                if (ShapeHolds(*CW, InClient)) Candidates(*CW, P, Out);
-            }
+        {
+            const std::vector<TChildBox>& Boxes = ChildBoxesOf(W);
+            const uint32_t* Near = nullptr;
+            size_t Count = Boxes.size();
+            const bool Filed = ChildrenNear(W, InClient, Near, Count);
+            for (size_t K = 0; K < Count; ++K)
+                if (const TWindow* CW = Boxes[Filed ? Near[K] : K].Window; ShapeHolds(*CW, InClient))
+                    Candidates(*CW, P, Out);
+        }
     }
     Out.push_back(W.Handle);
 }

@@ -37,6 +37,17 @@ struct TChildBox {
     bool Visible;
 };
 
+// The children of a window with many, filed by the grid cells their rectangles meet, so that a
+// hit test looks only at the few whose rectangle meets the point's cell.
+struct TChildCells {
+    uint64_t Seen = 0;  // the ChildrenVersion it was filed at
+    bool Usable = false;
+    int64_t Left = 0, Top = 0, CellWidth = 1, CellHeight = 1;  // W's client coordinates
+    int64_t Cols = 0, Rows = 0;
+    std::vector<uint32_t> Start;  // per cell, where its children begin in Items; one more at the end
+    std::vector<uint32_t> Items;  // indices into ChildBoxes, topmost first within a cell
+};
+
 struct TWindow {
     HWND Handle = nullptr;
     std::shared_ptr<TWndClass> Class;
@@ -55,6 +66,7 @@ struct TWindow {
     mutable std::vector<TWindow*> ChildWindows;
     mutable std::vector<TChildBox> ChildBoxes;
     mutable uint64_t ChildrenSeen = 0;
+    mutable TChildCells Cells;
     TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
     TRect Client;  // window coordinates
     bool HasRegion = false;
@@ -172,6 +184,9 @@ TWindow* LookupWindow(HWND Wnd);
 const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W);
 const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W);
 void ChildrenChanged();
+// Indices into ChildBoxesOf(W) of the children whose rectangle may hold P (W's client
+// coordinates), topmost first; false when W has too few children to file: look at them all.
+bool ChildrenNear(const TWindow& W, TPoint P, const uint32_t*& First, size_t& Count);
 // The siblings list W lives in (its parent's children or the top-level windows).
 std::vector<HWND>& SiblingsOf(const TWindow& W);
 bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);
