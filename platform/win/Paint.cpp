@@ -283,7 +283,11 @@ void PaintNow(HWND H, bool Children, bool Full) {
     OrderListedForPaint();
     uint64_t Numbered = User().OrderSeen;
     uint32_t From = Top->Order, To = Top->OrderEnd;
-    while (HWND Wnd = NextListedForPaint(From, To)) {
+    // Handlers that keep restacking what they paint could keep the walk going: it ends after as
+    // many paints as there were windows to paint.
+    for (size_t Budget = User().Windows.size() + 1; Budget > 0; --Budget) {
+        const HWND Wnd = NextListedForPaint(From, To);
+        if (!Wnd) return;
         PaintOne(Wnd, Full);
         OrderListedForPaint();
         if (User().OrderSeen != Numbered) {  // a handler changed the tree: go on from Wnd's new place
