@@ -81,6 +81,7 @@ public:
     void SetIntersection(const TPixRegion& A, const TRect& Rc);
     void SetUnion(const TPixRegion& A, const TPixRegion& B);
     void SetDifference(const TPixRegion& A, const TPixRegion& B);
+    // Empty, the storage kept for the next result.
     void Clear();
     bool operator==(const TPixRegion& O) const {
         return pixman_region32_equal(const_cast<pixman_region32_t*>(&R), const_cast<pixman_region32_t*>(&O.R));
@@ -99,8 +100,11 @@ public:
 private:
     // Gives R the kept storage back (R's value is about to be replaced).
     void Adopt();
+    void KeepStorage();
+    // After a pixman operation: an empty result gives its storage back to be kept.
+    void Settle();
     // R becomes one rectangle (or none), its storage kept aside.
-    void SetBox(const pixman_box32_t& B);
+    void SetBox(pixman_box32_t B);  // by value: B may lie in the storage it keeps aside
 
     pixman_region32_t R;
     pixman_region32_data_t* Spare = nullptr;  // storage kept while R needs none

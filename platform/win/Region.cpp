@@ -47,26 +47,32 @@ void TPixRegion::Adopt() {
     Spare = nullptr;
 }
 
-void TPixRegion::Clear() {
-    Adopt();
-    if (HasStorage(R)) {
-        R.data->numRects = 0;
-        R.extents = pixman_box32_t{0, 0, 0, 0};
-    } else {
-        pixman_region32_clear(&R);
-    }
+// Takes R's storage aside, keeping the larger of it and what was kept already. R is left with
+// none: pixman mishandles an empty region that has storage (copying it writes into its
+// shared empty data), so R is always one of pixman's own forms between operations.
+void TPixRegion::KeepStorage() {
+    if (!HasStorage(R)) return;
+    if (!Spare || Spare->size < R.data->size) std::swap(Spare, R.data);
+    if (R.data && R.data->size) std::free(R.data);
+    R.data = nullptr;
 }
 
-void TPixRegion::SetBox(const pixman_box32_t& B) {
+void TPixRegion::Settle() {
+    if (HasStorage(R) && R.data->numRects == 0) Clear();
+}
+
+void TPixRegion::Clear() {
+    KeepStorage();
+    pixman_region32_clear(&R);
+}
+
+void TPixRegion::SetBox(const pixman_box32_t B) {
     if (B.x1 >= B.x2 || B.y1 >= B.y2) {
         Clear();
         return;
     }
-    if (HasStorage(R)) {
-        if (!Spare || Spare->size < R.data->size) std::swap(Spare, R.data);  // keep the larger
-        if (R.data && R.data->size) std::free(R.data);
-    }
-    R.data = nullptr;
+    KeepStorage();
+    R.data = nullptr;  // also when it was pixman's shared empty data
     R.extents = B;
 }
 
@@ -79,6 +85,7 @@ TPixRegion& TPixRegion::operator=(const TPixRegion& O) {
     } else {
         Adopt();
         pixman_region32_copy(&R, const_cast<pixman_region32_t*>(&O.R));
+        Settle();
     }
     return *this;
 }
@@ -110,7 +117,9 @@ void TPixRegion::SetIntersection(const TPixRegion& A, const TRect& Rc) {
         auto* D = static_cast<pixman_region32_data_t*>(std::malloc(Bytes));
         if (!D) {  // out of memory: pixman's own way, which reports it in the region
             pixman_region32_intersect_rect(&R, const_cast<pixman_region32_t*>(&A.R), Rc.Left, Rc.Top,
-                                           uint32_t(int64_t(Rc.Right) - Rc.Left), uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+                                           uint32_t(int64_t(Rc.Right) - Rc.Left),
+                                           uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+            Settle();
             return;
         }
         if (HasStorage(R)) std::free(R.data);
@@ -145,9 +154,7 @@ void TPixRegion::SetIntersection(const TPixRegion& A, const TRect& Rc) {
         I = J;
     }
     if (Count <= 1) {
-        const pixman_box32_t B = Count ? Out[0] : pixman_box32_t{0, 0, 0, 0};
-        R.data->numRects = 0;
-        SetBox(B);
+        SetBox(Count ? Out[0] : pixman_box32_t{0, 0, 0, 0});
         return;
     }
     R.data->numRects = Count;
@@ -167,6 +174,7 @@ void TPixRegion::SetIntersection(const TPixRegion& A, const TPixRegion& B) {
     } else {
         Adopt();
         pixman_region32_intersect(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
     }
 }
 
@@ -178,6 +186,7 @@ void TPixRegion::SetUnion(const TPixRegion& A, const TPixRegion& B) {
     } else {
         Adopt();
         pixman_region32_union(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
     }
 }
 
@@ -189,6 +198,7 @@ void TPixRegion::SetDifference(const TPixRegion& A, const TPixRegion& B) {
     } else {
         Adopt();
         pixman_region32_subtract(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
     }
 }
 

@@ -547,6 +547,13 @@ using detail::TPixRegion;
 ::testing::AssertionResult SameBoxes(const pixman_region32_t* Want, const TPixRegion& Got) {
     auto* G = const_cast<pixman_region32_t*>(Got.get());
     if (!pixman_region32_selfcheck(G)) return ::testing::AssertionFailure() << "not a well-formed region";
+    // Any of pixman's own calls can take it, a copy into a fresh region among them.
+    pixman_region32_t Fresh;
+    pixman_region32_init(&Fresh);
+    pixman_region32_copy(&Fresh, G);
+    const bool Copied = pixman_region32_equal(&Fresh, G);
+    pixman_region32_fini(&Fresh);
+    if (!Copied) return ::testing::AssertionFailure() << "its copy differs";
     int NW = 0, NG = 0;
     const pixman_box32_t* W = pixman_region32_rectangles(const_cast<pixman_region32_t*>(Want), &NW);
     const pixman_box32_t* B = Got.Boxes(&NG);
