@@ -1,16 +1,81 @@
 // A form of 1 to 1000 edit controls: a full repaint of the form and the repaint one mouse-enter
-// or -leave calls for, opaque and transparent, with the time per edit as a counter. The cost
-// should follow what is painted, not how many windows the form holds.
+// or -leave calls for, opaque and transparent, with the time per edit and the heap allocations
+// per step as counters. The cost should follow what is painted, not how many windows the form
+// holds. This program replaces the global allocation functions with counting ones.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
 
+// ---- counting allocation functions ----
 namespace {
+
+bool Counting = false;  // the benchmarks run on one thread
+long Allocations = 0;
+
+void Note() {
+    if (Counting) ++Allocations;
+}
+
+}  // namespace
+
+// glibc's own entry points, so that C allocations (pixman, FreeType) count too.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void __libc_free(void*);
+
+extern "C" void* malloc(size_t N) {
+    Note();
+    return __libc_malloc(N);
+}
+extern "C" void* calloc(size_t N, size_t S) {
+    Note();
+    return __libc_calloc(N, S);
+}
+extern "C" void* realloc(void* P, size_t N) {
+    Note();
+    return __libc_realloc(P, N);
+}
+extern "C" void free(void* P) { __libc_free(P); }
+
+void* operator new(size_t N) {
+    if (void* P = malloc(N ? N : 1)) return P;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t N) { return operator new(N); }
+void* operator new(size_t N, const std::nothrow_t&) noexcept { return malloc(N ? N : 1); }
+void* operator new[](size_t N, const std::nothrow_t&) noexcept { return malloc(N ? N : 1); }
+void operator delete(void* P) noexcept { free(P); }
+void operator delete[](void* P) noexcept { free(P); }
+void operator delete(void* P, size_t) noexcept { free(P); }
+void operator delete[](void* P, size_t) noexcept { free(P); }
+
+namespace {
+
+// Counts the allocations of one benchmark's timed loop: construct right before the loop.
+class TAllocationCount {
+public:
+    explicit TAllocationCount(benchmark::State& S) : St(S) {
+        Allocations = 0;
+        Counting = true;
+    }
+    ~TAllocationCount() {
+        Counting = false;
+        St.counters["allocs"] = benchmark::Counter(double(Allocations), benchmark::Counter::kAvgIterations);
+    }
+    TAllocationCount(const TAllocationCount&) = delete;
+    TAllocationCount& operator=(const TAllocationCount&) = delete;
+
+private:
+    benchmark::State& St;
+};
 
 constexpr int32_t EditW = 121, EditH = 21, Gap = 4;
 
@@ -47,10 +112,13 @@ void FullRepaint(benchmark::State& St, bool Transparent) {
     const int N = int(St.range(0));
     TForm F(N, Transparent);
     const Windows::HWND Wnd = F.Form->Handle();
-    for (auto _ : St)
-        Windows::RedrawWindow(Wnd, nullptr, nullptr,
-                              Windows::RDW_INVALIDATE | Windows::RDW_ERASE | Windows::RDW_ALLCHILDREN |
-                                  Windows::RDW_UPDATENOW);
+    {
+        TAllocationCount Count(St);
+        for (auto _ : St)
+            Windows::RedrawWindow(Wnd, nullptr, nullptr,
+                                  Windows::RDW_INVALIDATE | Windows::RDW_ERASE | Windows::RDW_ALLCHILDREN |
+                                      Windows::RDW_UPDATENOW);
+    }
     St.counters["per_edit"] = benchmark::Counter(double(St.iterations()) * N,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -64,11 +132,14 @@ void MouseEnter(benchmark::State& St, bool Transparent) {
     const Windows::TPoint On = E->ClientToScreen(Windows::TPoint{EditW / 2, EditH / 2});
     const Windows::TPoint Off = F.Form->ClientToScreen(Windows::TPoint{1, 1});
     bool Inside = false;
-    for (auto _ : St) {
-        Inside = !Inside;
-        const Windows::TPoint P = Inside ? On : Off;
-        Windows::Testing::MoveMouse(P.X, P.Y);
-        Vcl::Application->ProcessMessages();
+    {
+        TAllocationCount Count(St);
+        for (auto _ : St) {
+            Inside = !Inside;
+            const Windows::TPoint P = Inside ? On : Off;
+            Windows::Testing::MoveMouse(P.X, P.Y);
+            Vcl::Application->ProcessMessages();
+        }
     }
     if (E->MouseInside() == Inside) return;
     St.SkipWithError("the mouse did not reach the edit");

@@ -59,38 +59,37 @@ H Register(std::unique_ptr<T> Obj) {
 
 // ---- regions ----
 // A pixman region wrapper; pixman keeps it y-x banded with equal touching bands merged.
+//
+// The Set* operations and assignment keep the region's rectangle storage for the next result
+// (pixman frees it whenever a result has one rectangle or none), so that a region reused from
+// one paint to the next takes nothing from the heap once its storage has grown.
 class TPixRegion {
 public:
     TPixRegion() { pixman_region32_init(&R); }
     explicit TPixRegion(const TRect& Rc);
-    TPixRegion(const TPixRegion& O) {
-        pixman_region32_init(&R);
-        pixman_region32_copy(&R, &O.R);
-    }
-    TPixRegion& operator=(const TPixRegion& O) {
-        if (this != &O) pixman_region32_copy(&R, &O.R);
-        return *this;
-    }
-    ~TPixRegion() { pixman_region32_fini(&R); }
+    TPixRegion(const TPixRegion& O) : TPixRegion() { *this = O; }
+    TPixRegion& operator=(const TPixRegion& O);
+    ~TPixRegion();
     pixman_region32_t* get() { return &R; }
     const pixman_region32_t* get() const { return &R; }
     bool Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&R)); }
     void Translate(int32_t DX, int32_t DY) { pixman_region32_translate(&R, DX, DY); }
     void IntersectRect(const TRect& Rc);
     void Intersect(const TPixRegion& O) { pixman_region32_intersect(&R, &R, const_cast<pixman_region32_t*>(&O.R)); }
-    // This region becomes A ∩ B, or A ∩ Rc, reusing its own storage: neither may be this region.
-    void SetIntersection(const TPixRegion& A, const TPixRegion& B) {
-        pixman_region32_intersect(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+    // This region becomes A ∩ B, A ∩ Rc, A ∪ B or A − B: neither may be this region.
+    void SetIntersection(const TPixRegion& A, const TPixRegion& B);
+    void SetIntersection(const TPixRegion& A, const TRect& Rc);
+    void SetUnion(const TPixRegion& A, const TPixRegion& B);
+    void SetDifference(const TPixRegion& A, const TPixRegion& B);
+    // Empty, the storage kept for the next result.
+    void Clear();
+    bool operator==(const TPixRegion& O) const {
+        return pixman_region32_equal(const_cast<pixman_region32_t*>(&R), const_cast<pixman_region32_t*>(&O.R));
     }
-    void SetIntersection(const TPixRegion& A, const TRect& Rc) {
-        if (Rc.Right <= Rc.Left || Rc.Bottom <= Rc.Top) {
-            pixman_region32_clear(&R);
-            return;
-        }
-        pixman_region32_intersect_rect(&R, const_cast<pixman_region32_t*>(&A.R), Rc.Left, Rc.Top,
-                                       uint32_t(int64_t(Rc.Right) - Rc.Left), uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+    void Swap(TPixRegion& O) noexcept {
+        std::swap(R, O.R);
+        std::swap(Spare, O.Spare);
     }
-    void Swap(TPixRegion& O) noexcept { std::swap(R, O.R); }
     // The rectangles in band order.
     const pixman_box32_t* Boxes(int* Count) const {
         return pixman_region32_rectangles(const_cast<pixman_region32_t*>(&R), Count);
@@ -99,7 +98,16 @@ public:
     int Type() const;
 
 private:
+    // Gives R the kept storage back (R's value is about to be replaced).
+    void Adopt();
+    void KeepStorage();
+    // After a pixman operation: an empty result gives its storage back to be kept.
+    void Settle();
+    // R becomes one rectangle (or none), its storage kept aside.
+    void SetBox(pixman_box32_t B);  // by value: B may lie in the storage it keeps aside
+
     pixman_region32_t R;
+    pixman_region32_data_t* Spare = nullptr;  // storage kept while R needs none
 };
 
 struct TRegionObj : TGdiObject {

@@ -10,6 +10,8 @@
 // sees the modifiers as they were when that key was pressed.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 
 #include "platform/win/User_p.h"
 
@@ -22,13 +24,6 @@ constexpr DWORD InputStep = 10;  // simulated ms between two input events
 constexpr UINT WM_MBUTTONDBLCLK_ = 0x0209;
 
 // ---- hit testing ----
-bool Contains(const TPixRegion& R, TPoint P) {
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(R.get()), P.X, P.Y, nullptr);
-}
-
-// The shape lies inside the rectangle: most windows are ruled out without building it.
-bool InRect(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
-
 // Windows under P (screen coordinates) from the topmost, deepest one down to W itself, which
 // contains P. A disabled window keeps the input from the windows inside it.
 void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
@@ -36,21 +31,57 @@ void Candidates(const TWindow& W, TPoint P, std::vector<HWND>& Out) {
         const TPoint C = ScreenClientOrigin(W);
         const TPoint InClient{P.X - C.X, P.Y - C.Y};
         if (InClient.X >= 0 && InClient.Y >= 0 && InClient.X < W.Client.Width() && InClient.Y < W.Client.Height())
-            for (const TWindow* CW : ChildWindowsOf(W)) {
-                if (InRect(CW->Rect, InClient) && Contains(ShapeInParent(*CW), InClient))
+        {
+            const std::vector<TChildBox>& Boxes = ChildBoxesOf(W);
+            const uint32_t* Near = nullptr;
+            size_t Count = Boxes.size();
+            const bool Filed = ChildrenNear(W, InClient, Near, Count);
+            for (size_t K = 0; K < Count; ++K)
+                if (const TWindow* CW = Boxes[Filed ? Near[K] : K].Window; ShapeHolds(*CW, InClient))
                     Candidates(*CW, P, Out);
-            }
+        }
     }
     Out.push_back(W.Handle);
 }
 
+// The candidate lists of the hit tests under way: a WM_NCHITTEST handler may hit-test again.
+// Kept, so that a hit test takes nothing from the heap once they have grown.
+struct THitLists {
+    std::deque<std::vector<HWND>> Lists;
+    size_t Depth = 0;
+};
+
+THitLists& HitLists() {
+    static THitLists* L = new THitLists;  // outlives the statics that may still send input
+    return *L;
+}
+
+class TCandidateList {
+public:
+    TCandidateList() : Pool(HitLists()) {
+        if (Pool.Lists.size() <= Pool.Depth) Pool.Lists.emplace_back();
+        List = &Pool.Lists[Pool.Depth++];
+        List->clear();
+    }
+    ~TCandidateList() { --Pool.Depth; }
+    TCandidateList(const TCandidateList&) = delete;
+    TCandidateList& operator=(const TCandidateList&) = delete;
+    std::vector<HWND>& operator*() { return *List; }
+
+private:
+    THitLists& Pool;
+    std::vector<HWND>* List;
+};
+
 }  // namespace
 
 HWND HitTest(TPoint Screen, LRESULT* Hit) {
-    std::vector<HWND> Under;
+    TCandidateList Candidate;
+    std::vector<HWND>& Under = *Candidate;
     for (HWND T : User().TopLevels)
-        if (const TWindow* TW = LookupWindow(T); TW && Contains(ShapeInParent(*TW), Screen)) Candidates(*TW, Screen, Under);
-    for (HWND H : Under) {
+        if (const TWindow* TW = LookupWindow(T); TW && ShapeHolds(*TW, Screen)) Candidates(*TW, Screen, Under);
+    for (size_t I = 0; I < Under.size(); ++I) {
+        const HWND H = Under[I];
         const TWindow* W = LookupWindow(H);
         if (!W) continue;
         if (W->Style & WS_DISABLED) {

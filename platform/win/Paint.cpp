@@ -8,7 +8,11 @@
 // when something is invalidated: the queue turns invalid windows into WM_PAINT once it has
 // nothing else to deliver, and UpdateWindow / RDW_UPDATENOW paint at once.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <deque>
 #include <new>
+#include <vector>
 
 #include "platform/win/User_p.h"
 
@@ -17,10 +21,6 @@ namespace {
 
 void Subtract(TPixRegion& R, const TPixRegion& Cut) {
     pixman_region32_subtract(R.get(), R.get(), const_cast<pixman_region32_t*>(Cut.get()));
-}
-
-void Unite(TPixRegion& R, const TPixRegion& Add) {
-    pixman_region32_union(R.get(), R.get(), const_cast<pixman_region32_t*>(Add.get()));
 }
 
 TRect Bounds(const TPixRegion& R) {
@@ -38,12 +38,6 @@ bool IncludesChildren(const TWindow& W, TChildren Mode) {
     return Mode == TChildren::All || (Mode == TChildren::Default && !(W.Style & WS_CLIPCHILDREN));
 }
 
-// Pre-order: a window before its children, children topmost first.
-void CollectTree(const TWindow& W, std::vector<HWND>& Out) {
-    Out.push_back(W.Handle);
-    for (const TWindow* C : ChildWindowsOf(W)) CollectTree(*C, Out);
-}
-
 HDC NewWindowDC(HWND Wnd, bool Whole, const TPixRegion* PaintClip);
 
 }  // namespace
@@ -53,23 +47,45 @@ namespace {
 
 enum class TFrame : uint8_t { Keep, IfReached, Mark };
 
-void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame, TChildren Children) {
-    TPixRegion A = Area ? *Area : TPixRegion(TRect{0, 0, W.Width(), W.Height()});
-    A.IntersectRect(TRect{0, 0, W.Width(), W.Height()});
-    if (W.HasRegion) A.Intersect(W.Region);
-    if (A.Empty()) return;
-    TPixRegion C = A;
-    C.IntersectRect(W.Client);
-    if (Frame == TFrame::Mark) W.FrameInvalid = true;
-    if (Frame == TFrame::IfReached) {
-        TPixRegion Outside = A;
-        Subtract(Outside, C);
-        if (!Outside.Empty()) W.FrameInvalid = true;
+// The regions one level of an invalidation works in, kept so that their storage is reused:
+// invalidating a shaped window takes nothing from the heap once they have grown.
+struct TInvalidateScratch {
+    TPixRegion Area, Client, Union;
+};
+
+TInvalidateScratch& InvalidateScratch(size_t Depth) {
+    static std::deque<TInvalidateScratch> Levels;
+    while (Levels.size() <= Depth) Levels.emplace_back();
+    return Levels[Depth];
+}
+
+void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame, TChildren Children,
+                    size_t Depth = 0) {
+    TInvalidateScratch& S = InvalidateScratch(Depth);
+    const TRect Whole{0, 0, W.Width(), W.Height()};
+    TPixRegion& A = S.Area;
+    if (W.HasRegion) {
+        if (Area) {
+            S.Union.SetIntersection(*Area, Whole);
+            A.SetIntersection(S.Union, W.Region);
+        } else {
+            A.SetIntersection(W.Region, Whole);
+        }
+    } else if (Area) {
+        A.SetIntersection(*Area, Whole);
+    } else {
+        A = TPixRegion(Whole);
     }
+    if (A.Empty()) return;
+    TPixRegion& C = S.Client;
+    C.SetIntersection(A, W.Client);
+    if (Frame == TFrame::Mark) W.FrameInvalid = true;
+    if (Frame == TFrame::IfReached && !(C == A)) W.FrameInvalid = true;  // some of it lies outside the client area
     if (W.FrameInvalid) ListForPaint(W);
     if (C.Empty()) return;
     C.Translate(-W.Client.Left, -W.Client.Top);
-    Unite(W.Update, C);
+    S.Union.SetUnion(W.Update, C);
+    W.Update.Swap(S.Union);
     ListForPaint(W);
     if (Erase) W.Erase = true;
     if (!IncludesChildren(W, Children)) return;
@@ -78,9 +94,9 @@ void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame
     const TRect CB = Bounds(C);
     for (TWindow* CW : ChildWindowsOf(W)) {
         if (!(CW->Style & WS_VISIBLE) || !Overlaps(CB, CW->Rect)) continue;
-        TPixRegion CA = C;
-        CA.Translate(-CW->Rect.Left, -CW->Rect.Top);
-        InvalidateArea(*CW, &CA, Erase, TFrame::IfReached, Next);
+        C.Translate(-CW->Rect.Left, -CW->Rect.Top);
+        InvalidateArea(*CW, &C, Erase, TFrame::IfReached, Next, Depth + 1);
+        C.Translate(CW->Rect.Left, CW->Rect.Top);
     }
 }
 
@@ -128,7 +144,7 @@ bool NeedsPaint(const TWindow& W) { return W.FrameInvalid || W.InternalPaint || 
 void ListForPaint(TWindow& W) {
     if (W.ListedForPaint) return;
     try {
-        User().ToPaint.push_back(W.Handle);
+        User().ToPaint.push_back(TListedWindow{W.Order, W.Handle});
         W.ListedForPaint = true;
     } catch (const std::bad_alloc&) {
         User().ToPaintIncomplete = true;  // the next search walks every window
@@ -137,19 +153,76 @@ void ListForPaint(TWindow& W) {
 
 namespace {
 
-// Drops the listed windows that are gone or painted; false when no window can need painting.
-bool AnyListedForPaint() {
+// Brings the listed windows into walk order: renumbers the windows when the tree changed and
+// sorts whatever was listed since the last time. Drops the windows that are gone or painted.
+void OrderListedForPaint() {
     TUserState& S = User();
     auto& L = S.ToPaint;
+    const uint64_t Numbered = S.OrderSeen;
+    NumberWindows();
+    const bool Renumbered = S.OrderSeen != Numbered;
+    if (!Renumbered && S.ToPaintHead + S.ToPaintSorted == L.size()) return;
+    // Listed in walk order already, as an invalidation of a whole tree lists them: nothing to sort.
+    if (!Renumbered) {
+        size_t I = S.ToPaintHead + S.ToPaintSorted;
+        if (I == S.ToPaintHead) ++I;
+        while (I < L.size() && L[I - 1].Order < L[I].Order) ++I;
+        if (I == L.size()) {
+            S.ToPaintSorted = L.size() - S.ToPaintHead;
+            return;
+        }
+    }
+    L.erase(L.begin(), L.begin() + ptrdiff_t(S.ToPaintHead));
     L.erase(std::remove_if(L.begin(), L.end(),
-                           [](HWND H) {
-                               TWindow* W = LookupWindow(H);
-                               if (W && NeedsPaint(*W)) return false;
+                           [](TListedWindow& E) {
+                               TWindow* W = LookupWindow(E.Wnd);
+                               if (W && NeedsPaint(*W)) {
+                                   E.Order = W->Order;
+                                   return false;
+                               }
                                if (W) W->ListedForPaint = false;
                                return true;
                            }),
             L.end());
-    return !L.empty() || S.ToPaintIncomplete;
+    std::sort(L.begin(), L.end(), [](const TListedWindow& A, const TListedWindow& B) { return A.Order < B.Order; });
+    S.ToPaintHead = 0;
+    S.ToPaintSorted = L.size();
+}
+
+// The first listed window in walk order from From on and before To that shows and needs
+// painting; nil when none. The list must be in order (OrderListedForPaint).
+HWND NextListedForPaint(uint32_t From, uint32_t To) {
+    TUserState& S = User();
+    auto& L = S.ToPaint;
+    // What was painted or went away at the front goes now, so the list stays short.
+    while (S.ToPaintHead < L.size()) {
+        TWindow* W = LookupWindow(L[S.ToPaintHead].Wnd);
+        if (W && NeedsPaint(*W)) break;
+        if (W) W->ListedForPaint = false;
+        ++S.ToPaintHead;
+        --S.ToPaintSorted;
+    }
+    if (S.ToPaintHead == L.size()) {
+        L.clear();
+        S.ToPaintHead = S.ToPaintSorted = 0;
+        return nullptr;
+    }
+    const auto ByOrder = [](const TListedWindow& E, uint32_t O) { return E.Order < O; };
+    auto It = std::lower_bound(L.begin() + ptrdiff_t(S.ToPaintHead), L.end(), From, ByOrder);
+    while (It != L.end() && It->Order < To) {
+        const TWindow* W = LookupWindow(It->Wnd);
+        if (!W || !NeedsPaint(*W)) {
+            ++It;
+            continue;
+        }
+        // A hidden window hides its whole tree: go past it.
+        const TWindow* Hidden = nullptr;
+        for (const TWindow* C = W; C && !Hidden; C = LookupWindow(C->Parent))
+            if (!(C->Style & WS_VISIBLE)) Hidden = C;
+        if (!Hidden) return It->Wnd;
+        It = std::lower_bound(It + 1, L.end(), std::max(Hidden->OrderEnd, It->Order + 1), ByOrder);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -168,32 +241,65 @@ void SendErase(HWND H) {
     TWindow* W = LookupWindow(H);
     if (!W) return;
     W->Erase = false;
-    const TPixRegion Area = W->Update;
-    HDC DC = NewWindowDC(H, false, &Area);
+    HDC DC = NewWindowDC(H, false, &W->Update);
     const LRESULT Erased = SendMessage(H, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
     if ((W = LookupWindow(H))) W->EraseFailed = Erased == 0;
     ReleaseWindowDC(H, DC);
 }
 
-// Paints the windows of H's tree (or only H) that need it, now. Full: WM_PAINT too, else only
-// the frame and the background.
+// Paints what of W needs it, now. Full: WM_PAINT too, else only the frame and the background.
+void PaintOne(HWND Wnd, bool Full) {
+    TWindow* W = LookupWindow(Wnd);
+    if (!W || !IsVisibleChain(*W) || !NeedsPaint(*W)) return;
+    if (Full) {
+        PaintSequence(Wnd);
+    } else {
+        if (W->FrameInvalid) SendNcPaint(Wnd);
+        if ((W = LookupWindow(Wnd)) && W->Erase) SendErase(Wnd);
+    }
+}
+
+// Pre-order: a window before its children, children topmost first.
+void CollectTree(const TWindow& W, std::vector<HWND>& Out) {
+    Out.push_back(W.Handle);
+    for (const TWindow* C : ChildWindowsOf(W)) CollectTree(*C, Out);
+}
+
+// Paints the windows of H's tree (or only H) that need it, now, each at most once, parents
+// before children. Only the listed windows are visited, so the cost follows what is painted.
 void PaintNow(HWND H, bool Children, bool Full) {
-    std::vector<HWND> Order;
-    if (!Children)
-        Order.push_back(H);
-    else if (const TWindow* W = LookupWindow(H))
-        CollectTree(*W, Order);
-    else
-        Order.push_back(H);
-    for (HWND Wnd : Order) {
-        TWindow* W = LookupWindow(Wnd);
-        if (!W || !IsVisibleChain(*W) || !NeedsPaint(*W)) continue;
-        if (Full) {
-            PaintSequence(Wnd);
-        } else {
-            if (W->FrameInvalid) SendNcPaint(Wnd);
-            if ((W = LookupWindow(Wnd)) && W->Erase) SendErase(Wnd);
+    if (!Children) {
+        PaintOne(H, Full);
+        return;
+    }
+    const TWindow* Top = LookupWindow(H);
+    if (!Top) return;
+    if (User().ToPaintIncomplete) {  // not every window needing paint is listed: walk them all
+        std::vector<HWND> Order;
+        CollectTree(*Top, Order);
+        for (HWND Wnd : Order) PaintOne(Wnd, Full);
+        return;
+    }
+    OrderListedForPaint();
+    uint64_t Numbered = User().OrderSeen;
+    uint32_t From = Top->Order, To = Top->OrderEnd;
+    // Handlers that keep restacking what they paint could keep the walk going: it ends after as
+    // many paints as there were windows to paint.
+    for (size_t Budget = User().Windows.size() + 1; Budget > 0; --Budget) {
+        const HWND Wnd = NextListedForPaint(From, To);
+        if (!Wnd) return;
+        PaintOne(Wnd, Full);
+        OrderListedForPaint();
+        if (User().OrderSeen != Numbered) {  // a handler changed the tree: go on from Wnd's new place
+            const TWindow* T = LookupWindow(H);
+            const TWindow* W = LookupWindow(Wnd);
+            if (!T || !W || !IsAncestorOrSelf(H, Wnd)) return;
+            Numbered = User().OrderSeen;
+            From = W->Order + 1;
+            To = T->OrderEnd;
+            continue;
         }
+        From = LookupWindow(Wnd) ? LookupWindow(Wnd)->Order + 1 : From + 1;
     }
 }
 
@@ -203,43 +309,6 @@ HWND FindInTree(const TWindow& W) {
     for (const TWindow* C : ChildWindowsOf(W))
         if (HWND Found = FindInTree(*C)) return Found;
     return nullptr;
-}
-
-// Where W stands in a walk of every window: its index among its siblings, from its top-level
-// window down. False when a list does not hold it.
-bool PathOf(const TWindow& W, std::vector<size_t>& Path) {
-    Path.clear();
-    for (const TWindow* C = &W;;) {
-        const TWindow* P = LookupWindow(C->Parent);
-        const std::vector<HWND>& L = P ? P->Children : User().TopLevels;
-        const auto It = std::find(L.begin(), L.end(), C->Handle);
-        if (It == L.end()) return false;
-        Path.push_back(size_t(It - L.begin()));
-        if (!P) break;
-        C = P;
-    }
-    std::reverse(Path.begin(), Path.end());
-    return true;
-}
-
-// The first of a few listed windows in the walk's order (a window before its children,
-// children topmost first), found without the walk. False: too many, or one not placed.
-bool FirstListedForPaint(HWND& Found) {
-    constexpr size_t Few = 8;
-    const std::vector<HWND>& L = User().ToPaint;
-    if (User().ToPaintIncomplete || L.size() > Few) return false;
-    static std::vector<size_t> Best, Path;  // kept: no allocation per search
-    Found = nullptr;
-    for (HWND H : L) {
-        const TWindow* W = LookupWindow(H);
-        if (!W || !IsVisibleChain(*W)) continue;
-        if (!PathOf(*W, Path)) return false;
-        if (!Found || Path < Best) {
-            Found = H;
-            Best.swap(Path);
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -263,8 +332,11 @@ HWND FindWindowToPaint(HWND Wnd) {
         TWindow* W = LookupWindow(Wnd);
         return W && IsVisibleChain(*W) && NeedsPaint(*W) ? Wnd : nullptr;
     }
-    if (!AnyListedForPaint()) return nullptr;
-    if (HWND Found = nullptr; FirstListedForPaint(Found)) return Found;
+    if (!User().ToPaintIncomplete) {
+        if (User().ToPaint.empty()) return nullptr;
+        OrderListedForPaint();
+        return NextListedForPaint(0, UINT32_MAX);
+    }
     for (HWND T : User().TopLevels)
         if (const TWindow* W = LookupWindow(T))
             if (HWND Found = FindInTree(*W)) return Found;
@@ -278,7 +350,7 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
     D.IsMemoryDC = false;
     D.HasSysClip = true;
     D.WindowSurface = TSurfaceRef{};
-    D.SysClip = TPixRegion();
+    D.SysClip.Clear();
     TWindow* W = LookupWindow(Info.Wnd);
     if (!W) return;  // a destroyed window's DC draws nowhere
     TWindow* T = TopLevelOf(*W);
@@ -288,12 +360,18 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
         D.WindowSurface = TSurfaceRef{T->Backing.data(), T->BackingWidth, T->BackingHeight, T->BackingWidth, Dev};
     else
         D.WindowSurface.DeviceOrigin = Dev;
-    TPixRegion V = VisibleRegion(*W, (W->Style & WS_CLIPCHILDREN) != 0);
-    if (!Info.Whole)
-        V.IntersectRect(TRect{Dev.X, Dev.Y, Dev.X + W->Client.Width(), Dev.Y + W->Client.Height()});
-    V.Translate(-Dev.X, -Dev.Y);
-    if (Info.HasPaintClip) V.Intersect(Info.PaintClip);
-    D.SysClip = V;
+    // Worked out in storage kept from one DC to the next: a paint takes nothing from the heap.
+    const TPixRegion& V = VisibleRegion(*W, (W->Style & WS_CLIPCHILDREN) != 0);
+    if (Info.Whole)
+        D.SysClip = V;
+    else
+        D.SysClip.SetIntersection(V, TRect{Dev.X, Dev.Y, Dev.X + W->Client.Width(), Dev.Y + W->Client.Height()});
+    D.SysClip.Translate(-Dev.X, -Dev.Y);
+    if (Info.HasPaintClip) {
+        static TPixRegion Scratch;
+        Scratch.SetIntersection(D.SysClip, Info.PaintClip);
+        D.SysClip.Swap(Scratch);
+    }
 }
 
 using TWindowDCNode = decltype(TUserState::WindowDCs)::node_type;
@@ -511,7 +589,7 @@ BOOL ValidateRect(HWND Wnd, const TRect* R) {
     TWindow* W = LookupWindow(Wnd);
     if (!W) return FALSE;
     if (!R) {  // all of it: client, background and frame
-        W->Update = TPixRegion();
+        W->Update.Clear();
         W->Erase = W->FrameInvalid = W->InternalPaint = false;
         return TRUE;
     }
@@ -541,13 +619,13 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
         SendNcPaint(Wnd);
         if (!(W = LookupWindow(Wnd))) return nullptr;
     }
-    const TPixRegion Area = W->Update;
-    W->Update = TPixRegion();
+    const TRect PaintRect = Bounds(W->Update);
+    HDC DC = NewWindowDC(Wnd, false, &W->Update);  // clipped to a copy of the update region
+    W->Update.Clear();
     W->InternalPaint = false;
     const bool EraseDue = W->Erase;
     bool NotErased = W->EraseFailed;
     W->Erase = W->EraseFailed = false;
-    HDC DC = NewWindowDC(Wnd, false, &Area);
     if (!DC) return nullptr;
     if (EraseDue) {
         NotErased = SendMessage(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0) == 0;
@@ -556,7 +634,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
     *Paint = PAINTSTRUCT{};
     Paint->hdc = DC;
     Paint->fErase = NotErased ? TRUE : FALSE;
-    Paint->rcPaint = Bounds(Area);
+    Paint->rcPaint = PaintRect;
     return DC;
 }
 

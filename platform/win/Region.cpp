@@ -3,6 +3,7 @@
 // Sections: TPixRegion · rounded-rectangle rasteriser · region calls.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -21,6 +22,184 @@ TPixRegion::TPixRegion(const TRect& Rc) {
                                   uint32_t(int64_t(Rc.Bottom) - Rc.Top));
     else
         pixman_region32_init(&R);
+}
+
+namespace {
+
+bool HasStorage(const pixman_region32_t& R) { return R.data && R.data->size > 0; }
+
+bool Simple(const pixman_region32_t& R) { return !R.data; }
+
+pixman_box32_t* BoxesOf(pixman_region32_t& R) { return reinterpret_cast<pixman_box32_t*>(R.data + 1); }
+
+}  // namespace
+
+TPixRegion::~TPixRegion() {
+    pixman_region32_fini(&R);
+    std::free(Spare);  // pixman's storage comes from malloc
+}
+
+void TPixRegion::Adopt() {
+    if (HasStorage(R) || !Spare) return;
+    R.data = Spare;
+    R.data->numRects = 0;
+    R.extents = pixman_box32_t{0, 0, 0, 0};
+    Spare = nullptr;
+}
+
+// Takes R's storage aside, keeping the larger of it and what was kept already. R is left with
+// none: pixman mishandles an empty region that has storage (copying it writes into its
+// shared empty data), so R is always one of pixman's own forms between operations.
+void TPixRegion::KeepStorage() {
+    if (!HasStorage(R)) return;
+    if (!Spare || Spare->size < R.data->size) std::swap(Spare, R.data);
+    if (R.data && R.data->size) std::free(R.data);
+    R.data = nullptr;
+}
+
+void TPixRegion::Settle() {
+    if (HasStorage(R) && R.data->numRects == 0) Clear();
+}
+
+void TPixRegion::Clear() {
+    KeepStorage();
+    pixman_region32_clear(&R);
+}
+
+void TPixRegion::SetBox(const pixman_box32_t B) {
+    if (B.x1 >= B.x2 || B.y1 >= B.y2) {
+        Clear();
+        return;
+    }
+    KeepStorage();
+    R.data = nullptr;  // also when it was pixman's shared empty data
+    R.extents = B;
+}
+
+TPixRegion& TPixRegion::operator=(const TPixRegion& O) {
+    if (this == &O) return *this;
+    if (O.Empty()) {
+        Clear();
+    } else if (Simple(O.R)) {
+        SetBox(O.R.extents);
+    } else {
+        Adopt();
+        pixman_region32_copy(&R, const_cast<pixman_region32_t*>(&O.R));
+        Settle();
+    }
+    return *this;
+}
+
+void TPixRegion::SetIntersection(const TPixRegion& A, const TRect& Rc) {
+    const pixman_box32_t Clip{Rc.Left, Rc.Top, Rc.Right, Rc.Bottom};
+    const pixman_box32_t& E = A.R.extents;
+    if (A.Empty() || Clip.x1 >= Clip.x2 || Clip.y1 >= Clip.y2 || E.x2 <= Clip.x1 || E.x1 >= Clip.x2 ||
+        E.y2 <= Clip.y1 || E.y1 >= Clip.y2) {
+        Clear();
+        return;
+    }
+    if (Simple(A.R)) {
+        SetBox(pixman_box32_t{std::max(E.x1, Clip.x1), std::max(E.y1, Clip.y1), std::min(E.x2, Clip.x2),
+                              std::min(E.y2, Clip.y2)});
+        return;
+    }
+    if (Clip.x1 <= E.x1 && Clip.y1 <= E.y1 && Clip.x2 >= E.x2 && Clip.y2 >= E.y2) {
+        *this = A;
+        return;
+    }
+    // Each band clipped to the rectangle, then touching bands that became equal merged, as
+    // pixman does: the same rectangles pixman_region32_intersect_rect makes, in storage kept.
+    int N = 0;
+    const pixman_box32_t* In = A.Boxes(&N);
+    Adopt();
+    if (!HasStorage(R) || R.data->size < N) {
+        const size_t Bytes = sizeof(pixman_region32_data_t) + size_t(N) * sizeof(pixman_box32_t);
+        auto* D = static_cast<pixman_region32_data_t*>(std::malloc(Bytes));
+        if (!D) {  // out of memory: pixman's own way, which reports it in the region
+            pixman_region32_intersect_rect(&R, const_cast<pixman_region32_t*>(&A.R), Rc.Left, Rc.Top,
+                                           uint32_t(int64_t(Rc.Right) - Rc.Left),
+                                           uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+            Settle();
+            return;
+        }
+        if (HasStorage(R)) std::free(R.data);
+        D->size = N;
+        R.data = D;
+    }
+    pixman_box32_t* Out = BoxesOf(R);
+    int Count = 0;
+    int PrevBand = -1;  // first box of the last band written
+    for (int I = 0; I < N;) {
+        int J = I;
+        while (J < N && In[J].y1 == In[I].y1) ++J;  // In[I, J) is one band
+        const int32_t Y1 = std::max(In[I].y1, Clip.y1), Y2 = std::min(In[I].y2, Clip.y2);
+        if (Y1 < Y2) {
+            const int Band = Count;
+            for (int K = I; K < J; ++K) {
+                const int32_t X1 = std::max(In[K].x1, Clip.x1), X2 = std::min(In[K].x2, Clip.x2);
+                if (X1 < X2) Out[Count++] = pixman_box32_t{X1, Y1, X2, Y2};
+            }
+            if (Count > Band) {
+                bool Same = PrevBand >= 0 && Out[PrevBand].y2 == Y1 && Band - PrevBand == Count - Band;
+                for (int K = 0; Same && K < Count - Band; ++K)
+                    Same = Out[PrevBand + K].x1 == Out[Band + K].x1 && Out[PrevBand + K].x2 == Out[Band + K].x2;
+                if (Same) {
+                    for (int K = PrevBand; K < Band; ++K) Out[K].y2 = Y2;
+                    Count = Band;
+                } else {
+                    PrevBand = Band;
+                }
+            }
+        }
+        I = J;
+    }
+    if (Count <= 1) {
+        SetBox(Count ? Out[0] : pixman_box32_t{0, 0, 0, 0});
+        return;
+    }
+    R.data->numRects = Count;
+    pixman_box32_t X{Out[0].x1, Out[0].y1, Out[0].x2, Out[Count - 1].y2};
+    for (int K = 1; K < Count; ++K) {
+        X.x1 = std::min(X.x1, Out[K].x1);
+        X.x2 = std::max(X.x2, Out[K].x2);
+    }
+    R.extents = X;
+}
+
+void TPixRegion::SetIntersection(const TPixRegion& A, const TPixRegion& B) {
+    if (Simple(B.R) || B.Empty()) {
+        SetIntersection(A, B.Empty() ? TRect{} : TRect{B.R.extents.x1, B.R.extents.y1, B.R.extents.x2, B.R.extents.y2});
+    } else if (Simple(A.R) || A.Empty()) {
+        SetIntersection(B, A.Empty() ? TRect{} : TRect{A.R.extents.x1, A.R.extents.y1, A.R.extents.x2, A.R.extents.y2});
+    } else {
+        Adopt();
+        pixman_region32_intersect(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
+    }
+}
+
+void TPixRegion::SetUnion(const TPixRegion& A, const TPixRegion& B) {
+    if (A.Empty()) {
+        *this = B;
+    } else if (B.Empty()) {
+        *this = A;
+    } else {
+        Adopt();
+        pixman_region32_union(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
+    }
+}
+
+void TPixRegion::SetDifference(const TPixRegion& A, const TPixRegion& B) {
+    if (A.Empty()) {
+        Clear();
+    } else if (B.Empty()) {
+        *this = A;
+    } else {
+        Adopt();
+        pixman_region32_subtract(&R, const_cast<pixman_region32_t*>(&A.R), const_cast<pixman_region32_t*>(&B.R));
+        Settle();
+    }
 }
 
 void TPixRegion::IntersectRect(const TRect& Rc) {

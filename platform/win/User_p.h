@@ -37,6 +37,17 @@ struct TChildBox {
     bool Visible;
 };
 
+// The children of a window with many, filed by the grid cells their rectangles meet, so that a
+// hit test looks only at the few whose rectangle meets the point's cell.
+struct TChildCells {
+    uint64_t Seen = 0;  // the ChildrenVersion it was filed at
+    bool Usable = false;
+    int64_t Left = 0, Top = 0, CellWidth = 1, CellHeight = 1;  // W's client coordinates
+    int64_t Cols = 0, Rows = 0;
+    std::vector<uint32_t> Start;  // per cell, where its children begin in Items; one more at the end
+    std::vector<uint32_t> Items;  // indices into ChildBoxes, topmost first within a cell
+};
+
 struct TWindow {
     HWND Handle = nullptr;
     std::shared_ptr<TWndClass> Class;
@@ -55,6 +66,7 @@ struct TWindow {
     mutable std::vector<TWindow*> ChildWindows;
     mutable std::vector<TChildBox> ChildBoxes;
     mutable uint64_t ChildrenSeen = 0;
+    mutable TChildCells Cells;
     TRect Rect;    // parent's client coordinates (screen coordinates for a top-level window)
     TRect Client;  // window coordinates
     bool HasRegion = false;
@@ -68,6 +80,14 @@ struct TWindow {
     bool InternalPaint = false;
     bool EraseFailed = false;  // the last WM_ERASEBKGND did not erase: BeginPaint's fErase
     bool ListedForPaint = false;  // in TUserState::ToPaint
+    // Where the window stands in a walk of every window (a window before its children,
+    // children topmost first) and one past its last descendant, as of TUserState::OrderSeen.
+    uint32_t Order = 0;
+    uint32_t OrderEnd = 0;
+
+    // VisibleRegion without and with the children cut out, as of ChildrenVersion VisibleSeen.
+    mutable TPixRegion Visible[2];
+    mutable uint64_t VisibleSeen[2] = {0, 0};
 
     // Top-level windows only: the pixels the window and its children paint into.
     std::vector<uint32_t> Backing;
@@ -102,6 +122,12 @@ struct TWindowDC {
     TPixRegion PaintClip;   // BeginPaint's update region, device coordinates
 };
 
+// A window listed for painting and its TWindow::Order when listed or last sorted.
+struct TListedWindow {
+    uint32_t Order;
+    HWND Wnd;
+};
+
 struct TLastClick {
     HWND Wnd = nullptr;
     int Button = -1;
@@ -116,14 +142,20 @@ struct TUserState {
     std::unordered_map<uintptr_t, std::unique_ptr<TWindow>> Windows;
     uintptr_t NextWindow = 1;
     std::vector<HWND> TopLevels;  // z-order, topmost first
-    uint64_t ChildrenVersion = 1;  // moves on when a window joins, leaves, moves, resizes, shows or hides
+    // Moves on when a window joins, leaves, moves, resizes, shows or hides, or its client area or
+    // window region changes.
+    uint64_t ChildrenVersion = 1;
     int Cascade = 0;
 
     std::unordered_map<HDC, TWindowDC> WindowDCs;
     // Every window that may need painting (and some that no longer do), so that finding none
-    // costs nothing; ToPaintIncomplete when one could not be added.
-    std::vector<HWND> ToPaint;
+    // costs nothing; ToPaintIncomplete when one could not be added. From ToPaintHead on; the
+    // first ToPaintSorted of those are in walk order (TWindow::Order as of OrderSeen).
+    std::vector<TListedWindow> ToPaint;
+    size_t ToPaintHead = 0;
+    size_t ToPaintSorted = 0;
     bool ToPaintIncomplete = false;
+    uint64_t OrderSeen = 0;  // the ChildrenVersion the windows' Order was numbered at
 
     std::deque<TQueued> Queue;
     uint64_t NextSeq = 1;
@@ -152,6 +184,9 @@ TWindow* LookupWindow(HWND Wnd);
 const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W);
 const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W);
 void ChildrenChanged();
+// Indices into ChildBoxesOf(W) of the children whose rectangle may hold P (W's client
+// coordinates), topmost first; false when W has too few children to file: look at them all.
+bool ChildrenNear(const TWindow& W, TPoint P, const uint32_t*& First, size_t& Count);
 // The siblings list W lives in (its parent's children or the top-level windows).
 std::vector<HWND>& SiblingsOf(const TWindow& W);
 bool IsAncestorOrSelf(HWND Ancestor, HWND Wnd);
@@ -170,7 +205,12 @@ TPixRegion ShapeInParent(const TWindow& W);
 // What of W shows, in its top-level window's coordinates: its shape ∩ each ancestor's client
 // area and shape, minus the visible siblings above it and above each ancestor, minus its own
 // visible children when ClipChildren.
-TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren);
+// Kept with the window until the window tree next changes.
+const TPixRegion& VisibleRegion(const TWindow& W, bool ClipChildren);
+// Numbers every window in walk order (TWindow::Order) unless the tree is unchanged since.
+void NumberWindows();
+// Whether W's shape (its rectangle and window region) holds P, in its parent's client coordinates.
+bool ShapeHolds(const TWindow& W, TPoint P);
 // The client rectangle DefWindowProc answers to WM_NCCALCSIZE, window coordinates.
 TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height);
 

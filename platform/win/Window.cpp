@@ -9,6 +9,8 @@
 // window is looked up again by its handle instead of trusting a pointer held across it.
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -55,6 +57,94 @@ const std::vector<TWindow*>& ChildWindowsOf(const TWindow& W) {
 const std::vector<TChildBox>& ChildBoxesOf(const TWindow& W) {
     RefreshChildren(W);
     return W.ChildBoxes;
+}
+
+namespace {
+
+void FileChildren(const TWindow& W) {
+    constexpr size_t Few = 32;  // below this, looking at every child is as quick
+    TChildCells& G = W.Cells;
+    G.Seen = User().ChildrenVersion;
+    G.Usable = false;
+    const std::vector<TChildBox>& Boxes = ChildBoxesOf(W);
+    if (Boxes.size() < Few) return;
+    int64_t L = INT64_MAX, T = INT64_MAX, R = INT64_MIN, B = INT64_MIN;
+    size_t Shown = 0;
+    for (const TChildBox& C : Boxes) {
+        if (!C.Visible || C.Rect.Right <= C.Rect.Left || C.Rect.Bottom <= C.Rect.Top) continue;
+        L = std::min<int64_t>(L, C.Rect.Left);
+        T = std::min<int64_t>(T, C.Rect.Top);
+        R = std::max<int64_t>(R, C.Rect.Right);
+        B = std::max<int64_t>(B, C.Rect.Bottom);
+        ++Shown;
+    }
+    G.Items.clear();
+    G.Start.clear();
+    if (!Shown) {  // nothing can be hit
+        G.Cols = G.Rows = 0;
+        G.Usable = true;
+        return;
+    }
+    const int64_t Side = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(Shown)))));
+    G.Left = L;
+    G.Top = T;
+    G.Cols = G.Rows = Side;
+    G.CellWidth = std::max<int64_t>(1, (R - L + Side - 1) / Side);
+    G.CellHeight = std::max<int64_t>(1, (B - T + Side - 1) / Side);
+    const auto Span = [&](const TRect& Rc, int64_t& X1, int64_t& Y1, int64_t& X2, int64_t& Y2) {
+        X1 = (Rc.Left - L) / G.CellWidth;
+        Y1 = (Rc.Top - T) / G.CellHeight;
+        X2 = std::min(G.Cols - 1, (Rc.Right - 1 - L) / G.CellWidth);
+        Y2 = std::min(G.Rows - 1, (Rc.Bottom - 1 - T) / G.CellHeight);
+    };
+    // Children that cover much of the window would be filed in many cells: then do without.
+    const size_t Limit = 8 * Shown;
+    size_t Total = 0;
+    G.Start.assign(size_t(G.Cols * G.Rows) + 1, 0);
+    for (const TChildBox& C : Boxes) {
+        if (!C.Visible || C.Rect.Right <= C.Rect.Left || C.Rect.Bottom <= C.Rect.Top) continue;
+        int64_t X1, Y1, X2, Y2;
+        Span(C.Rect, X1, Y1, X2, Y2);
+        Total += size_t((X2 - X1 + 1) * (Y2 - Y1 + 1));
+        if (Total > Limit) return;
+        for (int64_t Y = Y1; Y <= Y2; ++Y)
+            for (int64_t X = X1; X <= X2; ++X) ++G.Start[size_t(Y * G.Cols + X) + 1];
+    }
+    for (size_t I = 1; I < G.Start.size(); ++I) G.Start[I] += G.Start[I - 1];
+    G.Items.resize(Total);
+    std::vector<uint32_t> Cursor(G.Start.begin(), G.Start.end() - 1);
+    for (size_t I = 0; I < Boxes.size(); ++I) {
+        const TChildBox& C = Boxes[I];
+        if (!C.Visible || C.Rect.Right <= C.Rect.Left || C.Rect.Bottom <= C.Rect.Top) continue;
+        int64_t X1, Y1, X2, Y2;
+        Span(C.Rect, X1, Y1, X2, Y2);
+        for (int64_t Y = Y1; Y <= Y2; ++Y)
+            for (int64_t X = X1; X <= X2; ++X) G.Items[Cursor[size_t(Y * G.Cols + X)]++] = uint32_t(I);
+    }
+    G.Usable = true;
+}
+
+}  // namespace
+
+bool ChildrenNear(const TWindow& W, TPoint P, const uint32_t*& First, size_t& Count) {
+    if (W.Cells.Seen != User().ChildrenVersion || W.ChildrenSeen != User().ChildrenVersion) {
+        try {
+            FileChildren(W);
+        } catch (const std::bad_alloc&) {
+            W.Cells.Usable = false;
+        }
+    }
+    const TChildCells& G = W.Cells;
+    if (!G.Usable) return false;
+    First = nullptr;
+    Count = 0;
+    if (G.Cols == 0 || P.X < G.Left || P.Y < G.Top) return true;
+    const int64_t X = (P.X - G.Left) / G.CellWidth, Y = (P.Y - G.Top) / G.CellHeight;
+    if (X >= G.Cols || Y >= G.Rows) return true;
+    const size_t Cell = size_t(Y * G.Cols + X);
+    First = G.Items.data() + G.Start[Cell];
+    Count = G.Start[Cell + 1] - G.Start[Cell];
+    return true;
 }
 
 std::vector<HWND>& SiblingsOf(const TWindow& W) {
@@ -153,7 +243,17 @@ bool CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
 
 }  // namespace
 
-TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
+bool ShapeHolds(const TWindow& W, TPoint P) {
+    if (!(W.Style & WS_VISIBLE) || P.X < W.Rect.Left || P.Y < W.Rect.Top || P.X >= W.Rect.Right || P.Y >= W.Rect.Bottom)
+        return false;
+    return !W.HasRegion ||
+           pixman_region32_contains_point(const_cast<pixman_region32_t*>(W.Region.get()), P.X - W.Rect.Left,
+                                          P.Y - W.Rect.Top, nullptr);
+}
+
+namespace {
+
+TPixRegion ComputeVisibleRegion(const TWindow& W, bool ClipChildren) {
     if (!IsVisibleChain(W)) return TPixRegion();
     const TPoint O = OriginInTopLevel(W);
     TPixRegion R = ShapeAt(W, O);
@@ -182,6 +282,34 @@ TPixRegion VisibleRegion(const TWindow& W, bool ClipChildren) {
                 CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
     return R;
+}
+
+void NumberTree(TWindow& W, uint32_t& Next) {
+    W.Order = Next++;
+    for (TWindow* C : ChildWindowsOf(W)) NumberTree(*C, Next);
+    W.OrderEnd = Next;
+}
+
+}  // namespace
+
+const TPixRegion& VisibleRegion(const TWindow& W, bool ClipChildren) {
+    const int I = ClipChildren ? 1 : 0;
+    const uint64_t Now = User().ChildrenVersion;
+    if (W.VisibleSeen[I] != Now) {
+        TPixRegion R = ComputeVisibleRegion(W, ClipChildren);
+        W.Visible[I].Swap(R);
+        W.VisibleSeen[I] = Now;
+    }
+    return W.Visible[I];
+}
+
+void NumberWindows() {
+    TUserState& S = User();
+    if (S.OrderSeen == S.ChildrenVersion) return;
+    uint32_t Next = 0;
+    for (HWND T : S.TopLevels)
+        if (TWindow* W = LookupWindow(T)) NumberTree(*W, Next);
+    S.OrderSeen = S.ChildrenVersion;
 }
 
 TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height) {
@@ -404,6 +532,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     if (!CalcClient(H, W->Rect, &Pos, Client)) return nullptr;
     W = LookupWindow(H);
     W->Client = Client;
+    ChildrenChanged();
     // Everything is due: frame, background and client.
     W->FrameInvalid = true;
     W->Erase = true;
@@ -779,8 +908,8 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
         W = LookupWindow(Wnd);
     }
     W->Rect = NewRect;
-    ChildrenChanged();
     W->Client = NewClient;
+    ChildrenChanged();
     W->Update.IntersectRect(TRect{0, 0, NewClient.Width(), NewClient.Height()});
     if (!W->Parent && Sized) ResizeBacking(*W);
     if (!(Flags & SWP_NOZORDER)) Restack(*W, Pos.hwndInsertAfter);
@@ -924,7 +1053,7 @@ HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint) {
     for (HWND C : P->Children) {
         TWindow* CW = LookupWindow(C);
         if (!CW || !(CW->Style & WS_VISIBLE)) continue;
-        if (pixman_region32_contains_point(ShapeInParent(*CW).get(), ClientPoint.X, ClientPoint.Y, nullptr)) return C;
+        if (ShapeHolds(*CW, ClientPoint)) return C;
     }
     return Parent;
 }
@@ -943,6 +1072,7 @@ int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
     const TPixRegion OldShape = IsVisibleChain(*W) ? ShapeInParent(*W) : TPixRegion();
     W->HasRegion = Rgn != nullptr;
     W->Region = New;
+    ChildrenChanged();
     if (Redraw && W->Parent && !OldShape.Empty()) {
         TPixRegion Exposed = OldShape;
         const TPixRegion NewShape = ShapeInParent(*W);

@@ -198,10 +198,9 @@ TEST_F(PaintAllocTest, DrawingAPaintTakesNothingFromTheHeap) {
 }
 
 // Whole repaints through the window manager: Repaint, WM_PAINT through UpdateWindow, and the
-// mouse entering and leaving. Left disabled while the window manager's region bookkeeping
-// (update regions, visible regions, hit tests, the paint list) still allocates per paint;
-// run it with --gtest_also_run_disabled_tests to see where.
-TEST_F(PaintAllocTest, DISABLED_RepaintsTakeNothingFromTheHeap) {
+// mouse entering and leaving; the update regions, visible regions, hit tests and the paint
+// list included.
+TEST_F(PaintAllocTest, RepaintsTakeNothingFromTheHeap) {
     for (const bool DataAware : {false, true})
         for (const bool Transparent : {false, true}) {
             SCOPED_TRACE(std::string(DataAware ? "TOrvixDBEdit" : "TOrvixEdit") +

@@ -2,7 +2,7 @@
 //
 // Sections: helpers · rectangle regions · rounded rectangles (pinned outline, extent,
 // randomised against a per-pixel reference, huge coordinates) · region data · combining ·
-// queries · stale handles.
+// queries · stale handles · the wrapper's storage-keeping operations against pixman.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/Gdi.h"
+#include "platform/win/Gdi_p.h"
 #include "tests/platform/win/RoundRectReference.h"
 
 namespace Windows {
@@ -536,6 +537,130 @@ TEST_F(RegionTest, DeletedAndUnknownHandlesFail) {
         EXPECT_EQ(DeleteObject(Bad), FALSE);
     }
     EXPECT_EQ(BoxOf(Good), Rect(0, 0, 10, 10)) << "a failed call changed its other operand";
+}
+
+// ---- the wrapper's storage-keeping operations against pixman ----
+
+using detail::TPixRegion;
+
+// The same rectangles, band for band: what pixman itself would have made.
+::testing::AssertionResult SameBoxes(const pixman_region32_t* Want, const TPixRegion& Got) {
+    auto* G = const_cast<pixman_region32_t*>(Got.get());
+    if (!pixman_region32_selfcheck(G)) return ::testing::AssertionFailure() << "not a well-formed region";
+    // Any of pixman's own calls can take it, a copy into a fresh region among them.
+    pixman_region32_t Fresh;
+    pixman_region32_init(&Fresh);
+    pixman_region32_copy(&Fresh, G);
+    const bool Copied = pixman_region32_equal(&Fresh, G);
+    pixman_region32_fini(&Fresh);
+    if (!Copied) return ::testing::AssertionFailure() << "its copy differs";
+    int NW = 0, NG = 0;
+    const pixman_box32_t* W = pixman_region32_rectangles(const_cast<pixman_region32_t*>(Want), &NW);
+    const pixman_box32_t* B = Got.Boxes(&NG);
+    if (NW != NG) return ::testing::AssertionFailure() << NG << " rectangles, pixman makes " << NW;
+    for (int I = 0; I < NW; ++I)
+        if (std::memcmp(&W[I], &B[I], sizeof(pixman_box32_t)) != 0)
+            return ::testing::AssertionFailure() << "rectangle " << I << " differs";
+    if (NW && std::memcmp(pixman_region32_extents(const_cast<pixman_region32_t*>(Want)), pixman_region32_extents(G),
+                          sizeof(pixman_box32_t)) != 0)
+        return ::testing::AssertionFailure() << "extents differ";
+    return ::testing::AssertionSuccess();
+}
+
+// A random region in a small square: empty, one rectangle, or unions and holes of several,
+// with rounded shapes among them so that bands of many widths meet.
+TPixRegion RandomRegion(std::mt19937& Rng) {
+    TPixRegion R;
+    std::uniform_int_distribution<int> Coord(-8, 72), Count(0, 6);
+    const int N = Count(Rng);
+    for (int I = 0; I < N; ++I) {
+        int X1 = Coord(Rng), Y1 = Coord(Rng), X2 = Coord(Rng), Y2 = Coord(Rng);
+        if (X1 > X2) std::swap(X1, X2);
+        if (Y1 > Y2) std::swap(Y1, Y2);
+        TPixRegion Piece(TRect{X1, Y1, X2, Y2});
+        if (Rng() % 3 == 0 && X2 - X1 > 4 && Y2 - Y1 > 4) {
+            const HRGN Round = CreateRoundRectRgn(X1, Y1, X2, Y2, 10, 10);
+            Piece = detail::Lookup<detail::TRegionObj>(Round)->Rgn;
+            DeleteObject(Round);
+        }
+        TPixRegion Out;
+        if (I > 0 && Rng() % 3 == 0)
+            Out.SetDifference(R, Piece);
+        else
+            Out.SetUnion(R, Piece);
+        R.Swap(Out);
+    }
+    return R;
+}
+
+TRect RandomClip(std::mt19937& Rng) {
+    std::uniform_int_distribution<int> Coord(-16, 80);
+    switch (Rng() % 8) {
+        case 0: return TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+        case 1: return TRect{10, 10, 10, 30};  // empty
+        default: {
+            int X1 = Coord(Rng), Y1 = Coord(Rng), X2 = Coord(Rng), Y2 = Coord(Rng);
+            if (X1 > X2) std::swap(X1, X2);
+            if (Y1 > Y2) std::swap(Y1, Y2);
+            return TRect{X1, Y1, X2, Y2};
+        }
+    }
+}
+
+// Each operation leaves exactly pixman's rectangles in a destination reused from one result to
+// the next, whatever it held before (nothing, one rectangle, many, storage kept aside).
+TEST_F(RegionTest, KeptStorageOperationsMakePixmansRectangles) {
+    std::mt19937 Rng(20261224);
+    TPixRegion Dest, Other;
+    pixman_region32_t Want;
+    pixman_region32_init(&Want);
+    for (int Case = 0; Case < 4000; ++Case) {
+        SCOPED_TRACE(testing::Message() << "case " << Case);
+        const TPixRegion A = RandomRegion(Rng), B = RandomRegion(Rng);
+        auto* PA = const_cast<pixman_region32_t*>(A.get());
+        auto* PB = const_cast<pixman_region32_t*>(B.get());
+        TPixRegion& D = Case % 2 ? Dest : Other;
+        switch (Case % 6) {
+            case 0: {
+                const TRect Rc = RandomClip(Rng);
+                D.SetIntersection(A, Rc);
+                if (Rc.Right > Rc.Left && Rc.Bottom > Rc.Top)
+                    pixman_region32_intersect_rect(&Want, PA, Rc.Left, Rc.Top, uint32_t(int64_t(Rc.Right) - Rc.Left),
+                                                   uint32_t(int64_t(Rc.Bottom) - Rc.Top));
+                else
+                    pixman_region32_clear(&Want);
+                break;
+            }
+            case 1:
+                D.SetIntersection(A, B);
+                pixman_region32_intersect(&Want, PA, PB);
+                break;
+            case 2:
+                D.SetUnion(A, B);
+                pixman_region32_union(&Want, PA, PB);
+                break;
+            case 3:
+                D.SetDifference(A, B);
+                pixman_region32_subtract(&Want, PA, PB);
+                break;
+            case 4:
+                D = A;
+                pixman_region32_copy(&Want, PA);
+                break;
+            default:
+                D.Clear();
+                pixman_region32_clear(&Want);
+                break;
+        }
+        ASSERT_TRUE(SameBoxes(&Want, D));
+        ASSERT_EQ(D.Empty(), !pixman_region32_not_empty(&Want));
+        // The result works as an operand and moves with Translate like any other.
+        TPixRegion Moved = D;
+        Moved.Translate(3, -2);
+        pixman_region32_translate(&Want, 3, -2);
+        ASSERT_TRUE(SameBoxes(&Want, Moved));
+    }
+    pixman_region32_fini(&Want);
 }
 
 }  // namespace

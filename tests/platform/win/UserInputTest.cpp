@@ -156,6 +156,60 @@ TEST_F(UserTest, TransparentAndDisabledWindowsInTheWay) {
     EXPECT_THAT(Got(Disabled, Mouse), IsEmpty());
 }
 
+// With many children the hit test looks only at those filed near the point: the answers stay
+// the topmost shape under it, through overlaps, window regions, hidden children and moves.
+TEST_F(UserTest, HitTestingAmongManyChildren) {
+    const HWND P = Top(Rect(0, 0, 420, 420), WS_VISIBLE | WS_POPUP);
+    std::vector<HWND> Cell;  // 8 × 6 children of 40 × 40, 50 apart
+    for (int I = 0; I < 48; ++I)
+        Cell.push_back(Child(P, Rect(I % 8 * 50, I / 8 * 50, I % 8 * 50 + 40, I / 8 * 50 + 40)));
+    const HWND Over = Child(P, Rect(30, 10, 70, 30));  // on top of cells 0 and 1
+    SetWindowRgn(Cell[2], CreateRoundRectRgn(0, 0, 41, 41, 40, 40), FALSE);
+    ShowWindow(Cell[3], SW_HIDE);
+    const HWND Grand = Child(Cell[5], Rect(10, 10, 20, 20));
+    const HWND Edge = Child(P, Rect(400, 400, 440, 440));  // partly outside the parent
+    struct TCase {
+        const char* Name;
+        TPoint At;
+        HWND Want;
+    };
+    const auto Check = [](const std::vector<TCase>& Cases) {
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            EXPECT_EQ(WindowFromPoint(C.At), C.Want);
+        }
+    };
+    Check({
+        {"a cell", Point(375, 275), Cell[47]},
+        {"between cells", Point(45, 45), P},
+        {"the child on top, over cell 0", Point(35, 15), Over},
+        {"the child on top, over cell 1", Point(65, 25), Over},
+        {"cell 1 beside it", Point(65, 35), Cell[1]},
+        {"inside the round region", Point(120, 20), Cell[2]},
+        {"the round region's corner", Point(101, 1), P},
+        {"a hidden cell", Point(170, 20), P},
+        {"a grandchild", Point(265, 15), Grand},
+        {"its parent around it", Point(255, 5), Cell[5]},
+        {"partly outside, inside", Point(405, 405), Edge},
+        {"outside the parent", Point(430, 430), nullptr},
+    });
+    // Every corner pixel of every plain cell, whichever grid cells it falls in.
+    for (int I = 4; I < 48; ++I) {
+        const int32_t X = I % 8 * 50, Y = I / 8 * 50;
+        for (const TPoint Corner : {Point(X, Y), Point(X + 39, Y), Point(X, Y + 39), Point(X + 39, Y + 39)}) {
+            SCOPED_TRACE(testing::Message() << "cell " << I << " at " << Corner.X << ", " << Corner.Y);
+            EXPECT_EQ(WindowFromPoint(Corner), Cell[size_t(I)]);
+        }
+    }
+    SetWindowPos(Cell[4], nullptr, 120, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(Cell[3], SW_SHOWNA);
+    Check({
+        {"where the moved cell was", Point(220, 20), P},
+        {"where it went", Point(125, 405), Cell[4]},
+        {"the cell shown again", Point(170, 20), Cell[3]},
+    });
+}
+
 // ---- capture ----
 TEST_F(UserTest, CaptureTakesTheMouseWhereverItIs) {
     const HWND P = Top(Rect(0, 0, 200, 200), WS_VISIBLE | WS_POPUP);

@@ -376,6 +376,50 @@ TEST_F(UserTest, UpdateWindowPaintsAtOnceParentsBeforeChildren) {
                 ElementsAre(std::pair(P, WM_PAINT), std::pair(A, WM_PAINT), std::pair(B, WM_PAINT)));
 }
 
+// UpdateWindow paints the invalid windows of its own tree only, each once and in tree order,
+// though their handlers invalidate windows painted already and move others meanwhile.
+TEST_F(UserTest, UpdateWindowPaintsItsOwnTreeEachWindowOnce) {
+    const HWND P = Top(Rect(0, 0, 400, 200), WS_VISIBLE | WS_POPUP);
+    const HWND A = Child(P, Rect(0, 0, 190, 190), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    const HWND B = Child(P, Rect(200, 0, 390, 190), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    std::vector<HWND> InA, InB;  // the last one made is the topmost
+    for (int I = 0; I < 12; ++I) InA.push_back(Child(A, Rect(I * 15, 0, I * 15 + 10, 10)));
+    for (int I = 0; I < 12; ++I) InB.push_back(Child(B, Rect(I * 15, 0, I * 15 + 10, 10)));
+    Testing::ProcessPending();
+    for (HWND W : InB) InvalidateRect(W, nullptr, FALSE);
+    for (HWND W : InA) InvalidateRect(W, nullptr, FALSE);
+    InvalidateRect(A, nullptr, FALSE);
+    bool Once = true;
+    Hook = [&](HWND H, UINT M, WPARAM WP, LPARAM LP) -> std::optional<LRESULT> {
+        if (M != WM_PAINT || !Once) return std::nullopt;
+        DefWindowProc(H, M, WP, LP);
+        if (H == InA[8]) {  // invalidates a window painted before it, and itself
+            InvalidateRect(A, nullptr, FALSE);
+            InvalidateRect(H, nullptr, FALSE);
+        }
+        if (H == InA[6]) {  // moves one still to come
+            SetWindowPos(InA[2], nullptr, 30, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            Once = false;
+        }
+        return 0;
+    };
+    Log.clear();
+    UpdateWindow(A);
+    std::vector<HWND> Want{A};
+    Want.insert(Want.end(), InA.rbegin(), InA.rend());
+    std::vector<HWND> Painted;
+    for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+    EXPECT_EQ(Painted, Want);
+    // B's tree, and what was invalidated meanwhile, are left to the queue; B lies above A.
+    Log.clear();
+    Testing::ProcessPending();
+    Want.assign(InB.rbegin(), InB.rend());
+    Want.insert(Want.end(), {A, InA[8]});
+    Painted.clear();
+    for (const auto& [W, M] : Across({WM_PAINT})) Painted.push_back(W);
+    EXPECT_EQ(Painted, Want);
+}
+
 TEST_F(UserTest, RedrawWindowErasesNowOrValidates) {
     const HWND W = Top(Rect(0, 0, 50, 50));
     Testing::ProcessPending();
@@ -589,6 +633,7 @@ TEST_F(UserTest, WindowDcsFollowTheSiblingsAboveThem) {
         const char* Name;
         std::function<void()> Do;
         TRect Expected;  // A's clip box
+        int Type = SIMPLEREGION;
     };
     const TStep Steps[] = {
         {"B above A", [] {}, Covered},
@@ -605,13 +650,22 @@ TEST_F(UserTest, WindowDcsFollowTheSiblingsAboveThem) {
          [&] { B = Child(P, Rect(0, 10, 20, 60), WS_CHILD | WS_VISIBLE, "UTBare"); }, Rect(10, 0, 50, 50)},
         {"its style without WS_VISIBLE",
          [&] { SetWindowLongPtr(B, GWL_STYLE, GetWindowLongPtr(B, GWL_STYLE) & ~intptr_t(WS_VISIBLE)); }, Free},
+        {"and with it again",
+         [&] { SetWindowLongPtr(B, GWL_STYLE, GetWindowLongPtr(B, GWL_STYLE) | intptr_t(WS_VISIBLE)); },
+         Rect(10, 0, 50, 50)},
+        {"its window region only its top half", [&] { SetWindowRgn(B, CreateRectRgn(0, 0, 20, 25), FALSE); },
+         Rect(0, 0, 50, 50), COMPLEXREGION},
+        {"A's own window region clear of it", [&] { SetWindowRgn(A, CreateRectRgn(20, 0, 50, 50), FALSE); },
+         Rect(20, 0, 50, 50)},
+        {"A's window region taken away", [&] { SetWindowRgn(A, nullptr, FALSE); }, Rect(0, 0, 50, 50),
+         COMPLEXREGION},
     };
     for (const TStep& S : Steps) {
         SCOPED_TRACE(S.Name);
         S.Do();
         HDC DC = detail::GetWindowDCFor(A, true);
         TRect Box;
-        EXPECT_EQ(GetClipBox(DC, &Box), SIMPLEREGION);
+        EXPECT_EQ(GetClipBox(DC, &Box), S.Type);
         EXPECT_EQ(Box, S.Expected);
         detail::ReleaseWindowDC(A, DC);
     }
