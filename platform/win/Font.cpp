@@ -33,6 +33,7 @@ namespace {
 constexpr int32_t DefaultEmPixels = 11;  // 8 points at 96 DPI, the class library's default
 constexpr int32_t MaxEmPixels = 2048;    // keeps glyph bitmaps of absurd sizes bounded
 constexpr const char* DefaultFamily = "sans-serif";
+constexpr const char* DefaultFace = "DejaVu Sans";  // the default sans face wherever it is installed
 
 // ---- engine state ----
 FT_Library Library() {
@@ -317,6 +318,10 @@ std::optional<TMatch> MatchFamily(const std::string& Family, int Weight, bool It
     if (FontConfigReady()) {
         FcPattern* P = FcPatternCreate();
         FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+        // An unknown name gets the default sans face, not whatever the machine's sans-serif
+        // alias prefers (that changes with the fonts installed); aliases of the name come first.
+        if (Lower(Family) != Lower(DefaultFace))
+            FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(DefaultFace));
         FcPatternAddInteger(P, FC_WEIGHT, FcWeightFromOpenType(Weight));
         FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(nullptr, P, FcMatchPattern);
@@ -377,7 +382,7 @@ std::shared_ptr<TFontFace> Resolve(const LOGFONT& L) {
     const int Weight = L.lfWeight <= 0 ? int(FW_NORMAL) : std::min(int(L.lfWeight), 1000);
     const bool Italic = L.lfItalic != 0;
     // The named face, else the default sans face, else nothing can be drawn at all.
-    for (const std::string& Family : {Name.empty() ? std::string(DefaultFamily) : Name, std::string(DefaultFamily)}) {
+    for (const std::string& Family : {Name.empty() ? std::string(DefaultFace) : Name, std::string(DefaultFamily)}) {
         const std::optional<TMatch> M = MatchFamily(Family, Weight, Italic);
         if (!M) continue;
         const std::shared_ptr<TFontFile> File = OpenFile(M->Path, M->Index);
