@@ -1,0 +1,461 @@
+// Line layout: bidi levels and reordering, font fallback, shaping with a cache of shaped runs,
+// and the caret stops of the edit's line.
+//
+// Sections: characters · bidi · shaping · lines · the edit's line · clusters.
+#include "platform/win/TextLayout.h"
+
+#include <fribidi.h>
+#include <hb.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <unordered_map>
+
+namespace Windows::detail {
+namespace {
+
+// ---- characters ----
+// Measured and drawn by single advances, as the platform's 8-bit calls do.
+bool SimpleCp(char32_t C) { return C < 0x300 || SimpleBeyond(C); }
+
+}  // namespace
+
+bool SimpleBeyond(char32_t C) {
+    if (C < 0x370) return C < 0x300;  // combining diacritics
+    if (C <= 0x482) return true;  // Greek, Cyrillic
+    if (C < 0x48A) return false;  // Cyrillic combining marks
+    if (C <= 0x52F) return true;
+    if (C >= 0x1E00 && C <= 0x1FFF) return true;  // Latin and Greek extended
+    if (C >= 0x2010 && C <= 0x2027) return true;  // dashes, quotes
+    if (C >= 0x2030 && C <= 0x205E) return true;
+    if (C >= 0x20A0 && C <= 0x20C0) return true;  // currency
+    if (C >= 0x2100 && C <= 0x218F) return true;  // letterlike, number forms
+    return C == 0xFFFD;
+}
+
+namespace {
+
+// Characters that belong to the cluster of the one before, for choosing its face.
+bool Joins(char32_t C) {
+    if (C == 0x200C || C == 0x200D) return true;                           // ZWNJ, ZWJ
+    if ((C >= 0xFE00 && C <= 0xFE0F) || (C >= 0xE0100 && C <= 0xE01EF)) return true;  // variation selectors
+    if (C >= 0x1F3FB && C <= 0x1F3FF) return true;                         // skin tones
+    if (C >= 0xE0020 && C <= 0xE007F) return true;                         // tags
+    const int8_t Cat = u_charType(UChar32(C));
+    return Cat == U_NON_SPACING_MARK || Cat == U_ENCLOSING_MARK || Cat == U_COMBINING_SPACING_MARK;
+}
+
+bool DefaultIgnorable(char32_t C) { return u_hasBinaryProperty(UChar32(C), UCHAR_DEFAULT_IGNORABLE_CODE_POINT); }
+
+// An emoji shown in colour: emoji presentation by default, or asked for with U+FE0F or a skin tone.
+bool WantsColour(const char32_t* Cp, size_t N, size_t I) {
+    const char32_t C = Cp[I];
+    if (u_hasBinaryProperty(UChar32(C), UCHAR_EMOJI_PRESENTATION)) return true;
+    if (I + 1 < N && (Cp[I + 1] == 0xFE0F || (Cp[I + 1] >= 0x1F3FB && Cp[I + 1] <= 0x1F3FF)))
+        return u_hasBinaryProperty(UChar32(C), UCHAR_EMOJI);
+    return false;
+}
+
+}  // namespace
+
+// ---- bidi ----
+TBidi ResolveBidi(const char32_t* Cp, size_t N, TParaDir Dir) {
+    TBidi B;
+    FriBidiParType P = Dir == TParaDir::LeftToRight   ? FRIBIDI_PAR_LTR
+                       : Dir == TParaDir::RightToLeft ? FRIBIDI_PAR_RTL
+                                                      : FRIBIDI_PAR_ON;
+    B.Levels.assign(N, Dir == TParaDir::RightToLeft ? 1 : 0);
+    if (N == 0) {
+        B.ParaLevel = Dir == TParaDir::RightToLeft ? 1 : 0;
+        return B;
+    }
+    const auto* S = reinterpret_cast<const FriBidiChar*>(Cp);
+    std::vector<FriBidiCharType> Types(N);
+    std::vector<FriBidiBracketType> Brackets(N);
+    std::vector<FriBidiLevel> L(N);
+    const auto Len = FriBidiStrIndex(N);
+    fribidi_get_bidi_types(S, Len, Types.data());
+    fribidi_get_bracket_types(S, Len, Types.data(), Brackets.data());
+    if (fribidi_get_par_embedding_levels_ex(Types.data(), Brackets.data(), Len, &P, L.data()) == 0) return B;
+    // The line rules (white space at the end back to the paragraph level); no levels, no change.
+    if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM, Types.data(), Len, 0, P, L.data(),
+                             nullptr, nullptr) == 0)
+        return B;
+    B.ParaLevel = FRIBIDI_IS_RTL(P) ? 1 : 0;
+    for (size_t I = 0; I < N; ++I) B.Levels[I] = uint8_t(L[I]);
+    return B;
+}
+
+std::vector<uint32_t> VisualOrder(const std::vector<uint8_t>& Levels) {
+    std::vector<uint32_t> Order(Levels.size());
+    for (size_t I = 0; I < Order.size(); ++I) Order[I] = uint32_t(I);
+    if (Levels.empty()) return Order;
+    const uint8_t Max = *std::max_element(Levels.begin(), Levels.end());
+    uint8_t LowestOdd = UINT8_MAX;
+    for (uint8_t L : Levels)
+        if (L & 1) LowestOdd = std::min(LowestOdd, L);
+    // From the highest level down to the lowest odd one, every run at that level or above turns round.
+    for (int Lev = Max; Lev >= int(LowestOdd) && Lev > 0; --Lev) {
+        for (size_t I = 0; I < Order.size();) {
+            if (Levels[Order[I]] < Lev) {
+                ++I;
+                continue;
+            }
+            size_t J = I;
+            while (J < Order.size() && Levels[Order[J]] >= Lev) ++J;
+            std::reverse(Order.begin() + ptrdiff_t(I), Order.begin() + ptrdiff_t(J));
+            I = J;
+        }
+    }
+    return Order;
+}
+
+namespace {
+
+// ---- shaping ----
+struct TRunKey {
+    TFontFace* Face;
+    bool Rtl;
+    hb_script_t Script;
+    std::u32string Text;
+    bool operator==(const TRunKey& O) const {
+        return Face == O.Face && Rtl == O.Rtl && Script == O.Script && Text == O.Text;
+    }
+};
+struct TRunKeyHash {
+    size_t operator()(const TRunKey& K) const {
+        return std::hash<std::u32string>()(K.Text) ^ (std::hash<const void*>()(K.Face) * 31) ^ size_t(K.Rtl) ^
+               (size_t(K.Script) << 1);
+    }
+};
+
+// Shaped runs by face and text; emptied when it grows past its bound. Under FontLock().
+constexpr size_t MaxCachedRuns = 16384;
+std::unordered_map<TRunKey, std::shared_ptr<const TShapedRun>, TRunKeyHash>& RunCache() {
+    static auto* C = new std::unordered_map<TRunKey, std::shared_ptr<const TShapedRun>, TRunKeyHash>;
+    return *C;
+}
+
+std::shared_ptr<const TShapedRun> ShapeRun(TFontFace* Face, const char32_t* Cp, size_t N, bool Rtl, hb_script_t Script) {
+    TRunKey Key{Face, Rtl, Script, std::u32string(Cp, N)};
+    auto& Cache = RunCache();
+    if (auto It = Cache.find(Key); It != Cache.end()) return It->second;
+    auto Run = std::make_shared<TShapedRun>();
+    std::vector<int32_t> Left(N, INT32_MAX), Right(N, INT32_MIN);
+    int32_t Pen = 0;
+    if (hb_font_t* Font = Face->Shaper()) {
+        static hb_buffer_t* Buffer = hb_buffer_create();
+        hb_buffer_reset(Buffer);
+        hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Cp), int(N), 0, int(N));
+        hb_buffer_set_direction(Buffer, Rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(Buffer, Script);
+        hb_buffer_set_language(Buffer, hb_language_get_default());
+        hb_shape(Font, Buffer, nullptr, 0);
+        unsigned Count = 0;
+        const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buffer, &Count);
+        const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buffer, nullptr);
+        Run->Glyphs.reserve(Count);
+        for (unsigned G = 0; G < Count; ++G) {
+            Run->Glyphs.push_back({Face, Info[G].codepoint, Pen + Pos[G].x_offset, Pos[G].y_offset});
+            const uint32_t C = std::min<uint32_t>(Info[G].cluster, uint32_t(N - 1));
+            Left[C] = std::min(Left[C], Pen);
+            Pen += Pos[G].x_advance;
+            Right[C] = std::max(Right[C], Pen);
+        }
+    } else {
+        // A face that does not shape: one glyph per character, mirrored and reversed right to left.
+        for (size_t K = 0; K < N; ++K) {
+            const size_t I = Rtl ? N - 1 - K : K;
+            FriBidiChar M = Cp[I];
+            if (Rtl) fribidi_get_mirror_char(Cp[I], &M);
+            Run->Glyphs.push_back({Face, uint32_t(M), Pen, 0});
+            Left[I] = Pen;
+            Pen += Face->Advance(Cp[I]);
+            Right[I] = Pen;
+        }
+    }
+    Run->Width = Pen;
+    // Each cluster's characters share its extent evenly, in the run's direction.
+    Run->Edge.assign(N + 1, Rtl ? 0 : Pen);
+    for (size_t C = 0; C < N;) {
+        size_t Next = C + 1;
+        while (Next < N && Left[Next] == INT32_MAX) ++Next;
+        const int32_t X0 = Left[C] == INT32_MAX ? 0 : Left[C], X1 = Left[C] == INT32_MAX ? 0 : Right[C];
+        const auto Parts = int32_t(Next - C);
+        for (int32_t J = 0; J < Parts; ++J) {
+            const int32_t F = (X1 - X0) * J / Parts;
+            Run->Edge[C + size_t(J)] = Rtl ? X1 - F : X0 + F;
+        }
+        C = Next;
+    }
+    if (Cache.size() >= MaxCachedRuns) Cache.clear();
+    Cache.emplace(std::move(Key), Run);
+    return Run;
+}
+
+bool Neutral(hb_script_t S) { return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN; }
+
+bool MayBeRtl(const char32_t* Cp, size_t N) {
+    for (size_t I = 0; I < N; ++I) {
+        const FriBidiCharType T = fribidi_get_bidi_type(Cp[I]);
+        if (FRIBIDI_IS_RTL(T) || T == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- lines ----
+void ForgetShapedRuns() { RunCache().clear(); }
+
+bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N) {
+    for (size_t I = 0; I < N; ++I)
+        if (!SimpleCp(Cp[I]) || !Primary.Has(Cp[I])) return true;
+    return false;
+}
+
+void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, TLineLayout& Out) {
+    Out.Items.clear();
+    Out.Count = N;
+    Out.Width = 0;
+    Out.ItemOf.assign(N, 0);
+    TBidi Bidi;
+    if (Dir != TParaDir::LeftToRight || MayBeRtl(Cp, N)) {
+        Bidi = ResolveBidi(Cp, N, Dir);
+    } else {
+        Bidi.Levels.assign(N, 0);
+    }
+    Out.Rtl = Bidi.ParaLevel & 1;
+    if (N == 0) return;
+
+    // The face and script of every character.
+    std::vector<TFontFace*> Face(N);
+    std::vector<hb_script_t> Script(N);
+    hb_unicode_funcs_t* U = hb_unicode_funcs_get_default();
+    for (size_t I = 0; I < N; ++I) {
+        const char32_t C = Cp[I];
+        Script[I] = hb_unicode_script(U, C);
+        if (I > 0 && (Joins(C) || Cp[I - 1] == 0x200D) && (DefaultIgnorable(C) || Face[I - 1]->Has(C))) {
+            Face[I] = Face[I - 1];
+            continue;
+        }
+        const bool Colour = WantsColour(Cp, N, I);
+        TFontFace* F = !Colour && (Primary.Has(C) || C < 0x20 || (C >= 0x7F && C < 0xA0)) ? &Primary : Primary.FallbackFor(C, Colour);
+        if (!F && Colour && Primary.Has(C)) F = &Primary;
+        if (!F && Colour) F = Primary.FallbackFor(C, false);
+        Face[I] = F ? F : &Primary;  // nothing has it: the primary face's box
+    }
+    // Neutral characters take the script of the one before, leading ones that of the first after.
+    for (size_t I = 1; I < N; ++I)
+        if (Neutral(Script[I])) Script[I] = Script[I - 1];
+    for (size_t I = N - 1; I-- > 0;)
+        if (Neutral(Script[I])) Script[I] = Script[I + 1];
+
+    const auto IsSimple = [&](size_t I) {
+        return !(Bidi.Levels[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joins(Cp[I + 1]));
+    };
+    std::vector<TLayoutItem> Logical;
+    for (size_t B = 0; B < N;) {
+        const bool Simple = IsSimple(B);
+        size_t E = B + 1;
+        while (E < N && IsSimple(E) == Simple && Bidi.Levels[E] == Bidi.Levels[B] &&
+               (Simple || (Face[E] == Face[B] && Script[E] == Script[B])))
+            ++E;
+        TLayoutItem It;
+        It.Begin = uint32_t(B);
+        It.End = uint32_t(E);
+        It.Level = Bidi.Levels[B];
+        It.Simple = Simple;
+        if (Simple) {
+            It.Edge.resize(E - B + 1);
+            int32_t X = 0;
+            for (size_t I = B; I < E; ++I) {
+                It.Edge[I - B] = X;
+                X += Primary.Advance(Cp[I]);
+            }
+            It.Edge[E - B] = X;
+            It.Width = X;
+        } else {
+            It.Run = ShapeRun(Face[B], Cp + B, E - B, It.Level & 1, Script[B]);
+            It.Width = It.Run->Width;
+        }
+        Logical.push_back(std::move(It));
+        B = E;
+    }
+    std::vector<uint8_t> Levels(Logical.size());
+    for (size_t I = 0; I < Logical.size(); ++I) Levels[I] = Logical[I].Level;
+    int64_t X = 0;
+    for (uint32_t K : VisualOrder(Levels)) {
+        TLayoutItem& It = Logical[K];
+        It.X = X;
+        X += It.Width;
+        for (uint32_t I = It.Begin; I < It.End; ++I) Out.ItemOf[I] = uint32_t(Out.Items.size());
+        Out.Items.push_back(std::move(It));
+    }
+    Out.Width = X;
+}
+
+int64_t TLineLayout::CaretX(size_t I) const {
+    if (Count == 0) return 0;
+    const size_t C = I < Count ? I : Count - 1;
+    const TLayoutItem& It = Items[ItemOf[C]];
+    return It.X + It.EdgeAt(I < Count ? I - It.Begin : It.End - It.Begin);
+}
+
+std::pair<int64_t, int64_t> TLineLayout::Extent(size_t I) const {
+    const TLayoutItem& It = Items[ItemOf[I]];
+    const int64_t A = It.X + It.EdgeAt(I - It.Begin), B = It.X + It.EdgeAt(I + 1 - It.Begin);
+    return {std::min(A, B), std::max(A, B)};
+}
+
+// ---- the edit's line ----
+namespace {
+
+// Clean UTF-8 to code points, with each one's byte offset and the length at the end.
+void DecodeClean(const std::string& T, std::vector<char32_t>& Cp, std::vector<size_t>* Offset) {
+    Cp.clear();
+    if (Offset) Offset->clear();
+    for (size_t Pos = 0; Pos < T.size();) {
+        if (Offset) Offset->push_back(Pos);
+        Cp.push_back(NextCodePoint(T.data(), T.size(), Pos));
+    }
+    if (Offset) Offset->push_back(T.size());
+}
+
+TFontFace* EditFace(HFONT Font) {
+    TFontObj* F = Lookup<TFontObj>(Font ? Font : GetStockFont());
+    if (!F) F = Lookup<TFontObj>(GetStockFont());
+    return F ? FaceOf(*F) : nullptr;
+}
+
+bool IndicCluster(char32_t C) { return (C >= 0x0900 && C <= 0x0DFF) || (C >= 0xA8E0 && C <= 0xA8FF); }
+
+}  // namespace
+
+bool TEditLayout::Needed(std::string_view T, HFONT Font, bool Rtl) {
+    std::lock_guard G(FontLock());
+    TFontFace* F = EditFace(Font);
+    if (!F) return false;
+    if (Rtl) return true;
+    for (size_t Pos = 0; Pos < T.size();)
+        if (!Plain(*F, NextCodePoint(T.data(), T.size(), Pos))) return true;
+    return false;
+}
+
+void TEditLayout::Build(const std::string& T, HFONT Font, bool Rtl) {
+    std::vector<char32_t> Cp;
+    DecodeClean(T, Cp, &FOffset);
+    {
+        std::lock_guard G(FontLock());
+        TFontFace* F = EditFace(Font);
+        FLine = TLineLayout{};
+        if (F) LayoutLine(*F, Cp.data(), Cp.size(), Rtl ? TParaDir::RightToLeft : TParaDir::LeftToRight, FLine);
+        else FLine.ItemOf.assign(Cp.size(), 0);
+        FLine.Count = F ? Cp.size() : 0;
+        FLine.Rtl = Rtl;
+    }
+    FStops = CaretStops(T);
+    FVisual.clear();
+    FVisual.reserve(FStops.size());
+    for (size_t S : FStops) FVisual.emplace_back(XOf(S), S);
+    std::stable_sort(FVisual.begin(), FVisual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+}
+
+size_t TEditLayout::Index(size_t Pos) const {
+    return size_t(std::lower_bound(FOffset.begin(), FOffset.end(), Pos) - FOffset.begin());
+}
+
+int64_t TEditLayout::XOf(size_t Pos) const {
+    if (FLine.Count == 0) return 0;
+    return FLine.CaretX(std::min(Index(Pos), FLine.Count));
+}
+
+size_t TEditLayout::Nearest(int64_t X) const {
+    if (FVisual.empty()) return 0;
+    auto It = std::lower_bound(FVisual.begin(), FVisual.end(), X, [](const auto& E, int64_t V) { return E.first < V; });
+    if (It == FVisual.end()) return FVisual.back().second;
+    if (It != FVisual.begin() && X - std::prev(It)->first < It->first - X) --It;
+    return It->second;
+}
+
+size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
+    const int64_t X = XOf(Pos);
+    if (Dir > 0) {
+        auto It = std::upper_bound(FVisual.begin(), FVisual.end(), X, [](int64_t V, const auto& E) { return V < E.first; });
+        return It == FVisual.end() ? Pos : It->second;
+    }
+    auto It = std::lower_bound(FVisual.begin(), FVisual.end(), X, [](const auto& E, int64_t V) { return E.first < V; });
+    return It == FVisual.begin() ? Pos : std::prev(It)->second;
+}
+
+size_t TEditLayout::StopBefore(size_t Pos) const {
+    auto It = std::lower_bound(FStops.begin(), FStops.end(), Pos);
+    return It == FStops.begin() ? Pos : *std::prev(It);
+}
+
+size_t TEditLayout::StopAfter(size_t Pos) const {
+    auto It = std::upper_bound(FStops.begin(), FStops.end(), Pos);
+    return It == FStops.end() ? Pos : *It;
+}
+
+std::vector<std::pair<int64_t, int64_t>> TEditLayout::Pieces(size_t From, size_t To) const {
+    std::vector<std::pair<int64_t, int64_t>> P;
+    if (FLine.Count == 0) return P;
+    for (size_t I = Index(From), E = std::min(Index(To), FLine.Count); I < E; ++I) P.push_back(FLine.Extent(I));
+    std::sort(P.begin(), P.end());
+    std::vector<std::pair<int64_t, int64_t>> Merged;
+    for (const auto& R : P) {
+        if (!Merged.empty() && R.first <= Merged.back().second)
+            Merged.back().second = std::max(Merged.back().second, R.second);
+        else
+            Merged.push_back(R);
+    }
+    return Merged;
+}
+
+// ---- clusters ----
+std::vector<size_t> CaretStops(const std::string& T) {
+    std::vector<size_t> Stops{0};
+    if (T.empty()) return Stops;
+    UErrorCode Err = U_ZERO_ERROR;
+    UText* Text = utext_openUTF8(nullptr, T.data(), int64_t(T.size()), &Err);
+    UBreakIterator* It = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &Err);
+    if (U_SUCCESS(Err)) ubrk_setUText(It, Text, &Err);
+    if (U_SUCCESS(Err)) {
+        for (int32_t B = ubrk_next(It); B != UBRK_DONE; B = ubrk_next(It)) Stops.push_back(size_t(B));
+    } else {
+        // No break data: every code point is a stop.
+        for (size_t Pos = 0; Pos < T.size();) {
+            NextCodePoint(T.data(), T.size(), Pos);
+            Stops.push_back(Pos);
+        }
+    }
+    if (It) ubrk_close(It);
+    if (Text) utext_close(Text);
+    if (Stops.back() != T.size()) Stops.push_back(T.size());
+    return Stops;
+}
+
+size_t BackspaceFrom(const std::string& T, size_t Pos) {
+    if (Pos == 0) return 0;
+    // Cluster rules look back a few characters at most (runs of flags aside).
+    size_t Start = Pos > 256 ? Pos - 256 : 0;
+    while (Start > 0 && (uint8_t(T[Start]) & 0xC0) == 0x80) --Start;
+    const std::vector<size_t> Stops = CaretStops(T.substr(Start, Pos - Start));
+    return BackspaceFrom(T, Start + (Stops.size() >= 2 ? Stops[Stops.size() - 2] : 0), Pos);
+}
+
+size_t BackspaceFrom(const std::string& T, size_t ClusterStart, size_t Pos) {
+    if (Pos == 0 || ClusterStart >= Pos) return Pos == 0 ? 0 : ClusterStart;
+    size_t P = ClusterStart;
+    if (!IndicCluster(NextCodePoint(T.data(), T.size(), P))) return ClusterStart;
+    size_t Q = Pos - 1;
+    while (Q > ClusterStart && (uint8_t(T[Q]) & 0xC0) == 0x80) --Q;
+    return Q;
+}
+
+}  // namespace Windows::detail
