@@ -221,6 +221,7 @@ public:
     }
 
     TFontFace* FallbackFor(char32_t Cp, bool Colour) override;
+    std::pair<std::string, int> Source() const override { return {FFile->Path, FFile->Index}; }
 
 protected:
     void Load(char32_t Cp, bool Render, TGlyph& G) override {

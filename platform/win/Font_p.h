@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +68,8 @@ public:
     // The face at this size that draws Cp when this one lacks it, Colour ones first when asked;
     // nil when no installed face has it. Faces live as long as the process.
     virtual TFontFace* FallbackFor(char32_t /*Cp*/, bool /*Colour*/) { return nullptr; }
+    // The font file and face index it comes from; empty for the fixed test faces.
+    virtual std::pair<std::string, int> Source() const { return {}; }
 
 protected:
     TFontFace() {

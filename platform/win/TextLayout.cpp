@@ -8,6 +8,7 @@
 #include <hb.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -418,6 +419,52 @@ std::vector<std::pair<int64_t, int64_t>> TEditLayout::Pieces(size_t From, size_t
 }
 
 // ---- clusters ----
+namespace {
+
+// The scripts whose virama links consonants into one cluster (a conjunct), which this ICU's
+// cluster rules predate.
+bool LinkingScript(UChar32 C) {
+    UErrorCode Err = U_ZERO_ERROR;
+    const UScriptCode S = uscript_getScript(C, &Err);
+    return S == USCRIPT_DEVANAGARI || S == USCRIPT_BENGALI || S == USCRIPT_GUJARATI || S == USCRIPT_ORIYA ||
+           S == USCRIPT_TELUGU || S == USCRIPT_MALAYALAM;
+}
+bool IsConsonant(UChar32 C) {
+    return u_getIntPropertyValue(C, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT && LinkingScript(C);
+}
+bool IsLinker(UChar32 C) {
+    return u_getIntPropertyValue(C, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_VIRAMA && LinkingScript(C);
+}
+
+// The code point that ends before byte Pos, and where it starts.
+char32_t Before(const std::string& T, size_t& Pos) {
+    size_t P = Pos - 1;
+    while (P > 0 && (uint8_t(T[P]) & 0xC0) == 0x80) --P;
+    Pos = P;
+    return NextCodePoint(T.data(), T.size(), P);
+}
+
+// Whether a stop at Pos lies inside a conjunct: a consonant after a consonant and a virama,
+// with marks or ZWJ around the virama.
+bool InsideConjunct(const std::string& T, size_t Pos) {
+    size_t P = Pos;
+    if (!IsConsonant(UChar32(NextCodePoint(T.data(), T.size(), P)))) return false;
+    bool Linked = false;
+    for (P = Pos; P > 0;) {
+        const auto C = UChar32(Before(T, P));
+        if (IsLinker(C)) {
+            Linked = true;
+        } else if (C == 0x200D || u_hasBinaryProperty(C, UCHAR_GRAPHEME_EXTEND)) {
+            continue;
+        } else {
+            return Linked && IsConsonant(C);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<size_t> CaretStops(const std::string& T) {
     std::vector<size_t> Stops{0};
     if (T.empty()) return Stops;
@@ -426,7 +473,8 @@ std::vector<size_t> CaretStops(const std::string& T) {
     UBreakIterator* It = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &Err);
     if (U_SUCCESS(Err)) ubrk_setUText(It, Text, &Err);
     if (U_SUCCESS(Err)) {
-        for (int32_t B = ubrk_next(It); B != UBRK_DONE; B = ubrk_next(It)) Stops.push_back(size_t(B));
+        for (int32_t B = ubrk_next(It); B != UBRK_DONE; B = ubrk_next(It))
+            if (size_t(B) == T.size() || !InsideConjunct(T, size_t(B))) Stops.push_back(size_t(B));
     } else {
         // No break data: every code point is a stop.
         for (size_t Pos = 0; Pos < T.size();) {
