@@ -153,14 +153,14 @@ bool Complex(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
     return false;
 }
 
-// The characters laid out; the storage is reused by the next call (under the font lock).
+// The characters laid out; valid until the next call (under the font lock).
 const TLineLayout& LaidOut(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
     static std::vector<char32_t> Cps;
-    static TLineLayout L;
+    static std::shared_ptr<const TLineLayout> L;
     Cps.clear();
     for (const TChar* P = B; P != E; ++P) Cps.push_back(P->Cp);
-    LayoutLine(F, Cps.data(), Cps.size(), Dir, L);
-    return L;
+    L = CachedLine(F, Cps.data(), Cps.size(), Dir);
+    return *L;
 }
 
 // The end of the piece starting at B that a tab (Tab > 0) ends.
@@ -397,9 +397,10 @@ BOOL GetTextExtentPoint32A(HDC DC, const char* Text, int Length, TSize* Size) {
         for (size_t Pos = 0; Pos < Len;) {
             const char32_t Cp = NextCodePoint(Text, Len, Pos);
             if (!Plain(F, Cp)) {
-                static TChars Chars;  // under the font lock
-                Decode(Text, Len, false, Chars);
-                W = AdvanceOver(F, Chars.data(), Chars.data() + Chars.size(), 0, 0);
+                static std::vector<char32_t> Cps;  // under the font lock
+                Cps.clear();
+                for (size_t P = 0; P < Len;) Cps.push_back(NextCodePoint(Text, Len, P));
+                W = CachedLine(F, Cps.data(), Cps.size(), TParaDir::LeftToRight)->Width;
                 break;
             }
             W += F.Advance(Cp);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace Windows::detail {
@@ -211,7 +212,65 @@ bool MayBeRtl(const char32_t* Cp, size_t N) {
 }  // namespace
 
 // ---- lines ----
-void ForgetShapedRuns() { RunCache().clear(); }
+namespace {
+
+struct TLineKeyView {
+    const TFontFace* Face;
+    TParaDir Dir;
+    std::u32string_view Text;
+};
+struct TLineKey {
+    const TFontFace* Face;
+    TParaDir Dir;
+    std::u32string Text;
+};
+struct TLineKeyHash {
+    using is_transparent = void;
+    size_t operator()(const TLineKeyView& K) const {
+        return std::hash<std::u32string_view>()(K.Text) ^ (std::hash<const void*>()(K.Face) * 31) ^ size_t(K.Dir);
+    }
+    size_t operator()(const TLineKey& K) const { return (*this)(TLineKeyView{K.Face, K.Dir, K.Text}); }
+};
+struct TLineKeyEq {
+    using is_transparent = void;
+    static TLineKeyView View(const TLineKey& K) { return {K.Face, K.Dir, K.Text}; }
+    static TLineKeyView View(const TLineKeyView& K) { return K; }
+    template <class A, class B>
+    bool operator()(const A& X, const B& Y) const {
+        const TLineKeyView P = View(X), Q = View(Y);
+        return P.Face == Q.Face && P.Dir == Q.Dir && P.Text == Q.Text;
+    }
+};
+
+// Short lines only: captions and field values are measured and drawn again and again.
+constexpr size_t MaxCachedLines = 16384, MaxCachedLineLength = 256;
+using TLineCache = std::unordered_map<TLineKey, std::shared_ptr<const TLineLayout>, TLineKeyHash, TLineKeyEq>;
+TLineCache& LineCache() {
+    static auto* C = new TLineCache;
+    return *C;
+}
+
+}  // namespace
+
+void ForgetShapedRuns() {
+    RunCache().clear();
+    LineCache().clear();
+}
+
+std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
+    if (N > MaxCachedLineLength) {
+        auto L = std::make_shared<TLineLayout>();
+        LayoutLine(Primary, Cp, N, Dir, *L);
+        return L;
+    }
+    TLineCache& C = LineCache();
+    if (auto It = C.find(TLineKeyView{&Primary, Dir, std::u32string_view(Cp, N)}); It != C.end()) return It->second;
+    auto L = std::make_shared<TLineLayout>();
+    LayoutLine(Primary, Cp, N, Dir, *L);
+    if (C.size() >= MaxCachedLines) C.clear();
+    C.emplace(TLineKey{&Primary, Dir, std::u32string(Cp, N)}, L);
+    return L;
+}
 
 bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N) {
     for (size_t I = 0; I < N; ++I)

@@ -88,7 +88,10 @@ inline bool Plain(TFontFace& F, char32_t C) {
 // Whether the text needs more than single advances: a code point outside the scripts above,
 // one the face lacks, or anything that is right to left.
 bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N);
-// Empties the cache of shaped runs; the caller holds FontLock().
+// The line laid out, from a cache of short lines by face, direction and text; the caller
+// holds FontLock(). The layout stays valid while the caller holds it.
+std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
+// Empties the caches of shaped runs and lines; the caller holds FontLock().
 void ForgetShapedRuns();
 // Lays the line out; the caller holds FontLock().
 void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, TLineLayout& Out);
