@@ -78,11 +78,18 @@ private:
         }
     };
     void SpliceRuns(const std::string& T, size_t Pos, size_t Removed, size_t Inserted);
-    // The text changed in [From, From + Length): text of single advances stays so unless
-    // what came in needs more.
-    void Relayout(const std::string& T, size_t From = 0, size_t Length = std::string::npos) {
-        const std::string_view Looked = FLaid ? std::string_view(T) : std::string_view(T).substr(From, Length);
-        FLaid = !FMask && !FNoFont && TEditLayout::Needed(Looked, FFont, FRtl);
+    // The whole text anew, or Inserted bytes at Pos where Removed were: text of single advances
+    // stays so unless what came in needs more; laid-out text stays laid out.
+    void Relayout(const std::string& T, bool Whole, size_t Pos = 0, size_t Removed = 0, size_t Inserted = 0) {
+        if (FMask || FNoFont) {
+            FLaid = false;
+            return;
+        }
+        if (!Whole && FLaid) {
+            FLayout.Splice(T, Pos, Removed, Inserted);
+            return;
+        }
+        FLaid = TEditLayout::Needed(Whole ? std::string_view(T) : std::string_view(T).substr(Pos, Inserted), FFont, FRtl);
         if (FLaid) FLayout.Build(T, FFont, FRtl);
     }
     int32_t Advance(const std::string& T, size_t I, size_t N);
@@ -395,7 +402,7 @@ void TLine::Build(const std::string& T, HFONT Font, uint32_t Mask, bool Rtl) {
     FMaskWidth = Mask ? MeasureBytes(FMaskText.data(), FMaskText.size()) : 0;
     FRuns = Cut(T, 0, T.size());
     Sum();
-    Relayout(T);
+    Relayout(T, true);
 }
 
 std::vector<TLine::TSum> TLine::Cut(const std::string& T, size_t From, size_t To) {
@@ -456,7 +463,7 @@ std::pair<size_t, TLine::TSum> TLine::RunAt(size_t Pos) const {
 void TLine::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
     if (!FBuilt) return;
     SpliceRuns(T, Pos, Removed, Inserted);
-    Relayout(T, Pos, Inserted);
+    Relayout(T, false, Pos, Removed, Inserted);
 }
 
 void TLine::SpliceRuns(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
@@ -881,20 +888,27 @@ TRect Intersect(const TRect& A, const TRect& B) {
     return R;
 }
 
-// A line laid out as a whole: the text, then each piece of the selection on screen highlighted
-// and the text drawn again over it in the highlight colour.
+// A laid-out line: the pieces of it near the view, then each piece of the selection on screen
+// highlighted and those pieces drawn again over it in the highlight colour. Slack: how far ink
+// may reach beyond a piece.
 void PaintLaidOut(HDC DC, const TEditLayout& Lay, const std::string& T, int64_t X0, int32_t Top, int32_t Height,
-                  const TRect& F, size_t S, size_t End, COLORREF TextColour) {
+                  int64_t Slack, const TRect& F, size_t S, size_t End, COLORREF TextColour) {
     const UINT Options = ETO_CLIPPED | (Lay.Rtl() ? ETO_RTLREADING : 0);
-    const auto X = int32_t(std::clamp<int64_t>(X0, INT32_MIN, INT32_MAX));
+    const std::vector<TEditLayout::TShown> Shown = Lay.Shown(F.Left - X0 - Slack, F.Right - X0 + Slack);
+    const auto Draw = [&](const TRect& Clip) {
+        for (const TEditLayout::TShown& P : Shown)
+            ExtTextOutA(DC, int32_t(X0 + P.X), Top, Options, &Clip, T.data() + P.Begin, UINT(P.End - P.Begin), nullptr);
+    };
     SetTextColor(DC, TextColour);
-    ExtTextOutA(DC, X, Top, Options, &F, T.data(), UINT(T.size()), nullptr);
+    Draw(F);
     if (S == End) return;
     SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    for (const auto& [A, B] : Lay.Pieces(S, End)) {
-        const TRect H = Intersect(TRect{int32_t(X0 + A), Top, int32_t(X0 + B), Top + Height}, F);
+    for (const auto& [A, B] : Lay.Pieces(S, End, F.Left - X0, F.Right - X0)) {
+        const TRect H = Intersect(TRect{int32_t(std::max<int64_t>(X0 + A, F.Left)), Top,
+                                        int32_t(std::min<int64_t>(X0 + B, F.Right)), Top + Height},
+                                  F);
         FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
-        ExtTextOutA(DC, X, Top, Options, &H, T.data(), UINT(T.size()), nullptr);
+        Draw(H);
     }
 }
 
@@ -954,7 +968,7 @@ void Paint(HWND Wnd, HDC DC) {
         const size_t S = ShowSelection ? E->SelStart() : 0;
         const size_t End = ShowSelection ? E->SelEnd() : 0;
         if (const TEditLayout* Lay = L.Layout()) {
-            PaintLaidOut(DC, *Lay, T, X0, Top, M.tmHeight, F, S, End, TextColour);
+            PaintLaidOut(DC, *Lay, T, X0, Top, M.tmHeight, Slack, F, S, End, TextColour);
         } else {
             SetTextColor(DC, TextColour);
             Run(0, S);

@@ -406,66 +406,229 @@ bool TEditLayout::Needed(std::string_view T, HFONT Font, bool Rtl) {
     return false;
 }
 
-void TEditLayout::Build(const std::string& T, HFONT Font, bool Rtl) {
-    std::vector<char32_t> Cp;
-    DecodeClean(T, Cp, &FOffset);
-    {
-        std::lock_guard G(FontLock());
-        TFontFace* F = EditFace(Font);
-        FLine = TLineLayout{};
-        if (F) LayoutLine(*F, Cp.data(), Cp.size(), Rtl ? TParaDir::RightToLeft : TParaDir::LeftToRight, FLine);
-        else FLine.ItemOf.assign(Cp.size(), 0);
-        FLine.Count = F ? Cp.size() : 0;
-        FLine.Rtl = Rtl;
-    }
-    FStops = CaretStops(T);
-    FVisual.clear();
-    FVisual.reserve(FStops.size());
-    for (size_t S : FStops) FVisual.emplace_back(XOf(S), S);
-    std::stable_sort(FVisual.begin(), FVisual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+namespace {
+
+bool Explicit(FriBidiCharType T) { return FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T); }
+
+// Whether a piece may end after the space at I: a letter of the paragraph's direction on both
+// sides, so no run of the other direction and no cluster reaches across.
+bool SafeCut(const std::string& T, size_t I, bool Rtl) {
+    if (T[I] != ' ' || I == 0 || I + 1 >= T.size()) return false;
+    const auto Strong = [Rtl](char32_t C) {
+        const FriBidiCharType Ty = fribidi_get_bidi_type(C);
+        return Rtl ? (Ty == FRIBIDI_TYPE_RTL || Ty == FRIBIDI_TYPE_AL) : Ty == FRIBIDI_TYPE_LTR;
+    };
+    size_t P = I;
+    const char32_t Before = [&] {
+        size_t Q = P - 1;
+        while (Q > 0 && (uint8_t(T[Q]) & 0xC0) == 0x80) --Q;
+        return NextCodePoint(T.data(), T.size(), Q);
+    }();
+    size_t Q = I + 1;
+    const char32_t After = NextCodePoint(T.data(), T.size(), Q);
+    return Strong(Before) && Strong(After) && !Joins(After);
 }
 
-size_t TEditLayout::Index(size_t Pos) const {
-    return size_t(std::lower_bound(FOffset.begin(), FOffset.end(), Pos) - FOffset.begin());
+}  // namespace
+
+size_t TEditLayout::TChunk::Index(size_t Pos) const {
+    return size_t(std::lower_bound(Offset.begin(), Offset.end(), Pos) - Offset.begin());
+}
+
+int64_t TEditLayout::TChunk::XOf(size_t Pos) const {
+    if (Line.Count == 0) return 0;
+    return Line.CaretX(std::min(Index(Pos), Line.Count));
+}
+
+void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C) const {
+    const std::string Piece = T.substr(Begin, End - Begin);
+    std::vector<char32_t> Cp;
+    DecodeClean(Piece, Cp, &C.Offset);
+    C.Bytes = Piece.size();
+    {
+        std::lock_guard G(FontLock());
+        TFontFace* F = EditFace(FFont);
+        C.Line = TLineLayout{};
+        if (F) {
+            LayoutLine(*F, Cp.data(), Cp.size(), FRtl ? TParaDir::RightToLeft : TParaDir::LeftToRight, C.Line);
+        } else {
+            C.Line.Count = 0;
+            C.Line.Rtl = FRtl;
+        }
+    }
+    C.Stops = CaretStops(Piece);
+    C.Visual.clear();
+    C.Visual.reserve(C.Stops.size());
+    for (size_t S : C.Stops) C.Visual.emplace_back(C.XOf(S), S);
+    std::stable_sort(C.Visual.begin(), C.Visual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+}
+
+std::vector<TEditLayout::TChunk> TEditLayout::Cut(const std::string& T, size_t Begin, size_t End) const {
+    std::vector<TChunk> Out;
+    size_t From = Begin;
+    while (From < End || Out.empty()) {
+        size_t To = End;
+        if (!FWhole)
+            for (size_t I = From + ChunkBytes; I + ChunkBytes / 2 < End; ++I)
+                if (SafeCut(T, I, FRtl)) {
+                    To = I + 1;
+                    break;
+                }
+        Out.emplace_back();
+        Lay(T, From, To, Out.back());
+        From = To;
+        if (From >= End) break;
+    }
+    return Out;
+}
+
+void TEditLayout::Place() {
+    const size_t N = FChunks.size();
+    FStart.resize(N);
+    FLeft.resize(N);
+    size_t Byte = 0;
+    int64_t Sum = 0;
+    for (size_t K = 0; K < N; ++K) {
+        FStart[K] = Byte;
+        Byte += FChunks[K].Bytes;
+        Sum += FChunks[K].Width();
+    }
+    FWidth = Sum;
+    // Left to right the first piece is at the left; right to left at the right.
+    int64_t X = 0;
+    for (size_t K = 0; K < N; ++K) {
+        const int64_t W = FChunks[K].Width();
+        FLeft[K] = FRtl ? FWidth - X - W : X;
+        X += W;
+    }
+}
+
+void TEditLayout::Build(const std::string& T, HFONT Font, bool Rtl) {
+    FFont = Font;
+    FRtl = Rtl;
+    FWhole = false;
+    for (size_t Pos = 0; Pos < T.size() && !FWhole;) FWhole = Explicit(fribidi_get_bidi_type(NextCodePoint(T.data(), T.size(), Pos)));
+    FChunks = Cut(T, 0, T.size());
+    Place();
+}
+
+void TEditLayout::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
+    bool Now = false;
+    for (size_t P = Pos; P < Pos + Inserted && !Now;) Now = Explicit(fribidi_get_bidi_type(NextCodePoint(T.data(), Pos + Inserted, P)));
+    if (FWhole || Now || FChunks.empty()) {
+        Build(T, FFont, FRtl);
+        return;
+    }
+    // The chunks the edit touches, and a neighbour where the edit reaches the letter next to a
+    // cut: that cut may no longer be safe.
+    const size_t OldSize = FStart.back() + FChunks.back().Bytes;
+    size_t First = ChunkAt(Pos), Last = ChunkAt(std::min(Pos + Removed, OldSize));
+    if (First > 0 && Pos <= FStart[First] + 4) --First;
+    if (Last + 1 < FChunks.size() && Pos + Removed + 4 >= FStart[Last + 1]) ++Last;
+    const size_t From = FStart[First];
+    const size_t To = FStart[Last] + FChunks[Last].Bytes - Removed + Inserted;
+    std::vector<TChunk> New = Cut(T, From, To);
+    FChunks.erase(FChunks.begin() + ptrdiff_t(First), FChunks.begin() + ptrdiff_t(Last) + 1);
+    FChunks.insert(FChunks.begin() + ptrdiff_t(First), std::make_move_iterator(New.begin()),
+                   std::make_move_iterator(New.end()));
+    Place();
+}
+
+size_t TEditLayout::ChunkAt(size_t Pos) const {
+    const auto It = std::upper_bound(FStart.begin(), FStart.end(), Pos);
+    return It == FStart.begin() ? 0 : size_t(It - FStart.begin()) - 1;
+}
+
+size_t TEditLayout::ChunkAtX(int64_t X) const {
+    // The chunks' left ends climb with the index left to right and fall right to left.
+    size_t Lo = 0, Hi = FChunks.size();
+    while (Hi - Lo > 1) {
+        const size_t Mid = (Lo + Hi) / 2;
+        if (FRtl ? FLeft[Mid] + FChunks[Mid].Width() > X : FLeft[Mid] <= X)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    return Lo;
 }
 
 int64_t TEditLayout::XOf(size_t Pos) const {
-    if (FLine.Count == 0) return 0;
-    return FLine.CaretX(std::min(Index(Pos), FLine.Count));
+    if (FChunks.empty()) return 0;
+    const size_t K = ChunkAt(Pos);
+    return FLeft[K] + FChunks[K].XOf(Pos - FStart[K]);
 }
 
 size_t TEditLayout::Nearest(int64_t X) const {
-    if (FVisual.empty()) return 0;
-    auto It = std::lower_bound(FVisual.begin(), FVisual.end(), X, [](const auto& E, int64_t V) { return E.first < V; });
-    if (It == FVisual.end()) return FVisual.back().second;
-    if (It != FVisual.begin() && X - std::prev(It)->first < It->first - X) --It;
-    return It->second;
+    if (FChunks.empty()) return 0;
+    const size_t K = ChunkAtX(X);
+    const TChunk& C = FChunks[K];
+    if (C.Visual.empty()) return FStart[K];
+    const int64_t L = X - FLeft[K];
+    auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
+    if (It == C.Visual.end()) return FStart[K] + C.Visual.back().second;
+    if (It != C.Visual.begin() && L - std::prev(It)->first < It->first - L) --It;
+    return FStart[K] + It->second;
 }
 
 size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
+    if (FChunks.empty()) return Pos;
     const int64_t X = XOf(Pos);
-    if (Dir > 0) {
-        auto It = std::upper_bound(FVisual.begin(), FVisual.end(), X, [](int64_t V, const auto& E) { return V < E.first; });
-        return It == FVisual.end() ? Pos : It->second;
+    size_t K = ChunkAt(Pos);
+    // Within the chunk, then into its neighbour on that side of the screen.
+    for (int Step = 0; Step < 2; ++Step) {
+        const TChunk& C = FChunks[K];
+        const int64_t L = X - FLeft[K];
+        if (Dir > 0) {
+            auto It = std::upper_bound(C.Visual.begin(), C.Visual.end(), L, [](int64_t V, const auto& E) { return V < E.first; });
+            if (It != C.Visual.end()) return FStart[K] + It->second;
+        } else {
+            auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
+            if (It != C.Visual.begin()) return FStart[K] + std::prev(It)->second;
+        }
+        const bool Later = (Dir > 0) != FRtl;  // the neighbour further on in the text
+        if (Later ? K + 1 >= FChunks.size() : K == 0) return Pos;
+        K = Later ? K + 1 : K - 1;
     }
-    auto It = std::lower_bound(FVisual.begin(), FVisual.end(), X, [](const auto& E, int64_t V) { return E.first < V; });
-    return It == FVisual.begin() ? Pos : std::prev(It)->second;
+    return Pos;
 }
 
 size_t TEditLayout::StopBefore(size_t Pos) const {
-    auto It = std::lower_bound(FStops.begin(), FStops.end(), Pos);
-    return It == FStops.begin() ? Pos : *std::prev(It);
+    if (FChunks.empty() || Pos == 0) return Pos;
+    const size_t K = ChunkAt(Pos - 1);
+    const auto& S = FChunks[K].Stops;
+    auto It = std::lower_bound(S.begin(), S.end(), Pos - FStart[K]);
+    return It == S.begin() ? Pos : FStart[K] + *std::prev(It);
 }
 
 size_t TEditLayout::StopAfter(size_t Pos) const {
-    auto It = std::upper_bound(FStops.begin(), FStops.end(), Pos);
-    return It == FStops.end() ? Pos : *It;
+    if (FChunks.empty()) return Pos;
+    const size_t K = ChunkAt(Pos);
+    const auto& S = FChunks[K].Stops;
+    auto It = std::upper_bound(S.begin(), S.end(), Pos - FStart[K]);
+    return It == S.end() ? Pos : FStart[K] + *It;
 }
 
-std::vector<std::pair<int64_t, int64_t>> TEditLayout::Pieces(size_t From, size_t To) const {
+std::vector<TEditLayout::TShown> TEditLayout::Shown(int64_t X0, int64_t X1) const {
+    std::vector<TShown> Out;
+    for (size_t K = 0; K < FChunks.size(); ++K)
+        if (FLeft[K] < X1 && FLeft[K] + FChunks[K].Width() > X0)
+            Out.push_back({FStart[K], FStart[K] + FChunks[K].Bytes, FLeft[K]});
+    return Out;
+}
+
+std::vector<std::pair<int64_t, int64_t>> TEditLayout::Pieces(size_t From, size_t To, int64_t X0, int64_t X1) const {
     std::vector<std::pair<int64_t, int64_t>> P;
-    if (FLine.Count == 0) return P;
-    for (size_t I = Index(From), E = std::min(Index(To), FLine.Count); I < E; ++I) P.push_back(FLine.Extent(I));
+    if (FChunks.empty() || From >= To) return P;
+    for (size_t K = ChunkAt(From); K < FChunks.size() && FStart[K] < To; ++K) {
+        const TChunk& C = FChunks[K];
+        if (FLeft[K] >= X1 || FLeft[K] + C.Width() <= X0 || C.Line.Count == 0) continue;
+        const size_t B = From > FStart[K] ? C.Index(From - FStart[K]) : 0;
+        const size_t E = std::min(C.Index(std::min(To - FStart[K], C.Bytes)), C.Line.Count);
+        for (size_t I = B; I < E; ++I) {
+            const auto [A, Z] = C.Line.Extent(I);
+            P.emplace_back(FLeft[K] + A, FLeft[K] + Z);
+        }
+    }
     std::sort(P.begin(), P.end());
     std::vector<std::pair<int64_t, int64_t>> Merged;
     for (const auto& R : P) {

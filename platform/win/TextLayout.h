@@ -9,6 +9,7 @@
 // no ligatures, so widths and pixels stay as they were. Everything else is shaped.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,16 +99,22 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
 
 // ---- the edit's line ----
 // A line of clean UTF-8 text laid out in one font, with the caret stops (grapheme cluster
-// boundaries) in logical and in visual order. Positions are byte offsets.
+// boundaries) in logical and in visual order. Positions are byte offsets. A long line is laid
+// out in pieces of about ChunkBytes cut at spaces between letters of the paragraph's direction,
+// where reordering and shaping never reach across, so an edit lays out again only the pieces
+// it touches.
 class TEditLayout {
 public:
+    static constexpr size_t ChunkBytes = 1024;
     // Whether the text in this font and direction needs this layout rather than the sums of
     // single advances; false too when no font can be had.
     static bool Needed(std::string_view T, HFONT Font, bool Rtl);
     void Build(const std::string& T, HFONT Font, bool Rtl);
+    // T now holds Inserted bytes at Pos where Removed bytes were.
+    void Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted);
 
-    int64_t Width() const { return FLine.Width; }
-    bool Rtl() const { return FLine.Rtl; }
+    int64_t Width() const { return FWidth; }
+    bool Rtl() const { return FRtl; }
     int64_t XOf(size_t Pos) const;
     // The caret stop nearest to x.
     size_t Nearest(int64_t X) const;
@@ -116,15 +123,44 @@ public:
     // The caret stops before and after Pos in logical order (Pos itself at the ends).
     size_t StopBefore(size_t Pos) const;
     size_t StopAfter(size_t Pos) const;
-    // The x ranges, left to right, that the text between two positions covers on screen.
-    std::vector<std::pair<int64_t, int64_t>> Pieces(size_t From, size_t To) const;
+    // The pieces of the text that show between line x X0 and X1: a byte range, laid out on its
+    // own exactly as here, and the x of its left end.
+    struct TShown {
+        size_t Begin, End;
+        int64_t X;
+    };
+    std::vector<TShown> Shown(int64_t X0, int64_t X1) const;
+    // The x ranges, left to right, that the text between two positions covers on screen, where
+    // it meets [X0, X1).
+    std::vector<std::pair<int64_t, int64_t>> Pieces(size_t From, size_t To, int64_t X0 = INT64_MIN,
+                                                    int64_t X1 = INT64_MAX) const;
 
 private:
-    size_t Index(size_t Pos) const;  // the code point starting at byte Pos
-    TLineLayout FLine;
-    std::vector<size_t> FOffset;  // per code point its byte offset, and the text's length
-    std::vector<size_t> FStops;   // caret stops, byte offsets, ascending
-    std::vector<std::pair<int64_t, size_t>> FVisual;  // (x, stop) sorted by x
+    struct TChunk {
+        size_t Bytes = 0;
+        TLineLayout Line;
+        std::vector<size_t> Offset;                       // per code point its byte offset, and Bytes
+        std::vector<size_t> Stops;                        // ascending, 0 and Bytes among them
+        std::vector<std::pair<int64_t, size_t>> Visual;  // (x, stop) sorted by x
+        int64_t Width() const { return Line.Width; }
+        size_t Index(size_t Pos) const;
+        int64_t XOf(size_t Pos) const;
+    };
+    void Lay(const std::string& T, size_t Begin, size_t End, TChunk& C) const;
+    // Cuts T[Begin, End) into chunks, laid out.
+    std::vector<TChunk> Cut(const std::string& T, size_t Begin, size_t End) const;
+    void Place();  // the chunks' starts and left ends anew
+    size_t ChunkAt(size_t Pos) const;  // the chunk holding byte Pos (the last for the end)
+    size_t ChunkAtX(int64_t X) const;
+    int64_t LeftOf(size_t K) const { return FLeft[K]; }
+
+    HFONT FFont = nullptr;
+    bool FRtl = false;
+    bool FWhole = false;  // explicit embeddings or isolates: one chunk, they may reach anywhere
+    std::vector<TChunk> FChunks;
+    std::vector<size_t> FStart;   // per chunk its first byte
+    std::vector<int64_t> FLeft;   // per chunk the x of its left end
+    int64_t FWidth = 0;
 };
 
 // Backspace at Pos: the start of what it removes. A whole cluster, except in the scripts whose
