@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +161,55 @@ TEST(TextShaping, CaretEdgesFollowTheRunsDirection) {
     EXPECT_EQ(L.CaretX(0), 0);
     EXPECT_EQ(L.CaretX(2), L.CaretX(0) + L.Extent(0).second - L.Extent(0).first + L.Extent(1).second - L.Extent(1).first);
     EXPECT_EQ(L.CaretX(3), L.Width);
+}
+
+// A long line is laid out in pieces; it must measure as the same line laid out whole, and after
+// edits as the edited text laid out anew.
+TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
+    TFontHandle Font("DejaVu Sans", -13);
+    const std::string Words = "The quick fox \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 jumps "
+                              "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 over \xE4\xB8\xAD\xE6\x96\x87 "
+                              "e\xCC\x81 \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D again ";
+    for (bool Rtl : {false, true}) {
+        SCOPED_TRACE(Rtl);
+        std::string T;
+        while (T.size() < 6000) T += Words;
+        const auto Positions = [](const TEditLayout& L, const std::string& S) {
+            std::vector<int64_t> X;
+            for (size_t P : CaretStops(S)) X.push_back(L.XOf(P));
+            return X;
+        };
+        TEditLayout L;
+        L.Build(T, Font.H, Rtl);
+        const TLineLayout Whole = Lay(Font.H, T, Rtl ? TParaDir::RightToLeft : TParaDir::LeftToRight);
+        EXPECT_EQ(L.Width(), Whole.Width);
+        std::vector<int64_t> Want;
+        size_t Index = 0;
+        const std::vector<size_t> Stops = CaretStops(T);
+        for (size_t Pos = 0, K = 0; K < Stops.size(); ++K) {
+            while (Pos < Stops[K]) {
+                NextCodePoint(T.data(), T.size(), Pos);
+                ++Index;
+            }
+            Want.push_back(Whole.CaretX(Index));
+        }
+        EXPECT_EQ(Positions(L, T), Want);
+
+        std::mt19937 Rng(17);
+        for (int Step = 0; Step < 40; ++Step) {
+            const std::vector<size_t> S = CaretStops(T);
+            const size_t Pos = S[Rng() % S.size()];
+            const size_t End = S[std::min(S.size() - 1, size_t(std::lower_bound(S.begin(), S.end(), Pos) - S.begin()) + Rng() % 4)];
+            const size_t From = S[Rng() % S.size()];
+            const std::string Insert = T.substr(From, S[std::min(S.size() - 1, size_t(std::lower_bound(S.begin(), S.end(), From) - S.begin()) + Rng() % 6)] - From);
+            T.replace(Pos, End - Pos, Insert);
+            L.Splice(T, Pos, End - Pos, Insert.size());
+            TEditLayout Fresh;
+            Fresh.Build(T, Font.H, Rtl);
+            ASSERT_EQ(L.Width(), Fresh.Width()) << "step " << Step;
+            ASSERT_EQ(Positions(L, T), Positions(Fresh, T)) << "step " << Step;
+        }
+    }
 }
 
 // ---- bidi reference cases ----
