@@ -41,7 +41,7 @@ std::string Clean(const uint8_t* D, size_t N) {
 }
 
 HFONT Font(int Which) {
-    static const HFONT Fonts[2] = [] {
+    static const std::array<HFONT, 2> Fonts = [] {
         Testing::RegisterFixedFont("Fuzz Boxes", 7, 9, 2);
         LOGFONT L{};
         L.lfHeight = -13;
