@@ -221,33 +221,43 @@ TEST(TextBidi, ResolvedLevelsAndOrderMatchTheUnicodeReferenceCases) {
     std::string Line;
     size_t Cases = 0, Failed = 0;
     std::string FirstFailure;
+    std::vector<char32_t> Cp;
+    std::vector<int> WantLevels;
+    std::vector<uint32_t> WantOrder;
     while (std::getline(In, Line)) {
         if (Line.empty() || Line[0] == '#') continue;
-        std::vector<std::string> F;
-        std::stringstream S(Line);
-        std::string Field;
-        while (std::getline(S, Field, ';')) F.push_back(Field);
-        if (F.size() < 5) continue;
-        std::vector<char32_t> Cp;
-        {
-            std::stringstream C(F[0]);
-            std::string H;
-            while (C >> H) Cp.push_back(char32_t(std::stoul(H, nullptr, 16)));
+        // Five fields split by ';', read in place: the file has about 90,000 cases.
+        const char* P = Line.c_str();
+        const char* Field[5];
+        int Fields = 0;
+        for (const char* Q = P; Fields < 5; ++Q) {
+            Field[Fields++] = Q;
+            Q = std::strchr(Q, ';');
+            if (!Q) break;
         }
-        const int Dir = std::stoi(F[1]);
-        const int ParaLevel = std::stoi(F[2]);
-        std::vector<int> WantLevels;
-        {
-            std::stringstream C(F[3]);
-            std::string V;
-            while (C >> V) WantLevels.push_back(V == "x" ? -1 : std::stoi(V));
-        }
-        std::vector<uint32_t> WantOrder;
-        {
-            std::stringstream C(F[4]);
-            uint32_t V;
-            while (C >> V) WantOrder.push_back(V);
-        }
+        if (Fields < 5) continue;
+        const auto Numbers = [](const char* From, const char* To, int Base, auto Add) {
+            for (char* E = nullptr; From < To; From = E) {
+                while (From < To && *From == ' ') ++From;
+                if (From >= To) break;
+                if (*From == 'x') {
+                    Add(-1L);
+                    E = const_cast<char*>(From) + 1;
+                    continue;
+                }
+                const long V = std::strtol(From, &E, Base);
+                if (E == From) break;
+                Add(V);
+            }
+        };
+        Cp.clear();
+        WantLevels.clear();
+        WantOrder.clear();
+        Numbers(Field[0], Field[1] - 1, 16, [&](long V) { Cp.push_back(char32_t(V)); });
+        const int Dir = std::atoi(Field[1]);
+        const int ParaLevel = std::atoi(Field[2]);
+        Numbers(Field[3], Field[4] - 1, 10, [&](long V) { WantLevels.push_back(int(V)); });
+        Numbers(Field[4], P + Line.size(), 10, [&](long V) { WantOrder.push_back(uint32_t(V)); });
         ++Cases;
         const TBidi B = ResolveBidi(Cp.data(), Cp.size(),
                                     Dir == 0 ? TParaDir::LeftToRight : Dir == 1 ? TParaDir::RightToLeft : TParaDir::Auto);
