@@ -242,8 +242,11 @@ struct TLineKeyEq {
     }
 };
 
-// Short lines only: captions and field values are measured and drawn again and again.
-constexpr size_t MaxCachedLines = 16384, MaxCachedLineLength = 256;
+// Captions and field values are measured and drawn again and again, and the pieces of the
+// edit's long lines on every repaint; bounded in lines and in code points held.
+constexpr size_t MaxCachedLines = 16384, MaxCachedLineLength = 4 * TEditLayout::ChunkBytes;
+constexpr size_t MaxCachedCodePoints = size_t(4) << 20;
+size_t CachedCodePoints = 0;
 using TLineCache = std::unordered_map<TLineKey, std::shared_ptr<const TLineLayout>, TLineKeyHash, TLineKeyEq>;
 TLineCache& LineCache() {
     static auto* C = new TLineCache;
@@ -255,6 +258,7 @@ TLineCache& LineCache() {
 void ForgetShapedRuns() {
     RunCache().clear();
     LineCache().clear();
+    CachedCodePoints = 0;
 }
 
 std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
@@ -267,8 +271,12 @@ std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t
     if (auto It = C.find(TLineKeyView{&Primary, Dir, std::u32string_view(Cp, N)}); It != C.end()) return It->second;
     auto L = std::make_shared<TLineLayout>();
     LayoutLine(Primary, Cp, N, Dir, *L);
-    if (C.size() >= MaxCachedLines) C.clear();
+    if (C.size() >= MaxCachedLines || CachedCodePoints + N > MaxCachedCodePoints) {
+        C.clear();
+        CachedCodePoints = 0;
+    }
     C.emplace(TLineKey{&Primary, Dir, std::u32string(Cp, N)}, L);
+    CachedCodePoints += N;
     return L;
 }
 
