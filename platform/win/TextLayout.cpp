@@ -437,6 +437,36 @@ bool SafeCut(const std::string& T, size_t I, bool Rtl) {
     return Strong(Before) && Strong(After) && !Joins(After);
 }
 
+// The brackets still open at byte Pos, as the bidi algorithm pairs them (a closing one closes
+// the nearest open one of its kind and all opened after it): a pair never reaches across a cut,
+// unless it is open longer than MaxPairBytes, so that a stray "(" cannot leave the rest of a
+// long line in one piece.
+constexpr size_t MaxPairBytes = 4 * TEditLayout::ChunkBytes;
+
+class TOpenBrackets {
+public:
+    void Take(char32_t C, size_t Pos) {
+        const FriBidiBracketType B = fribidi_get_bracket(C);
+        if (B == FRIBIDI_NO_BRACKET) return;
+        if (FRIBIDI_IS_BRACKET_OPEN(B)) {
+            FOpen.emplace_back(FRIBIDI_BRACKET_ID(B), Pos);
+            return;
+        }
+        for (size_t K = FOpen.size(); K-- > 0;)
+            if (FOpen[K].first == FRIBIDI_BRACKET_ID(B)) {
+                FOpen.resize(K);
+                return;
+            }
+    }
+    bool None(size_t Pos) {
+        if (!FOpen.empty() && Pos - FOpen.front().second > MaxPairBytes) FOpen.clear();
+        return FOpen.empty();
+    }
+
+private:
+    std::vector<std::pair<FriBidiBracketType, size_t>> FOpen;
+};
+
 }  // namespace
 
 size_t TEditLayout::TChunk::Index(size_t Pos) const {
@@ -474,14 +504,18 @@ void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C)
 std::vector<TEditLayout::TChunk> TEditLayout::Cut(const std::string& T, size_t Begin, size_t End) const {
     std::vector<TChunk> Out;
     size_t From = Begin;
+    TOpenBrackets Open;  // none at Begin: it is a cut or the text's start
     while (From < End || Out.empty()) {
         size_t To = End;
         if (!FWhole)
-            for (size_t I = From + ChunkBytes; I + ChunkBytes / 2 < End; ++I)
-                if (SafeCut(T, I, FRtl)) {
+            for (size_t I = From; I + ChunkBytes / 2 < End;) {
+                if (I >= From + ChunkBytes && Open.None(I) && SafeCut(T, I, FRtl)) {
                     To = I + 1;
                     break;
                 }
+                const size_t At = I;
+                Open.Take(NextCodePoint(T.data(), End, I), At);
+            }
         Out.emplace_back();
         Lay(T, From, To, Out.back());
         From = To;
@@ -534,7 +568,21 @@ void TEditLayout::Splice(const std::string& T, size_t Pos, size_t Removed, size_
     if (First > 0 && Pos <= FStart[First] + 4) --First;
     if (Last + 1 < FChunks.size() && Pos + Removed + 4 >= FStart[Last + 1]) ++Last;
     const size_t From = FStart[First];
-    const size_t To = FStart[Last] + FChunks[Last].Bytes - Removed + Inserted;
+    size_t To = FStart[Last] + FChunks[Last].Bytes - Removed + Inserted;
+    // A bracket left open takes in the chunks up to where it closes.
+    TOpenBrackets Open;
+    const auto Scan = [&](size_t A, size_t B) {
+        for (size_t I = A; I < B;) {
+            const size_t At = I;
+            Open.Take(NextCodePoint(T.data(), T.size(), I), At);
+        }
+    };
+    Scan(From, To);
+    while (!Open.None(To) && Last + 1 < FChunks.size()) {
+        const size_t Next = To + FChunks[++Last].Bytes;
+        Scan(To, Next);
+        To = Next;
+    }
     std::vector<TChunk> New = Cut(T, From, To);
     FChunks.erase(FChunks.begin() + ptrdiff_t(First), FChunks.begin() + ptrdiff_t(Last) + 1);
     FChunks.insert(FChunks.begin() + ptrdiff_t(First), std::make_move_iterator(New.begin()),

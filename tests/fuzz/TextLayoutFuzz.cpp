@@ -53,7 +53,7 @@ HFONT Font(int Which) {
     return Fonts[Which & 1];
 }
 
-// Brackets pair up across the whole line, which its pieces do not see.
+// Brackets pair up across the whole line.
 bool HasBrackets(const std::string& T) {
     for (size_t Pos = 0; Pos < T.size();)
         if (fribidi_get_bracket(NextCodePoint(T.data(), T.size(), Pos)) != FRIBIDI_NO_BRACKET) return true;
@@ -126,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TEditLayout L;
     L.Build(T, F, Rtl);
     CheckLine(L, T);
-    const bool Comparable = !HasBrackets(T);
-    if (Comparable) Check(Xs(L, CaretStops(T)) == WholeXs(T, F, Rtl, CaretStops(T)));
+    // A bracket pair is kept in one piece up to a length; beyond, the pieces may differ.
+    const auto Comparable = [](const std::string& S) { return S.size() <= 4 * TEditLayout::ChunkBytes || !HasBrackets(S); };
+    if (Comparable(T)) Check(Xs(L, CaretStops(T)) == WholeXs(T, F, Rtl, CaretStops(T)));
 
     // Edits: a position, a count of bytes to remove, and a piece of the text to insert.
     for (const uint8_t* P = End + (End < Data + Size); P + 3 <= Data + Size; P += 3) {
@@ -146,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         TEditLayout Fresh;
         Fresh.Build(T, F, Rtl);
         CheckLine(L, T);
+        if (!Comparable(T)) continue;
         Check(L.Width() == Fresh.Width());
         Check(Xs(L, CaretStops(T)) == Xs(Fresh, CaretStops(T)));
     }
