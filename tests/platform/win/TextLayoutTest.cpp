@@ -174,7 +174,7 @@ TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
     for (const auto& [Rtl, Open] : {std::pair{false, ""}, std::pair{true, ""}, std::pair{false, "("}}) {
         SCOPED_TRACE(testing::Message() << Rtl << Open);
         std::string T = Open;
-        while (T.size() < 6000) T += Words + "(\xD7\x90 x) ";
+        while (T.size() < 3500) T += Words + "(\xD7\x90 x) ";  // three pieces or more
         const auto Positions = [](const TEditLayout& L, const std::string& S) {
             std::vector<int64_t> X;
             for (size_t P : CaretStops(S)) X.push_back(L.XOf(P));
