@@ -245,7 +245,7 @@ struct TLineKeyEq {
 // Captions and field values are measured and drawn again and again, and the pieces of the
 // edit's long lines on every repaint; bounded in lines and in code points held.
 constexpr size_t MaxCachedLines = 16384, MaxCachedLineLength = 4 * TEditLayout::ChunkBytes;
-constexpr size_t MaxCachedCodePoints = size_t(4) << 20;
+constexpr size_t MaxCachedCodePoints = size_t(1) << 20;
 size_t CachedCodePoints = 0;
 using TLineCache = std::unordered_map<TLineKey, std::shared_ptr<const TLineLayout>, TLineKeyHash, TLineKeyEq>;
 TLineCache& LineCache() {
@@ -384,14 +384,14 @@ std::pair<int64_t, int64_t> TLineLayout::Extent(size_t I) const {
 namespace {
 
 // Clean UTF-8 to code points, with each one's byte offset and the length at the end.
-void DecodeClean(const std::string& T, std::vector<char32_t>& Cp, std::vector<size_t>* Offset) {
+void DecodeClean(const std::string& T, std::vector<char32_t>& Cp, std::vector<uint32_t>* Offset) {
     Cp.clear();
     if (Offset) Offset->clear();
     for (size_t Pos = 0; Pos < T.size();) {
-        if (Offset) Offset->push_back(Pos);
+        if (Offset) Offset->push_back(uint32_t(Pos));
         Cp.push_back(NextCodePoint(T.data(), T.size(), Pos));
     }
-    if (Offset) Offset->push_back(T.size());
+    if (Offset) Offset->push_back(uint32_t(T.size()));
 }
 
 TFontFace* EditFace(HFONT Font) {
@@ -494,10 +494,11 @@ void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C)
             C.Line.Rtl = FRtl;
         }
     }
-    C.Stops = CaretStops(Piece);
+    const std::vector<size_t> Stops = CaretStops(Piece);
+    C.Stops.assign(Stops.begin(), Stops.end());
     C.Visual.clear();
     C.Visual.reserve(C.Stops.size());
-    for (size_t S : C.Stops) C.Visual.emplace_back(C.XOf(S), S);
+    for (uint32_t S : C.Stops) C.Visual.emplace_back(int32_t(C.XOf(S)), S);
     std::stable_sort(C.Visual.begin(), C.Visual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
 }
 

@@ -139,9 +139,10 @@ private:
     struct TChunk {
         size_t Bytes = 0;
         TLineLayout Line;
-        std::vector<size_t> Offset;                       // per code point its byte offset, and Bytes
-        std::vector<size_t> Stops;                        // ascending, 0 and Bytes among them
-        std::vector<std::pair<int64_t, size_t>> Visual;  // (x, stop) sorted by x
+        // Offsets and x within the chunk, which the line's 32-bit widths and the edit's limit bound.
+        std::vector<uint32_t> Offset;                       // per code point its byte offset, and Bytes
+        std::vector<uint32_t> Stops;                        // ascending, 0 and Bytes among them
+        std::vector<std::pair<int32_t, uint32_t>> Visual;  // (x, stop) sorted by x
         int64_t Width() const { return Line.Width; }
         size_t Index(size_t Pos) const;
         int64_t XOf(size_t Pos) const;
