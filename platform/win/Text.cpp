@@ -400,7 +400,7 @@ BOOL GetTextExtentPoint32A(HDC DC, const char* Text, int Length, TSize* Size) {
                 static std::vector<char32_t> Cps;  // under the font lock
                 Cps.clear();
                 for (size_t P = 0; P < Len;) Cps.push_back(NextCodePoint(Text, Len, P));
-                W = CachedLine(F, Cps.data(), Cps.size(), TParaDir::LeftToRight)->Width;
+                W = CachedLineWidth(F, Cps.data(), Cps.size(), TParaDir::LeftToRight);
                 break;
             }
             W += F.Advance(Cp);

@@ -261,6 +261,15 @@ void ForgetShapedRuns() {
     CachedCodePoints = 0;
 }
 
+int64_t CachedLineWidth(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
+    if (N <= MaxCachedLineLength) {
+        const TLineCache& C = LineCache();
+        if (auto It = C.find(TLineKeyView{&Primary, Dir, std::u32string_view(Cp, N)}); It != C.end())
+            return It->second->Width;
+    }
+    return CachedLine(Primary, Cp, N, Dir)->Width;
+}
+
 std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
     if (N > MaxCachedLineLength) {
         auto L = std::make_shared<TLineLayout>();

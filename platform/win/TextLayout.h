@@ -92,6 +92,8 @@ bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N);
 // The line laid out, from a cache of short lines by face, direction and text; the caller
 // holds FontLock(). The layout stays valid while the caller holds it.
 std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
+// Its width only, without holding on to it.
+int64_t CachedLineWidth(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
 // Empties the caches of shaped runs and lines; the caller holds FontLock().
 void ForgetShapedRuns();
 // Lays the line out; the caller holds FontLock().
