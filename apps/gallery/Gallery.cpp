@@ -1,11 +1,11 @@
 // The gallery: one PNG sheet of edit-control frames drawn with the bitmap utilities exactly
 // as a control draws them, with enlarged corners so the anti-aliasing can be checked by eye;
 // and beside it gallery-controls.png, real TOrvixEdit controls on a form, captured from the
-// screen, with enlarged crops.
+// screen, with enlarged crops, and gallery-scripts.png, one such control per script.
 //
 // Usage: gallery [output.png]   (default: gallery.png; the second sheet goes next to it)
 //
-// Sections: frame painter · sheet helpers · the controls sheet · panels · main.
+// Sections: frame painter · sheet helpers · the controls sheet · the scripts sheet · panels · main.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -362,6 +362,94 @@ bool WriteControlsSheet(const std::string& Path) {
     return true;
 }
 
+// ---- the scripts sheet ----
+// One control per script, text from the six languages users try first and a few more, each
+// with its name beside it; the right-to-left ones with BiDiMode bdRightToLeft; a mixed line with
+// a selection that shows in pieces. Captured at 1:1, with the shaped ones enlarged below.
+bool WriteScriptsSheet(const std::string& Path) {
+    using namespace Vcl;
+    std::unique_ptr<TForm> F(new TForm(nullptr));
+    F->SetCaption("Scripts");
+    F->SetBounds(40, 40, 700, 560);
+    struct TLine {
+        const char* Name;
+        const char* Text;
+        TBiDiMode Mode;
+    };
+    const TLine Lines[] = {
+        {"Latin, combining marks", "Cafe\xCC\x81 na\xC3\xAFve, A\xCC\x8A o\xCC\x88 n\xCC\x83 q\xCC\xA3", bdLeftToRight},
+        {"Greek, Cyrillic", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", bdLeftToRight},
+        {"Arabic, right to left", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 (\xD9\xA1\xD9\xA2\xD9\xA3) \xD9\x84\xD8\xA7", bdRightToLeft},
+        {"Arabic in a left-to-right line", "Say \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 123 twice", bdLeftToRight},
+        {"Hebrew, right to left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D [2024]", bdRightToLeft},
+        {"Devanagari", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\xA8\xE0\xA4\xBF\xE0\xA4\xAF\xE0\xA4\xBE \xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", bdLeftToRight},
+        {"Chinese, Japanese", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C \xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", bdLeftToRight},
+        {"Thai", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A", bdLeftToRight},
+        {"Emoji: skin tones, ZWJ, flags", "Hi \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 \xE2\x9D\xA4\xEF\xB8\x8F \xF0\x9F\x98\x80", bdLeftToRight},
+        {"Mixed, selection in pieces", "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def", bdLeftToRight},
+    };
+    std::vector<TLabelAt> Labels;
+    F->SetOnPaint([&](TObject*) {
+        TCanvas* C = F->Canvas();
+        C->Brush()->SetStyle(bsClear);
+        for (const TLabelAt& L : Labels) C->TextOut(L.X, L.Y, L.Text);
+        C->Brush()->SetStyle(bsSolid);
+    });
+    std::vector<TOrvixEdit*> Edits;
+    for (size_t I = 0; I < std::size(Lines); ++I) {
+        const int32_t Y = 16 + int32_t(I) * 48;
+        Labels.push_back({16, Y + 8, Lines[I].Name});
+        TOrvixEdit* E = AddEdit(F.get(), 220, Y, 440, 36, "");
+        E->Font()->SetHeight(-18);
+        E->SetBiDiMode(Lines[I].Mode);
+        E->SetText(Lines[I].Text);
+        E->SetHideSelection(false);
+        Vivid(E);
+        Edits.push_back(E);
+    }
+    F->Show();
+    Application->ProcessMessages();
+    for (TOrvixEdit* E : Edits) E->SetSelLength(0);
+    // The mixed line: "c שלו" selected, which is two pieces on screen.
+    Edits.back()->SetSelStart(2);
+    Edits.back()->SetSelLength(9);
+    // The caret of the first right-to-left edit, at the text's start: on the right.
+    Edits[2]->SetFocus();
+    Edits[2]->SetSelStart(0);
+    Edits[2]->SetSelLength(0);
+    Application->ProcessMessages();
+
+    const TScreenImage Shot = CaptureWindow(F->Handle());
+    TRect Client;
+    GetClientRectInWindow(F->Handle(), &Client);
+    constexpr int32_t Zoom = 3, CropW = 220, CropH = 36;
+    const int32_t Shaped[] = {2, 4, 5, 6, 8, 9};
+    const int32_t SheetW = std::max(Shot.Width, 2 * (CropW * Zoom + 20) + 20);
+    const int32_t SheetH = Shot.Height + 3 * (CropH * Zoom + 30) + 20;
+    TQIVBitmap Sheet(SheetW, SheetH);
+    Sheet.Clear(0xFF6E7F8F);
+    for (int32_t Y = 0; Y < Shot.Height; ++Y)
+        for (int32_t X = 0; X < Shot.Width; ++X) Sheet.setPixel(X, Y, Shot.At(X, Y) | 0xFF000000u);
+    Vcl::TFont Font;
+    for (int I = 0; I < 6; ++I) {
+        TOrvixEdit* E = Edits[size_t(Shaped[I])];
+        const int32_t DX = 10 + (I % 2) * (CropW * Zoom + 20), DY = Shot.Height + 10 + (I / 2) * (CropH * Zoom + 30);
+        Label(Sheet, Font, DX, DY, Lines[Shaped[I]].Name, 0xFFFFFF);
+        // The right-to-left text sits at the control's right end.
+        const int32_t Left = Lines[Shaped[I]].Mode == bdRightToLeft ? E->Width() - CropW : 0;
+        const TPoint P{Client.Left + E->Left() + Left, Client.Top + E->Top()};
+        Magnify(Sheet, std::clamp(P.X, 0, Shot.Width - CropW), std::clamp(P.Y, 0, Shot.Height - CropH), CropW, CropH, DX,
+                DY + 18, Zoom);
+    }
+    F.reset();
+    if (!SavePixelsAsPng(Path, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
+        std::fprintf(stderr, "gallery: cannot write %s\n", Path.c_str());
+        return false;
+    }
+    std::printf("gallery: wrote %s (%dx%d)\n", Path.c_str(), Sheet.Width, Sheet.Height);
+    return true;
+}
+
 }  // namespace
 
 // ---- panels and main ----
@@ -538,5 +626,6 @@ int main(int argc, char** argv) {
     }
     std::printf("gallery: wrote %s (%dx%d)\n", Out.c_str(), Sheet.Width, Sheet.Height);
     const std::filesystem::path Controls = std::filesystem::path(Out).replace_filename("gallery-controls.png");
-    return WriteControlsSheet(Controls.string()) ? 0 : 1;
+    const std::filesystem::path Scripts = std::filesystem::path(Out).replace_filename("gallery-scripts.png");
+    return WriteControlsSheet(Controls.string()) && WriteScriptsSheet(Scripts.string()) ? 0 : 1;
 }

@@ -74,6 +74,9 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     if (FCharCase == ecLowerCase) Params.Style |= Windows::ES_LOWERCASE;
     if (!FHideSelection) Params.Style |= Windows::ES_NOHIDESEL;
     if (FOEMConvert) Params.Style |= Windows::ES_OEMCONVERT;
+    // Right to left: the paragraph's direction, and unless told otherwise the alignment.
+    if (FBiDiMode != bdLeftToRight) Params.ExStyle |= Windows::WS_EX_RTLREADING;
+    if (FBiDiMode == bdRightToLeft) Params.ExStyle |= Windows::WS_EX_RIGHT;
     if (FBorderStyle == bsSingle) {
         if (FCtl3D)
             Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;

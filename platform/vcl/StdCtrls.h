@@ -135,10 +135,14 @@ public:
     int32_t ExplicitHeight() const { return FExplicitHeight; }
     void SetExplicitHeight(int32_t Value) { FExplicitHeight = Value; }
 
+    // bdRightToLeft: the text reads right to left, aligned right; bdRightToLeftNoAlign and
+    // bdRightToLeftReadingOnly keep the alignment.
     TBiDiMode BiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value) {
+        const bool Changed = Value != FBiDiMode;
         FBiDiMode = Value;
         FParentBiDiMode = false;
+        if (Changed && HandleAllocated()) RecreateWnd();
     }
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool Value) { FParentBiDiMode = Value; }

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/win/EditWords_p.h"
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/TextLayout.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
 
@@ -43,15 +45,21 @@ constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
 class TLine {
 public:
     TLine() { FAscii.fill(-1); }
-    // Whether it measures the text in this font, showing each code point as Mask unless 0.
-    bool Matches(HFONT Font, uint32_t Mask) const { return FBuilt && Font == FFont && Mask == FMask; }
+    // Whether it measures the text in this font, showing each code point as Mask unless 0, in
+    // a paragraph that reads right to left or not.
+    bool Matches(HFONT Font, uint32_t Mask, bool Rtl) const {
+        return FBuilt && Font == FFont && Mask == FMask && Rtl == FRtl;
+    }
     bool Unusable() const { return FNoFont; }  // no font could be had: every width is 0
-    void Build(const std::string& T, HFONT Font, uint32_t Mask);
+    void Build(const std::string& T, HFONT Font, uint32_t Mask, bool Rtl);
+    // The whole line laid out, when the text needs more than single advances (shaping,
+    // fallback faces, right to left): then it answers every position and width below.
+    const TEditLayout* Layout() const { return FLaid ? &FLayout : nullptr; }
     void Forget() { FBuilt = false; }  // the text was replaced as a whole
     // T now holds Inserted bytes at Pos where Removed bytes were.
     void Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted);
 
-    int64_t Width() const { return FTotal.Width; }
+    int64_t Width() const { return FLaid ? FLayout.Width() : FTotal.Width; }
     int64_t XOf(const std::string& T, size_t Pos);
     // The boundary nearest to line x X: before the first character whose middle lies beyond it.
     size_t Nearest(const std::string& T, int64_t X);
@@ -70,6 +78,21 @@ private:
             return *this;
         }
     };
+    void SpliceRuns(const std::string& T, size_t Pos, size_t Removed, size_t Inserted);
+    // The whole text anew, or Inserted bytes at Pos where Removed were: text of single advances
+    // stays so unless what came in needs more; laid-out text stays laid out.
+    void Relayout(const std::string& T, bool Whole, size_t Pos = 0, size_t Removed = 0, size_t Inserted = 0) {
+        if (FMask || FNoFont) {
+            FLaid = false;
+            return;
+        }
+        if (!Whole && FLaid) {
+            FLayout.Splice(T, Pos, Removed, Inserted);
+            return;
+        }
+        FLaid = TEditLayout::Needed(Whole ? std::string_view(T) : std::string_view(T).substr(Pos, Inserted), FFont, FRtl);
+        if (FLaid) FLayout.Build(T, FFont, FRtl);
+    }
     int32_t Advance(const std::string& T, size_t I, size_t N);
     int32_t MeasureBytes(const char* S, size_t N);
     // Cuts T[From, To) into runs, measured.
@@ -82,6 +105,8 @@ private:
     std::pair<size_t, TSum> RunAt(size_t Pos) const;
 
     bool FBuilt = false, FNoFont = false;
+    bool FRtl = false, FLaid = false;
+    TEditLayout FLayout;
     HFONT FFont = nullptr;
     uint32_t FMask = 0;
     std::string FMaskText;
@@ -322,7 +347,8 @@ int32_t TLine::Advance(const std::string& T, size_t I, size_t N) {
     return W;
 }
 
-void TLine::Build(const std::string& T, HFONT Font, uint32_t Mask) {
+void TLine::Build(const std::string& T, HFONT Font, uint32_t Mask, bool Rtl) {
+    FRtl = Rtl;
     if (Font != FFont || FNoFont) {
         FAscii.fill(-1);
         FOther.clear();
@@ -336,6 +362,7 @@ void TLine::Build(const std::string& T, HFONT Font, uint32_t Mask) {
     FMaskWidth = Mask ? MeasureBytes(FMaskText.data(), FMaskText.size()) : 0;
     FRuns = Cut(T, 0, T.size());
     Sum();
+    Relayout(T, true);
 }
 
 std::vector<TLine::TSum> TLine::Cut(const std::string& T, size_t From, size_t To) {
@@ -395,6 +422,11 @@ std::pair<size_t, TLine::TSum> TLine::RunAt(size_t Pos) const {
 
 void TLine::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
     if (!FBuilt) return;
+    SpliceRuns(T, Pos, Removed, Inserted);
+    Relayout(T, false, Pos, Removed, Inserted);
+}
+
+void TLine::SpliceRuns(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
     // The runs the edit touches, from the one holding Pos to the one holding its last byte.
     size_t First = 0, Last = 0;  // [First, Last)
     size_t From = 0;
@@ -430,6 +462,7 @@ void TLine::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inse
 }
 
 int64_t TLine::XOf(const std::string& T, size_t Pos) {
+    if (FLaid) return FLayout.XOf(Pos);
     if (FRuns.empty()) return 0;
     const auto [K, Before] = RunAt(Pos);
     int64_t X = Before.Width;
@@ -442,6 +475,7 @@ int64_t TLine::XOf(const std::string& T, size_t Pos) {
 }
 
 size_t TLine::Nearest(const std::string& T, int64_t X) {
+    if (FLaid) return FLayout.Nearest(X);
     // No character before the first run that ends beyond X has its middle beyond it.
     const auto [K, Before] = Descend([X](const TSum& S) { return S.Width <= X; });
     if (K == FRuns.size()) return T.size();
@@ -458,6 +492,7 @@ size_t TLine::Nearest(const std::string& T, int64_t X) {
 }
 
 size_t TLine::EndingBeyond(const std::string& T, int64_t X) {
+    if (FLaid) return std::min(FLayout.Nearest(X), FloorPos(T, T.size()));
     const auto [K, Before] = Descend([X](const TSum& S) { return S.Width <= X; });
     if (K == FRuns.size()) return T.size();
     int64_t Right = Before.Width;
@@ -473,6 +508,7 @@ size_t TLine::EndingBeyond(const std::string& T, int64_t X) {
 
 size_t TLine::BoundaryFrom(const std::string& T, int64_t X, bool Strict) {
     if (Strict ? 0 > X : 0 >= X) return 0;
+    if (FLaid) return FLayout.Nearest(X);
     const auto [K, Before] =
         Descend([X, Strict](const TSum& S) { return Strict ? S.Width <= X : S.Width < X; });
     if (K == FRuns.size()) return T.size();
@@ -490,7 +526,9 @@ size_t TLine::BoundaryFrom(const std::string& T, int64_t X, bool Strict) {
 // The line measured in the edit's present font and mask.
 TLine& LineOf(HWND Wnd, TEditState& E) {
     const uint32_t Mask = IsMasked(Wnd) ? (E.PasswordChar ? E.PasswordChar : DefaultPasswordChar) : 0;
-    if (!E.Line.Matches(E.Font, Mask) || (E.Line.Unusable() && FontUsable(E.Font))) E.Line.Build(E.Text, E.Font, Mask);
+    const bool Rtl = (GetWindowLongPtr(Wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+    if (!E.Line.Matches(E.Font, Mask, Rtl) || (E.Line.Unusable() && FontUsable(E.Font)))
+        E.Line.Build(E.Text, E.Font, Mask, Rtl);
     return E.Line;
 }
 
@@ -522,7 +560,8 @@ int64_t MaxScroll(int64_t Width, const TRect& R) { return std::max<int64_t>(0, W
 // Where the line starts, client coordinates: aligned when it fits, else left-aligned and scrolled.
 int64_t LineLeft(HWND Wnd, const TEditState& E, int64_t Width, const TRect& R) {
     if (!Fits(Width, R)) return R.Left - std::clamp<int64_t>(E.ScrollX, 0, MaxScroll(Width, R));
-    switch (StyleOf(Wnd) & (ES_CENTER | ES_RIGHT)) {
+    const bool Right = (GetWindowLongPtr(Wnd, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+    switch (Right ? ES_RIGHT : StyleOf(Wnd) & (ES_CENTER | ES_RIGHT)) {
         case ES_CENTER: return R.Left + (R.Width() - Width) / 2;
         case ES_RIGHT: return R.Right - 1 - Width;
         default: return R.Left;
@@ -700,18 +739,25 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
     const bool Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
     const std::string& T = E.Text;
     size_t To = E.Caret;
+    // Laid-out text moves by clusters, the arrows in the direction they point on screen.
+    const TEditLayout* Lay = (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_DELETE) ? LineOf(Wnd, E).Layout() : nullptr;
+    const auto Collapse = [&](bool Leftwards) {
+        if (!Lay) return Leftwards ? E.SelStart() : E.SelEnd();
+        const bool StartLeft = Lay->XOf(E.SelStart()) <= Lay->XOf(E.SelEnd());
+        return StartLeft == Leftwards ? E.SelStart() : E.SelEnd();
+    };
     switch (Key) {
         case VK_LEFT:
             if (!Shift && !Ctrl && E.Anchor != E.Caret)
-                To = E.SelStart();
+                To = Collapse(true);
             else
-                To = Ctrl ? WordLeft(WordsOf(Wnd, E), E.Caret) : PrevPos(T, E.Caret);
+                To = Ctrl ? WordLeft(WordsOf(Wnd, E), E.Caret) : Lay ? Lay->MoveVisual(E.Caret, -1) : PrevPos(T, E.Caret);
             break;
         case VK_RIGHT:
             if (!Shift && !Ctrl && E.Anchor != E.Caret)
-                To = E.SelEnd();
+                To = Collapse(false);
             else
-                To = Ctrl ? WordRight(WordsOf(Wnd, E), E.Caret) : NextPos(T, E.Caret);
+                To = Ctrl ? WordRight(WordsOf(Wnd, E), E.Caret) : Lay ? Lay->MoveVisual(E.Caret, 1) : NextPos(T, E.Caret);
             break;
         case VK_HOME: To = 0; break;
         case VK_END: To = T.size(); break;
@@ -719,7 +765,8 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
             if (Shift) {
                 Announce(Wnd, Cut(Wnd, E));
             } else if (!IsReadOnly(Wnd)) {
-                Announce(Wnd, DeleteKey(Wnd, E, E.Caret, NextPos(T, E.Caret)));
+                const size_t To = E.Caret < T.size() && Lay ? Lay->StopAfter(E.Caret) : NextPos(T, E.Caret);
+                Announce(Wnd, DeleteKey(Wnd, E, E.Caret, To));
             }
             return 0;
         case VK_INSERT:
@@ -744,7 +791,13 @@ LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
             if (!IsReadOnly(Wnd) && Undo(Wnd, E)) Notify(Wnd, EN_CHANGE);
             return 0;
         case 0x08:  // Backspace
-            if (!IsReadOnly(Wnd)) Announce(Wnd, DeleteKey(Wnd, E, PrevPos(E.Text, E.Caret), E.Caret));
+            if (IsReadOnly(Wnd)) return 0;
+            {
+                // One code point of an Indic cluster, a whole cluster otherwise.
+                const TEditLayout* Lay = E.Caret > 0 ? LineOf(Wnd, E).Layout() : nullptr;
+                const size_t From = Lay ? BackspaceFrom(E.Text, Lay->StopBefore(E.Caret), E.Caret) : PrevPos(E.Text, E.Caret);
+                Announce(Wnd, DeleteKey(Wnd, E, From, E.Caret));
+            }
             return 0;
         default: break;
     }
@@ -806,6 +859,30 @@ TRect Intersect(const TRect& A, const TRect& B) {
     return R;
 }
 
+// A laid-out line: the pieces of it near the view, then each piece of the selection on screen
+// highlighted and those pieces drawn again over it in the highlight colour. Slack: how far ink
+// may reach beyond a piece.
+void PaintLaidOut(HDC DC, const TEditLayout& Lay, const std::string& T, int64_t X0, int32_t Top, int32_t Height,
+                  int64_t Slack, const TRect& F, size_t S, size_t End, COLORREF TextColour) {
+    const UINT Options = ETO_CLIPPED | (Lay.Rtl() ? ETO_RTLREADING : 0);
+    const std::vector<TEditLayout::TShown> Shown = Lay.Shown(F.Left - X0 - Slack, F.Right - X0 + Slack);
+    const auto Draw = [&](const TRect& Clip) {
+        for (const TEditLayout::TShown& P : Shown)
+            ExtTextOutA(DC, int32_t(X0 + P.X), Top, Options, &Clip, T.data() + P.Begin, UINT(P.End - P.Begin), nullptr);
+    };
+    SetTextColor(DC, TextColour);
+    Draw(F);
+    if (S == End) return;
+    SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    for (const auto& [A, B] : Lay.Pieces(S, End, F.Left - X0, F.Right - X0)) {
+        const TRect H = Intersect(TRect{int32_t(std::max<int64_t>(X0 + A, F.Left)), Top,
+                                        int32_t(std::min<int64_t>(X0 + B, F.Right)), Top + Height},
+                                  F);
+        FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
+        Draw(H);
+    }
+}
+
 // Background, text, selection and caret; client coordinates, clipped to the client area.
 void Paint(HWND Wnd, HDC DC) {
     if (!Find(Wnd)) return;
@@ -861,14 +938,19 @@ void Paint(HWND Wnd, HDC DC) {
         const bool ShowSelection = Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
         const size_t S = ShowSelection ? E->SelStart() : 0;
         const size_t End = ShowSelection ? E->SelEnd() : 0;
-        SetTextColor(DC, TextColour);
-        Run(0, S);
-        Run(End, T.size());
-        if (ShowSelection) {
-            const TRect H = Intersect(TRect{int32_t(X0 + L.XOf(T, S)), Top, int32_t(X0 + L.XOf(T, End)), Top + M.tmHeight}, F);
-            FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
-            SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            Run(S, End);
+        if (const TEditLayout* Lay = L.Layout()) {
+            PaintLaidOut(DC, *Lay, T, X0, Top, M.tmHeight, Slack, F, S, End, TextColour);
+        } else {
+            SetTextColor(DC, TextColour);
+            Run(0, S);
+            Run(End, T.size());
+            if (ShowSelection) {
+                const TRect H =
+                    Intersect(TRect{int32_t(X0 + L.XOf(T, S)), Top, int32_t(X0 + L.XOf(T, End)), Top + M.tmHeight}, F);
+                FillRect(DC, &H, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                Run(S, End);
+            }
         }
         if (E->Focused && Enabled) {
             const int64_t Cx = X0 + L.XOf(T, E->Caret);

@@ -15,8 +15,11 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,6 +29,7 @@
 
 #include "platform/win/Font_p.h"
 #include "platform/win/Kernel.h"
+#include "platform/win/TextLayout.h"
 
 namespace Windows::detail {
 namespace {
@@ -33,6 +37,7 @@ namespace {
 constexpr int32_t DefaultEmPixels = 11;  // 8 points at 96 DPI, the class library's default
 constexpr int32_t MaxEmPixels = 2048;    // keeps glyph bitmaps of absurd sizes bounded
 constexpr const char* DefaultFamily = "sans-serif";
+constexpr const char* DefaultFace = "DejaVu Sans";  // the default sans face wherever it is installed
 
 // ---- engine state ----
 FT_Library Library() {
@@ -79,7 +84,10 @@ TGlyph& TFontFace::Entry(char32_t Cp, bool Render) {
     TGlyph& G = It->second;
     if (New || (Render && !G.Rendered)) {
         Load(Cp, Render, G);
-        if (Cp < FAscii.size()) FAscii[Cp] = G.Advance;
+        if (Cp < FAscii.size()) {
+            FAscii[Cp] = G.Advance;
+            FHasAscii[Cp] = !G.Missing;
+        }
     }
     return G;
 }
@@ -129,11 +137,27 @@ unsigned FixedGeneration = 1;
 // ---- FreeType faces ----
 // One FT_Face per font file; each pixel size is an FT_Size of it.
 struct TFontFile {
-    explicit TFontFile(FT_Face F) : Face(F) {}
-    ~TFontFile() { FT_Done_Face(Face); }
+    TFontFile(FT_Face F, std::string P, int I) : Face(F), Path(std::move(P)), Index(I) {}
+    ~TFontFile() {
+        if (Shaping) hb_face_destroy(Shaping);
+        FT_Done_Face(Face);
+    }
     TFontFile(const TFontFile&) = delete;
     TFontFile& operator=(const TFontFile&) = delete;
     FT_Face Face;
+    std::string Path;
+    int Index;
+
+    // HarfBuzz reads the tables from the file itself, so shaping needs no FreeType size.
+    hb_face_t* ShapingFace() {
+        if (!Shaping) {
+            hb_blob_t* Blob = hb_blob_create_from_file(Path.c_str());
+            Shaping = hb_face_create(Blob, unsigned(Index));
+            hb_blob_destroy(Blob);
+        }
+        return Shaping;
+    }
+    hb_face_t* Shaping = nullptr;  // made on first use
 
     const TT_OS2* OS2() const {
         const auto* T = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
@@ -152,12 +176,14 @@ public:
     TFreeTypeFace(std::shared_ptr<TFontFile> File, bool SynthBold, bool SynthItalic)
         : FFile(std::move(File)), FSynthBold(SynthBold), FSynthItalic(SynthItalic) {}
     ~TFreeTypeFace() override {
+        if (FShaper) hb_font_destroy(FShaper);
         if (FSize) FT_Done_Size(FSize);
     }
 
     // False when FreeType cannot size the face.
     bool Init(int32_t Px) {
         FT_Face F = FFile->Face;
+        FPx = Px;
         if (FT_New_Size(F, &FSize) || FT_Activate_Size(FSize)) return false;
         if (FT_IS_SCALABLE(F)) {
             if (FT_Set_Pixel_Sizes(F, 0, FT_UInt(Px))) return false;
@@ -173,22 +199,62 @@ public:
         return true;
     }
 
+    const std::shared_ptr<TFontFile>& File() const { return FFile; }
+    int32_t Px() const { return FPx; }
+    bool SynthBold() const { return FSynthBold; }
+    bool SynthItalic() const { return FSynthItalic; }
+
+    hb_font_t* Shaper() override {
+        if (!FShaper) {
+            FShaper = hb_font_create(FFile->ShapingFace());
+            // Whole-pixel positions, as the glyphs are drawn.
+            hb_font_set_scale(FShaper, FPx, FPx);
+            hb_ot_font_set_funcs(FShaper);
+        }
+        return FShaper;
+    }
+
+    const TGlyph& GlyphById(uint32_t Id) override {
+        auto [It, New] = FById.try_emplace(Id);
+        if (New) LoadIndex(Id, true, It->second);
+        return It->second;
+    }
+
+    TFontFace* FallbackFor(char32_t Cp, bool Colour) override;
+    std::pair<std::string, int> Source() const override { return {FFile->Path, FFile->Index}; }
+
 protected:
     void Load(char32_t Cp, bool Render, TGlyph& G) override {
+        const FT_UInt Index = FT_Get_Char_Index(FFile->Face, FT_ULong(Cp));
+        // Glyph 0 is the face's "missing character" box.
+        LoadIndex(Index, Render, G);
+        G.Missing = Index == 0;
+    }
+
+private:
+    void LoadIndex(FT_UInt Index, bool Render, TGlyph& G) {
         FT_Face F = FFile->Face;
         G = TGlyph{};
         G.Rendered = Render;
         FT_Activate_Size(FSize);
-        // Glyph 0 is the face's "missing character" box.
-        if (FT_Load_Glyph(F, FT_Get_Char_Index(F, FT_ULong(Cp)), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) return;
+        const bool Colour = FT_HAS_COLOR(F);
+        if (FT_Load_Glyph(F, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | (Colour ? FT_LOAD_COLOR : 0))) return;
         FT_GlyphSlot S = F->glyph;
         if (FSynthItalic) FT_GlyphSlot_Oblique(S);
         if (FSynthBold) FT_GlyphSlot_Embolden(S);
-        G.Advance = int32_t((S->advance.x + 32) >> 6);
+        // A face of bitmaps only (colour emoji) is drawn at the nearest strike and scaled to the size asked.
+        const int32_t Ppem = FSize->metrics.y_ppem;
+        const bool Scaled = !FT_IS_SCALABLE(F) && Ppem > 0 && Ppem != FPx;
+        const auto Scale = [&](int64_t V) { return Scaled ? ScaleRound(V, FPx, Ppem) : int32_t(V); };
+        G.Advance = Scale((S->advance.x + 32) >> 6);
         if (!Render) return;
         if (S->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(S, FT_RENDER_MODE_NORMAL)) return;
         const FT_Bitmap& B = S->bitmap;
-        if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return;  // colour glyphs
+        if (B.pixel_mode == FT_PIXEL_MODE_BGRA) {
+            LoadColour(S, Scaled ? double(FPx) / Ppem : 1.0, G);
+            return;
+        }
+        if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return;
         G.Left = S->bitmap_left;
         G.Top = S->bitmap_top;
         G.Width = int32_t(B.width);
@@ -203,6 +269,34 @@ protected:
                     To[X] = (Row[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
                 else
                     To[X] = uint8_t(Grays == 256 ? Row[X] : Row[X] * 255 / (Grays - 1));
+            }
+        }
+    }
+
+    // Premultiplied BGRA rows, shrunk by area averaging when the strike is larger than the size.
+    static void LoadColour(FT_GlyphSlot S, double K, TGlyph& G) {
+        const FT_Bitmap& B = S->bitmap;
+        const int32_t W = int32_t(B.width), H = int32_t(B.rows);
+        if (W <= 0 || H <= 0) return;
+        K = std::min(K, 1.0);
+        G.Width = std::max(1, int32_t(W * K + 0.5));
+        G.Rows = std::max(1, int32_t(H * K + 0.5));
+        G.Left = int32_t(std::lround(S->bitmap_left * K));
+        G.Top = int32_t(std::lround(S->bitmap_top * K));
+        G.Colour.assign(size_t(G.Width) * size_t(G.Rows), 0);
+        for (int32_t Y = 0; Y < G.Rows; ++Y) {
+            const int32_t Y0 = Y * H / G.Rows, Y1 = std::max(Y0 + 1, (Y + 1) * H / G.Rows);
+            for (int32_t X = 0; X < G.Width; ++X) {
+                const int32_t X0 = X * W / G.Width, X1 = std::max(X0 + 1, (X + 1) * W / G.Width);
+                uint32_t Sum[4] = {0, 0, 0, 0};
+                for (int32_t SY = Y0; SY < Y1; ++SY) {
+                    const unsigned char* P = B.buffer + ptrdiff_t(SY) * B.pitch + ptrdiff_t(X0) * 4;
+                    for (int32_t SX = X0; SX < X1; ++SX, P += 4)
+                        for (int C = 0; C < 4; ++C) Sum[C] += P[C];
+                }
+                const uint32_t N = uint32_t((Y1 - Y0) * (X1 - X0));
+                const auto Avg = [&](int C) { return (Sum[C] + N / 2) / N; };
+                G.Colour[size_t(Y) * size_t(G.Width) + size_t(X)] = Avg(3) << 24 | Avg(2) << 16 | Avg(1) << 8 | Avg(0);
             }
         }
     }
@@ -281,7 +375,11 @@ private:
 
     std::shared_ptr<TFontFile> FFile;
     FT_Size FSize = nullptr;
+    int32_t FPx = 0;
     bool FSynthBold, FSynthItalic;
+    hb_font_t* FShaper = nullptr;
+    std::unordered_map<uint32_t, TGlyph> FById;
+    std::unordered_map<uint32_t, TFontFace*> FFallback;  // code point, bit 31 for colour
 };
 
 std::shared_ptr<TFontFile> OpenFile(const std::string& Path, int Index) {
@@ -292,7 +390,7 @@ std::shared_ptr<TFontFile> OpenFile(const std::string& Path, int Index) {
     FT_Face F = nullptr;
     if (Library() && FT_New_Face(Library(), Path.c_str(), Index, &F) == 0) {
         if (FT_IS_SCALABLE(F) || F->num_fixed_sizes > 0)
-            File = std::make_shared<TFontFile>(F);
+            File = std::make_shared<TFontFile>(F, Path, Index);
         else
             FT_Done_Face(F);
     }
@@ -317,6 +415,10 @@ std::optional<TMatch> MatchFamily(const std::string& Family, int Weight, bool It
     if (FontConfigReady()) {
         FcPattern* P = FcPatternCreate();
         FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+        // An unknown name gets the default sans face, not whatever the machine's sans-serif
+        // alias prefers (that changes with the fonts installed); aliases of the name come first.
+        if (Lower(Family) != Lower(DefaultFace))
+            FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(DefaultFace));
         FcPatternAddInteger(P, FC_WEIGHT, FcWeightFromOpenType(Weight));
         FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(nullptr, P, FcMatchPattern);
@@ -369,6 +471,51 @@ std::shared_ptr<TFontFace> SizedFace(const std::shared_ptr<TFontFile>& File, con
     return Face;
 }
 
+// The first installed face, in fontconfig's order for the default face, that has Cp; colour
+// faces only when Colour. Cached per face and code point, misses included.
+TFontFace* TFreeTypeFace::FallbackFor(char32_t Cp, bool Colour) {
+    const uint32_t Key = uint32_t(Cp) | (Colour ? 0x80000000u : 0);
+    if (auto It = FFallback.find(Key); It != FFallback.end()) return It->second;
+    TFontFace* Found = nullptr;
+    if (FontConfigReady()) {
+        FcPattern* P = FcPatternCreate();
+        FcCharSet* Set = FcCharSetCreate();
+        FcCharSetAddChar(Set, FcChar32(Cp));
+        FcPatternAddCharSet(P, FC_CHARSET, Set);
+        FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(DefaultFace));
+        if (Colour) FcPatternAddBool(P, FC_COLOR, FcTrue);
+        FcConfigSubstitute(nullptr, P, FcMatchPattern);
+        FcDefaultSubstitute(P);
+        FcResult R = FcResultNoMatch;
+        if (FcPattern* M = FcFontMatch(nullptr, P, &R)) {
+            FcChar8* Path = nullptr;
+            FcCharSet* Has = nullptr;
+            FcBool IsColour = FcFalse;
+            int Index = 0;
+            FcPatternGetInteger(M, FC_INDEX, 0, &Index);
+            FcPatternGetBool(M, FC_COLOR, 0, &IsColour);
+            // The best match may still lack the character: then nothing has it.
+            if (FcPatternGetString(M, FC_FILE, 0, &Path) == FcResultMatch && Path &&
+                FcPatternGetCharSet(M, FC_CHARSET, 0, &Has) == FcResultMatch && FcCharSetHasChar(Has, FcChar32(Cp)) &&
+                (!Colour || IsColour)) {
+                TMatch T;
+                T.Path = reinterpret_cast<const char*>(Path);
+                T.Index = Index;
+                T.SynthBold = FSynthBold;
+                T.SynthItalic = FSynthItalic;
+                if (const std::shared_ptr<TFontFile> File = OpenFile(T.Path, T.Index); File && File != FFile)
+                    if (std::shared_ptr<TFontFace> Face = SizedFace(File, T, FPx); Face && Face->Has(Cp))
+                        Found = Face.get();
+            }
+            FcPatternDestroy(M);
+        }
+        FcCharSetDestroy(Set);
+        FcPatternDestroy(P);
+    }
+    FFallback.emplace(Key, Found);
+    return Found;
+}
+
 std::string FaceName(const LOGFONT& L) { return std::string(L.lfFaceName, strnlen(L.lfFaceName, LF_FACESIZE)); }
 
 std::shared_ptr<TFontFace> Resolve(const LOGFONT& L) {
@@ -377,7 +524,7 @@ std::shared_ptr<TFontFace> Resolve(const LOGFONT& L) {
     const int Weight = L.lfWeight <= 0 ? int(FW_NORMAL) : std::min(int(L.lfWeight), 1000);
     const bool Italic = L.lfItalic != 0;
     // The named face, else the default sans face, else nothing can be drawn at all.
-    for (const std::string& Family : {Name.empty() ? std::string(DefaultFamily) : Name, std::string(DefaultFamily)}) {
+    for (const std::string& Family : {Name.empty() ? std::string(DefaultFace) : Name, std::string(DefaultFamily)}) {
         const std::optional<TMatch> M = MatchFamily(Family, Weight, Italic);
         if (!M) continue;
         const std::shared_ptr<TFontFile> File = OpenFile(M->Path, M->Index);
@@ -469,6 +616,7 @@ void RegisterFixedFont(const std::string& FaceName, int Advance, int Ascent, int
     FixedFaces()[Lower(FaceName)] =
         std::make_shared<TFixedFace>(std::max(Advance, 0), std::max(Ascent, 0), std::max(Descent, 0));
     ++FixedGeneration;
+    ForgetShapedRuns();  // runs of the face replaced may name it
 }
 }  // namespace Testing
 

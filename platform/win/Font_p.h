@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/win/GdiText.h"
 #include "platform/win/Gdi_p.h"
+
+struct hb_font_t;
 
 namespace Windows::detail {
 
@@ -24,11 +28,13 @@ std::mutex& FontLock();
 struct TGlyph {
     int32_t Advance = 0;    // whole pixels
     bool Rendered = false;  // the coverage below is filled in
+    bool Missing = false;   // the face has no glyph for the character (it draws its box)
     int32_t Left = 0;       // from the pen position to the bitmap's left column
     int32_t Top = 0;        // from the baseline up to the bitmap's top row
     int32_t Width = 0;
     int32_t Rows = 0;
     std::vector<uint8_t> Coverage;  // Width × Rows, 0 … 255, top row first
+    std::vector<uint32_t> Colour;   // instead of the coverage for colour glyphs: premultiplied ARGB
 };
 
 // A face at one pixel size with one synthetic style: metrics and cached glyphs.
@@ -48,17 +54,35 @@ public:
         if (Cp < FAscii.size() && FAscii[Cp] >= 0) return FAscii[Cp];
         return Entry(Cp, false).Advance;
     }
+    bool Has(char32_t Cp) {
+        if (Cp < FAscii.size() && FAscii[Cp] >= 0) return FHasAscii[Cp];
+        return !Entry(Cp, false).Missing;
+    }
     // The glyph with its coverage rendered; the reference stays valid as long as the face.
     const TGlyph& Glyph(char32_t Cp) { return Entry(Cp, true); }
 
+    // Shaping: the HarfBuzz font at this face's pixel size (nil: every character is one glyph
+    // of its own advance, named by its code point), glyphs by index.
+    virtual hb_font_t* Shaper() { return nullptr; }
+    virtual const TGlyph& GlyphById(uint32_t Id) { return Glyph(char32_t(Id)); }
+    // The face at this size that draws Cp when this one lacks it, Colour ones first when asked;
+    // nil when no installed face has it. Faces live as long as the process.
+    virtual TFontFace* FallbackFor(char32_t /*Cp*/, bool /*Colour*/) { return nullptr; }
+    // The font file and face index it comes from; empty for the fixed test faces.
+    virtual std::pair<std::string, int> Source() const { return {}; }
+
 protected:
-    TFontFace() { FAscii.fill(-1); }
+    TFontFace() {
+        FAscii.fill(-1);
+        FHasAscii.fill(true);
+    }
     virtual void Load(char32_t Cp, bool Render, TGlyph& G) = 0;
     TEXTMETRIC FMetrics{};
 
 private:
     TGlyph& Entry(char32_t Cp, bool Render);
     std::array<int32_t, 128> FAscii;
+    std::array<bool, 128> FHasAscii;
     std::unordered_map<char32_t, TGlyph> FGlyphs;
 };
 

@@ -122,7 +122,9 @@ constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 // ---- measuring and drawing ----
 BOOL GetTextMetricsA(HDC DC, TEXTMETRIC* Metrics);
 inline BOOL GetTextMetrics(HDC DC, TEXTMETRIC* Metrics) { return GetTextMetricsA(DC, Metrics); }
-// Sum of the hinted integer advances; no kerning.
+// Sum of the hinted integer advances, no kerning, for Latin, Greek and Cyrillic text; text in
+// other scripts is shaped (HarfBuzz), reordered where it reads right to left, and drawn from
+// fallback faces where the selected one lacks a character.
 BOOL GetTextExtentPoint32A(HDC DC, const char* Text, int Length, TSize* Size);
 
 constexpr UINT DT_TOP = 0x0;
@@ -138,6 +140,7 @@ constexpr UINT DT_NOCLIP = 0x100;
 constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_RTLREADING = 0x20000;  // the paragraph reads right to left
 
 struct DRAWTEXTPARAMS {
     UINT cbSize;
@@ -158,9 +161,10 @@ inline int DrawTextA(HDC DC, const char* Text, int Length, TRect* Rect, UINT For
 
 constexpr UINT ETO_OPAQUE = 0x2;
 constexpr UINT ETO_CLIPPED = 0x4;
+constexpr UINT ETO_RTLREADING = 0x80;  // the paragraph reads right to left
 
 // Both honour SetTextAlign (TA_UPDATECP is accepted and ignored) and SetBkMode. Dx, when given,
-// holds one advance per character (code point).
+// holds one advance per character (code point); the text is then drawn unshaped, in logical order.
 BOOL TextOutA(HDC DC, int32_t X, int32_t Y, const char* Text, int Length);
 BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, const char* Text, UINT Length,
                  const int* Dx);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/win/Font_p.h"
+#include "platform/win/TextLayout.h"
 
 namespace Windows::detail {
 namespace {
@@ -23,6 +24,18 @@ int32_t Clamp32(int64_t V) {
 
 // ---- pixels ----
 uint32_t ToPixel(COLORREF C) { return 0xFF000000u | (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF); }
+
+// A premultiplied colour pixel over the destination.
+inline void BlendColour(uint32_t* D, uint32_t S) {
+    const uint32_t A = S >> 24;
+    if (A == 0) return;
+    const uint32_t P = *D;
+    const auto Channel = [&](int Shift) {
+        const uint32_t Dc = P >> Shift & 0xFF, Sc = S >> Shift & 0xFF;
+        return std::min<uint32_t>(255, Sc + (Dc * (255 - A) + 127) / 255) << Shift;
+    };
+    *D = 0xFF000000u | Channel(16) | Channel(8) | Channel(0);
+}
 
 inline void BlendCoverage(uint32_t* D, uint32_t Color, uint32_t Coverage) {
     const int32_t W = int32_t(Coverage + (Coverage >> 7));
@@ -67,6 +80,14 @@ public:
             const pixman_box32_t& Bx = FBoxes[I];
             const int64_t X1 = std::max<int64_t>(L, Bx.x1), X2 = std::min<int64_t>(L + G.Width, Bx.x2);
             const int64_t Y1 = std::max<int64_t>(T, Bx.y1), Y2 = std::min<int64_t>(T + G.Rows, Bx.y2);
+            if (!G.Colour.empty()) {
+                for (int64_t Y = Y1; Y < Y2; ++Y) {
+                    const uint32_t* Src = G.Colour.data() + size_t(Y - T) * size_t(G.Width);
+                    uint32_t* Out = Pixel0(int32_t(X1), int32_t(Y));
+                    for (int64_t X = X1; X < X2; ++X) BlendColour(Out + (X - X1), Src[X - L]);
+                }
+                continue;
+            }
             for (int64_t Y = Y1; Y < Y2; ++Y) {
                 const uint8_t* Cov = G.Coverage.data() + size_t(Y - T) * size_t(G.Width);
                 uint32_t* Out = Pixel0(int32_t(X1), int32_t(Y));
@@ -124,10 +145,49 @@ TChars Decode(const char* S, size_t Len, bool Prefix) {
     return Out;
 }
 
+// Whether the characters need laying out: reordering, fallback or shaping.
+bool Complex(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
+    if (Dir != TParaDir::LeftToRight) return B != E;
+    for (const TChar* P = B; P != E; ++P)
+        if (!Plain(F, P->Cp)) return true;
+    return false;
+}
+
+// The characters laid out; valid until the next call (under the font lock).
+const TLineLayout& LaidOut(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
+    static std::vector<char32_t> Cps;
+    static std::shared_ptr<const TLineLayout> L;
+    Cps.clear();
+    for (const TChar* P = B; P != E; ++P) Cps.push_back(P->Cp);
+    L = CachedLine(F, Cps.data(), Cps.size(), Dir);
+    return *L;
+}
+
+// The end of the piece starting at B that a tab (Tab > 0) ends.
+const TChar* TabEnd(const TChar* B, const TChar* E, int32_t Tab) {
+    if (Tab <= 0) return E;
+    while (B != E && B->Cp != U'\t') ++B;
+    return B;
+}
+
 // The pen position after the characters, starting at X (relative to the line's start); Tab > 0
 // moves a tab to the next multiple of Tab.
-int64_t AdvanceOver(TFontFace& F, const TChar* B, const TChar* E, int64_t X, int32_t Tab) {
-    for (const TChar* P = B; P != E; ++P) X = Tab > 0 && P->Cp == U'\t' ? (X / Tab + 1) * Tab : X + F.Advance(P->Cp);
+int64_t AdvanceOver(TFontFace& F, const TChar* B, const TChar* E, int64_t X, int32_t Tab,
+                    TParaDir Dir = TParaDir::LeftToRight) {
+    if (!Complex(F, B, E, Dir)) {
+        for (const TChar* P = B; P != E; ++P) X = Tab > 0 && P->Cp == U'\t' ? (X / Tab + 1) * Tab : X + F.Advance(P->Cp);
+        return X;
+    }
+    for (const TChar* P = B; P != E;) {
+        if (Tab > 0 && P->Cp == U'\t') {
+            X = (X / Tab + 1) * Tab;
+            ++P;
+            continue;
+        }
+        const TChar* Q = TabEnd(P, E, Tab);
+        X += LaidOut(F, P, Q, Dir).Width;
+        P = Q;
+    }
     return X;
 }
 
@@ -139,7 +199,7 @@ struct TLine {
 // Greedy breaking at spaces; the spaces at a break vanish, a word wider than Avail keeps a
 // line of its own.
 void BreakParagraph(TFontFace& F, const TChars& C, size_t Begin, size_t End, int64_t Avail, int32_t Tab,
-                    std::vector<TLine>& Lines) {
+                    TParaDir Dir, std::vector<TLine>& Lines) {
     size_t I = Begin;
     for (;;) {
         const size_t LineBegin = I;
@@ -155,7 +215,7 @@ void BreakParagraph(TFontFace& F, const TChars& C, size_t Begin, size_t End, int
                 J = End;
                 break;
             }
-            const int64_t NX = AdvanceOver(F, &C[J], C.data() + W, X, Tab);
+            const int64_t NX = AdvanceOver(F, &C[J], C.data() + W, X, Tab, Dir);
             if (HasWord && NX > Avail) {
                 J = K;
                 break;
@@ -171,10 +231,10 @@ void BreakParagraph(TFontFace& F, const TChars& C, size_t Begin, size_t End, int
 }
 
 // Explicit "\n", "\r\n" and "\r" end lines; a line break at the very end starts no new line.
-std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Avail, int32_t Tab) {
+std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Avail, int32_t Tab, TParaDir Dir) {
     std::vector<TLine> Lines;
     if (Format & DT_SINGLELINE) {
-        Lines.push_back({0, C.size(), AdvanceOver(F, C.data(), C.data() + C.size(), 0, Tab)});
+        Lines.push_back({0, C.size(), AdvanceOver(F, C.data(), C.data() + C.size(), 0, Tab, Dir)});
         return Lines;
     }
     const size_t N = C.size();
@@ -182,9 +242,9 @@ std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Av
         size_t E = P;
         while (E < N && C[E].Cp != U'\n' && C[E].Cp != U'\r') ++E;
         if (Format & DT_WORDBREAK)
-            BreakParagraph(F, C, P, E, Avail, Tab, Lines);
+            BreakParagraph(F, C, P, E, Avail, Tab, Dir, Lines);
         else
-            Lines.push_back({P, E, AdvanceOver(F, C.data() + P, C.data() + E, 0, Tab)});
+            Lines.push_back({P, E, AdvanceOver(F, C.data() + P, C.data() + E, 0, Tab, Dir)});
         if (E == N) break;
         size_t Next = E + 1;
         if (C[E].Cp == U'\r' && Next < N && C[Next].Cp == U'\n') ++Next;
@@ -196,27 +256,62 @@ std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Av
 
 // One line of text with its top-left corner at (Left, Top): background cell in opaque mode,
 // glyphs, prefix underlines, the font's underline and strike-out.
+// A piece without tabs, laid out, with its left end at Left; its width.
+int64_t DrawLaidOut(const TPainter& P, TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir, int64_t Left,
+                 int64_t Top, int64_t Baseline, uint32_t Color) {
+    const TLineLayout& L = LaidOut(F, B, E, Dir);
+    for (const TLayoutItem& It : L.Items) {
+        if (It.Simple) {
+            for (uint32_t I = It.Begin; I < It.End; ++I)
+                P.Glyph(F.Glyph(B[I].Cp), Left + It.X + It.Edge[I - It.Begin], Baseline, Color);
+        } else {
+            for (const TPlacedGlyph& G : It.Run->Glyphs)
+                P.Glyph(G.Face->GlyphById(G.Id), Left + It.X + G.X, Baseline - G.Y, Color);
+        }
+    }
+    for (size_t I = 0; I < L.Count; ++I)
+        if (B[I].Prefixed) {
+            const auto [X0, X1] = L.Extent(I);
+            P.Fill(Left + X0, Top + F.UnderlineTop, Left + X1, Top + F.UnderlineTop + F.UnderlineHeight, Color);
+        }
+    return L.Width;
+}
+
 void DrawLine(const TPainter& P, TFontFace& F, const TEXTMETRIC& M, const TDCState& S, const TChar* B, const TChar* E,
-              int64_t Left, int64_t Top, int64_t Width, int32_t Tab, const int* Dx) {
+              int64_t Left, int64_t Top, int64_t Width, int32_t Tab, const int* Dx,
+              TParaDir Dir = TParaDir::LeftToRight) {
     if (P.Empty()) return;
     const uint32_t Color = ToPixel(S.TextColor);
     if (S.BkMode == OPAQUE) P.Fill(Left, Top, Left + Width, Top + M.tmHeight, ToPixel(S.BkColor));
     const int64_t Baseline = Top + M.tmAscent;
     int64_t Pen = 0;
-    for (const TChar* C = B; C != E; ++C) {
-        int64_t Next;
-        if (Dx) {
-            Next = Pen + Dx[C - B];
-        } else if (Tab > 0 && C->Cp == U'\t') {
-            Pen = (Pen / Tab + 1) * Tab;
-            continue;
-        } else {
-            Next = Pen + F.Advance(C->Cp);
+    if (!Dx && Complex(F, B, E, Dir)) {
+        for (const TChar* C = B; C != E;) {
+            if (Tab > 0 && C->Cp == U'\t') {
+                Pen = (Pen / Tab + 1) * Tab;
+                ++C;
+                continue;
+            }
+            const TChar* Q = TabEnd(C, E, Tab);
+            Pen += DrawLaidOut(P, F, C, Q, Dir, Left + Pen, Top, Baseline, Color);
+            C = Q;
         }
-        P.Glyph(F.Glyph(C->Cp), Left + Pen, Baseline, Color);
-        if (C->Prefixed)
-            P.Fill(Left + Pen, Top + F.UnderlineTop, Left + Next, Top + F.UnderlineTop + F.UnderlineHeight, Color);
-        Pen = Next;
+    } else {
+        for (const TChar* C = B; C != E; ++C) {
+            int64_t Next;
+            if (Dx) {
+                Next = Pen + Dx[C - B];
+            } else if (Tab > 0 && C->Cp == U'\t') {
+                Pen = (Pen / Tab + 1) * Tab;
+                continue;
+            } else {
+                Next = Pen + F.Advance(C->Cp);
+            }
+            P.Glyph(F.Glyph(C->Cp), Left + Pen, Baseline, Color);
+            if (C->Prefixed)
+                P.Fill(Left + Pen, Top + F.UnderlineTop, Left + Next, Top + F.UnderlineTop + F.UnderlineHeight, Color);
+            Pen = Next;
+        }
     }
     if (M.tmUnderlined)
         P.Fill(Left, Top + F.UnderlineTop, Left + Width, Top + F.UnderlineTop + F.UnderlineHeight, Color);
@@ -299,7 +394,17 @@ BOOL GetTextExtentPoint32A(HDC DC, const char* Text, int Length, TSize* Size) {
         TFontFace& F = *Face;
         const size_t Len = size_t(Length);
         int64_t W = 0;
-        for (size_t Pos = 0; Pos < Len;) W += F.Advance(NextCodePoint(Text, Len, Pos));
+        for (size_t Pos = 0; Pos < Len;) {
+            const char32_t Cp = NextCodePoint(Text, Len, Pos);
+            if (!Plain(F, Cp)) {
+                static std::vector<char32_t> Cps;  // under the font lock
+                Cps.clear();
+                for (size_t P = 0; P < Len;) Cps.push_back(NextCodePoint(Text, Len, P));
+                W = CachedLineWidth(F, Cps.data(), Cps.size(), TParaDir::LeftToRight);
+                break;
+            }
+            W += F.Advance(Cp);
+        }
         Size->cx = Clamp32(W);
         Size->cy = F.Metrics().tmHeight;
         return TRUE;
@@ -329,8 +434,9 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
         const int64_t Left = int64_t(Rect->Left) + LeftMargin;
         const int64_t Avail = int64_t(Rect->Right) - RightMargin - Left;
 
+        const TParaDir Dir = Format & DT_RTLREADING ? TParaDir::RightToLeft : TParaDir::LeftToRight;
         const TChars Chars = Decode(Text, size_t(Length), !(Format & DT_NOPREFIX));
-        const std::vector<TLine> Lines = Layout(F, Chars, Format, Avail, Tab);
+        const std::vector<TLine> Lines = Layout(F, Chars, Format, Avail, Tab, Dir);
         if (Params) Params->uiLengthDrawn = UINT(Length);
         const int64_t LineH = M.tmHeight;
         const int64_t TextH = int64_t(Lines.size()) * LineH;
@@ -362,10 +468,11 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
             TChars Cut;
             if ((Format & DT_END_ELLIPSIS) && Width > Avail) {
                 // Whole code points only, as many as leave room for the "...".
+                const bool Shaped = Complex(F, B, E, Dir);
                 int64_t X = 0;
                 const TChar* C = B;
                 for (; C != E; ++C) {
-                    const int64_t NX = AdvanceOver(F, C, C + 1, X, Tab);
+                    const int64_t NX = Shaped ? AdvanceOver(F, B, C + 1, 0, Tab, Dir) : AdvanceOver(F, C, C + 1, X, Tab);
                     if (NX + DotsW > Avail) break;
                     X = NX;
                 }
@@ -380,7 +487,7 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
                 X = Left + (Avail - Width) / 2;
             else if (Format & DT_RIGHT)
                 X = Left + Avail - Width;
-            DrawLine(P, F, M, D->State, B, E, X, Top, Width, Tab, nullptr);
+            DrawLine(P, F, M, D->State, B, E, X, Top, Width, Tab, nullptr, Dir);
             Top += LineH;
         }
         return Clamp32(Single && (Format & (DT_VCENTER | DT_BOTTOM)) ? FirstTop - Rect->Top + LineH : TextH);
@@ -410,11 +517,12 @@ BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, 
         // Under the font lock: one buffer serves every call, so drawing a line allocates nothing.
         static TChars Chars;
         Decode(Text, Length, false, Chars);
+        const TParaDir Dir = Options & ETO_RTLREADING ? TParaDir::RightToLeft : TParaDir::LeftToRight;
         int64_t Width = 0;
         if (Dx)
             for (size_t I = 0; I < Chars.size(); ++I) Width += Dx[I];
         else
-            Width = AdvanceOver(F, Chars.data(), Chars.data() + Chars.size(), 0, 0);
+            Width = AdvanceOver(F, Chars.data(), Chars.data() + Chars.size(), 0, 0, Dir);
 
         const UINT A = D->State.TextAlign;
         int64_t Left = X, Top = Y;
@@ -426,7 +534,7 @@ BOOL ExtTextOutA(HDC DC, int32_t X, int32_t Y, UINT Options, const TRect* Rect, 
             Top -= M.tmAscent;
         else if (A & TA_BOTTOM)
             Top -= M.tmHeight;
-        DrawLine(P, F, M, D->State, Chars.data(), Chars.data() + Chars.size(), Left, Top, Width, 0, Dx);
+        DrawLine(P, F, M, D->State, Chars.data(), Chars.data() + Chars.size(), Left, Top, Width, 0, Dx, Dir);
         return TRUE;
     } catch (const std::bad_alloc&) {
         return FALSE;

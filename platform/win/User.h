@@ -154,6 +154,8 @@ constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | 
 
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+constexpr DWORD WS_EX_RIGHT = 0x00001000;        // an edit: aligned right
+constexpr DWORD WS_EX_RTLREADING = 0x00002000;   // an edit: the paragraph reads right to left
 
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;

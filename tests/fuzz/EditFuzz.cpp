@@ -16,6 +16,7 @@
 #include "platform/win/Edit_p.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/TextLayout.h"
 #include "platform/win/User.h"
 #include "tests/platform/win/TestDib.h"
 
@@ -100,8 +101,9 @@ void Checks(HWND Edit, HFONT Font, HDC Measure, HDC Canvas, TReader& In) {
     SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
     Check(S <= E && Boundary(T, S) && Boundary(T, E));
     // Positions, from the line's start, are the widths of the prefixes (shown as they are
-    // while nothing is masked); 16 bits of them travel in the answer.
-    if (!SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0)) {
+    // while nothing is masked, and measured by single advances: no shaping, nothing right to
+    // left); 16 bits of them travel in the answer.
+    if (!SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0) && !detail::TEditLayout::Needed(T, Font, false)) {
         SelectObject(Measure, Font ? Font : GetStockFont());
         const auto X0 = uint16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, 0, 0))));
         for (size_t P : {size_t(S), size_t(E), T.size()}) {

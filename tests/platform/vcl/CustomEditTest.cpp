@@ -277,6 +277,36 @@ TEST_F(CustomEditTest, PropertiesReachTheNativeEdit) {
     EXPECT_EQ(E->ClientWidth(), E->Width()) << "no border at all";
 }
 
+// BiDiMode reaches the native edit as its reading order and, for bdRightToLeft, its alignment;
+// the window made again keeps the text.
+TEST_F(CustomEditTest, BiDiModeSetsTheReadingOrderAndTheAlignment) {
+    TEdit* E = Make("E", {10, 10, 200, 31}, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+    Show();
+    const struct {
+        TBiDiMode Mode;
+        Windows::DWORD Set, Clear;
+    } Cases[] = {
+        {bdRightToLeft, Windows::WS_EX_RTLREADING | Windows::WS_EX_RIGHT, 0},
+        {bdRightToLeftNoAlign, Windows::WS_EX_RTLREADING, Windows::WS_EX_RIGHT},
+        {bdRightToLeftReadingOnly, Windows::WS_EX_RTLREADING, Windows::WS_EX_RIGHT},
+        {bdLeftToRight, 0, Windows::WS_EX_RTLREADING | Windows::WS_EX_RIGHT},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Mode));
+        E->SetBiDiMode(C.Mode);
+        const auto Ex = Windows::DWORD(Windows::GetWindowLong(E->Handle(), Windows::GWL_EXSTYLE));
+        EXPECT_EQ(Ex & C.Set, C.Set);
+        EXPECT_EQ(Ex & C.Clear, 0u);
+        EXPECT_EQ(E->Text(), "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+        // The text's start: at the right when aligned right.
+        const auto X = int16_t(Windows::LOWORD(uintptr_t(Windows::SendMessage(E->Handle(), Windows::EM_POSFROMCHAR, 0, 0))));
+        if (C.Set & Windows::WS_EX_RIGHT)
+            EXPECT_GT(X, E->ClientWidth() / 2);
+        else
+            EXPECT_LT(X, E->ClientWidth() / 2);
+    }
+}
+
 TEST_F(CustomEditTest, EditingMethods) {
     TEdit* E = Make("E", {10, 10, 200, 31}, "hello world");
     Show();

@@ -1,0 +1,797 @@
+// Line layout: bidi levels and reordering, font fallback, shaping with a cache of shaped runs,
+// and the caret stops of the edit's line.
+//
+// Sections: characters · bidi · shaping · lines · the edit's line · clusters.
+#include "platform/win/TextLayout.h"
+
+#include <fribidi.h>
+#include <hb.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+namespace Windows::detail {
+namespace {
+
+// ---- characters ----
+// Measured and drawn by single advances, as the platform's 8-bit calls do.
+bool SimpleCp(char32_t C) { return C < 0x300 || SimpleBeyond(C); }
+
+}  // namespace
+
+bool SimpleBeyond(char32_t C) {
+    if (C < 0x370) return C < 0x300;  // combining diacritics
+    if (C <= 0x482) return true;  // Greek, Cyrillic
+    if (C < 0x48A) return false;  // Cyrillic combining marks
+    if (C <= 0x52F) return true;
+    if (C >= 0x1E00 && C <= 0x1FFF) return true;  // Latin and Greek extended
+    if (C >= 0x2010 && C <= 0x2027) return true;  // dashes, quotes
+    if (C >= 0x2030 && C <= 0x205E) return true;
+    if (C >= 0x20A0 && C <= 0x20C0) return true;  // currency
+    if (C >= 0x2100 && C <= 0x218F) return true;  // letterlike, number forms
+    return C == 0xFFFD;
+}
+
+namespace {
+
+// Characters that belong to the cluster of the one before, for choosing its face.
+bool Joins(char32_t C) {
+    if (C == 0x200C || C == 0x200D) return true;                           // ZWNJ, ZWJ
+    if ((C >= 0xFE00 && C <= 0xFE0F) || (C >= 0xE0100 && C <= 0xE01EF)) return true;  // variation selectors
+    if (C >= 0x1F3FB && C <= 0x1F3FF) return true;                         // skin tones
+    if (C >= 0xE0020 && C <= 0xE007F) return true;                         // tags
+    const int8_t Cat = u_charType(UChar32(C));
+    return Cat == U_NON_SPACING_MARK || Cat == U_ENCLOSING_MARK || Cat == U_COMBINING_SPACING_MARK;
+}
+
+bool DefaultIgnorable(char32_t C) { return u_hasBinaryProperty(UChar32(C), UCHAR_DEFAULT_IGNORABLE_CODE_POINT); }
+
+// An emoji shown in colour: emoji presentation by default, or asked for with U+FE0F or a skin tone.
+bool WantsColour(const char32_t* Cp, size_t N, size_t I) {
+    const char32_t C = Cp[I];
+    if (u_hasBinaryProperty(UChar32(C), UCHAR_EMOJI_PRESENTATION)) return true;
+    if (I + 1 < N && (Cp[I + 1] == 0xFE0F || (Cp[I + 1] >= 0x1F3FB && Cp[I + 1] <= 0x1F3FF)))
+        return u_hasBinaryProperty(UChar32(C), UCHAR_EMOJI);
+    return false;
+}
+
+}  // namespace
+
+// ---- bidi ----
+TBidi ResolveBidi(const char32_t* Cp, size_t N, TParaDir Dir) {
+    TBidi B;
+    FriBidiParType P = Dir == TParaDir::LeftToRight   ? FRIBIDI_PAR_LTR
+                       : Dir == TParaDir::RightToLeft ? FRIBIDI_PAR_RTL
+                                                      : FRIBIDI_PAR_ON;
+    B.Levels.assign(N, Dir == TParaDir::RightToLeft ? 1 : 0);
+    if (N == 0) {
+        B.ParaLevel = Dir == TParaDir::RightToLeft ? 1 : 0;
+        return B;
+    }
+    const auto* S = reinterpret_cast<const FriBidiChar*>(Cp);
+    std::vector<FriBidiCharType> Types(N);
+    std::vector<FriBidiBracketType> Brackets(N);
+    std::vector<FriBidiLevel> L(N);
+    const auto Len = FriBidiStrIndex(N);
+    fribidi_get_bidi_types(S, Len, Types.data());
+    fribidi_get_bracket_types(S, Len, Types.data(), Brackets.data());
+    if (fribidi_get_par_embedding_levels_ex(Types.data(), Brackets.data(), Len, &P, L.data()) == 0) return B;
+    // The line rules (white space at the end back to the paragraph level); no levels, no change.
+    if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM, Types.data(), Len, 0, P, L.data(),
+                             nullptr, nullptr) == 0)
+        return B;
+    B.ParaLevel = FRIBIDI_IS_RTL(P) ? 1 : 0;
+    for (size_t I = 0; I < N; ++I) B.Levels[I] = uint8_t(L[I]);
+    return B;
+}
+
+std::vector<uint32_t> VisualOrder(const std::vector<uint8_t>& Levels) {
+    std::vector<uint32_t> Order(Levels.size());
+    for (size_t I = 0; I < Order.size(); ++I) Order[I] = uint32_t(I);
+    if (Levels.empty()) return Order;
+    const uint8_t Max = *std::max_element(Levels.begin(), Levels.end());
+    uint8_t LowestOdd = UINT8_MAX;
+    for (uint8_t L : Levels)
+        if (L & 1) LowestOdd = std::min(LowestOdd, L);
+    // From the highest level down to the lowest odd one, every run at that level or above turns round.
+    for (int Lev = Max; Lev >= int(LowestOdd) && Lev > 0; --Lev) {
+        for (size_t I = 0; I < Order.size();) {
+            if (Levels[Order[I]] < Lev) {
+                ++I;
+                continue;
+            }
+            size_t J = I;
+            while (J < Order.size() && Levels[Order[J]] >= Lev) ++J;
+            std::reverse(Order.begin() + ptrdiff_t(I), Order.begin() + ptrdiff_t(J));
+            I = J;
+        }
+    }
+    return Order;
+}
+
+namespace {
+
+// ---- shaping ----
+struct TRunKey {
+    TFontFace* Face;
+    bool Rtl;
+    hb_script_t Script;
+    std::u32string Text;
+    bool operator==(const TRunKey& O) const {
+        return Face == O.Face && Rtl == O.Rtl && Script == O.Script && Text == O.Text;
+    }
+};
+struct TRunKeyHash {
+    size_t operator()(const TRunKey& K) const {
+        return std::hash<std::u32string>()(K.Text) ^ (std::hash<const void*>()(K.Face) * 31) ^ size_t(K.Rtl) ^
+               (size_t(K.Script) << 1);
+    }
+};
+
+// Shaped runs by face and text; emptied when it grows past its bound. Under FontLock().
+constexpr size_t MaxCachedRuns = 16384;
+std::unordered_map<TRunKey, std::shared_ptr<const TShapedRun>, TRunKeyHash>& RunCache() {
+    static auto* C = new std::unordered_map<TRunKey, std::shared_ptr<const TShapedRun>, TRunKeyHash>;
+    return *C;
+}
+
+std::shared_ptr<const TShapedRun> ShapeRun(TFontFace* Face, const char32_t* Cp, size_t N, bool Rtl, hb_script_t Script) {
+    TRunKey Key{Face, Rtl, Script, std::u32string(Cp, N)};
+    auto& Cache = RunCache();
+    if (auto It = Cache.find(Key); It != Cache.end()) return It->second;
+    auto Run = std::make_shared<TShapedRun>();
+    std::vector<int32_t> Left(N, INT32_MAX), Right(N, INT32_MIN);
+    int32_t Pen = 0;
+    if (hb_font_t* Font = Face->Shaper()) {
+        static hb_buffer_t* Buffer = hb_buffer_create();
+        hb_buffer_reset(Buffer);
+        hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Cp), int(N), 0, int(N));
+        hb_buffer_set_direction(Buffer, Rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(Buffer, Script);
+        hb_buffer_set_language(Buffer, hb_language_get_default());
+        hb_shape(Font, Buffer, nullptr, 0);
+        unsigned Count = 0;
+        const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buffer, &Count);
+        const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buffer, nullptr);
+        Run->Glyphs.reserve(Count);
+        for (unsigned G = 0; G < Count; ++G) {
+            Run->Glyphs.push_back({Face, Info[G].codepoint, Pen + Pos[G].x_offset, Pos[G].y_offset});
+            const uint32_t C = std::min<uint32_t>(Info[G].cluster, uint32_t(N - 1));
+            Left[C] = std::min(Left[C], Pen);
+            Pen += Pos[G].x_advance;
+            Right[C] = std::max(Right[C], Pen);
+        }
+    } else {
+        // A face that does not shape: one glyph per character, mirrored and reversed right to left.
+        for (size_t K = 0; K < N; ++K) {
+            const size_t I = Rtl ? N - 1 - K : K;
+            FriBidiChar M = Cp[I];
+            if (Rtl) fribidi_get_mirror_char(Cp[I], &M);
+            Run->Glyphs.push_back({Face, uint32_t(M), Pen, 0});
+            Left[I] = Pen;
+            Pen += Face->Advance(Cp[I]);
+            Right[I] = Pen;
+        }
+    }
+    Run->Width = Pen;
+    // Each cluster's characters share its extent evenly, in the run's direction.
+    Run->Edge.assign(N + 1, Rtl ? 0 : Pen);
+    for (size_t C = 0; C < N;) {
+        size_t Next = C + 1;
+        while (Next < N && Left[Next] == INT32_MAX) ++Next;
+        const int32_t X0 = Left[C] == INT32_MAX ? 0 : Left[C], X1 = Left[C] == INT32_MAX ? 0 : Right[C];
+        const auto Parts = int32_t(Next - C);
+        for (int32_t J = 0; J < Parts; ++J) {
+            const int32_t F = (X1 - X0) * J / Parts;
+            Run->Edge[C + size_t(J)] = Rtl ? X1 - F : X0 + F;
+        }
+        C = Next;
+    }
+    if (Cache.size() >= MaxCachedRuns) Cache.clear();
+    Cache.emplace(std::move(Key), Run);
+    return Run;
+}
+
+bool Neutral(hb_script_t S) { return S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN; }
+
+bool MayBeRtl(const char32_t* Cp, size_t N) {
+    for (size_t I = 0; I < N; ++I) {
+        const FriBidiCharType T = fribidi_get_bidi_type(Cp[I]);
+        if (FRIBIDI_IS_RTL(T) || T == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- lines ----
+namespace {
+
+struct TLineKeyView {
+    const TFontFace* Face;
+    TParaDir Dir;
+    std::u32string_view Text;
+};
+struct TLineKey {
+    const TFontFace* Face;
+    TParaDir Dir;
+    std::u32string Text;
+};
+struct TLineKeyHash {
+    using is_transparent = void;
+    size_t operator()(const TLineKeyView& K) const {
+        return std::hash<std::u32string_view>()(K.Text) ^ (std::hash<const void*>()(K.Face) * 31) ^ size_t(K.Dir);
+    }
+    size_t operator()(const TLineKey& K) const { return (*this)(TLineKeyView{K.Face, K.Dir, K.Text}); }
+};
+struct TLineKeyEq {
+    using is_transparent = void;
+    static TLineKeyView View(const TLineKey& K) { return {K.Face, K.Dir, K.Text}; }
+    static TLineKeyView View(const TLineKeyView& K) { return K; }
+    template <class A, class B>
+    bool operator()(const A& X, const B& Y) const {
+        const TLineKeyView P = View(X), Q = View(Y);
+        return P.Face == Q.Face && P.Dir == Q.Dir && P.Text == Q.Text;
+    }
+};
+
+// Captions and field values are measured and drawn again and again, and the pieces of the
+// edit's long lines on every repaint; bounded in lines and in code points held.
+constexpr size_t MaxCachedLines = 16384, MaxCachedLineLength = 4 * TEditLayout::ChunkBytes;
+constexpr size_t MaxCachedCodePoints = size_t(1) << 20;
+size_t CachedCodePoints = 0;
+using TLineCache = std::unordered_map<TLineKey, std::shared_ptr<const TLineLayout>, TLineKeyHash, TLineKeyEq>;
+TLineCache& LineCache() {
+    static auto* C = new TLineCache;
+    return *C;
+}
+
+}  // namespace
+
+void ForgetShapedRuns() {
+    RunCache().clear();
+    LineCache().clear();
+    CachedCodePoints = 0;
+}
+
+int64_t CachedLineWidth(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
+    if (N <= MaxCachedLineLength) {
+        const TLineCache& C = LineCache();
+        if (auto It = C.find(TLineKeyView{&Primary, Dir, std::u32string_view(Cp, N)}); It != C.end())
+            return It->second->Width;
+    }
+    return CachedLine(Primary, Cp, N, Dir)->Width;
+}
+
+std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir) {
+    if (N > MaxCachedLineLength) {
+        auto L = std::make_shared<TLineLayout>();
+        LayoutLine(Primary, Cp, N, Dir, *L);
+        return L;
+    }
+    TLineCache& C = LineCache();
+    if (auto It = C.find(TLineKeyView{&Primary, Dir, std::u32string_view(Cp, N)}); It != C.end()) return It->second;
+    auto L = std::make_shared<TLineLayout>();
+    LayoutLine(Primary, Cp, N, Dir, *L);
+    if (C.size() >= MaxCachedLines || CachedCodePoints + N > MaxCachedCodePoints) {
+        C.clear();
+        CachedCodePoints = 0;
+    }
+    C.emplace(TLineKey{&Primary, Dir, std::u32string(Cp, N)}, L);
+    CachedCodePoints += N;
+    return L;
+}
+
+bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N) {
+    for (size_t I = 0; I < N; ++I)
+        if (!SimpleCp(Cp[I]) || !Primary.Has(Cp[I])) return true;
+    return false;
+}
+
+void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, TLineLayout& Out) {
+    Out.Items.clear();
+    Out.Count = N;
+    Out.Width = 0;
+    Out.ItemOf.assign(N, 0);
+    TBidi Bidi;
+    if (Dir != TParaDir::LeftToRight || MayBeRtl(Cp, N)) {
+        Bidi = ResolveBidi(Cp, N, Dir);
+    } else {
+        Bidi.Levels.assign(N, 0);
+    }
+    Out.Rtl = Bidi.ParaLevel & 1;
+    if (N == 0) return;
+
+    // The face and script of every character.
+    std::vector<TFontFace*> Face(N);
+    std::vector<hb_script_t> Script(N);
+    hb_unicode_funcs_t* U = hb_unicode_funcs_get_default();
+    for (size_t I = 0; I < N; ++I) {
+        const char32_t C = Cp[I];
+        Script[I] = hb_unicode_script(U, C);
+        if (I > 0 && (Joins(C) || Cp[I - 1] == 0x200D) && (DefaultIgnorable(C) || Face[I - 1]->Has(C))) {
+            Face[I] = Face[I - 1];
+            continue;
+        }
+        const bool Colour = WantsColour(Cp, N, I);
+        TFontFace* F = !Colour && (Primary.Has(C) || C < 0x20 || (C >= 0x7F && C < 0xA0)) ? &Primary : Primary.FallbackFor(C, Colour);
+        if (!F && Colour && Primary.Has(C)) F = &Primary;
+        if (!F && Colour) F = Primary.FallbackFor(C, false);
+        Face[I] = F ? F : &Primary;  // nothing has it: the primary face's box
+    }
+    // Neutral characters take the script of the one before, leading ones that of the first after.
+    for (size_t I = 1; I < N; ++I)
+        if (Neutral(Script[I])) Script[I] = Script[I - 1];
+    for (size_t I = N - 1; I-- > 0;)
+        if (Neutral(Script[I])) Script[I] = Script[I + 1];
+
+    const auto IsSimple = [&](size_t I) {
+        return !(Bidi.Levels[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joins(Cp[I + 1]));
+    };
+    std::vector<TLayoutItem> Logical;
+    for (size_t B = 0; B < N;) {
+        const bool Simple = IsSimple(B);
+        size_t E = B + 1;
+        while (E < N && IsSimple(E) == Simple && Bidi.Levels[E] == Bidi.Levels[B] &&
+               (Simple || (Face[E] == Face[B] && Script[E] == Script[B])))
+            ++E;
+        TLayoutItem It;
+        It.Begin = uint32_t(B);
+        It.End = uint32_t(E);
+        It.Level = Bidi.Levels[B];
+        It.Simple = Simple;
+        if (Simple) {
+            It.Edge.resize(E - B + 1);
+            int32_t X = 0;
+            for (size_t I = B; I < E; ++I) {
+                It.Edge[I - B] = X;
+                X += Primary.Advance(Cp[I]);
+            }
+            It.Edge[E - B] = X;
+            It.Width = X;
+        } else {
+            It.Run = ShapeRun(Face[B], Cp + B, E - B, It.Level & 1, Script[B]);
+            It.Width = It.Run->Width;
+        }
+        Logical.push_back(std::move(It));
+        B = E;
+    }
+    std::vector<uint8_t> Levels(Logical.size());
+    for (size_t I = 0; I < Logical.size(); ++I) Levels[I] = Logical[I].Level;
+    int64_t X = 0;
+    for (uint32_t K : VisualOrder(Levels)) {
+        TLayoutItem& It = Logical[K];
+        It.X = X;
+        X += It.Width;
+        for (uint32_t I = It.Begin; I < It.End; ++I) Out.ItemOf[I] = uint32_t(Out.Items.size());
+        Out.Items.push_back(std::move(It));
+    }
+    Out.Width = X;
+}
+
+int64_t TLineLayout::CaretX(size_t I) const {
+    if (Count == 0) return 0;
+    const size_t C = I < Count ? I : Count - 1;
+    const TLayoutItem& It = Items[ItemOf[C]];
+    return It.X + It.EdgeAt(I < Count ? I - It.Begin : It.End - It.Begin);
+}
+
+std::pair<int64_t, int64_t> TLineLayout::Extent(size_t I) const {
+    const TLayoutItem& It = Items[ItemOf[I]];
+    const int64_t A = It.X + It.EdgeAt(I - It.Begin), B = It.X + It.EdgeAt(I + 1 - It.Begin);
+    return {std::min(A, B), std::max(A, B)};
+}
+
+// ---- the edit's line ----
+namespace {
+
+// Clean UTF-8 to code points, with each one's byte offset and the length at the end.
+void DecodeClean(const std::string& T, std::vector<char32_t>& Cp, std::vector<uint32_t>* Offset) {
+    Cp.clear();
+    if (Offset) Offset->clear();
+    for (size_t Pos = 0; Pos < T.size();) {
+        if (Offset) Offset->push_back(uint32_t(Pos));
+        Cp.push_back(NextCodePoint(T.data(), T.size(), Pos));
+    }
+    if (Offset) Offset->push_back(uint32_t(T.size()));
+}
+
+TFontFace* EditFace(HFONT Font) {
+    TFontObj* F = Lookup<TFontObj>(Font ? Font : GetStockFont());
+    if (!F) F = Lookup<TFontObj>(GetStockFont());
+    return F ? FaceOf(*F) : nullptr;
+}
+
+bool IndicCluster(char32_t C) { return (C >= 0x0900 && C <= 0x0DFF) || (C >= 0xA8E0 && C <= 0xA8FF); }
+
+}  // namespace
+
+bool TEditLayout::Needed(std::string_view T, HFONT Font, bool Rtl) {
+    std::lock_guard G(FontLock());
+    TFontFace* F = EditFace(Font);
+    if (!F) return false;
+    if (Rtl) return true;
+    for (size_t Pos = 0; Pos < T.size();)
+        if (!Plain(*F, NextCodePoint(T.data(), T.size(), Pos))) return true;
+    return false;
+}
+
+namespace {
+
+bool Explicit(FriBidiCharType T) { return FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T); }
+
+// Whether a piece may end after the space at I: a letter of the paragraph's direction on both
+// sides, so no run of the other direction and no cluster reaches across.
+bool SafeCut(const std::string& T, size_t I, bool Rtl) {
+    if (T[I] != ' ' || I == 0 || I + 1 >= T.size()) return false;
+    const auto Strong = [Rtl](char32_t C) {
+        const FriBidiCharType Ty = fribidi_get_bidi_type(C);
+        return Rtl ? (Ty == FRIBIDI_TYPE_RTL || Ty == FRIBIDI_TYPE_AL) : Ty == FRIBIDI_TYPE_LTR;
+    };
+    size_t P = I;
+    const char32_t Before = [&] {
+        size_t Q = P - 1;
+        while (Q > 0 && (uint8_t(T[Q]) & 0xC0) == 0x80) --Q;
+        return NextCodePoint(T.data(), T.size(), Q);
+    }();
+    size_t Q = I + 1;
+    const char32_t After = NextCodePoint(T.data(), T.size(), Q);
+    return Strong(Before) && Strong(After) && !Joins(After);
+}
+
+// The brackets still open at byte Pos, as the bidi algorithm pairs them (a closing one closes
+// the nearest open one of its kind and all opened after it): a pair never reaches across a cut,
+// unless it is open longer than MaxPairBytes, so that a stray "(" cannot leave the rest of a
+// long line in one piece.
+constexpr size_t MaxPairBytes = 4 * TEditLayout::ChunkBytes;
+
+class TOpenBrackets {
+public:
+    void Take(char32_t C, size_t Pos) {
+        const FriBidiBracketType B = fribidi_get_bracket(C);
+        if (B == FRIBIDI_NO_BRACKET) return;
+        if (FRIBIDI_IS_BRACKET_OPEN(B)) {
+            FOpen.emplace_back(FRIBIDI_BRACKET_ID(B), Pos);
+            return;
+        }
+        for (size_t K = FOpen.size(); K-- > 0;)
+            if (FOpen[K].first == FRIBIDI_BRACKET_ID(B)) {
+                FOpen.resize(K);
+                return;
+            }
+    }
+    bool None(size_t Pos) {
+        if (!FOpen.empty() && Pos - FOpen.front().second > MaxPairBytes) FOpen.clear();
+        return FOpen.empty();
+    }
+
+private:
+    std::vector<std::pair<FriBidiBracketType, size_t>> FOpen;
+};
+
+}  // namespace
+
+size_t TEditLayout::TChunk::Index(size_t Pos) const {
+    return size_t(std::lower_bound(Offset.begin(), Offset.end(), Pos) - Offset.begin());
+}
+
+int64_t TEditLayout::TChunk::XOf(size_t Pos) const {
+    if (Line.Count == 0) return 0;
+    return Line.CaretX(std::min(Index(Pos), Line.Count));
+}
+
+void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C) const {
+    const std::string Piece = T.substr(Begin, End - Begin);
+    std::vector<char32_t> Cp;
+    DecodeClean(Piece, Cp, &C.Offset);
+    C.Bytes = Piece.size();
+    {
+        std::lock_guard G(FontLock());
+        TFontFace* F = EditFace(FFont);
+        C.Line = TLineLayout{};
+        if (F) {
+            LayoutLine(*F, Cp.data(), Cp.size(), FRtl ? TParaDir::RightToLeft : TParaDir::LeftToRight, C.Line);
+        } else {
+            C.Line.Count = 0;
+            C.Line.Rtl = FRtl;
+        }
+    }
+    const std::vector<size_t> Stops = CaretStops(Piece);
+    C.Stops.assign(Stops.begin(), Stops.end());
+    C.Visual.clear();
+    C.Visual.reserve(C.Stops.size());
+    for (uint32_t S : C.Stops) C.Visual.emplace_back(int32_t(C.XOf(S)), S);
+    std::stable_sort(C.Visual.begin(), C.Visual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+}
+
+std::vector<TEditLayout::TChunk> TEditLayout::Cut(const std::string& T, size_t Begin, size_t End) const {
+    std::vector<TChunk> Out;
+    size_t From = Begin;
+    TOpenBrackets Open;  // none at Begin: it is a cut or the text's start
+    while (From < End || Out.empty()) {
+        size_t To = End;
+        if (!FWhole)
+            for (size_t I = From; I + ChunkBytes / 2 < End;) {
+                if (I >= From + ChunkBytes && Open.None(I) && SafeCut(T, I, FRtl)) {
+                    To = I + 1;
+                    break;
+                }
+                const size_t At = I;
+                Open.Take(NextCodePoint(T.data(), End, I), At);
+            }
+        Out.emplace_back();
+        Lay(T, From, To, Out.back());
+        From = To;
+        if (From >= End) break;
+    }
+    return Out;
+}
+
+void TEditLayout::Place() {
+    const size_t N = FChunks.size();
+    FStart.resize(N);
+    FLeft.resize(N);
+    size_t Byte = 0;
+    int64_t Sum = 0;
+    for (size_t K = 0; K < N; ++K) {
+        FStart[K] = Byte;
+        Byte += FChunks[K].Bytes;
+        Sum += FChunks[K].Width();
+    }
+    FWidth = Sum;
+    // Left to right the first piece is at the left; right to left at the right.
+    int64_t X = 0;
+    for (size_t K = 0; K < N; ++K) {
+        const int64_t W = FChunks[K].Width();
+        FLeft[K] = FRtl ? FWidth - X - W : X;
+        X += W;
+    }
+}
+
+void TEditLayout::Build(const std::string& T, HFONT Font, bool Rtl) {
+    FFont = Font;
+    FRtl = Rtl;
+    FWhole = false;
+    for (size_t Pos = 0; Pos < T.size() && !FWhole;) FWhole = Explicit(fribidi_get_bidi_type(NextCodePoint(T.data(), T.size(), Pos)));
+    FChunks = Cut(T, 0, T.size());
+    Place();
+}
+
+void TEditLayout::Splice(const std::string& T, size_t Pos, size_t Removed, size_t Inserted) {
+    bool Now = false;
+    for (size_t P = Pos; P < Pos + Inserted && !Now;) Now = Explicit(fribidi_get_bidi_type(NextCodePoint(T.data(), Pos + Inserted, P)));
+    if (FWhole || Now || FChunks.empty()) {
+        Build(T, FFont, FRtl);
+        return;
+    }
+    // The chunks the edit touches, and a neighbour where the edit reaches the letter next to a
+    // cut: that cut may no longer be safe.
+    const size_t OldSize = FStart.back() + FChunks.back().Bytes;
+    size_t First = ChunkAt(Pos), Last = ChunkAt(std::min(Pos + Removed, OldSize));
+    if (First > 0 && Pos <= FStart[First] + 4) --First;
+    if (Last + 1 < FChunks.size() && Pos + Removed + 4 >= FStart[Last + 1]) ++Last;
+    const size_t From = FStart[First];
+    size_t To = FStart[Last] + FChunks[Last].Bytes - Removed + Inserted;
+    // A bracket left open takes in the chunks up to where it closes.
+    TOpenBrackets Open;
+    const auto Scan = [&](size_t A, size_t B) {
+        for (size_t I = A; I < B;) {
+            const size_t At = I;
+            Open.Take(NextCodePoint(T.data(), T.size(), I), At);
+        }
+    };
+    Scan(From, To);
+    while (!Open.None(To) && Last + 1 < FChunks.size()) {
+        const size_t Next = To + FChunks[++Last].Bytes;
+        Scan(To, Next);
+        To = Next;
+    }
+    std::vector<TChunk> New = Cut(T, From, To);
+    FChunks.erase(FChunks.begin() + ptrdiff_t(First), FChunks.begin() + ptrdiff_t(Last) + 1);
+    FChunks.insert(FChunks.begin() + ptrdiff_t(First), std::make_move_iterator(New.begin()),
+                   std::make_move_iterator(New.end()));
+    Place();
+}
+
+size_t TEditLayout::ChunkAt(size_t Pos) const {
+    const auto It = std::upper_bound(FStart.begin(), FStart.end(), Pos);
+    return It == FStart.begin() ? 0 : size_t(It - FStart.begin()) - 1;
+}
+
+size_t TEditLayout::ChunkAtX(int64_t X) const {
+    // The chunks' left ends climb with the index left to right and fall right to left.
+    size_t Lo = 0, Hi = FChunks.size();
+    while (Hi - Lo > 1) {
+        const size_t Mid = (Lo + Hi) / 2;
+        if (FRtl ? FLeft[Mid] + FChunks[Mid].Width() > X : FLeft[Mid] <= X)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    return Lo;
+}
+
+int64_t TEditLayout::XOf(size_t Pos) const {
+    if (FChunks.empty()) return 0;
+    const size_t K = ChunkAt(Pos);
+    return FLeft[K] + FChunks[K].XOf(Pos - FStart[K]);
+}
+
+size_t TEditLayout::Nearest(int64_t X) const {
+    if (FChunks.empty()) return 0;
+    const size_t K = ChunkAtX(X);
+    const TChunk& C = FChunks[K];
+    if (C.Visual.empty()) return FStart[K];
+    const int64_t L = X - FLeft[K];
+    auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
+    if (It == C.Visual.end()) return FStart[K] + C.Visual.back().second;
+    if (It != C.Visual.begin() && L - std::prev(It)->first < It->first - L) --It;
+    return FStart[K] + It->second;
+}
+
+size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
+    if (FChunks.empty()) return Pos;
+    const int64_t X = XOf(Pos);
+    size_t K = ChunkAt(Pos);
+    // Within the chunk, then into its neighbour on that side of the screen.
+    for (int Step = 0; Step < 2; ++Step) {
+        const TChunk& C = FChunks[K];
+        const int64_t L = X - FLeft[K];
+        if (Dir > 0) {
+            auto It = std::upper_bound(C.Visual.begin(), C.Visual.end(), L, [](int64_t V, const auto& E) { return V < E.first; });
+            if (It != C.Visual.end()) return FStart[K] + It->second;
+        } else {
+            auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
+            if (It != C.Visual.begin()) return FStart[K] + std::prev(It)->second;
+        }
+        const bool Later = (Dir > 0) != FRtl;  // the neighbour further on in the text
+        if (Later ? K + 1 >= FChunks.size() : K == 0) return Pos;
+        K = Later ? K + 1 : K - 1;
+    }
+    return Pos;
+}
+
+size_t TEditLayout::StopBefore(size_t Pos) const {
+    if (FChunks.empty() || Pos == 0) return Pos;
+    const size_t K = ChunkAt(Pos - 1);
+    const auto& S = FChunks[K].Stops;
+    auto It = std::lower_bound(S.begin(), S.end(), Pos - FStart[K]);
+    return It == S.begin() ? Pos : FStart[K] + *std::prev(It);
+}
+
+size_t TEditLayout::StopAfter(size_t Pos) const {
+    if (FChunks.empty()) return Pos;
+    const size_t K = ChunkAt(Pos);
+    const auto& S = FChunks[K].Stops;
+    auto It = std::upper_bound(S.begin(), S.end(), Pos - FStart[K]);
+    return It == S.end() ? Pos : FStart[K] + *It;
+}
+
+std::vector<TEditLayout::TShown> TEditLayout::Shown(int64_t X0, int64_t X1) const {
+    std::vector<TShown> Out;
+    for (size_t K = 0; K < FChunks.size(); ++K)
+        if (FLeft[K] < X1 && FLeft[K] + FChunks[K].Width() > X0)
+            Out.push_back({FStart[K], FStart[K] + FChunks[K].Bytes, FLeft[K]});
+    return Out;
+}
+
+std::vector<std::pair<int64_t, int64_t>> TEditLayout::Pieces(size_t From, size_t To, int64_t X0, int64_t X1) const {
+    std::vector<std::pair<int64_t, int64_t>> P;
+    if (FChunks.empty() || From >= To) return P;
+    for (size_t K = ChunkAt(From); K < FChunks.size() && FStart[K] < To; ++K) {
+        const TChunk& C = FChunks[K];
+        if (FLeft[K] >= X1 || FLeft[K] + C.Width() <= X0 || C.Line.Count == 0) continue;
+        const size_t B = From > FStart[K] ? C.Index(From - FStart[K]) : 0;
+        const size_t E = std::min(C.Index(std::min(To - FStart[K], C.Bytes)), C.Line.Count);
+        for (size_t I = B; I < E; ++I) {
+            const auto [A, Z] = C.Line.Extent(I);
+            P.emplace_back(FLeft[K] + A, FLeft[K] + Z);
+        }
+    }
+    std::sort(P.begin(), P.end());
+    std::vector<std::pair<int64_t, int64_t>> Merged;
+    for (const auto& R : P) {
+        if (!Merged.empty() && R.first <= Merged.back().second)
+            Merged.back().second = std::max(Merged.back().second, R.second);
+        else
+            Merged.push_back(R);
+    }
+    return Merged;
+}
+
+// ---- clusters ----
+namespace {
+
+// The scripts whose virama links consonants into one cluster (a conjunct), which this ICU's
+// cluster rules predate.
+bool LinkingScript(UChar32 C) {
+    UErrorCode Err = U_ZERO_ERROR;
+    const UScriptCode S = uscript_getScript(C, &Err);
+    return S == USCRIPT_DEVANAGARI || S == USCRIPT_BENGALI || S == USCRIPT_GUJARATI || S == USCRIPT_ORIYA ||
+           S == USCRIPT_TELUGU || S == USCRIPT_MALAYALAM;
+}
+bool IsConsonant(UChar32 C) {
+    return u_getIntPropertyValue(C, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_CONSONANT && LinkingScript(C);
+}
+bool IsLinker(UChar32 C) {
+    return u_getIntPropertyValue(C, UCHAR_INDIC_SYLLABIC_CATEGORY) == U_INSC_VIRAMA && LinkingScript(C);
+}
+
+// The code point that ends before byte Pos, and where it starts.
+char32_t Before(const std::string& T, size_t& Pos) {
+    size_t P = Pos - 1;
+    while (P > 0 && (uint8_t(T[P]) & 0xC0) == 0x80) --P;
+    Pos = P;
+    return NextCodePoint(T.data(), T.size(), P);
+}
+
+// Whether a stop at Pos lies inside a conjunct: a consonant after a consonant and a virama,
+// with marks or ZWJ around the virama.
+bool InsideConjunct(const std::string& T, size_t Pos) {
+    size_t P = Pos;
+    if (!IsConsonant(UChar32(NextCodePoint(T.data(), T.size(), P)))) return false;
+    bool Linked = false;
+    for (P = Pos; P > 0;) {
+        const auto C = UChar32(Before(T, P));
+        if (IsLinker(C)) {
+            Linked = true;
+        } else if (C == 0x200D || u_hasBinaryProperty(C, UCHAR_GRAPHEME_EXTEND)) {
+            continue;
+        } else {
+            return Linked && IsConsonant(C);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<size_t> CaretStops(const std::string& T) {
+    std::vector<size_t> Stops{0};
+    if (T.empty()) return Stops;
+    UErrorCode Err = U_ZERO_ERROR;
+    UText* Text = utext_openUTF8(nullptr, T.data(), int64_t(T.size()), &Err);
+    UBreakIterator* It = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &Err);
+    if (U_SUCCESS(Err)) ubrk_setUText(It, Text, &Err);
+    if (U_SUCCESS(Err)) {
+        for (int32_t B = ubrk_next(It); B != UBRK_DONE; B = ubrk_next(It))
+            if (size_t(B) == T.size() || !InsideConjunct(T, size_t(B))) Stops.push_back(size_t(B));
+    } else {
+        // No break data: every code point is a stop.
+        for (size_t Pos = 0; Pos < T.size();) {
+            NextCodePoint(T.data(), T.size(), Pos);
+            Stops.push_back(Pos);
+        }
+    }
+    if (It) ubrk_close(It);
+    if (Text) utext_close(Text);
+    if (Stops.back() != T.size()) Stops.push_back(T.size());
+    return Stops;
+}
+
+size_t BackspaceFrom(const std::string& T, size_t Pos) {
+    if (Pos == 0) return 0;
+    // Cluster rules look back a few characters at most (runs of flags aside).
+    size_t Start = Pos > 256 ? Pos - 256 : 0;
+    while (Start > 0 && (uint8_t(T[Start]) & 0xC0) == 0x80) --Start;
+    const std::vector<size_t> Stops = CaretStops(T.substr(Start, Pos - Start));
+    return BackspaceFrom(T, Start + (Stops.size() >= 2 ? Stops[Stops.size() - 2] : 0), Pos);
+}
+
+size_t BackspaceFrom(const std::string& T, size_t ClusterStart, size_t Pos) {
+    if (Pos == 0 || ClusterStart >= Pos) return Pos == 0 ? 0 : ClusterStart;
+    size_t P = ClusterStart;
+    if (!IndicCluster(NextCodePoint(T.data(), T.size(), P))) return ClusterStart;
+    size_t Q = Pos - 1;
+    while (Q > ClusterStart && (uint8_t(T[Q]) & 0xC0) == 0x80) --Q;
+    return Q;
+}
+
+}  // namespace Windows::detail

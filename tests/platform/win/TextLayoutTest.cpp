@@ -1,0 +1,407 @@
+// Laying out text in every script: shaping checked against HarfBuzz's own shaper (hb-shape),
+// bidi order against the Unicode reference cases, font fallback and colour emoji, and Latin
+// text in mixed lines measured as before.
+//
+// Sections: helpers · shaping against hb-shape · bidi reference cases · fallback · measuring.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win/Font_p.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/TextLayout.h"
+#include "tests/platform/win/TestDib.h"
+
+namespace {
+
+using namespace Windows;
+using namespace Windows::detail;
+
+// ---- helpers ----
+constexpr int32_t Px = 20;
+
+HFONT MakeFont(const char* Face, LONG Height = -Px) {
+    LOGFONT L{};
+    L.lfHeight = Height;
+    L.lfWeight = FW_NORMAL;
+    std::strncpy(L.lfFaceName, Face, LF_FACESIZE - 1);
+    return CreateFontIndirect(&L);
+}
+
+struct TFontHandle {
+    explicit TFontHandle(const char* Face, LONG Height = -Px) : H(MakeFont(Face, Height)) {}
+    ~TFontHandle() { DeleteObject(H); }
+    TFontHandle(const TFontHandle&) = delete;
+    TFontHandle& operator=(const TFontHandle&) = delete;
+    HFONT H;
+};
+
+std::vector<char32_t> Decode(const std::string& S) {
+    std::vector<char32_t> Cp;
+    for (size_t Pos = 0; Pos < S.size();) Cp.push_back(NextCodePoint(S.data(), S.size(), Pos));
+    return Cp;
+}
+
+// The line laid out in the font, left to right as it shows.
+TLineLayout Lay(HFONT Font, const std::string& Text, TParaDir Dir = TParaDir::LeftToRight) {
+    std::lock_guard G(FontLock());
+    TFontFace* F = FaceOf(*Lookup<TFontObj>(Font));
+    TLineLayout L;
+    const std::vector<char32_t> Cp = Decode(Text);
+    LayoutLine(*F, Cp.data(), Cp.size(), Dir, L);
+    return L;
+}
+
+std::string Output(const std::string& Command) {
+    std::string Out;
+    if (FILE* P = popen(Command.c_str(), "r")) {
+        char Buf[4096];
+        size_t N;
+        while ((N = fread(Buf, 1, sizeof Buf, P)) > 0) Out.append(Buf, N);
+        pclose(P);
+    }
+    return Out;
+}
+
+bool HaveHbShape() { return std::system("command -v hb-shape >/dev/null 2>&1") == 0; }
+
+// ---- shaping against hb-shape ----
+struct TPlaced {
+    uint32_t Id;
+    int32_t X, Y;
+    bool operator==(const TPlaced&) const = default;
+};
+std::ostream& operator<<(std::ostream& O, const TPlaced& P) { return O << P.Id << "@" << P.X << "," << P.Y; }
+
+// hb-shape's "[gid=cluster@dx,dy+advance|...]" as pen positions.
+std::vector<TPlaced> ParseHbShape(const std::string& Out, int32_t& Width) {
+    std::vector<TPlaced> G;
+    Width = 0;
+    const size_t B = Out.find('['), E = Out.rfind(']');
+    if (B == std::string::npos || E == std::string::npos) return G;
+    std::stringstream S(Out.substr(B + 1, E - B - 1));
+    std::string Item;
+    while (std::getline(S, Item, '|')) {
+        unsigned Id = 0;
+        int Cluster = 0, Dx = 0, Dy = 0, Adv = 0;
+        if (std::sscanf(Item.c_str(), "%u=%d@%d,%d+%d", &Id, &Cluster, &Dx, &Dy, &Adv) != 5) {
+            Dx = Dy = 0;
+            std::sscanf(Item.c_str(), "%u=%d+%d", &Id, &Cluster, &Adv);
+        }
+        G.push_back({Id, Width + Dx, Dy});
+        Width += Adv;
+    }
+    return G;
+}
+
+TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
+    if (!HaveHbShape()) GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";
+    const struct {
+        const char* Script;
+        const char* Text;
+    } Cases[] = {
+        {"Latin with combining marks", "e\xCC\x81q\xCC\xA3\xCC\x87" "a\xCC\x8A"},
+        {"Greek with a combining mark", "\xCE\xB1\xCC\x81\xCE\xB9\xCC\x88"},
+        {"Cyrillic with a breve", "\xD0\xB8\xCC\x86\xD0\xB5\xCC\x88"},
+        {"Arabic: joining, lam-alef", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD9\x84\xD8\xA7 \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85"},
+        {"Hebrew with points", "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D"},
+        {"Devanagari: conjuncts, reordered i", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0"},
+        {"Devanagari: namaste", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
+        {"Thai: stacked marks", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5\xE0\xB8\x81\xE0\xB9\x89\xE0\xB8\xB3"},
+        {"CJK: Chinese", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C"},
+        {"CJK: kana", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},
+        {"Emoji: skin tone, ZWJ, flag", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+    };
+    TFontHandle Font("DejaVu Sans");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Script);
+        const TLineLayout L = Lay(Font.H, C.Text);
+        ASSERT_EQ(L.Items.size(), 1u) << "one face, one script, one direction";
+        const TLayoutItem& It = L.Items[0];
+        ASSERT_FALSE(It.Simple);
+        const auto [File, Index] = It.Run->Glyphs.at(0).Face->Source();
+        ASSERT_FALSE(File.empty());
+        std::vector<TPlaced> Got;
+        for (const TPlacedGlyph& G : It.Run->Glyphs) Got.push_back({G.Id, G.X, G.Y});
+
+        const std::string Tmp = testing::TempDir() + "shape.txt";
+        std::ofstream(Tmp, std::ios::binary) << C.Text;
+        const std::string Out = Output("hb-shape --font-size=" + std::to_string(Px) + " --face-index=" + std::to_string(Index) +
+                                    " --no-glyph-names '" + File + "' --text-file='" + Tmp + "'");
+        int32_t WantWidth = 0;
+        const std::vector<TPlaced> Want = ParseHbShape(Out, WantWidth);
+        ASSERT_FALSE(Want.empty()) << Out;
+        EXPECT_EQ(Got, Want) << File;
+        EXPECT_EQ(It.Run->Width, WantWidth);
+        EXPECT_EQ(L.Width, WantWidth);
+    }
+}
+
+// The cluster of a ligature or conjunct shares its width among its code points; marks stay on
+// their base, and the caret stops of the edit never fall inside a cluster.
+TEST(TextShaping, CaretEdgesFollowTheRunsDirection) {
+    TFontHandle Font("DejaVu Sans");
+    // Three Arabic letters: the first shows at the right, each edge further left.
+    const TLineLayout A = Lay(Font.H, "\xD9\x85\xD8\xB1\xD8\xAD", TParaDir::RightToLeft);
+    ASSERT_EQ(A.Count, 3u);
+    EXPECT_EQ(A.CaretX(0), A.Width);
+    EXPECT_GT(A.CaretX(0), A.CaretX(1));
+    EXPECT_GT(A.CaretX(1), A.CaretX(2));
+    EXPECT_EQ(A.CaretX(3), 0);
+    // Left to right: the edges climb, the last at the width.
+    const TLineLayout L = Lay(Font.H, "e\xCC\x81x");
+    EXPECT_EQ(L.CaretX(0), 0);
+    EXPECT_EQ(L.CaretX(2), L.CaretX(0) + L.Extent(0).second - L.Extent(0).first + L.Extent(1).second - L.Extent(1).first);
+    EXPECT_EQ(L.CaretX(3), L.Width);
+}
+
+// A long line is laid out in pieces; it must measure as the same line laid out whole, and after
+// edits as the edited text laid out anew.
+TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
+    TFontHandle Font("DejaVu Sans", -13);
+    const std::string Words = "The quick fox \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 jumps "
+                              "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 over \xE4\xB8\xAD\xE6\x96\x87 "
+                              "e\xCC\x81 \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D again ";
+    // Brackets: a pair around Hebrew in each repetition, and one left open across the line.
+    for (const auto& [Rtl, Open] : {std::pair{false, ""}, std::pair{true, ""}, std::pair{false, "("}}) {
+        SCOPED_TRACE(testing::Message() << Rtl << Open);
+        std::string T = Open;
+        while (T.size() < 3500) T += Words + "(\xD7\x90 x) ";  // three pieces or more
+        const auto Positions = [](const TEditLayout& L, const std::string& S) {
+            std::vector<int64_t> X;
+            for (size_t P : CaretStops(S)) X.push_back(L.XOf(P));
+            return X;
+        };
+        TEditLayout L;
+        L.Build(T, Font.H, Rtl);
+        const TLineLayout Whole = Lay(Font.H, T, Rtl ? TParaDir::RightToLeft : TParaDir::LeftToRight);
+        EXPECT_EQ(L.Width(), Whole.Width);
+        std::vector<int64_t> Want;
+        size_t Index = 0;
+        const std::vector<size_t> Stops = CaretStops(T);
+        for (size_t Pos = 0, K = 0; K < Stops.size(); ++K) {
+            while (Pos < Stops[K]) {
+                NextCodePoint(T.data(), T.size(), Pos);
+                ++Index;
+            }
+            Want.push_back(Whole.CaretX(Index));
+        }
+        EXPECT_EQ(Positions(L, T), Want);
+
+        std::mt19937 Rng(17);
+        for (int Step = 0; Step < 40; ++Step) {
+            const std::vector<size_t> S = CaretStops(T);
+            const size_t Pos = S[Rng() % S.size()];
+            const size_t End = S[std::min(S.size() - 1, size_t(std::lower_bound(S.begin(), S.end(), Pos) - S.begin()) + Rng() % 4)];
+            const size_t From = S[Rng() % S.size()];
+            const std::string Insert = T.substr(From, S[std::min(S.size() - 1, size_t(std::lower_bound(S.begin(), S.end(), From) - S.begin()) + Rng() % 6)] - From);
+            T.replace(Pos, End - Pos, Insert);
+            L.Splice(T, Pos, End - Pos, Insert.size());
+            TEditLayout Fresh;
+            Fresh.Build(T, Font.H, Rtl);
+            ASSERT_EQ(L.Width(), Fresh.Width()) << "step " << Step;
+            ASSERT_EQ(Positions(L, T), Positions(Fresh, T)) << "step " << Step;
+        }
+    }
+}
+
+// ---- bidi reference cases ----
+// BidiCharacterTest.txt: code points; paragraph direction (0 left to right, 1 right to left,
+// 2 auto); resolved paragraph level; the levels (x: removed); the visual order of the rest.
+TEST(TextBidi, ResolvedLevelsAndOrderMatchTheUnicodeReferenceCases) {
+    std::ifstream In("/usr/share/unicode/BidiCharacterTest.txt");
+    if (!In) GTEST_SKIP() << "the Unicode reference cases (Debian unicode-data) are not installed";
+    std::string Line;
+    size_t Cases = 0, Failed = 0;
+    std::string FirstFailure;
+    std::vector<char32_t> Cp;
+    std::vector<int> WantLevels;
+    std::vector<uint32_t> WantOrder;
+    while (std::getline(In, Line)) {
+        if (Line.empty() || Line[0] == '#') continue;
+        // Five fields split by ';', read in place: the file has about 90,000 cases.
+        const char* P = Line.c_str();
+        const char* Field[5];
+        int Fields = 0;
+        for (const char* Q = P; Fields < 5; ++Q) {
+            Field[Fields++] = Q;
+            Q = std::strchr(Q, ';');
+            if (!Q) break;
+        }
+        if (Fields < 5) continue;
+        const auto Numbers = [](const char* From, const char* To, int Base, auto Add) {
+            for (char* E = nullptr; From < To; From = E) {
+                while (From < To && *From == ' ') ++From;
+                if (From >= To) break;
+                if (*From == 'x') {
+                    Add(-1L);
+                    E = const_cast<char*>(From) + 1;
+                    continue;
+                }
+                const long V = std::strtol(From, &E, Base);
+                if (E == From) break;
+                Add(V);
+            }
+        };
+        Cp.clear();
+        WantLevels.clear();
+        WantOrder.clear();
+        Numbers(Field[0], Field[1] - 1, 16, [&](long V) { Cp.push_back(char32_t(V)); });
+        const int Dir = std::atoi(Field[1]);
+        const int ParaLevel = std::atoi(Field[2]);
+        Numbers(Field[3], Field[4] - 1, 10, [&](long V) { WantLevels.push_back(int(V)); });
+        Numbers(Field[4], P + Line.size(), 10, [&](long V) { WantOrder.push_back(uint32_t(V)); });
+        ++Cases;
+        const TBidi B = ResolveBidi(Cp.data(), Cp.size(),
+                                    Dir == 0 ? TParaDir::LeftToRight : Dir == 1 ? TParaDir::RightToLeft : TParaDir::Auto);
+        bool Ok = B.ParaLevel == ParaLevel && WantLevels.size() == Cp.size();
+        for (size_t I = 0; Ok && I < Cp.size(); ++I)
+            if (WantLevels[I] >= 0 && WantLevels[I] != B.Levels[I]) Ok = false;
+        if (Ok) {
+            std::vector<uint32_t> Order;
+            for (uint32_t I : VisualOrder(B.Levels))
+                if (WantLevels[I] >= 0) Order.push_back(I);
+            Ok = Order == WantOrder;
+        }
+        if (!Ok && Failed++ == 0) FirstFailure = Line;
+    }
+    ASSERT_GT(Cases, 1000u);
+    EXPECT_EQ(Failed, 0u) << "of " << Cases << "; first: " << FirstFailure;
+}
+
+// Display order of whole lines: right-to-left runs turn round, numbers inside them do not, and
+// brackets are mirrored by the shaper.
+TEST(TextBidi, LinesShowRightToLeftRunsReversedAndNumbersInOrder) {
+    const struct {
+        const char* Text;
+        TParaDir Dir;
+        std::vector<uint32_t> Order;  // code point indices, left to right
+    } Cases[] = {
+        // "ab אב cd": the Hebrew pair turns round in place.
+        {"ab \xD7\x90\xD7\x91 cd", TParaDir::LeftToRight, {0, 1, 2, 4, 3, 5, 6, 7}},
+        // The same paragraph right to left: "cd" shows first, at the left.
+        {"ab \xD7\x90\xD7\x91 cd", TParaDir::RightToLeft, {6, 7, 5, 4, 3, 2, 0, 1}},
+        // "א 12 ב": the number keeps its order inside the reversed run.
+        {"\xD7\x90 12 \xD7\x91", TParaDir::LeftToRight, {5, 4, 2, 3, 1, 0}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        const std::vector<char32_t> Cp = Decode(C.Text);
+        EXPECT_EQ(VisualOrder(ResolveBidi(Cp.data(), Cp.size(), C.Dir).Levels), C.Order);
+    }
+}
+
+// ---- fallback ----
+// A character the selected face lacks is drawn exactly as the face that has it draws it.
+TEST(TextFallback, MissingCharactersDrawAsTheFaceThatHasThem) {
+    const struct {
+        const char* Text;
+        const char* Face;  // the face fontconfig finds with the character
+    } Cases[] = {
+        {"\xE4\xB8\xAD\xE6\x96\x87", "Noto Sans CJK JP"},
+        {"\xE0\xA4\xA8\xE0\xA4\xAE", "Noto Sans Devanagari"},
+        {"\xE0\xB8\xAA\xE0\xB8\xA7", "Noto Sans Thai"},
+    };
+    TFontHandle Dejavu("DejaVu Sans");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Face);
+        TFontHandle Direct(C.Face);
+        {
+            std::lock_guard G(FontLock());
+            const std::string File = FaceOf(*Lookup<TFontObj>(Direct.H))->Source().first;
+            if (File.find("Noto") == std::string::npos) GTEST_SKIP() << C.Face << " is not installed";
+        }
+        WinTest::TTestDib Via(120, 40), Own(120, 40);
+        for (WinTest::TTestDib* D : {&Via, &Own}) {
+            D->Fill(0xFFFFFFFF);
+            SelectObject(D->DC, D == &Via ? Dejavu.H : Direct.H);
+            SetBkMode(D->DC, TRANSPARENT);
+            SetTextColor(D->DC, 0);
+        }
+        // The same baseline for both: the faces' ascents differ.
+        SetTextAlign(Via.DC, TA_BASELINE);
+        SetTextAlign(Own.DC, TA_BASELINE);
+        TextOutA(Via.DC, 4, 30, C.Text, int(std::strlen(C.Text)));
+        TextOutA(Own.DC, 4, 30, C.Text, int(std::strlen(C.Text)));
+        EXPECT_EQ(Via.Pixels(), Own.Pixels());
+        EXPECT_NE(Via.Pixels(), std::vector<uint32_t>(size_t(120 * 40), 0xFFFFFFFF));
+    }
+}
+
+TEST(TextFallback, EmojiAreDrawnInColourAtTheTextsSize) {
+    TFontHandle Font("DejaVu Sans");
+    {
+        std::lock_guard G(FontLock());
+        TFontFace* F = FaceOf(*Lookup<TFontObj>(Font.H));
+        TFontFace* E = F->FallbackFor(U'\U0001F600', true);
+        if (!E) GTEST_SKIP() << "no colour emoji face is installed";
+    }
+    WinTest::TTestDib D(60, 40);
+    D.Fill(0xFFFFFFFF);
+    SelectObject(D.DC, Font.H);
+    SetBkMode(D.DC, TRANSPARENT);
+    SetTextColor(D.DC, 0);
+    TextOutA(D.DC, 2, 2, "\xF0\x9F\x98\x80", 4);
+    int32_t Coloured = 0, Left = 60, Right = -1, Top = 40, Bottom = -1;
+    for (int32_t Y = 0; Y < 40; ++Y)
+        for (int32_t X = 0; X < 60; ++X) {
+            const uint32_t P = D.At(X, Y);
+            if (P == 0xFFFFFFFF) continue;
+            Left = std::min(Left, X), Right = std::max(Right, X), Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+            const int R = int(P >> 16 & 0xFF), G = int(P >> 8 & 0xFF), B = int(P & 0xFF);
+            if (std::abs(R - G) > 40 || std::abs(G - B) > 40) ++Coloured;
+        }
+    EXPECT_GT(Coloured, 50) << "not drawn in the text colour";
+    // About the em size: the strike of 109 pixels scaled down, not drawn as it is.
+    EXPECT_GE(Right - Left + 1, Px - 4);
+    EXPECT_LE(Right - Left + 1, Px + 6);
+    EXPECT_LE(Bottom - Top + 1, Px + 6);
+    TSize S{};
+    GetTextExtentPoint32A(D.DC, "\xF0\x9F\x98\x80", 4, &S);
+    EXPECT_GE(S.cx, Px - 4);
+    EXPECT_LE(S.cx, Px + 6);
+}
+
+// ---- measuring ----
+// Latin around other scripts is measured by single advances as before; the line's width is
+// the pieces' widths.
+TEST(TextMeasuring, LatinInAMixedLineKeepsItsSingleAdvances) {
+    TFontHandle Font("DejaVu Sans", -11);
+    WinTest::TTestDib D(1, 1);
+    SelectObject(D.DC, Font.H);
+    const auto W = [&](const std::string& S) {
+        TSize Z{};
+        EXPECT_TRUE(GetTextExtentPoint32A(D.DC, S.data(), int(S.size()), &Z));
+        return Z.cx;
+    };
+    const auto Sum = [&](const std::string& S) {
+        int32_t X = 0;
+        for (size_t Pos = 0; Pos < S.size();) {
+            const size_t From = Pos;
+            NextCodePoint(S.data(), S.size(), Pos);
+            X += W(S.substr(From, Pos - From));
+        }
+        return X;
+    };
+    const std::string Latin = "AVAToffi Wavy, caf\xC3\xA9 ", Tail = " fjord.";
+    for (const char* Other : {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "\xE4\xB8\xAD\xE6\x96\x87",
+                              "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"}) {
+        SCOPED_TRACE(Other);
+        EXPECT_EQ(W(Latin + Other + Tail), Sum(Latin) + W(Other) + Sum(Tail));
+    }
+    // DrawText's measuring agrees with the extent.
+    const std::string Mixed = Latin + "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7" + Tail;
+    TRect R{0, 0, 1000, 0};
+    DrawTextA(D.DC, Mixed.data(), int(Mixed.size()), &R, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(R.Right, W(Mixed));
+}
+
+}  // namespace
