@@ -556,7 +556,7 @@ int main(int argc, char** argv) {
             PaintFrame(Sheet, X0 + 352, Y0 + 4, Big);
         }
     }
-    Label(Sheet, Small, 20, 696, "Opaque frames fill the area outside their rounded shape with their BackColor, here pale yellow; transparent ones show the parent there.");
+    Label(Sheet, Small, 20, 696, "Opaque frames fill outside their shape with their BackColor (pale yellow here).");
 
     // Panel 3: large border and shadow, two corners rounded, at 400 x 60 and 640 x 120.
     Panel(Sheet, {10, 722, 1330, 904}, "Large borders and shadows: BorderSize 8, ShadowSize 8, round 40 on two corners; a 640 x 120 frame with round 60");
