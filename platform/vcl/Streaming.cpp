@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/win/Utf8.h"
 
 namespace Vcl {
 
@@ -53,23 +54,7 @@ bool CodePointToCp1252(uint32_t C, uint8_t& B) {
     return false;
 }
 
-void AppendUtf8(std::string& S, uint32_t C) {
-    if (C < 0x80) {
-        S += char(C);
-    } else if (C < 0x800) {
-        S += char(0xC0 | (C >> 6));
-        S += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        S += char(0xE0 | (C >> 12));
-        S += char(0x80 | ((C >> 6) & 0x3F));
-        S += char(0x80 | (C & 0x3F));
-    } else {
-        S += char(0xF0 | (C >> 18));
-        S += char(0x80 | ((C >> 12) & 0x3F));
-        S += char(0x80 | ((C >> 6) & 0x3F));
-        S += char(0x80 | (C & 0x3F));
-    }
-}
+using Windows::AppendUtf8;
 
 // The length of the well-formed UTF-8 sequence of two or more bytes at S[I] (0: none there).
 size_t Utf8SequenceAt(std::string_view S, size_t I) {

@@ -203,7 +203,9 @@ TEST_P(FixtureTest, ReadsWritesAndReadsBackTheSame) {
     Again.SetOnError(SecondSkips.Handler());
     Again.ReadComponent(Written, &Second);
     EXPECT_EQ(WriteComponentText(&Second), Written);
-    if (C.Strict) EXPECT_TRUE(SecondSkips.Lines.empty()) << ::testing::PrintToString(SecondSkips.Lines);
+    if (C.Strict) {
+        EXPECT_TRUE(SecondSkips.Lines.empty()) << ::testing::PrintToString(SecondSkips.Lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FixtureTest, ::testing::ValuesIn(Fixtures), [](const auto& Info) {
