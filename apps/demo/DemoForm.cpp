@@ -24,7 +24,7 @@ bool MakeDatabase(const std::string& Path) {
 
 TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwner) {
     SetCaption("TOrvixEdit demo");
-    SetBounds(120, 120, 460, 360);
+    SetBounds(120, 120, 660, 360);
 
     auto Edit = [this](const std::string& Name, int32_t Top, const std::string& Text) {
         auto* E = new OrvixEdit::TOrvixEdit(this);
@@ -72,6 +72,16 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
     FBound->SetDataSource(Source);
     FBound->SetDataField("name");
     FBound->SetOnExit([this](TObject*) { Save(); });
+
+    // Text of other scripts: shaped, reordered and drawn from fallback faces; the second edit
+    // reads right to left.
+    auto* Scripts = Edit("Scripts", 20, "Gr\xC3\xBC\xC3\x9F""e \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+                                        "\xD0\x9C\xD0\xB8\xD1\x80 \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D"
+                                        "\xE0\xA4\xA6\xE0\xA5\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
+    Scripts->SetBounds(300, 20, 330, 24);
+    auto* Rtl = Edit("RightToLeft", 56, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42");
+    Rtl->SetBounds(300, 56, 330, 24);
+    Rtl->SetBiDiMode(bdRightToLeft);
 
     // What the window promises, said in the window.
     auto* Help = new TPaintBox(this);
