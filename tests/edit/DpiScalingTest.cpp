@@ -22,6 +22,12 @@ using namespace Vcl;
 using OrvixEdit::TOrvixEdit;
 using OrvixTest::PlaidColour;
 
+// The form files here give edits a height of their own (AutoSize = False), which the builds for
+// host versions before 6 do not publish: those builds read such files as the IDE of that
+// version does, with "Property AutoSize does not exist".
+#define SKIP_WITHOUT_PUBLISHED_AUTOSIZE() \
+    if (QIV_HOST_VERSION < 6) GTEST_SKIP() << "AutoSize is published from host version 6 on"
+
 // Sets QIV_DPI for the test and puts back what was there.
 class DpiTest : public VclTest::VclFixture {
 protected:
@@ -110,6 +116,7 @@ int32_t FittedHeight(int32_t FontHeight, uint8_t Border, uint8_t Shadow, uint8_t
 }
 
 TEST_F(DpiTest, AFormFileScalesToTheScreenByMulDiv) {
+    SKIP_WITHOUT_PUBLISHED_AUTOSIZE();
     struct {
         int32_t Design, Screen;
     } Cases[] = {{96, 96}, {96, 120}, {96, 144}, {96, 192}, {192, 96}, {144, 96}};
@@ -202,6 +209,7 @@ TEST_F(DpiTest, APlainEditFitsItsHeightToTheScaledFont) {
 }
 
 TEST_F(DpiTest, AFormThatIsNotScaledKeepsItsSizesAndResolution) {
+    SKIP_WITHOUT_PUBLISHED_AUTOSIZE();
     ScreenAt(192);
     TForm F(nullptr);
     ReadComponentText(ScaledForm(96, false), &F);
@@ -218,6 +226,7 @@ TEST_F(DpiTest, AFormThatIsNotScaledKeepsItsSizesAndResolution) {
 }
 
 TEST_F(DpiTest, AFormFileWithoutAResolutionIsTakenAsTheScreens) {
+    SKIP_WITHOUT_PUBLISHED_AUTOSIZE();
     ScreenAt(144);
     TForm F(nullptr);
     EXPECT_EQ(F.PixelsPerInch(), 144);
@@ -404,6 +413,7 @@ Windows::TScreenImage Shoot(TForm& F) {
 }
 
 TEST_F(DpiTest, AFormScaledTo192LooksLikeTheSameFormBuiltAt192) {
+    SKIP_WITHOUT_PUBLISHED_AUTOSIZE();
     struct {
         const char* Name;
         std::function<void(TForm&)> Make;

@@ -147,6 +147,8 @@ int Differences(const TScreenImage& Got, const TScreenImage& Want, const TRect& 
 enum class TState { Away, Over, Focused, Disabled };
 
 TEST(QivHostRender, TheSampleLooksLikeTheSameControlsMadeInCode) {
+    // The sample gives edits heights of their own (AutoSize), published from host version 6 on.
+    if (QIV_HOST_VERSION < 6) GTEST_SKIP() << "AutoSize is published from host version 6 on";
     struct {
         bool Design;
         TState State;
@@ -217,6 +219,8 @@ TEST(QivHostRender, TheSampleLooksLikeTheSameControlsMadeInCode) {
 }
 
 TEST(QivHostRender, TheStatesDifferFromEachOther) {
+    // The sample gives edits heights of their own (AutoSize), published from host version 6 on.
+    if (QIV_HOST_VERSION < 6) GTEST_SKIP() << "AutoSize is published from host version 6 on";
     // The forced state shows: each state's picture differs from the others inside every control.
     std::vector<TScreenImage> Shots;
     for (const char* S : {"away", "over", "focused", "disabled"}) {

@@ -204,6 +204,8 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 2 'usage' -- "$host" describe >/dev/null || exit 1
     ;;
   render)
+    # The sample gives edits heights of their own (AutoSize), which versions before 6 do not publish.
+    if [ "$v" -lt 6 ]; then echo "render: the sample needs host version 6 or later (AutoSize)"; exit 0; fi
     # The sample renders, with the options after the file names or before the command.
     sample=$(dirname "$readme")/apps/qivhost/samples/Edits.txt
     expect 0 "^Wrote $tmp/a.png: 520 x 276 at 96 pixels per inch\$" \
