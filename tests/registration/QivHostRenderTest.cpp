@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +27,11 @@ using OrvixEdit::TOrvixEdit;
 using Windows::TRect;
 using Windows::TScreenImage;
 
+// Where the rendered pictures go: the build's test-output folder under ctest, else the temp dir,
+// never the folder the program happens to run in.
 std::string OutputDir() {
     const char* D = std::getenv("QIV_TEST_OUTPUT");
-    return D ? D : ".";
+    return D && *D ? D : std::filesystem::temp_directory_path().string();
 }
 
 // Runs the host; its exit status, and what it printed on both streams in Output.
