@@ -425,7 +425,10 @@ bool TEditLayout::Needed(std::string_view T, HFONT Font, bool Rtl) {
 
 namespace {
 
-bool Explicit(FriBidiCharType T) { return FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T); }
+// Characters whose effect reaches across any cut: embeddings, overrides, isolates, and a
+// paragraph separator (U+001C..U+001E, U+0085, U+2029), which the bidi algorithm resolves
+// against the whole line it stands in. A line holding one is laid out whole.
+bool Explicit(FriBidiCharType T) { return FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T) || T == FRIBIDI_TYPE_BS; }
 
 // Whether a piece may end after the space at I: a letter of the paragraph's direction on both
 // sides, so no run of the other direction and no cluster reaches across.
