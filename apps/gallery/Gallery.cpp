@@ -108,6 +108,16 @@ void PaintFrame(TQIVBitmap& Sheet, int32_t X, int32_t Y, const TFrame& F) {
 }
 
 // ---- sheet helpers ----
+// Writes a sheet as a PNG and says so; false, with the reason on stderr, when it cannot.
+bool WriteSheet(const TQIVBitmap& Sheet, const std::string& Path) {
+    if (!SavePixelsAsPng(Path, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
+        std::fprintf(stderr, "gallery: cannot write %s\n", Path.c_str());
+        return false;
+    }
+    std::printf("gallery: wrote %s (%dx%d)\n", Path.c_str(), Sheet.Width, Sheet.Height);
+    return true;
+}
+
 void Checker(TQIVBitmap& Sheet, TRect R, int32_t Cell, TArgb A, TArgb B) {
     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
         for (int32_t X = R.Left; X < R.Right; X += Cell)
@@ -354,12 +364,7 @@ bool WriteControlsSheet(const std::string& Path) {
                 DY + 18, Zoom);
     }
     F.reset();
-    if (!SavePixelsAsPng(Path, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", Path.c_str());
-        return false;
-    }
-    std::printf("gallery: wrote %s (%dx%d)\n", Path.c_str(), Sheet.Width, Sheet.Height);
-    return true;
+    return WriteSheet(Sheet, Path);
 }
 
 // ---- the scripts sheet ----
@@ -442,12 +447,7 @@ bool WriteScriptsSheet(const std::string& Path) {
                 DY + 18, Zoom);
     }
     F.reset();
-    if (!SavePixelsAsPng(Path, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", Path.c_str());
-        return false;
-    }
-    std::printf("gallery: wrote %s (%dx%d)\n", Path.c_str(), Sheet.Width, Sheet.Height);
-    return true;
+    return WriteSheet(Sheet, Path);
 }
 
 }  // namespace
@@ -620,11 +620,7 @@ int main(int argc, char** argv) {
                                       std::to_string(Tm.tmHeight) + ".");
     Label(Sheet, Font, 790, 1430, "UTF-8: \xc3\xa9t\xc3\xa9, \xe2\x82\xac 42, na\xc3\xafve caf\xc3\xa9.");
 
-    if (!SavePixelsAsPng(Out, Sheet.Bits, Sheet.Width, Sheet.Height, Sheet.Width)) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", Out.c_str());
-        return 1;
-    }
-    std::printf("gallery: wrote %s (%dx%d)\n", Out.c_str(), Sheet.Width, Sheet.Height);
+    if (!WriteSheet(Sheet, Out)) return 1;
     const std::filesystem::path Controls = std::filesystem::path(Out).replace_filename("gallery-controls.png");
     const std::filesystem::path Scripts = std::filesystem::path(Out).replace_filename("gallery-scripts.png");
     return WriteControlsSheet(Controls.string()) && WriteScriptsSheet(Scripts.string()) ? 0 : 1;
