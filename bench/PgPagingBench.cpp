@@ -5,6 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,10 +22,26 @@ namespace {
 
 std::string ConnInfo;
 
-// Starts the server for the run and stops it on every way out of main.
+// A stop signal must not leave the server and its folder behind: stop it, then die of the same
+// signal. fork, execv and waitpid are safe in a signal handler; the paths are fixed at build time.
+extern "C" void StopServerAndDie(int Sig) {
+    if (const pid_t Pid = fork(); Pid == 0) {
+        char* const Argv[] = {const_cast<char*>(QIVBENCH_PG_SERVER), const_cast<char*>("stop"),
+                              const_cast<char*>(QIVBENCH_PG_STATE), nullptr};
+        execv(QIVBENCH_PG_SERVER, Argv);
+        _exit(127);
+    } else if (Pid > 0) {
+        while (waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    signal(Sig, SIG_DFL);
+    raise(Sig);
+}
+
+// Starts the server for the run and stops it on every way out of main, a stop signal included.
 struct TServer {
     bool Up = false;
     TServer() {
+        for (const int Sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(Sig, StopServerAndDie);
         Up = std::system((std::string(QIVBENCH_PG_SERVER) + " start " + QIVBENCH_PG_STATE).c_str()) == 0;
         std::ifstream In(QIVBENCH_PG_STATE);
         std::string Dir;

@@ -2,13 +2,15 @@
 # Time per frame against pixel count on log axes (ours, cairo, Qt, the memory floor), from the
 # JSON that bench_edit prints with --benchmark_format=json.
 #   bench/plot.sh                         run build/release/bench/bench_edit, keep its JSON in
-#                                         build/release/bench/bench_edit.json, plot bench/paint-time.png
-#   bench/plot.sh results.json [out.png]  plot a run kept earlier
+#                                         build/release/bench/bench_edit.json, plot out/paint-time.png
+#   bench/plot.sh results.json [out.png]  plot a run kept earlier; the committed plot is refreshed
+#                                         on purpose: bench/plot.sh build/release/bench/bench_edit.json bench/paint-time.png
 # Needs python3 and gnuplot (Debian gnuplot-nox).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-out=${2:-bench/paint-time.png}
+out=${2:-out/paint-time.png}
+mkdir -p "$(dirname "$out")"
 if [ $# -ge 1 ]; then
   json=$1
 else

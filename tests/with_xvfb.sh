@@ -17,4 +17,12 @@ for _ in $(seq 1 600); do
   sleep 0.05
 done
 [ -s "$dir/display" ] || { echo "with_xvfb: Xvfb gave no display in 30 s" >&2; exit 1; }
-DISPLAY=:$(head -n 1 "$dir/display") "$@"
+# In the background with a trap, so that a stop signal ends the program too and not only after it.
+DISPLAY=:$(head -n 1 "$dir/display") "$@" <&0 &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' INT TERM HUP
+status=0
+wait "$child" || status=$?
+# A trapped signal ends the first wait early; the second collects the program's own status.
+kill -0 "$child" 2>/dev/null && { wait "$child" || status=$?; }
+exit "$status"

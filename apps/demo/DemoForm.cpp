@@ -10,14 +10,23 @@ namespace Demo {
 
 using namespace Vcl;
 
-bool MakeDatabase(const std::string& Path) {
-    std::filesystem::remove(Path);
+bool PrepareDatabase(const std::string& Path, bool Fresh) {
+    std::error_code Ignored;
+    if (Fresh) std::filesystem::remove(Path, Ignored);
     sqlite3* Db = nullptr;
-    const bool Ok = sqlite3_open(Path.c_str(), &Db) == SQLITE_OK &&
-                    sqlite3_exec(Db,
-                                 "CREATE TABLE fruit (name TEXT, price REAL);"
-                                 "INSERT INTO fruit VALUES ('apple', 1.25), ('pear', 2.0);",
-                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool Ok = sqlite3_open(Path.c_str(), &Db) == SQLITE_OK &&
+              sqlite3_exec(Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // The rows go in only with the table: what a user saved in an earlier run stays as it is.
+    bool Have = false;
+    Ok = Ok && sqlite3_exec(
+                   Db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'fruit'",
+                   [](void* Found, int, char**, char**) { return *static_cast<bool*>(Found) = true, 0; }, &Have,
+                   nullptr) == SQLITE_OK;
+    Ok = Ok && (Have || sqlite3_exec(Db,
+                                     "CREATE TABLE fruit (name TEXT, price REAL);"
+                                     "INSERT INTO fruit VALUES ('apple', 1.25), ('pear', 2.0);",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK);
+    Ok = Ok && sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(Db);
     return Ok;
 }

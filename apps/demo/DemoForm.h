@@ -12,8 +12,9 @@
 
 namespace Demo {
 
-// Creates (replacing) the demo's database at Path: table fruit (name TEXT, price REAL), two rows.
-bool MakeDatabase(const std::string& Path);
+// Makes the demo's table fruit (name TEXT, price REAL) with two rows in the file at Path unless
+// the file holds it already; Fresh starts the file over. False when the file cannot be used.
+bool PrepareDatabase(const std::string& Path, bool Fresh);
 
 class TDemoForm : public Vcl::TForm {
 public:

@@ -20,7 +20,7 @@ class DemoTest : public VclFixture {
 protected:
     void SetUp() override {
         VclFixture::SetUp();
-        ASSERT_TRUE(Demo::MakeDatabase(Db.Path()));
+        ASSERT_TRUE(Demo::PrepareDatabase(Db.Path(), true));
         F = std::make_unique<Demo::TDemoForm>(nullptr, Db.Path());
         F->Show();
         Run();
@@ -79,6 +79,19 @@ TEST_F(DemoTest, EscapeDropsTheChangeAndAFailedSaveKeepsTheWindowOpen) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_STREQ(Errors[0].c_str(), SRecordChanged);
     EXPECT_EQ(Stored(), "theirs") << "the other user's value is not overwritten";
+}
+
+TEST_F(DemoTest, WhatWasSavedIsThereAtTheNextStartUnlessStartedFresh) {
+    TypeIntoBound("s");
+    Press(Windows::VK_TAB);
+    F.reset();
+    ASSERT_EQ(Stored(), "apples");
+    ASSERT_TRUE(Demo::PrepareDatabase(Db.Path(), false));
+    EXPECT_EQ(Stored(), "apples");
+    EXPECT_EQ(Db.Scalar("SELECT count(*) FROM fruit"), "2");
+    ASSERT_TRUE(Demo::PrepareDatabase(Db.Path(), true));
+    EXPECT_EQ(Stored(), "apple");
+    EXPECT_FALSE(Demo::PrepareDatabase("/proc/no-such-folder/demo.db", false));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // Skipped without $DISPLAY (xdotool, for the keystroke, when installed).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "tests/platform/win/X11TestSupport.h"
 
@@ -39,7 +42,9 @@ TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         if (C.Key && !X11Test::Have("xdotool")) continue;
-        X11Test::TChild Demo(std::string("exec '") + QIV_DEMO_PATH + "' >/dev/null 2>&1");
+        // A database of the test's own, so the test leaves nothing in the user's data folder.
+        const std::string Db = testing::TempDir() + "qiv_demo_x11_" + std::to_string(getpid()) + ".db";
+        X11Test::TChild Demo(std::string("exec '") + QIV_DEMO_PATH + "' --database '" + Db + "' >/dev/null 2>&1");
         Window W = 0;
         ASSERT_TRUE(X11Test::Settle([&] { return (W = FindWindow(D, "TOrvixEdit demo")) != 0 || Demo.Exited(); }))
             << "the demo's window did not show";
@@ -59,6 +64,7 @@ TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
             XSync(D, False);
         }
         EXPECT_EQ(Demo.Wait(), 0) << "the demo did not end by itself";
+        std::remove(Db.c_str());
     }
     XCloseDisplay(D);
 }
