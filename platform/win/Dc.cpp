@@ -77,7 +77,20 @@ void DropFont(HGDIOBJ Font) {
 }  // namespace
 
 // ---- bitmap and DC objects ----
-TBitmapObj::~TBitmapObj() { std::free(Bits); }
+namespace {
+std::atomic<uint64_t> PixelBytes{0};  // of every live bitmap, for tests that watch the heap
+
+uint32_t* AllocPixels(uint64_t Count) {
+    auto* P = static_cast<uint32_t*>(std::calloc(size_t(Count), sizeof(uint32_t)));
+    if (P) PixelBytes += Count * sizeof(uint32_t);
+    return P;
+}
+}  // namespace
+
+TBitmapObj::~TBitmapObj() {
+    if (Bits) PixelBytes -= uint64_t(Width) * uint64_t(Height) * sizeof(uint32_t);
+    std::free(Bits);
+}
 
 namespace {
 
@@ -148,7 +161,7 @@ HBITMAP StockBitmap() {
     static const HBITMAP Stock = [] {
         auto B = std::make_unique<TBitmapObj>();
         B->Stock = true;
-        B->Bits = static_cast<uint32_t*>(std::calloc(1, sizeof(uint32_t)));
+        B->Bits = AllocPixels(1);
         B->Width = B->Bits ? 1 : 0;
         B->Height = B->Bits ? 1 : 0;
         return Register<HBITMAP>(std::move(B));
@@ -161,6 +174,10 @@ HBITMAP StockBitmap() {
 namespace Windows {
 
 using namespace detail;
+
+namespace Testing {
+uint64_t LivePixelBytes() { return PixelBytes.load(); }
+}  // namespace Testing
 
 // ---- settings ----
 void SetDIBSectionLimit(uint64_t Bytes) { DIBLimit().store(Bytes); }
@@ -185,7 +202,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, H
 
     try {
         auto B = std::make_unique<TBitmapObj>();
-        B->Bits = static_cast<uint32_t*>(std::calloc(size_t(W * Rows), sizeof(uint32_t)));
+        B->Bits = AllocPixels(W * Rows);
         if (!B->Bits) return nullptr;
         B->Width = H.biWidth;
         B->Height = int32_t(Rows);

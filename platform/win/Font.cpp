@@ -222,6 +222,10 @@ public:
 
     TFontFace* FallbackFor(char32_t Cp, bool Colour) override;
     std::pair<std::string, int> Source() const override { return {FFile->Path, FFile->Index}; }
+    void ForgetGlyphs() override {
+        TFontFace::ForgetGlyphs();
+        FById = {};
+    }
 
 protected:
     void Load(char32_t Cp, bool Render, TGlyph& G) override {
@@ -461,8 +465,14 @@ int32_t EmPixels(LONG Height, const TFontFile& File) {
     return int32_t(std::clamp<int64_t>(Px, 1, MaxEmPixels));
 }
 
+using TSizedFaces = std::map<std::tuple<std::string, int, int32_t, bool, bool>, std::shared_ptr<TFreeTypeFace>>;
+TSizedFaces& SizedFaces() {
+    static TSizedFaces Faces;
+    return Faces;
+}
+
 std::shared_ptr<TFontFace> SizedFace(const std::shared_ptr<TFontFile>& File, const TMatch& M, int32_t Px) {
-    static std::map<std::tuple<std::string, int, int32_t, bool, bool>, std::shared_ptr<TFreeTypeFace>> Faces;
+    TSizedFaces& Faces = SizedFaces();
     const auto Key = std::make_tuple(M.Path, M.Index, Px, M.SynthBold, M.SynthItalic);
     if (auto It = Faces.find(Key); It != Faces.end()) return It->second;
     auto Face = std::make_shared<TFreeTypeFace>(File, M.SynthBold, M.SynthItalic);
@@ -617,6 +627,14 @@ void RegisterFixedFont(const std::string& FaceName, int Advance, int Ascent, int
         std::make_shared<TFixedFace>(std::max(Advance, 0), std::max(Ascent, 0), std::max(Descent, 0));
     ++FixedGeneration;
     ForgetShapedRuns();  // runs of the face replaced may name it
+}
+
+void ForgetTextCaches() {
+    std::lock_guard G(FontLock());
+    ForgetShapedRuns();
+    for (auto& [Key, Face] : SizedFaces())
+        if (Face) Face->ForgetGlyphs();
+    for (auto& [Name, Face] : FixedFaces()) Face->ForgetGlyphs();
 }
 }  // namespace Testing
 

@@ -70,6 +70,8 @@ public:
     virtual TFontFace* FallbackFor(char32_t /*Cp*/, bool /*Colour*/) { return nullptr; }
     // The font file and face index it comes from; empty for the fixed test faces.
     virtual std::pair<std::string, int> Source() const { return {}; }
+    // Drops the cached glyphs; they load again on use. Only while no text call holds one.
+    virtual void ForgetGlyphs() { FGlyphs = {}; }
 
 protected:
     TFontFace() {

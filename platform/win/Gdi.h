@@ -152,6 +152,8 @@ void FailNext(TGdiFault Fault);
 void ClearFaults();
 // Live GDI objects (regions, bitmaps, DCs, ...), for leak checks in tests.
 size_t LiveGdiObjects();
+// The bytes of pixels that live bitmaps hold: a heap check subtracts what the sizes on screen need.
+uint64_t LivePixelBytes();
 }  // namespace Testing
 
 }  // namespace Windows

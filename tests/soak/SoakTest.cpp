@@ -937,13 +937,18 @@ protected:
         }
     }
 
+    // The heap is taken with the text caches emptied, and the pixels of the surfaces apart: both
+    // follow what happens to be on screen (a control left tall by a large font holds more
+    // pixels), and neither is what a leak would grow.
     struct TSample {
-        size_t Heap, Gdi, Windows;
+        size_t Heap, Pixels, Gdi, Windows;
         int Rows;
+        int64_t Held() const { return int64_t(Heap) - int64_t(Pixels); }
     };
     TSample Sample() {
-        return {HeapInUse(), Windows::Testing::LiveGdiObjects(), Windows::Testing::LiveWindows(),
-                Table->RecordCount()};
+        Windows::Testing::ForgetTextCaches();
+        return {HeapInUse(), size_t(Windows::Testing::LivePixelBytes()), Windows::Testing::LiveGdiObjects(),
+                Windows::Testing::LiveWindows(), Table->RecordCount()};
     }
 
     // ---- the final checks ----
@@ -1092,18 +1097,21 @@ TEST_F(SoakTest, RandomInputLeavesMemoryFlatPaintingRightAndEveryPostInTheFile) 
         const TSample S = Sample();
         ++Checkpoints;
         if (Verbose)
-            std::cout << "soak: step " << Step << ", heap " << KiB(int64_t(S.Heap)) << ", " << S.Gdi << " GDI objects, "
-                      << S.Windows << " windows, " << S.Rows << " rows, SQLite's heap " << KiB(sqlite3_memory_used()) << ", "
-                      << Elapsed() << " s" << std::endl;
+            std::cout << "soak: step " << Step << ", heap " << KiB(int64_t(S.Heap)) << " (" << KiB(int64_t(S.Held()))
+                      << " besides pixels), " << S.Gdi << " GDI objects, " << S.Windows << " windows, " << S.Rows
+                      << " rows, SQLite's heap " << KiB(sqlite3_memory_used()) << ", " << Elapsed() << " s" << std::endl;
         if (!Base) {
             Base = S;
             return;
         }
-        Growth = std::max(Growth, int64_t(S.Heap) - int64_t(Base->Heap));
-        // What more rows may take, generously; the rest is the 2 MiB allowance.
+        const int64_t Grown = S.Held() - Base->Held();
+        Growth = std::max(Growth, Grown);
+        // Each row added holds its values and the dataset's copy of them, generously 4 KiB; the
+        // 2 MiB are storage kept at the largest geometry painted so far (frame bands, region
+        // records), which 40 seeds × 50,000 steps and 300,000 steps grow by 0.7 MiB at most.
         const int64_t Bound = 2 * 1024 * 1024 + std::max(0, S.Rows - Base->Rows) * 4096;
-        if (int64_t(S.Heap) - int64_t(Base->Heap) > Bound)
-            Fail("the heap grew by " + KiB(int64_t(S.Heap) - int64_t(Base->Heap)) + " since the warm-up (bound " +
+        if (Grown > Bound)
+            Fail("the heap grew by " + KiB(Grown) + " besides the surfaces' pixels since the warm-up (bound " +
                  KiB(Bound) + ")");
         if (S.Gdi != Base->Gdi)
             Fail("GDI objects at a checkpoint: " + std::to_string(S.Gdi) + ", after the warm-up " + std::to_string(Base->Gdi));
