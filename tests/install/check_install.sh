@@ -29,12 +29,13 @@ check_requires() {  # package wanted-names...
 check_requires pack_TOrvixEdit "$want_edit"
 check_requires pack_TQIVBmpUtils "$want_utils"
 # shellcheck disable=SC2086
+# The .pc files give the program a run path to the prefix: it starts without LD_LIBRARY_PATH.
 "$cxx" -o "$prefix/outside" "$src" $flags
-LD_LIBRARY_PATH="$libdir" "$prefix/outside"
+env -u LD_LIBRARY_PATH "$prefix/outside"
 if [ -n "$edit_src" ]; then
   # shellcheck disable=SC2046
   "$cxx" -o "$prefix/outside_edit" "$edit_src" $(pkg-config --cflags --libs "pack_TOrvixEdit$sfx")
-  LD_LIBRARY_PATH="$libdir" "$prefix/outside_edit"
+  env -u LD_LIBRARY_PATH "$prefix/outside_edit"
 fi
 
 # The same programs through find_package(QIVEdit CONFIG); the imported targets alone carry the

@@ -160,8 +160,8 @@ case $case_ in
     mkdir -p "$tmp/run/build"
     ln -s "$build_dir" "$tmp/run/build/release"
     mapfile -t cmds < <(awk '/^## The design-time host/ { on = 1; next } /^## / { on = 0 }
-                             on && /^    build\/release\/apps\/qivhost\/qivhost / { sub(/^    /, ""); print }' "$readme")
-    [ "${#cmds[@]}" -ge 4 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4"
+                             on && /^    (mkdir|build\/release\/apps\/qivhost\/qivhost) / { sub(/^    /, ""); print }' "$readme")
+    [ "${#cmds[@]}" -ge 5 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4 and the mkdir"
     all=
     for c in "${cmds[@]}"; do
       c=${c//_d7.so/$sfx.so}
