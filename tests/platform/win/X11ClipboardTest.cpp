@@ -215,11 +215,18 @@ protected:
                          const std::string& Bytes) {
         const std::string In = X11Test::TempPath("in_" + Sel);
         X11Test::WriteFile(In, Bytes);
-        const Window Before = XGetSelectionOwner(Dpy, Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD"));
+        const Atom Name = Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD");
+        // A client killed a moment ago may still own it until the server sees it gone, and the next
+        // client can be given the same window id: first let no other client own it.
+        Settle([&] {
+            const Window W = XGetSelectionOwner(Dpy, Name);
+            return W == 0 || W == Windows::X11SelectionWindow();
+        });
+        const Window Before = XGetSelectionOwner(Dpy, Name);
         Owner = std::make_unique<TChild>("exec xclip -quiet -i -selection " + Sel + " -t " + Target + " " + In +
                                          " >/dev/null 2>&1");
         const bool Owned = Settle([&] {
-            const Window W = XGetSelectionOwner(Dpy, Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD"));
+            const Window W = XGetSelectionOwner(Dpy, Name);
             return W != 0 && W != Before && W != Windows::X11SelectionWindow();
         });
         std::remove(In.c_str());  // xclip has read it by the time it owns the selection
