@@ -192,6 +192,7 @@ int MsLeft(TClock::time_point Deadline) {
 // from whichever client owns the selection, within the paste limits (Clipboard.h): a bounded
 // wait for each answer, one deadline for the whole text and a size it may not pass, else no
 // text at all.
+
 // How long the server may take to tell its time.
 constexpr int ServerTimeoutMs = 1000;
 // Larger answers go in steps of this size, as other toolkits do (less where the server takes
