@@ -317,11 +317,24 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
     return Shot;
 }
 
+// The picture is a pixel buffer like a DIB section, under the same limit: a form too large for
+// one is refused before anything of its size is made. (A negative side leaves no picture at all,
+// which writing it reports.)
+void CheckPictureSize(const TCustomForm& Form) {
+    if (Form.Width() < 0 || Form.Height() < 0 || Windows::WithinDIBSectionLimit(Form.Width(), Form.Height())) return;
+    throw EHostError(Form.Name() + " is " + std::to_string(Form.Width()) + " x " + std::to_string(Form.Height()) +
+                     " pixels: its picture would take " +
+                     std::to_string(Windows::PixelBufferBytes(Form.Width(), Form.Height())) +
+                     " bytes, more than the limit of " + std::to_string(Windows::GetDIBSectionLimit()) +
+                     " bytes (QIV_DIB_LIMIT)");
+}
+
 int RenderFormFile(const std::string& Path, const std::string& Out, const TRenderOptions& O) {
     const std::string Text = ReadTextFile(Path);
     TForm Form(nullptr);
     if (O.Design) Form.SetDesigning(true);
     ReadComponentText(Text, &Form, &StubMethods());
+    CheckPictureSize(Form);
     const Windows::TScreenImage Shot = RenderForm(Form, O.State);
     if (Shot.Pixels.empty() || !Windows::SavePixelsAsPng(Out, Shot.Pixels.data(), Shot.Width, Shot.Height, Shot.Width))
         throw EHostError("Cannot write " + Out);

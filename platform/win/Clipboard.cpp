@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/win/Kernel_p.h"
+
 namespace Windows {
 namespace {
 
@@ -26,7 +28,19 @@ std::unique_ptr<TClipboardProvider>& Provider() {
     return *P;
 }
 
+TPasteLimits& Limits() {
+    static TPasteLimits L = [] {
+        TPasteLimits D;
+        D.MaxBytes = size_t(detail::EnvironmentCount("QIV_PASTE_LIMIT", D.MaxBytes));
+        return D;
+    }();
+    return L;
+}
+
 }  // namespace
+
+void SetPasteLimits(const TPasteLimits& L) { Limits() = L; }
+TPasteLimits GetPasteLimits() { return Limits(); }
 
 BOOL SetClipboardText(const std::string& Text) {
     try {

@@ -2,6 +2,7 @@
 // own behind the same calls (SetClipboardProvider).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,20 @@ BOOL EmptyClipboard();
 BOOL SetPrimarySelection(const std::string& Text);
 // Empty when no text is selected anywhere.
 std::string GetPrimarySelection();
+
+// ---- stand-in settings: what taking another program's text may cost ----
+// Reading the clipboard or the primary selection from another program gives no text at all
+// (a paste then changes nothing: the edit keeps its text and selection) when the owner offers
+// more than MaxBytes, leaves any one request unanswered for AnswerMs, or has not handed the
+// whole text over within TotalMs of the start; the display says which on stderr. MaxBytes
+// starts from the environment variable QIV_PASTE_LIMIT when set.
+struct TPasteLimits {
+    size_t MaxBytes = size_t(16) << 20;
+    int AnswerMs = 1000;
+    int TotalMs = 5000;
+};
+void SetPasteLimits(const TPasteLimits& Limits);
+TPasteLimits GetPasteLimits();
 
 // ---- stand-in extension: where the clipboard lives ----
 class TClipboardProvider {

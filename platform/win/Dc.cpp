@@ -17,6 +17,7 @@
 #include <new>
 
 #include "platform/win/Gdi_p.h"
+#include "platform/win/Kernel_p.h"
 
 namespace Windows::detail {
 namespace {
@@ -25,13 +26,7 @@ namespace {
 constexpr uint64_t DefaultDIBLimit = uint64_t(1) << 30;
 
 std::atomic<uint64_t>& DIBLimit() {
-    static std::atomic<uint64_t> Limit = [] {
-        const char* Env = std::getenv("QIV_DIB_LIMIT");
-        if (!Env || !*Env) return DefaultDIBLimit;
-        char* End = nullptr;
-        const unsigned long long V = std::strtoull(Env, &End, 10);
-        return *End == '\0' ? uint64_t(V) : DefaultDIBLimit;  // garbage keeps the default
-    }();
+    static std::atomic<uint64_t> Limit = EnvironmentCount("QIV_DIB_LIMIT", DefaultDIBLimit);
     return Limit;
 }
 
@@ -183,6 +178,19 @@ uint64_t LivePixelBytes() { return PixelBytes.load(); }
 void SetDIBSectionLimit(uint64_t Bytes) { DIBLimit().store(Bytes); }
 uint64_t GetDIBSectionLimit() { return DIBLimit().load(); }
 
+uint64_t PixelBufferBytes(int64_t Width, int64_t Height) {
+    uint64_t Bytes = 0;
+    if (Width < 0 || Height < 0 || __builtin_mul_overflow(uint64_t(Width), uint64_t(Height), &Bytes) ||
+        __builtin_mul_overflow(Bytes, uint64_t(sizeof(uint32_t)), &Bytes))
+        return std::numeric_limits<uint64_t>::max();
+    return Bytes;
+}
+
+bool WithinDIBSectionLimit(int64_t Width, int64_t Height) {
+    const uint64_t Bytes = PixelBufferBytes(Width, Height);
+    return Bytes <= GetDIBSectionLimit() && Bytes <= std::numeric_limits<size_t>::max();
+}
+
 // ---- bitmap and DC calls ----
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, HANDLE Section, DWORD Offset) {
     static_assert(alignof(std::max_align_t) >= 16, "calloc must give 16-byte aligned rows");
@@ -196,9 +204,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT Usage, void** Bits, H
         return nullptr;
     const uint64_t W = uint64_t(H.biWidth);
     const uint64_t Rows = uint64_t(-int64_t(H.biHeight));
-    uint64_t Bytes = 0;
-    if (__builtin_mul_overflow(W, Rows, &Bytes) || __builtin_mul_overflow(Bytes, uint64_t(4), &Bytes)) return nullptr;
-    if (Bytes > GetDIBSectionLimit() || Bytes > std::numeric_limits<size_t>::max()) return nullptr;
+    if (!WithinDIBSectionLimit(int64_t(W), int64_t(Rows))) return nullptr;
 
     try {
         auto B = std::make_unique<TBitmapObj>();

@@ -47,9 +47,8 @@ void SetDisplay(std::unique_ptr<TDisplay> D) {
 void ResizeBacking(TWindow& W) {
     const int32_t NW = W.Width(), NH = W.Height();
     std::vector<uint32_t> New;
-    const uint64_t Bytes = uint64_t(NW) * uint64_t(NH) * sizeof(uint32_t);
     // A window too large for a pixel buffer still works; it just has nothing to show.
-    if (Bytes > 0 && Bytes <= GetDIBSectionLimit()) {
+    if (NW > 0 && NH > 0 && WithinDIBSectionLimit(NW, NH)) {
         try {
             COLORREF C = 0;
             const uint32_t Fill = ClassBackground(W, C)
@@ -186,6 +185,8 @@ TScreenImage CaptureWindow(HWND Wnd) {
     if (!W) return Img;
     const TWindow* T = TopLevelOf(*W);
     const TPoint O = OriginInTopLevel(*W);
+    // A window past the pixel-buffer limit has no store to read and gives no picture.
+    if (!WithinDIBSectionLimit(W->Width(), W->Height())) return Img;
     Img.Width = W->Width();
     Img.Height = W->Height();
     Img.Pixels.assign(size_t(Img.Width) * size_t(Img.Height), 0u);

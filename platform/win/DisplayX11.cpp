@@ -14,6 +14,7 @@
 // Before Xlib, whose macros (None, Bool, Status, ...) would break these headers.
 #include "platform/win/Clipboard.h"
 #include "platform/win/User_p.h"
+#include "platform/win/Utf8.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -188,8 +189,12 @@ int MsLeft(TClock::time_point Deadline) {
 // CLIPBOARD and PRIMARY as the inter-client conventions have them: a hidden window of the display
 // owns what the application copied (so it outlives the window that copied it) and answers
 // TARGETS, TIMESTAMP, UTF8_STRING, TEXT and STRING, in INCR steps when large; reading converts
-// from whichever client owns the selection, waiting a bounded time for each answer.
-constexpr int SelectionTimeoutMs = 1000;
+// from whichever client owns the selection, within the paste limits (Clipboard.h): a bounded
+// wait for each answer, one deadline for the whole text and a size it may not pass, else no
+// text at all.
+
+// How long the server may take to tell its time.
+constexpr int ServerTimeoutMs = 1000;
 // Larger answers go in steps of this size, as other toolkits do (less where the server takes
 // smaller requests).
 constexpr size_t IncrChunk = 256 * 1024;
@@ -220,12 +225,9 @@ public:
         Incr = XInternAtom(Dpy, "INCR", False);
         Incoming = XInternAtom(Dpy, "QIV_SELECTION", False);
         Stamp = XInternAtom(Dpy, "QIV_TIMESTAMP", False);
-        XSetWindowAttributes A{};
-        A.event_mask = PropertyChangeMask;
         const long MaxRequest = XExtendedMaxRequestSize(Dpy) ? XExtendedMaxRequestSize(Dpy) : XMaxRequestSize(Dpy);
         Chunk = std::min(IncrChunk, size_t(std::max(MaxRequest * 4 - 1024, 4096L)));
-        Hidden = XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                               CWEventMask, &A);
+        Hidden = HiddenInputWindow();
     }
     ~TSelections() {
         if (!Lost) XDestroyWindow(Dpy, Hidden);
@@ -266,20 +268,20 @@ public:
         S.FetchedFrom = Owner;
         S.FetchedText.reset();
         if (Owner == 0) return S.FetchedText;
+        const TPasteLimits L = GetPasteLimits();
+        const TClock::time_point Until = TClock::now() + std::chrono::milliseconds(L.TotalMs);
         for (const Atom Target : {Utf8String, Atom(XA_STRING)}) {
             std::string Got;
             Atom Type = 0;
-            const TAnswer A = Convert(S.Name, Target, Got, Type);
+            const TAnswer A = Convert(S.Name, Target, L, Until, Got, Type);
             if (A == TAnswer::Data) {
-                S.FetchedText = Type == XA_STRING ? Latin1ToUtf8(Got) : std::move(Got);
+                // Taken as text, whatever the bytes: STRING is Latin-1, and either ends at a NUL.
+                S.FetchedText = TextFromBytes(Type == XA_STRING ? Latin1ToUtf8(Got) : Got);
                 break;
             }
-            if (A == TAnswer::Silent) {
-                char* Name = XGetAtomName(Dpy, S.Name);
-                std::fprintf(stderr, "X11 display: the owner of %s did not answer within %d ms\n", Name ? Name : "?",
-                             SelectionTimeoutMs);
-                if (Name) XFree(Name);
-                break;  // asking for another target would only wait as long again
+            if (A != TAnswer::Refused) {
+                Report(S.Name, A, L);
+                break;  // asking for another target would only cost as much again
             }
         }
         return S.FetchedText;
@@ -300,8 +302,9 @@ public:
         switch (E.type) {
             case SelectionRequest: return E.xselectionrequest.owner == Hidden;
             case SelectionClear: return E.xselectionclear.window == Hidden;
-            case SelectionNotify: return E.xselection.requestor == Hidden;
-            case PropertyNotify: return E.xproperty.window == Hidden || Sending(E.xproperty.window);
+            case SelectionNotify: return E.xselection.requestor == Hidden || E.xselection.requestor == Receiver;
+            case PropertyNotify:
+                return E.xproperty.window == Hidden || E.xproperty.window == Receiver || Sending(E.xproperty.window);
             case DestroyNotify: return Sending(E.xdestroywindow.window);
             default: return false;
         }
@@ -333,7 +336,17 @@ public:
     }
 
 private:
-    enum class TAnswer { Data, Refused, Silent };
+    // Refused: the owner has no text of that target. Silent: a request went unanswered for the
+    // answer time. Late: the whole text did not come by the deadline. TooLarge: past the size.
+    enum class TAnswer { Data, Refused, Silent, Late, TooLarge };
+
+    // What the incoming property holds, read without taking it.
+    struct TProperty {
+        Atom Type = 0;  // 0: there is none
+        int Format = 0;
+        unsigned long Bytes = 0;
+        unsigned long Announced = 0;  // of an INCR property: the size the owner announces
+    };
 
     struct TTransfer {
         Window Requestor = 0;
@@ -368,11 +381,18 @@ private:
         }
     }
 
+    Window HiddenInputWindow() {
+        XSetWindowAttributes A{};
+        A.event_mask = PropertyChangeMask;
+        return XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
+                             &A);
+    }
+
     // The server's time now, from a property change of the hidden window: an owner must name the
     // moment it took a selection.
     Time ServerTime() {
         XChangeProperty(Dpy, Hidden, Stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
-        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
+        const auto Deadline = TClock::now() + std::chrono::milliseconds(ServerTimeoutMs);
         XEvent E;
         while (Next(E, Deadline)) {
             if (E.type == PropertyNotify && E.xproperty.window == Hidden && E.xproperty.atom == Stamp) return E.xproperty.time;
@@ -381,56 +401,119 @@ private:
         return CurrentTime;
     }
 
-    // Waits for a new value of the hidden window's incoming property.
-    bool WaitNewValue() {
-        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
-        XEvent E;
+    // Handles this part's events until one that Is comes (in E), within the answer time and the
+    // paste's deadline: Data when it came, else which of the two ran out first.
+    template <class TIs>
+    TAnswer Await(XEvent& E, TIs Is, const TPasteLimits& L, TClock::time_point Until) {
+        const auto Deadline = std::min(TClock::now() + std::chrono::milliseconds(L.AnswerMs), Until);
         while (Next(E, Deadline)) {
-            if (E.type == PropertyNotify && E.xproperty.window == Hidden && E.xproperty.atom == Incoming &&
-                E.xproperty.state == PropertyNewValue)
-                return true;
+            if (Is(E)) return TAnswer::Data;
             Handle(E);
         }
-        return false;
+        return Deadline < Until ? TAnswer::Silent : TAnswer::Late;
     }
 
-    // Takes the incoming property (deleting it, which also asks an INCR sender for more).
-    bool TakeProperty(std::string& Out, Atom& Type) {
+    TProperty Look() {
+        TProperty P;
+        unsigned long Count = 0;
+        unsigned char* Data = nullptr;
+        if (XGetWindowProperty(Dpy, Receiver, Incoming, 0, 1, False, AnyPropertyType, &P.Type, &P.Format, &Count,
+                               &P.Bytes, &Data) != Success)
+            return TProperty{};
+        P.Bytes += Count * unsigned(P.Format / 8);
+        if (P.Format == 32 && Count == 1 && Data) P.Announced = uint32_t(*reinterpret_cast<const long*>(Data));
+        if (Data) XFree(Data);
+        return P;
+    }
+
+    // Appends the text of the property P (Look) to Out and deletes it (which asks an INCR sender
+    // for more): text of one type only, as large as Out may still grow.
+    TAnswer Take(const TProperty& P, std::string& Out, Atom& Type, size_t MaxBytes) {
+        // No property at all is no answer; an empty one is empty text.
+        if (P.Type == 0 || (P.Type != Utf8String && P.Type != XA_STRING) || (P.Format != 8 && P.Bytes != 0) ||
+            (Type != 0 && P.Type != Type))
+            return TAnswer::Refused;
+        if (P.Bytes > MaxBytes - Out.size()) return TAnswer::TooLarge;
         Atom T = 0;
         int Format = 0;
         unsigned long Count = 0, After = 0;
         unsigned char* Data = nullptr;
-        if (XGetWindowProperty(Dpy, Hidden, Incoming, 0, 0x1FFFFFFF, True, AnyPropertyType, &T, &Format, &Count, &After,
-                               &Data) != Success)
-            return false;
-        // No property at all is no answer; an empty one is empty text.
-        const bool Ok = T != 0 && (T == Incr || Format == 8 || Count == 0);
-        if (Ok && T != Incr && Data) Out.append(reinterpret_cast<const char*>(Data), Count);
+        if (XGetWindowProperty(Dpy, Receiver, Incoming, 0, long((P.Bytes + 3) / 4), True, AnyPropertyType, &T, &Format,
+                               &Count, &After, &Data) != Success)
+            return TAnswer::Refused;
+        // Changed since it was looked at: no answer to trust.
+        const bool Same = T == P.Type && After == 0 && Count <= P.Bytes;
+        if (Same && Data) Out.append(reinterpret_cast<const char*>(Data), Count);
         if (Data) XFree(Data);
         Type = T;
-        return Ok;
+        return Same ? TAnswer::Data : TAnswer::Refused;
     }
 
-    TAnswer Convert(Atom Selection, Atom Target, std::string& Out, Atom& Type) {
-        XDeleteProperty(Dpy, Hidden, Incoming);
-        XConvertSelection(Dpy, Selection, Target, Incoming, Hidden, CurrentTime);
-        const auto Deadline = TClock::now() + std::chrono::milliseconds(SelectionTimeoutMs);
+    // Each conversion goes to a window of its own, destroyed with it: the server frees what is left
+    // on it, and an owner still sending or answering late finds nothing to write to, so nothing
+    // of an abandoned transfer reaches a later one. (Deleting the property instead would ask an
+    // INCR sender for its next piece.) Out holds the text only when the answer is Data.
+    TAnswer Convert(Atom Selection, Atom Target, const TPasteLimits& L, TClock::time_point Until, std::string& Out,
+                    Atom& Type) {
+        Receiver = HiddenInputWindow();
+        const TAnswer A = Receive(Selection, Target, L, Until, Out, Type);
+        if (!Lost) XDestroyWindow(Dpy, Receiver);
+        Receiver = 0;
+        if (A != TAnswer::Data) Out.clear();
+        return A;
+    }
+
+    TAnswer Receive(Atom Selection, Atom Target, const TPasteLimits& L, TClock::time_point Until, std::string& Out,
+                    Atom& Type) {
+        XConvertSelection(Dpy, Selection, Target, Incoming, Receiver, CurrentTime);
         XEvent E;
-        for (;;) {
-            if (!Next(E, Deadline)) return TAnswer::Silent;
-            if (E.type == SelectionNotify && E.xselection.selection == Selection && E.xselection.target == Target) break;
-            Handle(E);
-        }
+        const TAnswer Answered = Await(
+            E,
+            [&](const XEvent& N) {
+                return N.type == SelectionNotify && N.xselection.requestor == Receiver &&
+                       N.xselection.selection == Selection && N.xselection.target == Target;
+            },
+            L, Until);
+        if (Answered != TAnswer::Data) return Answered;
         if (E.xselection.property == 0) return TAnswer::Refused;
-        if (!TakeProperty(Out, Type)) return TAnswer::Refused;
-        if (Type != Incr) return TAnswer::Data;
-        // In steps: each new value is the next piece, an empty one the end.
+        const TProperty First = Look();
+        if (First.Type != Incr) return Take(First, Out, Type, L.MaxBytes);
+        // In steps: deleting the announcement asks for the first; each new value is the next piece,
+        // an empty one the end. The size announced is only a lower bound, but one past the limit
+        // is refused before a piece is asked for.
+        if (First.Format != 32) return TAnswer::Refused;
+        if (First.Announced > L.MaxBytes) return TAnswer::TooLarge;
+        XDeleteProperty(Dpy, Receiver, Incoming);
         for (;;) {
-            if (!WaitNewValue()) return TAnswer::Silent;
-            const size_t Before = Out.size();
-            if (!TakeProperty(Out, Type)) return TAnswer::Refused;
-            if (Out.size() == Before) return TAnswer::Data;
+            const TAnswer Piece = Await(
+                E,
+                [&](const XEvent& N) {
+                    return N.type == PropertyNotify && N.xproperty.window == Receiver && N.xproperty.atom == Incoming &&
+                           N.xproperty.state == PropertyNewValue;
+                },
+                L, Until);
+            if (Piece != TAnswer::Data) return Piece;
+            const TProperty P = Look();
+            if (const TAnswer A = Take(P, Out, Type, L.MaxBytes); A != TAnswer::Data) return A;
+            if (P.Bytes == 0) return TAnswer::Data;
         }
+    }
+
+    // Why no text was taken from another program.
+    void Report(Atom Selection, TAnswer A, const TPasteLimits& L) {
+        char* Name = XGetAtomName(Dpy, Selection);
+        const char* Sel = Name ? Name : "?";
+        if (A == TAnswer::Silent)
+            std::fprintf(stderr, "X11 display: the owner of %s did not answer within %d ms; no text taken\n", Sel,
+                         L.AnswerMs);
+        else if (A == TAnswer::Late)
+            std::fprintf(stderr, "X11 display: the owner of %s did not hand its text over within %d ms; no text taken\n",
+                         Sel, L.TotalMs);
+        else
+            std::fprintf(stderr,
+                         "X11 display: the owner of %s offered more than %zu bytes (QIV_PASTE_LIMIT); no text taken\n",
+                         Sel, L.MaxBytes);
+        if (Name) XFree(Name);
     }
 
     void Serve(const XSelectionRequestEvent& R) {
@@ -502,6 +585,7 @@ private:
     ::Display* Dpy;
     const bool& Lost;
     Window Hidden = 0;
+    Window Receiver = 0;  // while a conversion runs
     size_t Chunk = IncrChunk;
     TSelection Clipboard, Primary;
     Atom Targets = 0, Timestamp = 0, Utf8String = 0, TextAtom = 0, Incr = 0, Incoming = 0, Stamp = 0;

@@ -5,8 +5,9 @@
 // procedure · registration.
 //
 // The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
-// enters the text (set, typed, pasted, replaced) is cleaned first: bytes that are not UTF-8
-// become U+FFFD, line breaks are dropped (the edit stays one line, ES_MULTILINE or not), and
+// enters the text (set, typed, pasted, replaced) is cleaned first: it ends at a NUL, as a C
+// string does, whichever way it comes; each ill-formed part of the UTF-8 becomes U+FFFD (per
+// maximal subpart); line breaks are dropped (the edit stays one line, ES_MULTILINE or not), and
 // ES_UPPERCASE / ES_LOWERCASE convert ASCII letters. The line sits at the top of the formatting
 // rectangle (the client area less the margins). The limit counts bytes and never splits a code
 // point. A refused action (read-only, limit reached) would beep on the platform; here it does
@@ -36,7 +37,6 @@ namespace {
 constexpr size_t DefaultLimit = 30000;
 constexpr size_t NoLimit = 0x7FFFFFFE;
 constexpr uint32_t DefaultPasswordChar = '*';
-constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // The line as measured: the text in runs of whole code points, each with its length and width,
 // under running sums (a Fenwick tree), and the advances of the code points met so far. Finding
@@ -171,34 +171,6 @@ void Notify(HWND Wnd, WORD Code) {
 // ---- UTF-8 and clean text ----
 bool IsContinuation(char C) { return (uint8_t(C) & 0xC0) == 0x80; }
 
-// The length of the well-formed sequence starting at S[I]; 0 when none does.
-size_t SequenceAt(const std::string& S, size_t I) {
-    const auto L = uint8_t(S[I]);
-    if (L < 0x80) return 1;
-    size_t N = 0;
-    uint32_t Least = 0;
-    if ((L & 0xE0) == 0xC0) {
-        N = 2;
-        Least = 0x80;
-    } else if ((L & 0xF0) == 0xE0) {
-        N = 3;
-        Least = 0x800;
-    } else if ((L & 0xF8) == 0xF0) {
-        N = 4;
-        Least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (I + N > S.size()) return 0;
-    uint32_t V = L & (0x7Fu >> N);
-    for (size_t K = 1; K < N; ++K) {
-        if (!IsContinuation(S[I + K])) return 0;
-        V = (V << 6) | (uint8_t(S[I + K]) & 0x3F);
-    }
-    if (V < Least || V > 0x10FFFF || (V >= 0xD800 && V <= 0xDFFF)) return 0;
-    return N;
-}
-
 // The code point at a boundary of clean text.
 uint32_t CodePointAt(const std::string& S, size_t I) {
     const auto L = uint8_t(S[I]);
@@ -231,28 +203,16 @@ size_t FloorPos(const std::string& S, size_t I) {
 }
 
 std::string Clean(const char* Raw, size_t Length, DWORD Style) {
-    const std::string In(Raw ? Raw : "", Raw ? Length : 0);
-    std::string Out;
-    Out.reserve(In.size());
-    for (size_t I = 0; I < In.size();) {
-        const size_t N = SequenceAt(In, I);
-        if (N == 0) {
-            Out += Replacement;
-            ++I;
-            continue;
-        }
-        if (N == 1) {
-            char C = In[I];
-            if (C != '\r' && C != '\n') {
-                if ((Style & ES_UPPERCASE) && C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
-                if ((Style & ES_LOWERCASE) && C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-                Out += C;
-            }
-        } else {
-            Out.append(In, I, N);
-        }
-        I += N;
+    std::string Out = TextFromBytes(std::string_view(Raw ? Raw : "", Raw ? Length : 0));
+    // Only ASCII bytes change: those of longer sequences are all 0x80 or more.
+    size_t Kept = 0;
+    for (char C : Out) {
+        if (C == '\r' || C == '\n') continue;
+        if ((Style & ES_UPPERCASE) && C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
+        if ((Style & ES_LOWERCASE) && C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+        Out[Kept++] = C;
     }
+    Out.resize(Kept);
     return Out;
 }
 

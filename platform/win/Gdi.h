@@ -142,6 +142,12 @@ COLORREF GetSysColor(int Index);
 // environment variable QIV_DIB_LIMIT when set.
 void SetDIBSectionLimit(uint64_t Bytes);
 uint64_t GetDIBSectionLimit();
+// The bytes of a Width × Height buffer of 32-bit pixels; UINT64_MAX when that does not fit 64
+// bits or a side is negative.
+uint64_t PixelBufferBytes(int64_t Width, int64_t Height);
+// Whether a pixel buffer of that size is within the limit (and the address space): what
+// CreateDIBSection hands out, and the most a window's backing store or a capture takes.
+bool WithinDIBSectionLimit(int64_t Width, int64_t Height);
 
 namespace Testing {
 enum class TGdiFault { CreateDIBSection, CreateCompatibleDC, SelectObject };

@@ -1,8 +1,11 @@
-// Kernel stand-in: MulDiv and the last-error code.
+// Kernel stand-in: MulDiv, the last-error code and the settings read from the environment.
 #include "platform/win/Kernel.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+
+#include "platform/win/Kernel_p.h"
 
 namespace Windows {
 
@@ -28,3 +31,15 @@ int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
 }
 
 }  // namespace Windows
+
+namespace Windows::detail {
+
+uint64_t EnvironmentCount(const char* Name, uint64_t Default) {
+    const char* Env = std::getenv(Name);
+    if (!Env || !*Env) return Default;
+    char* End = nullptr;
+    const unsigned long long V = std::strtoull(Env, &End, 10);
+    return *End == '\0' ? uint64_t(V) : Default;
+}
+
+}  // namespace Windows::detail

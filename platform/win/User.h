@@ -465,7 +465,8 @@ struct TScreenImage {
     uint32_t At(int32_t X, int32_t Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)]; }
 };
 TScreenImage CaptureScreen();
-// Only that window, composed from its backing store (window coordinates).
+// Only that window, composed from its backing store (window coordinates); empty when the window
+// is past the pixel-buffer limit (WithinDIBSectionLimit).
 TScreenImage CaptureWindow(HWND TopLevel);
 void SetScreenSize(int32_t Width, int32_t Height);  // default 1280 × 1024
 constexpr int SM_CXSCREEN = 0;

@@ -224,6 +224,20 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
              -- "$host" render "$sample" "$tmp/d.png" >/dev/null || exit 1
     expect 1 "Cannot read $tmp/none.txt" -- "$host" render "$tmp/none.txt" "$tmp/e.png" >/dev/null || exit 1
     expect 1 "Cannot write $tmp/nodir/f.png" -- "$host" --package "$pkg" render "$sample" "$tmp/nodir/f.png" >/dev/null || exit 1
+    # A form of a few bytes declaring a picture past the pixel-buffer limit (8 GiB here) is refused
+    # before anything of its size is made; the time bound is generous, the unguarded run took 46 s.
+    printf 'object Form1: TForm\n  ClientWidth = 46341\n  ClientHeight = 46341\nend\n' >"$tmp/huge.txt"
+    expect 1 '^qivhost: Form1 is 46341 x 46341 pixels: its picture would take 8589953124 bytes, more than the limit of 1073741824 bytes \(QIV_DIB_LIMIT\)$' \
+           -- timeout 30 "$host" render "$tmp/huge.txt" "$tmp/huge.png" >/dev/null || exit 1
+    [ -e "$tmp/huge.png" ] && fail "a PNG was written for a form past the limit"
+    # The limit is the library's one setting: a 100 x 100 picture takes 40000 bytes, which it lets
+    # through at exactly that and refuses a byte below.
+    printf 'object Form1: TForm\n  Width = 100\n  Height = 100\nend\n' >"$tmp/small.txt"
+    QIV_DIB_LIMIT=40000 expect 0 "^Wrote $tmp/small.png: 100 x 100 " -- "$host" render "$tmp/small.txt" "$tmp/small.png" >/dev/null || exit 1
+    rm -f "$tmp/small.png"
+    QIV_DIB_LIMIT=39999 expect 1 '^qivhost: Form1 is 100 x 100 pixels: its picture would take 40000 bytes, more than the limit of 39999 bytes' \
+           -- "$host" render "$tmp/small.txt" "$tmp/small.png" >/dev/null || exit 1
+    [ -e "$tmp/small.png" ] && fail "a PNG was written for a form past a lowered limit"
     # A wrong command line is a usage error.
     for bad in "--dpi 10" "--dpi 1201" "--dpi abc" "--dpi" "--state sideways" "--frob 1"; do
       # shellcheck disable=SC2086

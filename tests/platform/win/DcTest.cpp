@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Gdi_p.h"
 #include "tests/platform/win/TestDib.h"
@@ -169,17 +170,28 @@ TEST_F(Gdi, DibSectionReturnsZeroWhenMemoryCannotBeHad) {
 #endif
 }
 
-TEST(DibLimit, StartsFromTheEnvironment) {
+// The byte limits a fresh process reads from the environment: garbage keeps the default.
+TEST(Limits, StartFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process reads the variable anew
-    const std::pair<const char*, uint64_t> Cases[] = {
-        {"4096", 4096}, {"17179869184", uint64_t(1) << 34}, {"", uint64_t(1) << 30}, {"12abc", uint64_t(1) << 30}};
-    for (auto [Value, Expected] : Cases) {
-        SCOPED_TRACE(Value);
-        setenv("QIV_DIB_LIMIT", Value, 1);
-        EXPECT_EXIT(std::exit(GetDIBSectionLimit() == Expected ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    const struct {
+        const char* Variable;
+        uint64_t Default;
+        std::function<uint64_t()> Read;
+    } Limits[] = {
+        {"QIV_DIB_LIMIT", uint64_t(1) << 30, [] { return GetDIBSectionLimit(); }},
+        {"QIV_PASTE_LIMIT", uint64_t(16) << 20, [] { return uint64_t(GetPasteLimits().MaxBytes); }},
+    };
+    for (const auto& L : Limits) {
+        const std::pair<const char*, uint64_t> Cases[] = {
+            {"4096", 4096}, {"17179869184", uint64_t(1) << 34}, {"", L.Default}, {"12abc", L.Default}};
+        for (auto [Value, Expected] : Cases) {
+            SCOPED_TRACE(std::string(L.Variable) + "=" + Value);
+            setenv(L.Variable, Value, 1);
+            EXPECT_EXIT(std::exit(L.Read() == Expected ? 0 : 1), ::testing::ExitedWithCode(0), "");
+        }
+        unsetenv(L.Variable);
+        EXPECT_EXIT(std::exit(L.Read() == L.Default ? 0 : 1), ::testing::ExitedWithCode(0), "");
     }
-    unsetenv("QIV_DIB_LIMIT");
-    EXPECT_EXIT(std::exit(GetDIBSectionLimit() == uint64_t(1) << 30 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- faults ----

@@ -271,11 +271,39 @@ TEST_F(EditTest, MultiByteCharactersAreNeverSplit) {
     Press(VK_RIGHT, true);
     EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(4)));
 
-    // Positions inside a character snap back to its start; bytes that are no UTF-8 become U+FFFD.
+    // Positions inside a character snap back to its start.
     SetSel(2, 3);
     EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(1)));
-    SetWindowText(Edit, "x\xE2\x82y");
-    EXPECT_EQ(Text(), "x\xEF\xBF\xBD\xEF\xBF\xBDy");
+}
+
+// Whichever way bytes come in, set as a C string or pasted whole, they read as the same text: up
+// to the first NUL, with one U+FFFD for each maximal ill-formed part.
+TEST_F(EditTest, BytesReadAsTheSameTextSetOrPasted) {
+    const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* Name;
+        std::string Bytes, Expected;
+    } Cases[] = {
+        {"a sequence cut short is one part", "x\xE2\x82y", "x" + R + "y"},
+        {"Unicode's own example", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+        {"an overlong form, byte by byte", "\xE0\x80\xAF", R + R + R},
+        {"a surrogate", "\xED\xA0\x80", R + R + R},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"bytes never in UTF-8", "\xC0\xAF\xFF", R + R + R},
+        {"an emoji cut at the end", "ok\xF0\x9F\x98", "ok" + R},
+        {"a NUL ends the text", std::string("before\0after", 12), "before"},
+        {"PNG bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), R + "PNG\x1A"},
+    };
+    Make(0, "");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetWindowText(Edit, C.Bytes.c_str());
+        EXPECT_EQ(Text(), C.Expected) << "set";
+        SetClipboardText(C.Bytes);
+        SetWindowText(Edit, "");
+        SendMessage(Edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(Text(), C.Expected) << "pasted";
+    }
 }
 
 // ---- selection messages ----

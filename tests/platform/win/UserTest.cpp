@@ -588,6 +588,25 @@ TEST_F(UserTest, WindowDcsDrawAtTheWindowsPlaceInTheBackingStore) {
     EXPECT_FALSE(detail::ReleaseWindowDC(A, Whole));
 }
 
+// A top-level window past the pixel-buffer limit keeps working without a store, and its capture
+// is empty instead of a buffer of its size: the limit is CreateDIBSection's, to the byte.
+TEST_F(UserTest, AWindowPastThePixelLimitHasNoStoreAndGivesNoPicture) {
+    const uint64_t Saved = GetDIBSectionLimit();
+    SetDIBSectionLimit(100 * 100 * 4);
+    const HWND Fits = Top(Rect(0, 0, 100, 100), WS_VISIBLE | WS_POPUP, "UTBare");
+    const HWND Past = Top(Rect(0, 0, 101, 100), WS_VISIBLE | WS_POPUP, "UTBare");
+    Testing::ProcessPending();
+    const TScreenImage A = CaptureWindow(Fits), B = CaptureWindow(Past);
+    EXPECT_EQ(A.Pixels.size(), 100u * 100u);
+    EXPECT_TRUE(B.Pixels.empty() && B.Width == 0 && B.Height == 0);
+    SetDIBSectionLimit(Saved);
+    // 8 GiB of pixels under the default limit.
+    const HWND Huge = Top(Rect(0, 0, 46341, 46341), WS_VISIBLE | WS_POPUP, "UTBare");
+    Testing::ProcessPending();
+    EXPECT_TRUE(CaptureWindow(Huge).Pixels.empty());
+    EXPECT_TRUE(IsWindowVisible(Huge));
+}
+
 TEST_F(UserTest, WindowDcsCannotPaintOverWhatCoversThem) {
     // P (bordered) holds A, with B above it overlapping A's right half; A also reaches out of
     // P's client area.

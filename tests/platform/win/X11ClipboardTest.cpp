@@ -1,12 +1,15 @@
 // The clipboard and the primary selection between our edits and other X programs (xclip), under
 // a real X server: both directions, UTF-8, Latin-1 STRING, a 1 MiB text (which goes in INCR
-// steps), ownership that outlives the copying window, password edits that give nothing, and an
-// owner that never answers. Skipped without $DISPLAY or xclip.
+// steps), ownership that outlives the copying window, password edits that give nothing, and
+// owners written here that misbehave: one that never answers, one whose bytes are no text (a NUL
+// inside, PNG), one too slow to finish, one offering more than the paste limit. Skipped without
+// $DISPLAY or xclip.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,12 +38,24 @@ std::string Big() {
 }
 
 
-// An owner of CLIPBOARD on a connection and thread of its own that answers UTF8_STRING in INCR
-// steps of a few bytes, or names a property in its answer that it never sets.
+// What a hand-written owner of CLIPBOARD does when asked for UTF8_STRING: sends Text in INCR
+// steps of Step bytes, each Delay after it is asked for, announcing Announced bytes (Text's size
+// unless set), Text over and over up to Total bytes when that is set; or sets Text as one
+// property; or names a property in its answer that it never sets.
+struct TOwnerPlan {
+    enum TMode { InSteps, Whole, PropertyNeverSet } Mode = InSteps;
+    std::string Text;
+    size_t Step = 7;
+    std::chrono::milliseconds Delay{0};
+    long Announced = -1;
+    size_t Total = 0;
+};
+
+// The owner on a connection and thread of its own. It watches the requestor's window, counting
+// the pieces it is asked for and the bytes it sends, and noticing when the window goes.
 class TFakeOwner {
 public:
-    enum TMode { InSteps, PropertyNeverSet };
-    TFakeOwner(TMode Mode, std::string Text, size_t Step) : Mode(Mode), Text(std::move(Text)), Step(Step) {
+    explicit TFakeOwner(TOwnerPlan P) : Plan(std::move(P)) {
         D = XOpenDisplay(nullptr);
         if (!D) return;
         W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
@@ -58,8 +73,13 @@ public:
         if (D) XCloseDisplay(D);
     }
     bool Owns() const { return Owner; }
+    // Requests for a piece: deletions of the property, the announcement's among them.
+    int Asked() const { return AskedCount; }
+    size_t SentBytes() const { return SentTotal; }
+    bool RequestorGone() const { return Gone; }
 
 private:
+    using TClock = std::chrono::steady_clock;
     void Serve() {
         while (!Stop) {
             while (XPending(D)) {
@@ -67,8 +87,12 @@ private:
                 XNextEvent(D, &E);
                 Handle(E);
             }
+            if (Due && TClock::now() >= *Due) {
+                Due.reset();
+                SendPiece();
+            }
             pollfd P{ConnectionNumber(D), POLLIN, 0};
-            poll(&P, 1, 10);
+            poll(&P, 1, 5);
         }
     }
     void Handle(const XEvent& E) {
@@ -78,38 +102,53 @@ private:
             N.xselection = XSelectionEvent{SelectionNotify, 0, True, D, R.requestor, R.selection, R.target, 0, R.time};
             if (R.target == Utf8) {
                 N.xselection.property = R.property;
-                if (Mode == InSteps) {
-                    XSelectInput(D, R.requestor, PropertyChangeMask);
-                    const long Size = long(Text.size());
+                Requestor = R.requestor;
+                Property = R.property;
+                XSelectInput(D, R.requestor, PropertyChangeMask | StructureNotifyMask);
+                if (Plan.Mode == TOwnerPlan::InSteps) {
+                    const long Size = Plan.Announced >= 0 ? Plan.Announced : long(Plan.Text.size());
                     XChangeProperty(D, R.requestor, R.property, Incr, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(&Size), 1);
-                    Requestor = R.requestor;
-                    Property = R.property;
-                    Sent = 0;
                     Sending = true;
+                } else if (Plan.Mode == TOwnerPlan::Whole) {
+                    XChangeProperty(D, R.requestor, R.property, Utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(Plan.Text.data()), int(Plan.Text.size()));
+                    SentTotal += Plan.Text.size();
                 }
             }
             XSendEvent(D, R.requestor, False, NoEventMask, &N);
             XFlush(D);
-        } else if (E.type == PropertyNotify && Sending && E.xproperty.window == Requestor &&
-                   E.xproperty.atom == Property && E.xproperty.state == PropertyDelete) {
-            const size_t N = std::min(Step, Text.size() - Sent);
-            XChangeProperty(D, Requestor, Property, Utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(Text.data() + Sent), int(N));
-            Sent += N;
-            Sending = N != 0;
-            XFlush(D);
+        } else if (E.type == PropertyNotify && E.xproperty.window == Requestor && E.xproperty.atom == Property &&
+                   E.xproperty.state == PropertyDelete) {
+            ++AskedCount;
+            if (Sending) Due = TClock::now() + Plan.Delay;
+        } else if (E.type == DestroyNotify && E.xdestroywindow.window == Requestor) {
+            Gone = true;
+            Sending = false;
+            Due.reset();
         }
     }
+    void SendPiece() {
+        const size_t At = Sent % Plan.Text.size();
+        const size_t N = std::min({Plan.Step, Plan.Text.size() - At, std::max(Plan.Total, Plan.Text.size()) - Sent});
+        XChangeProperty(D, Requestor, Property, Utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Plan.Text.data() + At), int(N));
+        Sent += N;
+        SentTotal += N;
+        Sending = N != 0;
+        XFlush(D);
+    }
 
-    TMode Mode;
-    std::string Text;
-    size_t Step;
+    TOwnerPlan Plan;
     ::Display* D = nullptr;
     Window W = 0, Requestor = 0;
     Atom Clipboard = 0, Utf8 = 0, Incr = 0, Property = 0;
     size_t Sent = 0;
     bool Sending = false, Owner = false;
+    std::optional<TClock::time_point> Due;
+    std::atomic<int> AskedCount{0};
+    std::atomic<size_t> SentTotal{0};
+    std::atomic<bool> Gone{false};
     std::atomic<bool> Stop{false};
     std::thread Thread;
 };
@@ -123,6 +162,9 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY unset)";
         ASSERT_TRUE(Opened) << "DISPLAY is set but the X server cannot be opened";
         if (!X11Test::Have("xclip")) GTEST_SKIP() << "xclip not installed";
+        // The whole-paste deadline generous, so that a loaded machine never meets it; the tests of
+        // the limits set their own.
+        Windows::SetPasteLimits({Limits.MaxBytes, Limits.AnswerMs, 30000});
         Dpy = Windows::X11Connection();
         F = std::make_unique<TForm>(nullptr);
         F->SetCaption("Clipboard test form");
@@ -137,6 +179,17 @@ protected:
     void TearDown() override {
         F.reset();
         Windows::EmptyClipboard();
+        Windows::SetPasteLimits(Limits);
+    }
+
+    // Pastes over a selected "keep me" from the owner; what the edit holds afterwards.
+    std::string PasteOverSelection(TFakeOwner& Owner) {
+        EXPECT_TRUE(Owner.Owns());
+        Settle();  // as a user's keystroke would, between one paste and the next
+        E->SetText("keep me");
+        E->SelectAll();
+        E->PasteFromClipboard();
+        return E->Text();
     }
 
     static OrvixEdit::TOrvixEdit* MakeEdit(TForm* Form, int32_t Top) {
@@ -162,11 +215,18 @@ protected:
                          const std::string& Bytes) {
         const std::string In = X11Test::TempPath("in_" + Sel);
         X11Test::WriteFile(In, Bytes);
-        const Window Before = XGetSelectionOwner(Dpy, Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD"));
+        const Atom Name = Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD");
+        // A client killed a moment ago may still own it until the server sees it gone, and the next
+        // client can be given the same window id: first let no other client own it.
+        Settle([&] {
+            const Window W = XGetSelectionOwner(Dpy, Name);
+            return W == 0 || W == Windows::X11SelectionWindow();
+        });
+        const Window Before = XGetSelectionOwner(Dpy, Name);
         Owner = std::make_unique<TChild>("exec xclip -quiet -i -selection " + Sel + " -t " + Target + " " + In +
                                          " >/dev/null 2>&1");
         const bool Owned = Settle([&] {
-            const Window W = XGetSelectionOwner(Dpy, Selection(Sel == "primary" ? "PRIMARY" : "CLIPBOARD"));
+            const Window W = XGetSelectionOwner(Dpy, Name);
             return W != 0 && W != Before && W != Windows::X11SelectionWindow();
         });
         std::remove(In.c_str());  // xclip has read it by the time it owns the selection
@@ -174,6 +234,7 @@ protected:
     }
 
     static inline bool Opened = false;
+    const Windows::TPasteLimits Limits = Windows::GetPasteLimits();
     ::Display* Dpy = nullptr;
     std::unique_ptr<TForm> F;
     OrvixEdit::TOrvixEdit* E = nullptr;
@@ -306,21 +367,101 @@ TEST_F(X11ClipboardTest, PasteReadsManySmallStepsAndKeepsTheSelectionWhenTheAnsw
     while (Long.size() < 5000) Long += Utf8Text;  // 7-byte steps cut its characters apart
     const struct {
         const char* Name;
-        TFakeOwner::TMode Mode;
+        TOwnerPlan::TMode Mode;
         std::string Expected;
     } Cases[] = {
-        {"INCR in 7-byte steps", TFakeOwner::InSteps, Long},
-        {"an answer naming a property never set", TFakeOwner::PropertyNeverSet, "keep me"},
+        {"INCR in 7-byte steps", TOwnerPlan::InSteps, Long},
+        {"an answer naming a property never set", TOwnerPlan::PropertyNeverSet, "keep me"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TFakeOwner Owner(C.Mode, Long, 7);
-        ASSERT_TRUE(Owner.Owns());
-        Settle();  // as a user's keystroke would, between one paste and the next
-        E->SetText("keep me");
-        E->SelectAll();
-        E->PasteFromClipboard();
-        EXPECT_TRUE(E->Text() == C.Expected) << "got " << E->Text().size() << " bytes: " << E->Text().substr(0, 40);
+        TFakeOwner Owner({C.Mode, Long});
+        const std::string Got = PasteOverSelection(Owner);
+        EXPECT_TRUE(Got == C.Expected) << "got " << Got.size() << " bytes: " << Got.substr(0, 40);
+    }
+}
+
+// Bytes in UTF8_STRING are taken as text only, by the rule text set from a string follows: up to
+// a NUL, and what is no UTF-8 becomes U+FFFD, in one piece or in INCR steps that cut it apart.
+TEST_F(X11ClipboardTest, PastedBytesReadAsTheTextTheSameBytesSetWould) {
+    const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string Png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    const std::string Binary = "x\x9C\xED\xC1\x01\x7F\xF4\x90\x80\x80 ok \xE2\x82";
+    const struct {
+        const char* Name;
+        TOwnerPlan Plan;
+        std::string Expected;
+    } Cases[] = {
+        {"a NUL inside", {TOwnerPlan::Whole, std::string("before\0after", 12)}, "before"},
+        {"a NUL inside, in steps", {TOwnerPlan::InSteps, std::string("before\0after", 12), 4}, "before"},
+        {"PNG bytes", {TOwnerPlan::Whole, Png}, R + "PNG\x1A"},
+        {"bytes that are no UTF-8", {TOwnerPlan::Whole, Binary}, "x" + R + R + R + "\x01\x7F" + R + R + R + R + " ok " + R},
+        {"bytes that are no UTF-8, in steps", {TOwnerPlan::InSteps, Binary, 3}, "x" + R + R + R + "\x01\x7F" + R + R + R + R + " ok " + R},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFakeOwner Owner(C.Plan);
+        const std::string Pasted = PasteOverSelection(Owner);
+        EXPECT_EQ(Pasted, C.Expected);
+        E->SetText(C.Plan.Text);
+        EXPECT_EQ(E->Text(), Pasted) << "the same bytes set";
+    }
+}
+
+// An owner whose text does not all come in time costs one bounded wait, pastes nothing (the
+// selection stays), and is told nothing more: the window it was sending to is gone. The deadlines
+// are the test's own, short; the wall-clock bound is only there to catch a wait without end.
+TEST_F(X11ClipboardTest, AnOwnerTooSlowToFinishCostsOneBoundedWaitAndNoText) {
+    Windows::SetPasteLimits({Limits.MaxBytes, 200, 500});
+    // Pasted whole, either would take 6 s or more.
+    const struct {
+        const char* Name;
+        TOwnerPlan Plan;
+    } Cases[] = {
+        {"each piece later than the answer time",
+         {TOwnerPlan::InSteps, std::string(7 * 15, 'z'), 7, std::chrono::milliseconds(400)}},
+        {"each piece in time, the whole never",
+         {TOwnerPlan::InSteps, std::string(7 * 300, 'z'), 7, std::chrono::milliseconds(20)}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFakeOwner Owner(C.Plan);
+        const auto Start = std::chrono::steady_clock::now();
+        const std::string Got = PasteOverSelection(Owner);
+        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5)) << "the paste waited without end";
+        EXPECT_TRUE(Got == "keep me") << "pasted " << Got.size() << " bytes of a transfer never finished";
+        EXPECT_EQ(E->SelText(), "keep me");
+        EXPECT_TRUE(Settle([&] { return Owner.RequestorGone(); })) << "the owner may still be asked for more";
+        EXPECT_LT(Owner.SentBytes(), C.Plan.Text.size());
+    }
+}
+
+// More than the limit is refused whole, reading at most one piece past it; exactly the limit
+// pastes.
+TEST_F(X11ClipboardTest, AnOwnerOfferingMoreThanTheLimitGivesNoTextAndIsAskedForNoMore) {
+    constexpr size_t Limit = 64 * 1024, Step = 16 * 1024;
+    Windows::SetPasteLimits({Limit, 1000, 5000});
+    const std::string Block(Step, 'b'), Full(Limit, 'f');
+    const struct {
+        const char* Name;
+        TOwnerPlan Plan;
+        int MostAsked;
+        std::string Expected;
+    } Cases[] = {
+        {"INCR announcing 1 GiB", {TOwnerPlan::InSteps, Block, Step, {}, 1L << 30, 4 << 20}, 0, "keep me"},
+        {"INCR announcing little, sending 4 MiB", {TOwnerPlan::InSteps, Block, Step, {}, 100, 4 << 20},
+         int(Limit / Step) + 1, "keep me"},
+        {"one property past the limit", {TOwnerPlan::Whole, Full + "!"}, 0, "keep me"},
+        {"exactly the limit, in steps", {TOwnerPlan::InSteps, Full, Step}, int(Limit / Step) + 2, Full},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFakeOwner Owner(C.Plan);
+        const std::string Got = PasteOverSelection(Owner);
+        EXPECT_TRUE(Got == C.Expected) << "got " << Got.size() << " bytes";
+        EXPECT_TRUE(Settle([&] { return Owner.RequestorGone(); }));
+        EXPECT_LE(Owner.Asked(), C.MostAsked);
+        EXPECT_LE(Owner.SentBytes(), Limit + Step) << "read on past the limit";
     }
 }
 
