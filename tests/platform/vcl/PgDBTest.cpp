@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -178,15 +180,21 @@ TEST_F(PgDBTest, ByteaNumericAndFloatsRoundTripExactly) {
     EXPECT_EQ(T->FieldByName("n")->AsString(), Numeric);
     EXPECT_EQ(T->FieldByName("b")->AsString(), "True");
 
-    for (const char* Special : {"NaN", "Infinity", "-Infinity"}) {
+    // Set as numbers (text naming them is refused: see the conversions' cases), stored, shown,
+    // and compared as read by the next post.
+    const std::pair<double, const char*> Specials[] = {{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                                                       {INFINITY, "Infinity"},
+                                                       {-INFINITY, "-Infinity"}};
+    for (const auto& [Special, Text] : Specials) {
         T->Edit();
-        T->FieldByName("f")->SetAsString(Special);
+        T->FieldByName("f")->SetAsFloat(Special);
         T->Post();
-        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Special);
-        T->SetUpdateMode(upWhereAll);  // and reads back as the same value
+        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Text);
+        T->SetUpdateMode(upWhereAll);
         T->Edit();
-        T->FieldByName("name")->SetAsString(Special);
+        T->FieldByName("name")->SetAsString(Text);
         T->Post();
+        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Text) << "written back unchanged";
     }
 }
 
