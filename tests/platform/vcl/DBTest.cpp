@@ -209,10 +209,14 @@ TEST_F(DBTest, BadFilesTablesAndFieldsRaiseWithTheirMessages) {
         std::string File, Table;
         const char* Message;
     };
+    // Cut at the NUL, the path and the name would open the file and table before it.
+    const std::string Nul("\0.other", 7);
     const Case Cases[] = {
         {"missing file", Path + ".missing", "people", "unable to open database file"},
         {"missing table", Path, "nobody", "no such table: nobody"},
         {"no table name", Path, "", "Missing TableName property"},
+        {"NUL in the path", Path + Nul, "people", "DatabaseName holds a NUL character"},
+        {"NUL in the table name", Path, "people" + Nul, "TableName holds a NUL character"},
     };
     for (const Case& C : Cases) {
         TSQLiteTable X(nullptr);
