@@ -366,8 +366,8 @@ bool TDataSet::Fetch(TFetchDirection Direction, std::vector<TRow>& Rows) {
 
 void TDataSet::CheckWidth(const TRow& Row, size_t Width) {
     if (Row.Values.size() != Width)
-        DatabaseError("The table gave a row of " + std::to_string(Row.Values.size()) + " values for " +
-                      std::to_string(Width) + " fields");
+        DatabaseError("A row the table gave does not match the dataset's fields: " + std::to_string(Width) +
+                      " fields, " + std::to_string(Row.Values.size()) + " values");
 }
 
 void TDataSet::CheckWidth(const std::vector<TRow>& Rows, size_t Width, size_t From) {

@@ -271,6 +271,7 @@ protected:
     using TShape = std::vector<TColumnShape>;
     void SetShape(std::string Table, TShape Value);
     void CheckShape(const TShape& Now);
+    bool ShapeChanged() const { return !FShapeChange.empty(); }
     // Raises for a write that gave back no row: skipped (by a trigger) when the row still holds
     // what the write required, which an insert always does; else changed or deleted by another
     // user.

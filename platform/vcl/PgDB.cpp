@@ -640,10 +640,11 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
                              " FROM pg_catalog.pg_class c WHERE c.oid = $1::pg_catalog.regclass",
                              {Name}, Context);
     if (Rel.empty()) DatabaseError(Context + ": no such table");
-    FOid = Rel[0][0];
-    const std::string& Oid = FOid;
+    FOid = TDBValue::Text(Rel[0][0]);
+    const std::string& Oid = FOid.Bytes;
     const std::string Kind = Rel[0][1];
     const auto Catalog = CatalogColumns(Context);
+    FColumnsToken = TDBValue::Text(Catalog.empty() ? std::string() : Catalog[0][6]);
     std::vector<TPgColumn> Cols;
     for (const auto& R : Catalog)
         Cols.push_back({R[0], uint32_t(std::strtoul(R[1].c_str(), nullptr, 10)), int32_t(std::atol(R[2].c_str())),
@@ -670,14 +671,27 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
 
 void TPgTable::InternalClose() {
     TPgDataSet::InternalClose();
-    FOid.clear();
+    FOid = FColumnsToken = TDBValue{};
 }
 
 std::vector<std::vector<std::string>> TPgTable::CatalogColumns(const std::string& Context) const {
+    // One statement: the token describes the very columns listed.
     return RunText("SELECT attname, atttypid, atttypmod, attgenerated <> '', attnum,"
-                   " pg_catalog.format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute"
+                   " pg_catalog.format_type(atttypid, atttypmod), " + ColumnsToken("$1::pg_catalog.oid") +
+                   " FROM pg_catalog.pg_attribute"
                    " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
-                   {FOid}, Context);
+                   {FOid.Bytes}, Context);
+}
+
+std::string TPgTable::ColumnsToken(const std::string& Oid) {
+    return "(SELECT pg_catalog.array_agg(ROW(attnum, atttypid, atttypmod, attname) ORDER BY attnum)::pg_catalog.text"
+           " FROM pg_catalog.pg_attribute WHERE attrelid = " + Oid + " AND attnum > 0 AND NOT attisdropped)";
+}
+
+std::string TPgTable::ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const {
+    Params.insert(Params.end(), {&FOid, &FColumnsToken});
+    Types.insert(Types.end(), {oidOid, oidText});
+    return ColumnsToken("$" + std::to_string(Params.size() - 1)) + " = $" + std::to_string(Params.size());
 }
 
 TDataSet::TShape TPgTable::ShapeOf(const std::vector<std::vector<std::string>>& Catalog) {
@@ -688,15 +702,18 @@ TDataSet::TShape TPgTable::ShapeOf(const std::vector<std::vector<std::string>>& 
 
 void TPgTable::CheckColumns() { CheckShape(ShapeOf(CatalogColumns("Cannot read the columns of '" + From() + "'"))); }
 
+void TPgTable::CheckColumnsAfterError() {
+    try {
+        CheckColumns();
+    } catch (const EPgDatabaseError&) {
+    }
+}
+
 void TPgTable::InternalRefresh(std::vector<TRow>& Rows) {
     try {
         TPgDataSet::InternalRefresh(Rows);
     } catch (const EPgDatabaseError&) {
-        // A column gone fails the read itself: when that is why, say so; else the server's error.
-        try {
-            CheckColumns();
-        } catch (const EPgDatabaseError&) {
-        }
+        CheckColumnsAfterError();
         throw;
     }
     CheckColumns();
@@ -733,16 +750,25 @@ std::string TPgTable::Condition(const TRow& Original, const std::vector<bool>* C
 TDataSet::TRow TPgTable::WriteOne(const std::string& Sql, const std::vector<const TDBValue*>& Params,
                                   const std::vector<uint32_t>& Types, const std::string& Context, TWriteKind Kind,
                                   const std::string& Where, size_t WhereParams) {
-    CheckColumns();
+    if (ShapeChanged()) CheckColumns();
     // One statement is one transaction: it writes its row whole or not at all.
-    std::vector<TRow> Rows = Run(Sql + " RETURNING " + SelectList(), Params, Types, Context);
-    // Read again after the write: a change made meanwhile is reported as another user's.
-    if (Rows.empty())
+    std::vector<TRow> Rows;
+    try {
+        Rows = Run(Sql + " RETURNING " + SelectList(), Params, Types, Context);
+    } catch (const EPgDatabaseError&) {
+        CheckColumnsAfterError();
+        throw;
+    }
+    if (Rows.empty()) {
+        // The columns first: the write requires them unchanged. Then the row, read again after
+        // the write: a change made meanwhile is reported as another user's.
+        CheckColumns();
         NothingWritten(Kind, Kind != wkInsert &&
                                  !Run("SELECT " + SelectList() + " FROM " + From() + " WHERE " + Where,
                                       {Params.begin(), Params.begin() + ptrdiff_t(WhereParams)},
                                       {Types.begin(), Types.begin() + ptrdiff_t(WhereParams)}, Context)
                                       .empty());
+    }
     if (Rows.size() > 1) DatabaseError(Context + ": more than one row has this record's key");
     return std::move(Rows.front());
 }
@@ -764,7 +790,9 @@ TDataSet::TRow TPgTable::InternalPost(const TRow& Original, const TRow& Row, con
             Names += (Names.empty() ? "" : ", ") + QuoteName(C, Cols[I].Name);
             Marks += (Marks.empty() ? "$" : ", $") + std::to_string(Params.size());
         }
-        Sql = "INSERT INTO " + From() + (Names.empty() ? " DEFAULT VALUES" : " (" + Names + ") VALUES (" + Marks + ")");
+        // A SELECT of nothing fills every column with its default, as DEFAULT VALUES would.
+        Sql = "INSERT INTO " + From() + (Names.empty() ? "" : " (" + Names + ")") + " SELECT " + Marks + " WHERE " +
+              ColumnsUnchanged(Params, Types);
         return WriteOne(Sql, Params, Types, "Cannot post", wkInsert);
     }
     // The condition's parameters first, so that it can be run again on its own.
@@ -778,7 +806,7 @@ TDataSet::TRow TPgTable::InternalPost(const TRow& Original, const TRow& Row, con
         Types.push_back(Cols[I].Type);
         Set += (Set.empty() ? "" : ", ") + QuoteName(C, Cols[I].Name) + " = $" + std::to_string(Params.size());
     }
-    Sql = "UPDATE " + From() + " SET " + Set + " WHERE " + Where;
+    Sql = "UPDATE " + From() + " SET " + Set + " WHERE " + Where + " AND " + ColumnsUnchanged(Params, Types);
     return WriteOne(Sql, Params, Types, "Cannot post", wkUpdate, Where, WhereParams);
 }
 
@@ -786,8 +814,9 @@ void TPgTable::InternalDelete(const TRow& Row) {
     std::vector<const TDBValue*> Params;
     std::vector<uint32_t> Types;
     const std::string Where = Condition(Row, nullptr, UpdateMode() == upWhereAll, Params, Types);
-    WriteOne("DELETE FROM " + From() + " WHERE " + Where, Params, Types, "Cannot delete", wkDelete, Where,
-             Params.size());
+    const size_t WhereParams = Params.size();
+    const std::string Sql = "DELETE FROM " + From() + " WHERE " + Where + " AND " + ColumnsUnchanged(Params, Types);
+    WriteOne(Sql, Params, Types, "Cannot delete", wkDelete, Where, WhereParams);
 }
 
 // ---- TPgQuery ----

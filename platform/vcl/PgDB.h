@@ -191,11 +191,20 @@ protected:
     void InternalDelete(const TRow& Row) override;
 
 private:
-    // The table's columns in the catalog now: name, type oid, modifier, generated, number, type.
+    // The table's columns in the catalog now: name, type oid, modifier, generated, number, type,
+    // and all of them as ColumnsUnchanged compares them.
     std::vector<std::vector<std::string>> CatalogColumns(const std::string& Context) const;
     static TShape ShapeOf(const std::vector<std::vector<std::string>>& Catalog);
     // Raises when they are no longer those read at open.
     void CheckColumns();
+    // For a statement the server refused: raises the change of the columns when that is why
+    // (a column gone makes the statement itself fail), else returns for its error to stand.
+    void CheckColumnsAfterError();
+    // A condition that holds while they are, its parameters added: a write that requires it
+    // writes nothing after another session changed them, and no change commits while it runs.
+    std::string ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const;
+    // SQL giving number, type, modifier and name of every column of the table whose oid is Oid.
+    static std::string ColumnsToken(const std::string& Oid);
     // Adds "col = $n" for the key and, as UpdateMode asks, "col IS NOT DISTINCT FROM $n" for
     // the other columns as read.
     std::string Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
@@ -207,7 +216,8 @@ private:
                   const std::string& Where = {}, size_t WhereParams = 0);
 
     std::string FSchemaName, FTableName;
-    std::string FOid;  // the table's, as text: a table dropped and created again is another
+    TDBValue FOid;           // the table's, as text: a table dropped and created again is another
+    TDBValue FColumnsToken;  // its columns at open, as ColumnsUnchanged compares them
 };
 
 // ---- TPgQuery ----
