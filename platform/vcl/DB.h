@@ -243,8 +243,9 @@ protected:
     // Writes the fields marked in Changed of Row, a new row or the one read as Original, in
     // one transaction, and returns the row as now stored. Raises EDatabaseError with
     // SRecordChanged when the row no longer holds what UpdateMode asks for, with SRowNotUpdated
-    // (SRowNotInserted) when it does but a trigger skipped the write, and when the table's
-    // columns changed since the open (CheckShape); nothing is written then.
+    // or SRowNotInserted when it does but a trigger skipped the write, and when the table's
+    // columns changed since the open (CheckShape); nothing is written then. InternalDelete
+    // likewise, with SRowNotDeleted.
     virtual TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
                               bool Inserting) = 0;
     virtual void InternalDelete(const TRow& Row) = 0;
