@@ -22,6 +22,9 @@
 namespace Vcl {
 
 const char* const SRecordChanged = "Record changed or deleted by another user";
+const char* const SRowNotUpdated = "The row was not updated (a trigger may have skipped it)";
+const char* const SRowNotInserted = "The row was not inserted (a trigger may have skipped it)";
+const char* const SRowNotDeleted = "The row was not deleted (a trigger may have skipped it)";
 
 // ---- helpers ----
 namespace {
@@ -47,6 +50,15 @@ bool ParseFloat(const std::string& S, double& V) {
     if (End != S.c_str() + S.size()) return false;
     V = R;
     return true;
+}
+
+// Text that strtod reads whole as a NaN or an infinity ("nan", "-Inf", "infinity", "nan(1)"),
+// not a number too large for a double.
+bool NamesNonFinite(const std::string& S) {
+    errno = 0;
+    char* End = nullptr;
+    const double R = std::strtod(S.c_str(), &End);
+    return !S.empty() && End == S.c_str() + S.size() && !std::isfinite(R) && errno != ERANGE;
 }
 
 // The shortest text that reads back as the same double.
@@ -87,6 +99,11 @@ std::string QuoteIdentifier(const std::string& Name) {
         R += C;
     }
     return R + '"';
+}
+
+void CheckNoNul(const std::string& Value, const char* Property) {
+    if (Value.find('\0') != std::string::npos)
+        DatabaseError(std::string(Property) + " holds a NUL character, which would cut it short");
 }
 
 // ---- TDBValue ----
@@ -147,9 +164,15 @@ void TField::SetAsString(const std::string& Value) {
         case ftFloat: {
             if (Value.empty()) return Clear();
             double D;
-            if (!ParseFloat(Value, D)) throw EConvertError("'" + Value + "' is not a valid floating point value");
+            // 'nan' and 'inf' are no numbers a user types: a NaN set so would vanish as NULL.
+            if (!ParseFloat(Value, D) || !std::isfinite(D))
+                throw EConvertError("'" + Value + "' is not a valid floating point value");
             return SetValue(TDBValue::Real(D));
         }
+        case ftFMTBcd:
+            // The server checks the digits; these it would take as a NaN or an infinity.
+            if (NamesNonFinite(Value)) throw EConvertError("'" + Value + "' is not a valid BCD value");
+            return SetValue(TDBValue::Text(Value));
         case ftBlob: return SetValue(TDBValue::Blob(Value));
         case ftBoolean: {
             if (Value.empty()) return Clear();
@@ -265,16 +288,16 @@ void TDataSet::DoOpen() {
     std::vector<TFieldDef> Defs;
     std::vector<TRow> Rows;
     FReadOnlyReason.clear();
+    FShapeChange.clear();
     InternalOpen(Defs, Rows);
     FMoreBefore = FMoreAfter = false;
     FPostedKeys.clear();
-    if (Paged()) {
-        try {
-            FMoreAfter = InternalFetch(fdFirst, Rows);
-        } catch (...) {
-            InternalClose();
-            throw;
-        }
+    try {
+        if (Paged()) FMoreAfter = InternalFetch(fdFirst, Rows);
+        CheckWidth(Rows, Defs.size());
+    } catch (...) {
+        InternalClose();
+        throw;
     }
     for (size_t I = 0; I < Defs.size(); ++I) {
         FFields.push_back(std::make_unique<TField>(this, Defs[I].Name, Defs[I].DataType, Defs[I].Size, int(I)));
@@ -298,6 +321,8 @@ void TDataSet::DoClose() {
     FMoreBefore = FMoreAfter = false;
     FPostedKeys.clear();
     FReadOnlyReason.clear();
+    FShape.clear();
+    FShapeChange.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
     FFields.clear();
@@ -332,9 +357,26 @@ void TDataSet::DropPosted(std::vector<TRow>& Rows) const {
     });
 }
 
+bool TDataSet::Fetch(TFetchDirection Direction, std::vector<TRow>& Rows) {
+    const size_t From = Rows.size();
+    const bool More = InternalFetch(Direction, Rows);
+    CheckWidth(Rows, FFields.size(), From);
+    return More;
+}
+
+void TDataSet::CheckWidth(const TRow& Row, size_t Width) {
+    if (Row.Values.size() != Width)
+        DatabaseError("A row the table gave does not match the dataset's fields: " + std::to_string(Width) +
+                      " fields, " + std::to_string(Row.Values.size()) + " values");
+}
+
+void TDataSet::CheckWidth(const std::vector<TRow>& Rows, size_t Width, size_t From) {
+    for (size_t I = From; I < Rows.size(); ++I) CheckWidth(Rows[I], Width);
+}
+
 void TDataSet::FetchEnd(TFetchDirection Direction) {
     std::vector<TRow> Rows;
-    const bool More = InternalFetch(Direction, Rows);
+    const bool More = Fetch(Direction, Rows);
     FPostedKeys.clear();
     Fire(FBeforeScroll, this);
     FRows = std::move(Rows);
@@ -372,7 +414,7 @@ void TDataSet::Next() {
     CheckBrowseMode();
     while (FCurrent + 1 >= int(FRows.size()) && FMoreAfter) {
         std::vector<TRow> Rows;
-        FMoreAfter = InternalFetch(fdNext, Rows);
+        FMoreAfter = Fetch(fdNext, Rows);
         DropPosted(Rows);
         for (TRow& R : Rows) FRows.push_back(std::move(R));
     }
@@ -389,7 +431,7 @@ void TDataSet::Prior() {
     CheckBrowseMode();
     while (FCurrent <= 0 && FMoreBefore) {
         std::vector<TRow> Rows;
-        FMoreBefore = InternalFetch(fdPrior, Rows);
+        FMoreBefore = Fetch(fdPrior, Rows);
         DropPosted(Rows);
         FCurrent += int(Rows.size());
         FRows.insert(FRows.begin(), std::make_move_iterator(Rows.begin()), std::make_move_iterator(Rows.end()));
@@ -427,9 +469,10 @@ TField* TDataSet::FieldByName(const std::string& FieldName) const {
 
 const TDBValue& TDataSet::FieldValue(int Index) const {
     static const TDBValue None;
-    if (FState == dsEdit || FState == dsInsert) return FBuffer.Values[size_t(Index)];
-    if (FCurrent < 0) return None;
-    return FRows[size_t(FCurrent)].Values[size_t(Index)];
+    if (FState != dsEdit && FState != dsInsert && FCurrent < 0) return None;
+    const TValues& Row = FState == dsEdit || FState == dsInsert ? FBuffer.Values : FRows[size_t(FCurrent)].Values;
+    if (Index < 0 || size_t(Index) >= Row.size()) DatabaseError("Field index out of range");
+    return Row[size_t(Index)];
 }
 
 void TDataSet::SetFieldValue(TField* Field, TDBValue Value) {
@@ -508,6 +551,7 @@ void TDataSet::Post() {
     // The table is written first: when it refuses, the dataset stays in its edit mode with the
     // values as they were typed. An edit that changed nothing has nothing to write.
     TRow Stored = Inserting || AnyChanged ? InternalPost(FOriginal, FBuffer, FChanged, Inserting) : FBuffer;
+    CheckWidth(Stored, FFields.size());
     if (Paged() && !Stored.Key.empty()) FPostedKeys.push_back(Stored.Key);
     if (Inserting) {
         FRows.insert(FRows.begin() + FInsertAt, std::move(Stored));
@@ -546,7 +590,7 @@ void TDataSet::Delete() {
     if (FCurrent >= int(FRows.size())) FCurrent = int(FRows.size()) - 1;
     // The last row read went, but rows not yet read remain.
     if (FRows.empty() && (FMoreBefore || FMoreAfter)) {
-        FMoreAfter = InternalFetch(fdFirst, FRows);
+        FMoreAfter = Fetch(fdFirst, FRows);
         FMoreBefore = false;
         FPostedKeys.clear();
         FCurrent = FRows.empty() ? -1 : 0;
@@ -579,6 +623,7 @@ void TDataSet::Refresh() {
     if (FState == dsInsert) DatabaseError("Post or cancel the new record before refreshing");
     std::vector<TRow> Rows;
     InternalRefresh(Rows);
+    CheckWidth(Rows, FFields.size());
     const TValues Key = FCurrent >= 0 ? FRows[size_t(FCurrent)].Key : TValues{};
     const int Found = FindRow(Rows, Key);
     if (FState == dsEdit) {
@@ -597,6 +642,43 @@ void TDataSet::Refresh() {
     if (FCurrent < 0 && !FRows.empty()) FCurrent = 0;
     FEof = FBof = FRows.empty();
     DataEvent(deDataSetChange);
+}
+
+void TDataSet::SetShape(std::string Table, TShape Value) {
+    FShapeTable = std::move(Table);
+    FShape = std::move(Value);
+    FShapeChange.clear();
+}
+
+void TDataSet::CheckShape(const TShape& Now) {
+    if (!FShapeChange.empty()) DatabaseError(FShapeChange);
+    std::string Changes;
+    auto Say = [&](const std::string& Change) { Changes += (Changes.empty() ? "" : ", ") + Change; };
+    auto Find = [](const TShape& In, const std::string& Name) {
+        const auto It = std::find_if(In.begin(), In.end(), [&](const TColumnShape& C) { return C.Name == Name; });
+        return It == In.end() ? nullptr : &*It;
+    };
+    if (Now.empty()) Say("the table is gone");
+    for (const TColumnShape& Was : FShape) {
+        const TColumnShape* Is = Now.empty() ? &Was : Find(Now, Was.Name);
+        if (!Is)
+            Say("column '" + Was.Name + "' is gone");
+        else if (Is->Type != Was.Type)
+            Say("column '" + Was.Name + "' changed type from " + Was.Type + " to " + Is->Type);
+        else if (Is->Place > Was.Place)
+            Say("column '" + Was.Name + "' was dropped and added again");
+    }
+    for (const TColumnShape& Is : Now)
+        if (!Find(FShape, Is.Name)) Say("column '" + Is.Name + "' was added");
+    if (Changes.empty()) return;
+    FShapeChange = "Table '" + FShapeTable + "' changed since it was opened: " + Changes +
+                   ". Close and open the dataset again";
+    DatabaseError(FShapeChange);
+}
+
+void TDataSet::NothingWritten(TWriteKind Kind, bool StillMatches) {
+    if (!StillMatches && Kind != wkInsert) DatabaseError(SRecordChanged);
+    DatabaseError(Kind == wkInsert ? SRowNotInserted : Kind == wkUpdate ? SRowNotUpdated : SRowNotDeleted);
 }
 
 // ---- TDataSource ----
@@ -815,6 +897,16 @@ bool CanWrite(const std::string& Path) {
     return (S.st_mode & 0222) && ::access(Dir.c_str(), W_OK) == 0;
 }
 
+// Prepares Sql with Params bound; false on an error, which the connection then holds.
+bool Prepare(sqlite3* Db, TStmt& St, const std::string& Sql, const std::vector<const TDBValue*>& Params);
+
+// What a post writes: SQLite binds a NaN as NULL, which would lose it without a word.
+const TDBValue* Storable(const TDBValue& V, const std::string& Field) {
+    if (V.Kind == TDBValue::vkFloat && std::isnan(V.Float))
+        DatabaseError("Cannot post: field '" + Field + "' holds NaN, which SQLite would store as NULL");
+    return &V;
+}
+
 int BindValue(sqlite3_stmt* St, int I, const TDBValue& V) {
     switch (V.Kind) {
         case TDBValue::vkNull: return sqlite3_bind_null(St, I);
@@ -844,7 +936,21 @@ TDBValue ColumnValue(sqlite3_stmt* St, int I) {
     }
 }
 
+bool Prepare(sqlite3* Db, TStmt& St, const std::string& Sql, const std::vector<const TDBValue*>& Params) {
+    if (sqlite3_prepare_v2(Db, Sql.data(), int(Sql.size()), &St.S, nullptr) != SQLITE_OK) return false;
+    for (size_t I = 0; I < Params.size(); ++I)
+        if (BindValue(St.S, int(I) + 1, *Params[I]) != SQLITE_OK) return false;
+    return true;
+}
+
 }  // namespace
+
+struct TSQLiteTable::TColumn {
+    std::string Name, Type;
+    bool NotNull;
+    int Pk, Hidden;
+    int64_t Cid;
+};
 
 TSQLiteTable::TSQLiteTable(TComponent* AOwner) : TDataSet(AOwner) {}
 
@@ -876,8 +982,49 @@ void TSQLiteTable::Exec(const char* Sql, const std::string& Context) {
     if (sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(Context);
 }
 
+// Every column, in the table's order, with those a SELECT * leaves out (a virtual table's hidden
+// ones); none when there is no such table.
+std::vector<TSQLiteTable::TColumn> TSQLiteTable::ReadColumns() const {
+    std::vector<TColumn> Cols;
+    TStmt St;
+    const char* Sql = "SELECT name, type, \"notnull\", pk, hidden, cid FROM pragma_table_xinfo(?1)";
+    if (sqlite3_prepare_v2(FDb, Sql, -1, &St.S, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(St.S, 1, FTableName.data(), int(FTableName.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail("Cannot read the columns of table '" + FTableName + "'");
+    int Rc;
+    while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW)
+        Cols.push_back({reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0)),
+                        UpperCase(reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1))),
+                        sqlite3_column_int(St.S, 2) != 0, sqlite3_column_int(St.S, 3), sqlite3_column_int(St.S, 4),
+                        sqlite3_column_int64(St.S, 5)});
+    if (Rc != SQLITE_DONE) Fail("Cannot read the columns of table '" + FTableName + "'");
+    return Cols;
+}
+
+TDataSet::TShape TSQLiteTable::ShapeOf(const std::vector<TColumn>& Cols) {
+    TShape Shape;
+    for (const TColumn& C : Cols)
+        if (C.Hidden != 1) Shape.push_back({C.Name, C.Type, C.Cid});
+    return Shape;
+}
+
+int64_t TSQLiteTable::SchemaVersion() const {
+    TStmt St;
+    if (sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &St.S, nullptr) != SQLITE_OK ||
+        sqlite3_step(St.S) != SQLITE_ROW)
+        Fail("Cannot read the schema of '" + FDatabaseName + "'");
+    return sqlite3_column_int64(St.S, 0);
+}
+
+void TSQLiteTable::CheckColumns() {
+    const int64_t Version = SchemaVersion();
+    if (Version == FSchemaVersion) return;
+    CheckShape(ShapeOf(ReadColumns()));
+    FSchemaVersion = Version;
+}
+
 // Chooses what identifies a row and returns why the table cannot be changed ("" when it can).
-std::string TSQLiteTable::FindKey() {
+std::string TSQLiteTable::FindKey(const std::vector<TColumn>& Cols) {
     FKeyExprs.clear();
     std::string Kind = "table";
     bool WithoutRowId = false;
@@ -885,30 +1032,12 @@ std::string TSQLiteTable::FindKey() {
         TStmt St;
         const char* Sql = "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE";
         if (sqlite3_prepare_v2(FDb, Sql, -1, &St.S, nullptr) != SQLITE_OK ||
-            sqlite3_bind_text(St.S, 1, FTableName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+            sqlite3_bind_text(St.S, 1, FTableName.data(), int(FTableName.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             Fail("Cannot open table '" + FTableName + "'");
         if (sqlite3_step(St.S) == SQLITE_ROW) {
             Kind = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0));
             WithoutRowId = sqlite3_column_int(St.S, 1) != 0;
         }
-    }
-    struct TColumn {
-        std::string Name, Type;
-        bool NotNull;
-        int Pk, Hidden;
-    };
-    std::vector<TColumn> Cols;
-    {
-        TStmt St;
-        const char* Sql = "SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo(?1)";
-        if (sqlite3_prepare_v2(FDb, Sql, -1, &St.S, nullptr) != SQLITE_OK ||
-            sqlite3_bind_text(St.S, 1, FTableName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
-            Fail("Cannot open table '" + FTableName + "'");
-        while (sqlite3_step(St.S) == SQLITE_ROW)
-            Cols.push_back({reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0)),
-                            UpperCase(reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1))),
-                            sqlite3_column_int(St.S, 2) != 0, sqlite3_column_int(St.S, 3),
-                            sqlite3_column_int(St.S, 4)});
     }
     for (const TColumn& C : Cols)
         if (C.Hidden == 2 || C.Hidden == 3) FGenerated.push_back(C.Name);
@@ -945,6 +1074,8 @@ std::string TSQLiteTable::FindKey() {
 void TSQLiteTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) {
     if (FDatabaseName.empty()) DatabaseError("Missing DatabaseName property");
     if (FTableName.empty()) DatabaseError("Missing TableName property");
+    CheckNoNul(FDatabaseName, "DatabaseName");
+    CheckNoNul(FTableName, "TableName");
     const bool Uri = FDatabaseName.rfind("file:", 0) == 0;
     const bool Writable = Uri || CanWrite(FDatabaseName);
     const int Flags = (Writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | (Uri ? SQLITE_OPEN_URI : 0);
@@ -957,16 +1088,23 @@ void TSQLiteTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>&
     try {
         sqlite3_busy_timeout(FDb, 5000);
         FGenerated.clear();
-        std::string Reason = FindKey();
+        // The schema first: a change between reading the columns and the version is seen later.
+        FSchemaVersion = SchemaVersion();
+        const std::vector<TColumn> Cols = ReadColumns();
+        if (Cols.empty()) DatabaseError("Cannot open table '" + FTableName + "': no such table: " + FTableName);
+        std::string Reason = FindKey(Cols);
         if (Reason.empty() && (!Writable || sqlite3_db_readonly(FDb, "main") == 1))
             Reason = "the database file cannot be written";
         SetReadOnlyReason(Reason);
+        TShape Shape = ShapeOf(Cols);
+        FColumns.clear();
+        for (const TColumnShape& C : Shape) FColumns += (FColumns.empty() ? "" : ", ") + QuoteIdentifier(C.Name);
         std::string Keys;
         for (const std::string& K : FKeyExprs) Keys += K + ", ";
-        FSelect = "SELECT " + Keys + "* FROM " + QuoteIdentifier(FTableName);
+        FSelect = "SELECT " + Keys + FColumns + " FROM " + QuoteIdentifier(FTableName);
+        SetShape(FTableName, std::move(Shape));
         TStmt St;
-        if (sqlite3_prepare_v2(FDb, FSelect.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
-            Fail("Cannot open table '" + FTableName + "'");
+        if (!Prepare(FDb, St, FSelect, {})) Fail("Cannot open table '" + FTableName + "'");
         const int K = int(FKeyExprs.size());
         for (int I = K; I < sqlite3_column_count(St.S); ++I) {
             int32_t Size;
@@ -992,8 +1130,7 @@ TSQLiteTable::TRow TSQLiteTable::ReadRow(sqlite3_stmt* St) const {
 
 void TSQLiteTable::ReadRows(std::vector<TRow>& Rows) {
     TStmt St;
-    if (sqlite3_prepare_v2(FDb, FSelect.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
-        Fail("Cannot read table '" + FTableName + "'");
+    if (!Prepare(FDb, St, FSelect, {})) Fail("Cannot read table '" + FTableName + "'");
     int Rc;
     while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW) Rows.push_back(ReadRow(St.S));
     if (Rc != SQLITE_DONE) Fail("Cannot read table '" + FTableName + "'");
@@ -1004,9 +1141,21 @@ void TSQLiteTable::InternalClose() {
     FDb = nullptr;
     FKeyExprs.clear();
     FGenerated.clear();
+    FColumns.clear();
 }
 
-void TSQLiteTable::InternalRefresh(std::vector<TRow>& Rows) { ReadRows(Rows); }
+void TSQLiteTable::InternalRefresh(std::vector<TRow>& Rows) {
+    // One read transaction: the rows are those of the columns compared.
+    Exec("BEGIN", "Cannot read table '" + FTableName + "'");
+    try {
+        CheckColumns();
+        ReadRows(Rows);
+        Exec("COMMIT", "Cannot read table '" + FTableName + "'");
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 std::string TSQLiteTable::KeyCondition(const TRow& Row, std::vector<const TDBValue*>& Params) const {
     if (FKeyExprs.empty() || Row.Key.size() != FKeyExprs.size()) DatabaseError("The record has no key");
@@ -1020,21 +1169,34 @@ std::string TSQLiteTable::KeyCondition(const TRow& Row, std::vector<const TDBVal
 
 std::vector<TSQLiteTable::TRow> TSQLiteTable::Write(const std::string& Sql,
                                                     const std::vector<const TDBValue*>& Params,
-                                                    const std::string& Context) {
+                                                    const std::string& Context, TWriteKind Kind,
+                                                    const std::string& Where,
+                                                    const std::vector<const TDBValue*>& WhereParams) {
     Exec("BEGIN IMMEDIATE", Context);
     std::vector<TRow> Rows;
     try {
+        // Under the write lock: no other connection changes the columns until the commit.
+        CheckColumns();
         {
             TStmt St;
-            if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(Context);
-            for (size_t I = 0; I < Params.size(); ++I)
-                if (BindValue(St.S, int(I) + 1, *Params[I]) != SQLITE_OK) Fail(Context);
+            if (!Prepare(FDb, St, Sql, Params)) Fail(Context);
             int Rc;
             while ((Rc = sqlite3_step(St.S)) == SQLITE_ROW) Rows.push_back(ReadRow(St.S));
             if (Rc != SQLITE_DONE) Fail(Context);
         }
-        // Exactly one row, or nothing is kept: none means another user changed or deleted it.
-        if (Rows.empty()) DatabaseError(SRecordChanged);
+        // Exactly one row, or nothing is kept.
+        if (Rows.empty()) {
+            bool Matches = false;
+            if (Kind != wkInsert) {
+                TStmt St;
+                if (!Prepare(FDb, St, "SELECT 1 FROM " + QuoteIdentifier(FTableName) + " WHERE " + Where, WhereParams))
+                    Fail(Context);
+                const int Rc = sqlite3_step(St.S);
+                if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) Fail(Context);
+                Matches = Rc == SQLITE_ROW;
+            }
+            NothingWritten(Kind, Matches);
+        }
         if (Rows.size() > 1) DatabaseError(Context + ": more than one row has this record's key");
         Exec("COMMIT", Context);
     } catch (...) {
@@ -1048,11 +1210,10 @@ TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& 
                                               bool Inserting) {
     std::string Keys;
     for (const std::string& K : FKeyExprs) Keys += K + ", ";
-    const std::string Returning = " RETURNING " + Keys + "*";
+    const std::string Returning = " RETURNING " + Keys + FColumns;
     const std::string Table = QuoteIdentifier(FTableName);
     const int N = FieldCount();
     std::vector<const TDBValue*> Params;
-    std::string Sql;
     if (Inserting) {
         // Only what was set: the others take the table's defaults.
         std::string Cols, Marks;
@@ -1060,36 +1221,45 @@ TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& 
             if (!Changed[size_t(I)]) continue;
             Cols += (Cols.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName());
             Marks += Marks.empty() ? "?" : ", ?";
-            Params.push_back(&Row.Values[size_t(I)]);
+            Params.push_back(Storable(Row.Values[size_t(I)], Fields(I)->FieldName()));
         }
-        Sql = "INSERT INTO " + Table + (Cols.empty() ? " DEFAULT VALUES" : " (" + Cols + ") VALUES (" + Marks + ")");
-    } else {
-        std::string Set;
-        for (int I = 0; I < N; ++I) {
-            if (!Changed[size_t(I)]) continue;
-            Set += (Set.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName()) + " = ?";
-            Params.push_back(&Row.Values[size_t(I)]);
-        }
-        Sql = "UPDATE " + Table + " SET " + Set + " WHERE " + KeyCondition(Original, Params);
-        for (int I = 0; I < N && UpdateMode() != upWhereKeyOnly; ++I) {
-            if (UpdateMode() == upWhereChanged && !Changed[size_t(I)]) continue;
-            Sql += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
-            Params.push_back(&Original.Values[size_t(I)]);
-        }
+        const std::string Sql =
+            "INSERT INTO " + Table + (Cols.empty() ? " DEFAULT VALUES" : " (" + Cols + ") VALUES (" + Marks + ")");
+        return Write(Sql + Returning, Params, "Cannot post", wkInsert).front();
     }
-    return Write(Sql + Returning, Params, "Cannot post").front();
+    std::string Set;
+    for (int I = 0; I < N; ++I) {
+        if (!Changed[size_t(I)]) continue;
+        Set += (Set.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName()) + " = ?";
+        Params.push_back(Storable(Row.Values[size_t(I)], Fields(I)->FieldName()));
+    }
+    std::vector<const TDBValue*> WhereParams;
+    const std::string Where = Condition(Original, UpdateMode() == upWhereChanged ? &Changed : nullptr,
+                                        UpdateMode() == upWhereAll, WhereParams);
+    Params.insert(Params.end(), WhereParams.begin(), WhereParams.end());
+    return Write("UPDATE " + Table + " SET " + Set + " WHERE " + Where + Returning, Params, "Cannot post", wkUpdate,
+                 Where, WhereParams)
+        .front();
+}
+
+std::string TSQLiteTable::Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
+                                    std::vector<const TDBValue*>& Params) const {
+    std::string Where = KeyCondition(Original, Params);
+    for (int I = 0; I < FieldCount(); ++I) {
+        if (!AllColumns && !(Changed && (*Changed)[size_t(I)])) continue;
+        Where += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
+        Params.push_back(&Original.Values[size_t(I)]);
+    }
+    return Where;
 }
 
 void TSQLiteTable::InternalDelete(const TRow& Row) {
     std::vector<const TDBValue*> Params;
-    std::string Sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + KeyCondition(Row, Params);
-    for (int I = 0; I < FieldCount() && UpdateMode() == upWhereAll; ++I) {
-        Sql += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
-        Params.push_back(&Row.Values[size_t(I)]);
-    }
+    const std::string Where = Condition(Row, nullptr, UpdateMode() == upWhereAll, Params);
     std::string Keys;
     for (const std::string& K : FKeyExprs) Keys += (Keys.empty() ? "" : ", ") + K;
-    Write(Sql + " RETURNING " + Keys, Params, "Cannot delete");
+    Write("DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + Where + " RETURNING " + Keys, Params,
+          "Cannot delete", wkDelete, Where, Params);
 }
 
 // ---- published properties ----

@@ -60,6 +60,11 @@ struct TDBValue {
 
 // The record was changed or deleted by another user since it was read.
 extern const char* const SRecordChanged;
+// The row still held what the post required, yet nothing was written: a trigger (or a rule)
+// skipped it.
+extern const char* const SRowNotUpdated;
+extern const char* const SRowNotInserted;
+extern const char* const SRowNotDeleted;
 enum TDataEvent : uint8_t {
     deFieldChange,     // Info: the field
     deRecordChange,    // the current row's values changed as a whole (Cancel, Post)
@@ -237,8 +242,10 @@ protected:
     virtual void InternalRefresh(std::vector<TRow>& Rows) = 0;
     // Writes the fields marked in Changed of Row, a new row or the one read as Original, in
     // one transaction, and returns the row as now stored. Raises EDatabaseError with
-    // SRecordChanged when the row no longer holds what UpdateMode asks for; nothing is
-    // written then.
+    // SRecordChanged when the row no longer holds what UpdateMode asks for, with SRowNotUpdated
+    // or SRowNotInserted when it does but a trigger skipped the write, and when the table's
+    // columns changed since the open (CheckShape); nothing is written then. InternalDelete
+    // likewise, with SRowNotDeleted.
     virtual TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
                               bool Inserting) = 0;
     virtual void InternalDelete(const TRow& Row) = 0;
@@ -253,12 +260,36 @@ protected:
     virtual int GetRecordCount() const { return int(FRows.size()); }
     void SetReadOnlyReason(std::string Value) { FReadOnlyReason = std::move(Value); }
 
+    // The table's columns as the dataset bound them at open: name, declared type, and place
+    // (its number in the table), which a column dropped and added again takes anew, later than
+    // before. Implementations read them again before every write and after every Refresh and
+    // hand them to CheckShape, which raises EDatabaseError naming each change; once a change is
+    // found it raises on every call until the dataset is opened again.
+    struct TColumnShape {
+        std::string Name, Type;
+        int64_t Place = 0;
+    };
+    using TShape = std::vector<TColumnShape>;
+    void SetShape(std::string Table, TShape Value);
+    void CheckShape(const TShape& Now);
+    bool ShapeChanged() const { return !FShapeChange.empty(); }
+    // Raises for a write that gave back no row: skipped (by a trigger) when the row still holds
+    // what the write required, which an insert always does; else changed or deleted by another
+    // user.
+    enum TWriteKind : uint8_t { wkInsert, wkUpdate, wkDelete };
+    [[noreturn]] static void NothingWritten(TWriteKind Kind, bool StillMatches);
+
     void CheckActive() const;
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
 private:
     friend class TField;
     friend class TDataSource;
+    // InternalFetch, with every row it gives checked to hold one value per field.
+    bool Fetch(TFetchDirection Direction, std::vector<TRow>& Rows);
+    // Raises unless every row (from From on) holds Width values: a short row is never read past.
+    static void CheckWidth(const TRow& Row, size_t Width);
+    static void CheckWidth(const std::vector<TRow>& Rows, size_t Width, size_t From = 0);
     const TDBValue& FieldValue(int Index) const;
     void SetFieldValue(TField* Field, TDBValue Value);
     int FindRow(const std::vector<TRow>& Rows, const TValues& Key) const;
@@ -292,6 +323,9 @@ private:
     bool FReadOnly = false;
     std::string FReadOnlyReason;
     TUpdateMode FUpdateMode = upWhereChanged;
+    std::string FShapeTable;
+    TShape FShape;
+    std::string FShapeChange;  // the message of a change found, until the next open
     std::vector<TDataSource*> FDataSources;
     TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeScroll, FAfterScroll, FAfterOpen, FAfterClose, FAfterEdit,
         FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete;
@@ -426,7 +460,8 @@ private:
 // floats, BLOB blobs, everything else text. Rows are identified by the INTEGER PRIMARY KEY, the
 // declared primary key, or the first of rowid/_rowid_/oid that no column shadows; a table or
 // view with none of these opens read-only, as does a file that cannot be written (or a
-// "file:…?mode=ro" name). A post waits up to five seconds for another writer's lock.
+// "file:…?mode=ro" name). A post waits up to five seconds for another writer's lock. Columns are
+// read and written by name; a write or Refresh after another connection changed them raises.
 class TSQLiteTable : public TDataSet {
     VCL_CLASS(TSQLiteTable)
 public:
@@ -448,24 +483,42 @@ protected:
     void InternalDelete(const TRow& Row) override;
 
 private:
+    struct TColumn;
     [[noreturn]] void Fail(const std::string& Context) const;
     void Exec(const char* Sql, const std::string& Context);
-    std::string FindKey();
+    std::vector<TColumn> ReadColumns() const;
+    // The columns a SELECT * gives, as the dataset binds them.
+    static TShape ShapeOf(const std::vector<TColumn>& Cols);
+    std::string FindKey(const std::vector<TColumn>& Cols);
+    int64_t SchemaVersion() const;
+    // Raises when the table's columns are no longer those read at open; cheap while the
+    // database's schema is unchanged.
+    void CheckColumns();
     void ReadRows(std::vector<TRow>& Rows);
     std::string KeyCondition(const TRow& Row, std::vector<const TDBValue*>& Params) const;
-    // Runs a write in a transaction of its own and returns the rows it gives back.
+    // The key and, as UpdateMode asks, the fields modified (Changed) or all of them as read.
+    std::string Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
+                          std::vector<const TDBValue*>& Params) const;
+    // Runs a write in a transaction of its own and returns the rows it gives back, exactly one.
+    // When it gives none, the row was skipped if it still matches Where (bound to WhereParams).
     std::vector<TRow> Write(const std::string& Sql, const std::vector<const TDBValue*>& Params,
-                            const std::string& Context);
+                            const std::string& Context, TWriteKind Kind, const std::string& Where = {},
+                            const std::vector<const TDBValue*>& WhereParams = {});
     TRow ReadRow(::sqlite3_stmt* St) const;
 
     std::string FDatabaseName, FTableName;
     ::sqlite3* FDb = nullptr;
     std::vector<std::string> FKeyExprs;  // SQL naming the key: quoted columns or a rowid alias
+    std::string FColumns;                // every column, quoted, in the table's order
     std::string FSelect;                 // the key, then every column
     std::vector<std::string> FGenerated; // generated columns: read, never written
+    int64_t FSchemaVersion = 0;          // the database's schema when the columns were last compared
 };
 
 // An SQL identifier in double quotes, embedded double quotes doubled.
 std::string QuoteIdentifier(const std::string& Name);
+// Raises EDatabaseError when the value of Property holds a NUL character: the databases' C
+// interfaces would end the string there and use what comes before.
+void CheckNoNul(const std::string& Value, const char* Property);
 
 }  // namespace Vcl

@@ -135,8 +135,16 @@ TDBValue ValueOf(const PGresult* Res, int Row, int Col, Oid Type) {
             return TDBValue::Text(std::string(S, N));
         }
         case oidFloat4:
-        case oidFloat8: return TDBValue::Real(std::strtod(S, nullptr));  // reads NaN and Infinity too
-        case oidBool: return TDBValue::Integer(S[0] == 't' ? 1 : 0);
+        case oidFloat8: {
+            char* End = nullptr;
+            const double D = std::strtod(S, &End);  // reads NaN and Infinity too
+            // Other text: the column's type changed since the open; shown as it is, not as 0.
+            if (N > 0 && End == S + N) return TDBValue::Real(D);
+            return TDBValue::Text(std::string(S, N));
+        }
+        case oidBool:
+            if (N == 1 && (S[0] == 't' || S[0] == 'f')) return TDBValue::Integer(S[0] == 't' ? 1 : 0);
+            return TDBValue::Text(std::string(S, N));
         case oidBytea: return TDBValue::Blob(DecodeBytea(S, N));
         default: return TDBValue::Text(std::string(S, N));
     }
@@ -263,13 +271,24 @@ std::string TPgConnection::StoredConnectionString() const {
     return HasPassword ? R : FConnectionString;
 }
 
+void TPgConnection::CheckSettings() const {
+    CheckNoNul(FConnectionString, "ConnectionString");
+    CheckNoNul(FHost, "Host");
+    CheckNoNul(FDatabaseName, "DatabaseName");
+    CheckNoNul(FUserName, "UserName");
+    CheckNoNul(FPassword, "Password");
+}
+
 bool TPgConnection::Connected() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
 
 int TPgConnection::BackendPID() const { return FConn ? PQbackendPID(FConn) : 0; }
 
 void TPgConnection::SetConnected(bool Value) {
     if (Value == (FConn != nullptr)) return;
-    if (Value) return Connect();
+    if (Value) {
+        CheckSettings();
+        return Connect();
+    }
     const std::vector<TPgDataSet*> Sets = FDataSets;
     for (TPgDataSet* D : Sets) D->Close();
     PQfinish(FConn);
@@ -610,6 +629,8 @@ void TPgTable::SetTableName(const std::string& Value) {
 
 void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*Rows*/) {
     if (FTableName.empty()) DatabaseError("Missing TableName property");
+    CheckNoNul(FSchemaName, "SchemaName");
+    CheckNoNul(FTableName, "TableName");
     CheckConnection();
     PGconn* C = Conn();
     const std::string Name = (FSchemaName.empty() ? "" : QuoteName(C, FSchemaName) + ".") + QuoteName(C, FTableName);
@@ -619,12 +640,13 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
                              " FROM pg_catalog.pg_class c WHERE c.oid = $1::pg_catalog.regclass",
                              {Name}, Context);
     if (Rel.empty()) DatabaseError(Context + ": no such table");
-    const std::string Oid = Rel[0][0], Kind = Rel[0][1];
+    FOid = TDBValue::Text(Rel[0][0]);
+    const std::string& Oid = FOid.Bytes;
+    const std::string Kind = Rel[0][1];
+    const auto Catalog = CatalogColumns(Context);
+    FColumnsToken = TDBValue::Text(Catalog.empty() ? std::string() : Catalog[0][6]);
     std::vector<TPgColumn> Cols;
-    for (const auto& R : RunText("SELECT attname, atttypid, atttypmod, attgenerated <> '' FROM pg_catalog.pg_attribute"
-                                 " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped"
-                                 " ORDER BY attnum",
-                                 {Oid}, Context))
+    for (const auto& R : Catalog)
         Cols.push_back({R[0], uint32_t(std::strtoul(R[1].c_str(), nullptr, 10)), int32_t(std::atol(R[2].c_str())),
                         R[3] == "t"});
     std::vector<int> Key;
@@ -644,6 +666,57 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
         Reason = "the user may not change table '" + FTableName + "'";
     SetReadOnlyReason(Reason);
     SetSource(Name, std::move(Cols), std::move(Key), true, Defs);
+    SetShape(FTableName, ShapeOf(Catalog));
+}
+
+void TPgTable::InternalClose() {
+    TPgDataSet::InternalClose();
+    FOid = FColumnsToken = TDBValue{};
+}
+
+std::vector<std::vector<std::string>> TPgTable::CatalogColumns(const std::string& Context) const {
+    // One statement: the token describes the very columns listed.
+    return RunText("SELECT attname, atttypid, atttypmod, attgenerated <> '', attnum,"
+                   " pg_catalog.format_type(atttypid, atttypmod), " + ColumnsToken("$1::pg_catalog.oid") +
+                   " FROM pg_catalog.pg_attribute"
+                   " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
+                   {FOid.Bytes}, Context);
+}
+
+std::string TPgTable::ColumnsToken(const std::string& Oid) {
+    return "(SELECT pg_catalog.array_agg(ROW(attnum, atttypid, atttypmod, attname) ORDER BY attnum)::pg_catalog.text"
+           " FROM pg_catalog.pg_attribute WHERE attrelid = " + Oid + " AND attnum > 0 AND NOT attisdropped)";
+}
+
+std::string TPgTable::ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const {
+    Params.insert(Params.end(), {&FOid, &FColumnsToken});
+    Types.insert(Types.end(), {oidOid, oidText});
+    return ColumnsToken("$" + std::to_string(Params.size() - 1)) + " = $" + std::to_string(Params.size());
+}
+
+TDataSet::TShape TPgTable::ShapeOf(const std::vector<std::vector<std::string>>& Catalog) {
+    TShape Shape;
+    for (const auto& R : Catalog) Shape.push_back({R[0], R[5], std::atoll(R[4].c_str())});
+    return Shape;
+}
+
+void TPgTable::CheckColumns() { CheckShape(ShapeOf(CatalogColumns("Cannot read the columns of '" + From() + "'"))); }
+
+void TPgTable::CheckColumnsAfterError() {
+    try {
+        CheckColumns();
+    } catch (const EPgDatabaseError&) {
+    }
+}
+
+void TPgTable::InternalRefresh(std::vector<TRow>& Rows) {
+    try {
+        TPgDataSet::InternalRefresh(Rows);
+    } catch (const EPgDatabaseError&) {
+        CheckColumnsAfterError();
+        throw;
+    }
+    CheckColumns();
 }
 
 std::string TPgTable::Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
@@ -675,10 +748,27 @@ std::string TPgTable::Condition(const TRow& Original, const std::vector<bool>* C
 }
 
 TDataSet::TRow TPgTable::WriteOne(const std::string& Sql, const std::vector<const TDBValue*>& Params,
-                                  const std::vector<uint32_t>& Types, const std::string& Context) {
+                                  const std::vector<uint32_t>& Types, const std::string& Context, TWriteKind Kind,
+                                  const std::string& Where, size_t WhereParams) {
+    if (ShapeChanged()) CheckColumns();
     // One statement is one transaction: it writes its row whole or not at all.
-    std::vector<TRow> Rows = Run(Sql + " RETURNING " + SelectList(), Params, Types, Context);
-    if (Rows.empty()) DatabaseError(SRecordChanged);
+    std::vector<TRow> Rows;
+    try {
+        Rows = Run(Sql + " RETURNING " + SelectList(), Params, Types, Context);
+    } catch (const EPgDatabaseError&) {
+        CheckColumnsAfterError();
+        throw;
+    }
+    if (Rows.empty()) {
+        // The columns first: the write requires them unchanged. Then the row, read again after
+        // the write: a change made meanwhile is reported as another user's.
+        CheckColumns();
+        NothingWritten(Kind, Kind != wkInsert &&
+                                 !Run("SELECT " + SelectList() + " FROM " + From() + " WHERE " + Where,
+                                      {Params.begin(), Params.begin() + ptrdiff_t(WhereParams)},
+                                      {Types.begin(), Types.begin() + ptrdiff_t(WhereParams)}, Context)
+                                      .empty());
+    }
     if (Rows.size() > 1) DatabaseError(Context + ": more than one row has this record's key");
     return std::move(Rows.front());
 }
@@ -700,28 +790,33 @@ TDataSet::TRow TPgTable::InternalPost(const TRow& Original, const TRow& Row, con
             Names += (Names.empty() ? "" : ", ") + QuoteName(C, Cols[I].Name);
             Marks += (Marks.empty() ? "$" : ", $") + std::to_string(Params.size());
         }
-        Sql = "INSERT INTO " + From() + (Names.empty() ? " DEFAULT VALUES" : " (" + Names + ") VALUES (" + Marks + ")");
-    } else {
-        std::string Set;
-        for (size_t I = 0; I < Cols.size(); ++I) {
-            if (!Changed[I]) continue;
-            Params.push_back(&Row.Values[I]);
-            Types.push_back(Cols[I].Type);
-            Set += (Set.empty() ? "" : ", ") + QuoteName(C, Cols[I].Name) + " = $" + std::to_string(Params.size());
-        }
-        Sql = "UPDATE " + From() + " SET " + Set + " WHERE " +
-              Condition(Original, UpdateMode() == upWhereChanged ? &Changed : nullptr, UpdateMode() == upWhereAll,
-                        Params, Types);
+        // A SELECT of nothing fills every column with its default, as DEFAULT VALUES would.
+        Sql = "INSERT INTO " + From() + (Names.empty() ? "" : " (" + Names + ")") + " SELECT " + Marks + " WHERE " +
+              ColumnsUnchanged(Params, Types);
+        return WriteOne(Sql, Params, Types, "Cannot post", wkInsert);
     }
-    return WriteOne(Sql, Params, Types, "Cannot post");
+    // The condition's parameters first, so that it can be run again on its own.
+    const std::string Where = Condition(Original, UpdateMode() == upWhereChanged ? &Changed : nullptr,
+                                        UpdateMode() == upWhereAll, Params, Types);
+    const size_t WhereParams = Params.size();
+    std::string Set;
+    for (size_t I = 0; I < Cols.size(); ++I) {
+        if (!Changed[I]) continue;
+        Params.push_back(&Row.Values[I]);
+        Types.push_back(Cols[I].Type);
+        Set += (Set.empty() ? "" : ", ") + QuoteName(C, Cols[I].Name) + " = $" + std::to_string(Params.size());
+    }
+    Sql = "UPDATE " + From() + " SET " + Set + " WHERE " + Where + " AND " + ColumnsUnchanged(Params, Types);
+    return WriteOne(Sql, Params, Types, "Cannot post", wkUpdate, Where, WhereParams);
 }
 
 void TPgTable::InternalDelete(const TRow& Row) {
     std::vector<const TDBValue*> Params;
     std::vector<uint32_t> Types;
-    const std::string Sql =
-        "DELETE FROM " + From() + " WHERE " + Condition(Row, nullptr, UpdateMode() == upWhereAll, Params, Types);
-    WriteOne(Sql, Params, Types, "Cannot delete");
+    const std::string Where = Condition(Row, nullptr, UpdateMode() == upWhereAll, Params, Types);
+    const size_t WhereParams = Params.size();
+    const std::string Sql = "DELETE FROM " + From() + " WHERE " + Where + " AND " + ColumnsUnchanged(Params, Types);
+    WriteOne(Sql, Params, Types, "Cannot delete", wkDelete, Where, WhereParams);
 }
 
 // ---- TPgQuery ----
@@ -736,6 +831,7 @@ void TPgQuery::SetSQL(const std::string& Value) {
 
 void TPgQuery::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*Rows*/) {
     if (FSQL.empty()) DatabaseError("Missing SQL property");
+    CheckNoNul(FSQL, "SQL");
     CheckConnection();
     PGconn* C = Conn();
     // As a subquery the text can only be one SELECT; describing it reads no rows.

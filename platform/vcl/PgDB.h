@@ -80,6 +80,8 @@ protected:
 private:
     friend class TPgDataSet;
     void CheckInactive() const;
+    // Raises when a setting holds a NUL, at which libpq would cut it.
+    void CheckSettings() const;
     void Connect();
     void Setup();
 
@@ -166,7 +168,9 @@ private:
 // ---- TPgTable ----
 // A table (or view) of the server, named exactly (no case folding) in SchemaName, or found on
 // the search path when SchemaName is empty. Rows are identified by the primary key; a table
-// without one, a view and a table the user may not update open read-only with the reason.
+// without one, a view and a table the user may not update open read-only with the reason. A
+// write or Refresh after another session changed the table's columns (by the catalog's number,
+// name and type of each) raises.
 class TPgTable : public TPgDataSet {
     VCL_CLASS(TPgTable)
 public:
@@ -180,19 +184,40 @@ public:
 
 protected:
     void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& Rows) override;
+    void InternalClose() override;
+    void InternalRefresh(std::vector<TRow>& Rows) override;
     TRow InternalPost(const TRow& Original, const TRow& Row, const std::vector<bool>& Changed,
                       bool Inserting) override;
     void InternalDelete(const TRow& Row) override;
 
 private:
+    // The table's columns in the catalog now: name, type oid, modifier, generated, number, type,
+    // and all of them as ColumnsUnchanged compares them.
+    std::vector<std::vector<std::string>> CatalogColumns(const std::string& Context) const;
+    static TShape ShapeOf(const std::vector<std::vector<std::string>>& Catalog);
+    // Raises when they are no longer those read at open.
+    void CheckColumns();
+    // For a statement the server refused: raises the change of the columns when that is why
+    // (a column gone makes the statement itself fail), else returns for its error to stand.
+    void CheckColumnsAfterError();
+    // A condition that holds while they are, its parameters added: a write that requires it
+    // writes nothing after another session changed them, and no change commits while it runs.
+    std::string ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const;
+    // SQL giving number, type, modifier and name of every column of the table whose oid is Oid.
+    static std::string ColumnsToken(const std::string& Oid);
     // Adds "col = $n" for the key and, as UpdateMode asks, "col IS NOT DISTINCT FROM $n" for
     // the other columns as read.
     std::string Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
                           std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const;
+    // Runs a write and returns the one row it gives back. When it gives none, the row was
+    // skipped if it still matches Where, bound to the first WhereParams of Params.
     TRow WriteOne(const std::string& Sql, const std::vector<const TDBValue*>& Params,
-                  const std::vector<uint32_t>& Types, const std::string& Context);
+                  const std::vector<uint32_t>& Types, const std::string& Context, TWriteKind Kind,
+                  const std::string& Where = {}, size_t WhereParams = 0);
 
     std::string FSchemaName, FTableName;
+    TDBValue FOid;           // the table's, as text: a table dropped and created again is another
+    TDBValue FColumnsToken;  // its columns at open, as ColumnsUnchanged compares them
 };
 
 // ---- TPgQuery ----

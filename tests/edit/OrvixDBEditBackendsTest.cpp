@@ -1,7 +1,7 @@
 // The data-aware twin on either backend, through the keyboard: what is typed reaches the stored
-// row on leaving it, and a row another writer changed meanwhile refuses the post while the
-// control keeps what was typed and draws it. One table of cases, an SQLite file and a
-// PostgreSQL server of the test run's own.
+// row on leaving it, and a row (or the table's columns) another writer changed meanwhile refuses
+// the post while the control keeps what was typed and draws it. One table of cases, an SQLite
+// file and a PostgreSQL server of the test run's own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -134,6 +134,26 @@ TEST_P(OrvixDBEditBackendsTest, ARowAnotherWriterChangedRefusesThePostAndTheType
     Table->Cancel();
     Table->Refresh();
     EXPECT_EQ(E->Text(), "theirs");
+}
+
+TEST_P(OrvixDBEditBackendsTest, ATableWhoseColumnsAnotherWriterChangedRefusesThePostAndSaysHow) {
+    Press(Windows::VK_END);
+    Type("s");
+    B->Exec("ALTER TABLE t ADD COLUMN note TEXT");
+    Press(Windows::VK_TAB);
+    try {
+        Table->Next();
+        ADD_FAILURE() << "posted";
+    } catch (const EDatabaseError& Ex) {
+        EXPECT_THAT(Ex.what(), ::testing::HasSubstr("Table 't' changed since it was opened: column 'note' was added"));
+    }
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(E->Text(), "apples") << "the typed text stays";
+    EXPECT_THAT(B->Names(), ElementsAre("apple", "pear")) << "nothing written";
+    Table->Cancel();
+    Table->Close();
+    Table->Open();
+    EXPECT_EQ(E->Text(), "apple");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrvixDBEditBackendsTest,

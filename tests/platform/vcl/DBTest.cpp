@@ -209,10 +209,14 @@ TEST_F(DBTest, BadFilesTablesAndFieldsRaiseWithTheirMessages) {
         std::string File, Table;
         const char* Message;
     };
+    // Cut at the NUL, the path and the name would open the file and table before it.
+    const std::string Nul("\0.other", 7);
     const Case Cases[] = {
         {"missing file", Path + ".missing", "people", "unable to open database file"},
         {"missing table", Path, "nobody", "no such table: nobody"},
         {"no table name", Path, "", "Missing TableName property"},
+        {"NUL in the path", Path + Nul, "people", "DatabaseName holds a NUL character"},
+        {"NUL in the table name", Path, "people" + Nul, "TableName holds a NUL character"},
     };
     for (const Case& C : Cases) {
         TSQLiteTable X(nullptr);
@@ -251,6 +255,55 @@ TEST_F(DBTest, BadFilesTablesAndFieldsRaiseWithTheirMessages) {
     T->Close();
     EXPECT_THROW(T->Next(), EDatabaseError);
     EXPECT_EQ(T->FieldCount(), 0);
+}
+
+// An implementation that gives one row one value short, at the open, a page, Refresh or a post.
+class TShortRowDataSet : public TDataSet {
+public:
+    explicit TShortRowDataSet(std::string AShortAt) : TDataSet(nullptr), ShortAt(std::move(AShortAt)) {}
+    ~TShortRowDataSet() override { Close(); }
+
+protected:
+    TRow Row(const char* At) const {
+        TRow R{{TDBValue::Integer(1)}, {TDBValue::Integer(1), TDBValue::Text("a")}};
+        if (ShortAt == At) R.Values.pop_back();
+        return R;
+    }
+    void InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>&) override {
+        Defs = {{"id", ftInteger, 0}, {"name", ftString, 0}};
+    }
+    void InternalClose() override {}
+    bool Paged() const override { return true; }
+    bool InternalFetch(TFetchDirection Direction, std::vector<TRow>& Rows) override {
+        Rows.push_back(Row(Direction == fdFirst ? "open" : "page"));
+        return Direction == fdFirst;
+    }
+    void InternalRefresh(std::vector<TRow>& Rows) override { Rows.push_back(Row("refresh")); }
+    TRow InternalPost(const TRow&, const TRow&, const std::vector<bool>&, bool) override { return Row("post"); }
+    void InternalDelete(const TRow&) override {}
+
+private:
+    std::string ShortAt;
+};
+
+TEST(DBRowWidthTest, ARowShorterThanTheFieldsRaisesAndIsNeverRead) {
+    for (const char* At : {"open", "page", "refresh", "post"}) {
+        TShortRowDataSet D(At);
+        try {
+            D.Open();
+            D.Next();
+            D.Refresh();
+            D.Edit();
+            D.FieldByName("name")->SetAsString("b");
+            D.Post();
+            ADD_FAILURE() << At << ": no error";
+        } catch (const EDatabaseError& E) {
+            EXPECT_STREQ(E.what(), "A row the table gave does not match the dataset's fields: 2 fields, 1 values")
+                << At;
+        }
+        for (int I = 0; I < D.FieldCount(); ++I)
+            EXPECT_EQ(D.Fields(I)->AsString(), I ? (std::string(At) == "post" ? "b" : "a") : "1") << At;
+    }
 }
 
 TEST_F(DBTest, AFailedPostRaisesTheDatabaseMessageAndStaysInEditMode) {

@@ -190,6 +190,15 @@ struct TSQLiteBackend {
         T->Open();
         return T;
     }
+    // SQLite changes no column's type: the table is built anew.
+    std::string RetypePrice() const {
+        return "CREATE TABLE item_new (id INTEGER PRIMARY KEY, name TEXT, price TEXT);"
+               "INSERT INTO item_new SELECT * FROM item; DROP TABLE item; ALTER TABLE item_new RENAME TO item";
+    }
+    std::string SkipTrigger(const std::string& Event, const std::string& Condition) const {
+        return "CREATE TRIGGER skip_" + Event + " BEFORE " + Event + " ON item WHEN " + Condition +
+               " BEGIN SELECT RAISE(IGNORE); END";
+    }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(SQLite, DBSafetyTest, TSQLiteBackend);
@@ -244,6 +253,30 @@ TEST_F(DBWriteBackTest, ConversionsThatDoNotFitRaiseAndChangeNothing) {
         {"too large integer text", [&] { I->SetAsString("99999999999999999999"); }},
         {"1e999 text into a float", [&] { R->SetAsString("1e999"); }},
     };
+    // Text naming a NaN or an infinity is no number either, in any case and with either sign.
+    for (const char* Text : {"nan", "NaN", "-nan", "+NAN", "nan(0x1)", "inf", "-Inf", "+infinity", "INFINITY"})
+        for (TField* F : {I, R}) {
+            try {
+                F->SetAsString(Text);
+                ADD_FAILURE() << Text << " into " << F->FieldName();
+            } catch (const EConvertError& E) {
+                EXPECT_EQ(E.what(), "'" + std::string(Text) + "' is not a valid " +
+                                        (F == I ? "integer" : "floating point") + " value");
+            }
+            EXPECT_EQ(I->AsInteger(), 1) << Text;
+            EXPECT_EQ(R->AsFloat(), 1e300) << Text;
+        }
+    // SQLite would store a NaN set as a number as NULL.
+    R->SetAsFloat(std::nan(""));
+    try {
+        T->Post();
+        ADD_FAILURE() << "posted a NaN";
+    } catch (const EDatabaseError& E) {
+        EXPECT_STREQ(E.what(), "Cannot post: field 'r' holds NaN, which SQLite would store as NULL");
+    }
+    EXPECT_EQ(T->State(), dsEdit);
+    EXPECT_THAT(Stored("t", {"r"}), ElementsAre("real:" + Db.Scalar("SELECT hex(1e300)"))) << "nothing written";
+    R->SetAsFloat(1e300);
     for (const auto& [What, Do] : Refused) {
         EXPECT_THROW(Do(), EConvertError) << What;
         EXPECT_EQ(I->AsInteger(), 1) << What;

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -84,6 +86,13 @@ struct TPgBackend {
         T->SetTableName(Table);
         T->Open();
         return T;
+    }
+    std::string RetypePrice() const { return "ALTER TABLE item ALTER COLUMN price TYPE text"; }
+    std::string SkipTrigger(const std::string& Event, const std::string& Condition) const {
+        return "CREATE FUNCTION skip_" + Event + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + Condition +
+               " THEN RETURN NULL; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$;"
+               "CREATE TRIGGER skip_" + Event + " BEFORE " + Event + " ON item FOR EACH ROW EXECUTE FUNCTION skip_" +
+               Event + "()";
     }
 };
 
@@ -178,16 +187,37 @@ TEST_F(PgDBTest, ByteaNumericAndFloatsRoundTripExactly) {
     EXPECT_EQ(T->FieldByName("n")->AsString(), Numeric);
     EXPECT_EQ(T->FieldByName("b")->AsString(), "True");
 
-    for (const char* Special : {"NaN", "Infinity", "-Infinity"}) {
+    // Set as numbers (text naming them is refused: see the conversions' cases), stored, shown,
+    // and compared as read by the next post.
+    const std::pair<double, const char*> Specials[] = {{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                                                       {INFINITY, "Infinity"},
+                                                       {-INFINITY, "-Infinity"}};
+    for (const auto& [Special, Text] : Specials) {
         T->Edit();
-        T->FieldByName("f")->SetAsString(Special);
+        T->FieldByName("f")->SetAsFloat(Special);
         T->Post();
-        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Special);
-        T->SetUpdateMode(upWhereAll);  // and reads back as the same value
+        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Text);
+        T->SetUpdateMode(upWhereAll);
         T->Edit();
-        T->FieldByName("name")->SetAsString(Special);
+        T->FieldByName("name")->SetAsString(Text);
         T->Post();
+        EXPECT_EQ(S.Scalar("SELECT f::text FROM t"), Text) << "written back unchanged";
+        // As text into a numeric, which would store it, it is refused as into a float.
+        T->Edit();
+        EXPECT_THROW(T->FieldByName("f")->SetAsString(Text), EConvertError) << Text;
+        try {
+            T->FieldByName("n")->SetAsString(Text);
+            ADD_FAILURE() << Text << " into a numeric";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(E.what(), "'" + std::string(Text) + "' is not a valid BCD value");
+        }
+        EXPECT_EQ(T->FieldByName("n")->AsString(), Numeric);
+        T->Cancel();
     }
+    T->Edit();
+    T->FieldByName("n")->SetAsString("1e400");  // beyond a double, not beyond a numeric
+    T->Post();
+    EXPECT_EQ(S.Scalar("SELECT n = 1e400 FROM t"), "t");
 }
 
 // ---- errors and lost sessions ----
@@ -342,6 +372,51 @@ TEST_F(PgDBTest, ConnectionFailuresSayWhyAndNeverShowThePassword) {
 }
 
 // ---- hostile names and values ----
+// Each cut at its NUL would connect, or open the table or query before it.
+TEST_F(PgDBTest, ANameOrSettingHoldingANulIsRefusedNotCutShort) {
+    Exec("CREATE TABLE t (id int PRIMARY KEY); INSERT INTO t VALUES (1);");
+    const std::string Nul("\0x", 2);
+    auto ExpectRefused = [](const char* Property, const std::function<void()>& Do) {
+        try {
+            Do();
+            ADD_FAILURE() << Property << ": opened";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.what(), std::string(Property) + " holds a NUL character, which would cut it short");
+        }
+    };
+    const std::pair<const char*, std::function<void(TPgConnection&)>> Settings[] = {
+        {"ConnectionString", [&](TPgConnection& C) { C.SetConnectionString(S.ConnectionString() + Nul); }},
+        {"Host", [&](TPgConnection& C) { C.SetHost(PgSocketDir() + Nul); }},
+        {"DatabaseName", [&](TPgConnection& C) { C.SetDatabaseName("postgres" + Nul); }},
+        {"UserName", [&](TPgConnection& C) { C.SetUserName("qiv" + Nul); }},
+        {"Password", [&](TPgConnection& C) { C.SetPassword("pw" + Nul); }},
+    };
+    for (const auto& [Property, Set] : Settings) {
+        TPgConnection C(nullptr);
+        C.SetConnectionString(S.ConnectionString());
+        Set(C);
+        ExpectRefused(Property, [&] { C.Open(); });
+        EXPECT_FALSE(C.Connected()) << Property;
+    }
+    const std::pair<const char*, std::function<std::unique_ptr<TPgDataSet>()>> Names[] = {
+        {"TableName", [&] { return MakeTable("t" + Nul); }},
+        {"SchemaName",
+         [&] {
+             auto X = std::make_unique<TPgTable>(nullptr);
+             X->SetSchemaName(S.Schema() + Nul);
+             X->SetTableName("t");
+             X->SetConnection(Conn.get());
+             return std::unique_ptr<TPgDataSet>(std::move(X));
+         }},
+        {"SQL", [&] { return MakeQuery("SELECT * FROM t" + Nul + " WHERE false"); }},
+    };
+    for (const auto& [Property, Make] : Names) {
+        const auto X = Make();
+        ExpectRefused(Property, [&] { X->Open(); });
+        EXPECT_FALSE(X->Active()) << Property;
+    }
+}
+
 TEST_F(PgDBTest, NamesAndValuesThatWouldBreakPastedSqlAreStoredAsTheyAre) {
     Exec("CREATE TABLE \"we\"\"ird; DROP TABLE keep; --\" (\"i\"\"d\" int PRIMARY KEY, \"Mixed Case\" text);"
          "CREATE TABLE keep (v int); INSERT INTO \"we\"\"ird; DROP TABLE keep; --\" VALUES (1, 'a');");
