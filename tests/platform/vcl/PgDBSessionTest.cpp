@@ -1,7 +1,8 @@
 // The PostgreSQL session against a real server: every round trip to a server process that stopped
-// (SIGSTOP) ends after the connection's Timeout and Reconnect goes on; a server that never
-// answers a connection; reading by offset in one snapshot whatever another session changes; a
-// connection string libpq cannot read refused without showing it; Timeout in form files.
+// (SIGSTOP) ends after the connection's Timeout and Reconnect goes on; a commit left unanswered
+// says its outcome is unknown; a server that never answers a connection; reading by offset in
+// one snapshot whatever another session changes; a connection string libpq cannot read refused
+// without showing it; Timeout in form files.
 //
 // Sections: fixture · stalled servers · snapshots · connection strings and the timeout in form files.
 #include <gmock/gmock.h>
@@ -9,10 +10,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -215,6 +219,36 @@ TEST_F(PgSessionTest, EveryRoundTripToAStoppedServerEndsAtTheTimeoutAndReconnect
         C.AfterSuccess();
         D.reset();
     }
+}
+
+// The commit itself goes unanswered (a deferred trigger runs long in it): the post cannot know
+// whether the row was stored, and says so; what was typed stays, and after Reconnect a Refresh
+// and the post store it either way.
+TEST_F(PgSessionTest, APostWhoseCommitGoesUnansweredSaysItsOutcomeIsUnknown) {
+    S.Exec("CREATE TABLE t (id int PRIMARY KEY, name text); INSERT INTO t VALUES (1, 'old');"
+           "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql"
+           " AS $$ BEGIN PERFORM pg_sleep(2); RETURN NULL; END $$;"
+           "CREATE CONSTRAINT TRIGGER slow AFTER UPDATE ON t DEFERRABLE INITIALLY DEFERRED"
+           " FOR EACH ROW EXECUTE FUNCTION slow()");
+    Connect(300);
+    const auto D = MakeTable("t");
+    D->Open();
+    D->Edit();
+    D->FieldByName("name")->SetAsString("typed");
+    try {
+        D->Post();
+        ADD_FAILURE() << "the commit was answered";
+    } catch (const EPgDatabaseError& E) {
+        EXPECT_THAT(E.what(), HasSubstr("time limit of 300 ms"));
+        EXPECT_THAT(E.what(), HasSubstr("may or may not be stored"));
+    }
+    EXPECT_EQ(D->State(), dsEdit);
+    EXPECT_EQ(D->FieldByName("name")->AsString(), "typed");
+    Conn->Reconnect();
+    S.Exec("DROP TRIGGER slow ON t");
+    D->Refresh();
+    D->Post();
+    EXPECT_THAT(S.Query("SELECT name FROM t"), ElementsAre("typed"));
 }
 
 // A server that takes the connection and never says a word (one stopped before it accepted it).
