@@ -400,7 +400,6 @@ void TPgConnection::Reconnect() {
     if (!PQresetStart(FConn))
         throw EPgDatabaseError("Cannot reconnect to the database: " + Trimmed(PQerrorMessage(FConn)), "");
     AwaitConnection(FConn, true, "Cannot reconnect to the database");
-    FLost = false;
     try {
         Setup();
     } catch (...) {
@@ -451,6 +450,7 @@ void TPgConnection::AwaitConnection(PGconn* Conn, bool Reset, const std::string&
     }
     // Never blocking in a send: a stalled server cannot hold a large value's write past the deadline.
     if (PQsetnonblocking(Conn, 1) != 0) throw EPgDatabaseError(Context + ": " + Trimmed(PQerrorMessage(Conn)), "");
+    FLost = false;
     ++FSession;
 }
 

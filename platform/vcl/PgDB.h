@@ -104,7 +104,7 @@ private:
     // EPgDatabaseError prefixed with Context.
     ::pg_result* RoundTrip(const TSend& Send, const std::string& Context);
     // Drives a connection that PQconnectStart (or, Reset, PQresetStart) began until it is made,
-    // within Timeout; raises otherwise.
+    // within Timeout, and counts the new session; raises otherwise.
     void AwaitConnection(::pg_conn* Conn, bool Reset, const std::string& Context);
     using TDeadline = std::chrono::steady_clock::time_point;
     TDeadline Deadline() const;

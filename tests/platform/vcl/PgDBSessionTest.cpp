@@ -142,7 +142,8 @@ private:
 
 // The session's server process stops while idle. Each kind of round trip then gives up after the
 // connection's Timeout with a message naming it, the session counts as lost, and what was typed
-// stays; once the process goes on, Reconnect and the same step again succeed.
+// stays; once the process goes on, Reconnect (or Close and Open, where nothing is being edited)
+// and the same step again succeed.
 TEST_F(PgSessionTest, EveryRoundTripToAStoppedServerEndsAtTheTimeoutAndReconnectingGoesOn) {
     S.Exec("CREATE TABLE t (id int PRIMARY KEY, name text); CREATE TABLE loose (v int);"
            "INSERT INTO t SELECT g, 'r' || g FROM generate_series(1, 5) g;"
@@ -155,6 +156,7 @@ TEST_F(PgSessionTest, EveryRoundTripToAStoppedServerEndsAtTheTimeoutAndReconnect
     struct Case {
         const char* What;
         std::function<void()> Prepare, Step, AfterFailure, AfterSuccess;
+        bool Reopen = false;  // the way on: Close and Open rather than Reconnect
     };
     const Case Cases[] = {
         {"post",
@@ -188,6 +190,12 @@ TEST_F(PgSessionTest, EveryRoundTripToAStoppedServerEndsAtTheTimeoutAndReconnect
              Conn->Open();
          },
          [&] { D->Open(); }, [&] { EXPECT_FALSE(D->Active()); }, [&] { EXPECT_EQ(ReadOn(D.get()), Range(1, 5)); }},
+        {"open, then the connection closed and opened",
+         [&] {
+             D = MakeQuery("SELECT v FROM loose ORDER BY v");
+             Conn->Open();
+         },
+         [&] { D->Open(); }, [] {}, [&] { EXPECT_EQ(ReadOn(D.get()), Range(1, 5)); }, true},
     };
     for (const Case& C : Cases) {
         Connect(300);
@@ -213,7 +221,12 @@ TEST_F(PgSessionTest, EveryRoundTripToAStoppedServerEndsAtTheTimeoutAndReconnect
                 EXPECT_THAT(E.what(), HasSubstr("lost")) << C.What;
             }
         }
-        Conn->Reconnect();
+        if (C.Reopen) {
+            Conn->Close();
+            Conn->Open();
+        } else {
+            Conn->Reconnect();
+        }
         EXPECT_TRUE(Conn->Connected()) << C.What;
         C.Step();
         C.AfterSuccess();
