@@ -1,7 +1,8 @@
 // Opening a PostgreSQL table and scrolling it, on a server this program starts for itself: the
 // cost should follow what is shown (one page), not how many rows the table holds. Tables of
 // 10,000 and 1,000,000 rows, read by their key (keyset pages) and, for comparison, without a key
-// (offset pages) and whole through libpq (what loading the table at open would cost).
+// (offset pages of a snapshot, which the server takes whole at open, so that opening costs one
+// pass over the rows) and whole through libpq (what loading the table at open would cost).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 

@@ -1,21 +1,30 @@
 // Data access on a PostgreSQL server: the connection, the paged dataset, the table and the query.
 //
-// Sections: helpers · TPgConnection · TPgDataSet · TPgTable · TPgQuery · published properties.
+// Sections: helpers · TPgConnection · round trips · TPgDataSet · snapshots · TPgTable · TPgQuery ·
+// published properties.
 //
-// Every value goes to the server as a bound parameter (PQexecParams) and every name as an
+// Every value goes to the server as a bound parameter (PQsendQueryParams) and every name as an
 // identifier quoted by PQescapeIdentifier: nothing the user typed or a table holds becomes SQL.
+// Every exchange with the server goes through TPgConnection::RoundTrip, which waits in poll()
+// on the session's socket, never longer than the connection's Timeout.
 #include "platform/vcl/PgDB.h"
 
 #include "platform/vcl/TypInfo.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace Vcl {
 
@@ -198,6 +207,51 @@ struct TParams {
     }
 };
 
+// libpq's complaint about a connection string it cannot read quotes the piece it stumbled on,
+// which may be part of a password: from the first quoted piece that is not punctuation on, the
+// quoted text is left out.
+std::string ParseProblem(const char* Complaint) {
+    std::string M = Trimmed(Complaint ? Complaint : "out of memory");
+    for (size_t Open = M.find('"'); Open != std::string::npos; Open = M.find('"', Open + 1)) {
+        const size_t Close = M.find('"', Open + 1);
+        if (Close == std::string::npos) break;
+        const std::string Piece = M.substr(Open + 1, Close - Open - 1);
+        if (Piece == "=" || Piece == "]" || Piece == ":" || Piece == "/") {
+            Open = Close;
+            continue;
+        }
+        return M.substr(0, Open) + "\"...\"" + M.substr(M.rfind('"') + 1);
+    }
+    return M;
+}
+
+// Raises when libpq cannot read S.
+void CheckConnectionString(const std::string& S) {
+    if (S.empty()) return;
+    char* Err = nullptr;
+    PQconninfoOption* Opts = PQconninfoParse(S.c_str(), &Err);
+    if (Opts) return PQconninfoFree(Opts);
+    const std::string Problem = ParseProblem(Err);
+    PQfreemem(Err);
+    DatabaseError("Invalid connection string: " + Problem);
+}
+
+// Asks the server to stop the session's statement. PQcancel waits for the server's answer, which
+// a stopped server never gives, so it runs on a thread of its own that nothing waits for.
+void CancelBeside(PGconn* Conn) {
+    PGcancel* Cancel = PQgetCancel(Conn);
+    if (!Cancel) return;
+    try {
+        std::thread([Cancel] {
+            char Err[256];
+            PQcancel(Cancel, Err, sizeof Err);
+            PQfreeCancel(Cancel);
+        }).detach();
+    } catch (const std::system_error&) {
+        PQfreeCancel(Cancel);  // without the cancel the server still finds the session closed
+    }
+}
+
 }  // namespace
 
 // ---- TPgConnection ----
@@ -219,6 +273,7 @@ void TPgConnection::CheckInactive() const {
 
 void TPgConnection::SetConnectionString(const std::string& Value) {
     CheckInactive();
+    CheckConnectionString(Value);
     FConnectionString = Value;
 }
 void TPgConnection::SetHost(const std::string& Value) {
@@ -242,15 +297,19 @@ void TPgConnection::SetPassword(const std::string& Value) {
     CheckInactive();
     FPassword = Value;
 }
+void TPgConnection::SetTimeout(int32_t Value) {
+    if (Value < 1) DatabaseError("Invalid timeout " + std::to_string(Value) + ": at least 1 millisecond");
+    FTimeout = Value;
+}
 
 std::string TPgConnection::StoredConnectionString() const {
     if (FStorePassword || FConnectionString.empty()) return FConnectionString;
     char* Err = nullptr;
     PQconninfoOption* Opts = PQconninfoParse(FConnectionString.c_str(), &Err);
     if (!Opts) {
-        // Not something libpq reads: nothing in it can reach the server, nor a password.
+        // Never so: the setter refuses what libpq cannot read.
         PQfreemem(Err);
-        return FConnectionString;
+        return {};
     }
     bool HasPassword = false;
     std::string R;
@@ -279,7 +338,7 @@ void TPgConnection::CheckSettings() const {
     CheckNoNul(FPassword, "Password");
 }
 
-bool TPgConnection::Connected() const { return FConn && PQstatus(FConn) == CONNECTION_OK; }
+bool TPgConnection::Connected() const { return FConn && !FLost && PQstatus(FConn) == CONNECTION_OK; }
 
 int TPgConnection::BackendPID() const { return FConn ? PQbackendPID(FConn) : 0; }
 
@@ -301,10 +360,17 @@ void TPgConnection::Connect() {
         Keys.push_back(K);
         Values.push_back(V.c_str());
     };
-    const std::string Timeout = "10", App = "qiv", Utf8 = "UTF8", PortText = std::to_string(FPort);
+    const std::string App = "qiv", Utf8 = "UTF8", PortText = std::to_string(FPort), On = "1",
+                      Idle = "30", Interval = "10", Count = "3", UserTimeout = std::to_string(FTimeout);
     // Earlier entries give way to later ones: defaults, then the string, then the properties.
-    Add("connect_timeout", Timeout);
+    // Over TCP, keepalives find a peer gone while the session is idle, and tcp_user_timeout
+    // gives up on data the peer does not acknowledge; a Unix socket ignores both.
     Add("fallback_application_name", App);
+    Add("keepalives", On);
+    Add("keepalives_idle", Idle);
+    Add("keepalives_interval", Interval);
+    Add("keepalives_count", Count);
+    Add("tcp_user_timeout", UserTimeout);
     if (!FConnectionString.empty()) Add("dbname", FConnectionString);
     if (!FHost.empty()) Add("host", FHost);
     if (FPort) Add("port", PortText);
@@ -314,20 +380,13 @@ void TPgConnection::Connect() {
     Add("client_encoding", Utf8);  // the values' bytes are UTF-8, as everywhere in the library
     Keys.push_back(nullptr);
     Values.push_back(nullptr);
-    if (!FConnectionString.empty()) {
-        // libpq's complaint about a string it cannot read quotes the string, password and all.
-        char* Err = nullptr;
-        PQconninfoOption* Opts = PQconninfoParse(FConnectionString.c_str(), &Err);
-        PQfreemem(Err);
-        if (!Opts) throw EPgDatabaseError("Cannot connect to the database: the connection string cannot be read", "");
-        PQconninfoFree(Opts);
-    }
-    PGconn* C = PQconnectdbParams(Keys.data(), Values.data(), FConnectionString.empty() ? 0 : 1);
-    if (!C || PQstatus(C) != CONNECTION_OK) {
-        // libpq's messages never carry the password.
-        const std::string Msg = C ? Trimmed(PQerrorMessage(C)) : "out of memory";
+    // The setter refused a string libpq cannot read, whose complaint would quote it.
+    PGconn* C = PQconnectStartParams(Keys.data(), Values.data(), FConnectionString.empty() ? 0 : 1);
+    try {
+        AwaitConnection(C, false, "Cannot connect to the database");
+    } catch (...) {
         PQfinish(C);
-        throw EPgDatabaseError("Cannot connect to the database: " + Msg, "");
+        throw;
     }
     FConn = C;
     try {
@@ -344,25 +403,117 @@ void TPgConnection::Connect() {
 // offset needs one order). A post waits up to five seconds for a row another session holds
 // locked, as the SQLite table waits for a writer, unless the connection sets its own limit.
 void TPgConnection::Setup() {
-    TResult R(PQexec(FConn,
-                     "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3;"
-                     " SET bytea_output = 'hex'; SET synchronize_seqscans = off;"
-                     " SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'"));
-    if (PQresultStatus(R.get()) != PGRES_TUPLES_OK) RaiseResult(FConn, R.get(), "Cannot set up the session");
+    TResult(RoundTrip(
+        [](PGconn* C) {
+            return PQsendQuery(
+                C, "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3;"
+                   " SET bytea_output = 'hex'; SET synchronize_seqscans = off;"
+                   " SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'");
+        },
+        "Cannot set up the session"));
 }
 
 void TPgConnection::Reconnect() {
     if (!FConn) return Open();
-    PQreset(FConn);
-    if (PQstatus(FConn) != CONNECTION_OK)
+    FLost = true;  // until the new session is made
+    if (!PQresetStart(FConn))
         throw EPgDatabaseError("Cannot reconnect to the database: " + Trimmed(PQerrorMessage(FConn)), "");
-    Setup();
+    AwaitConnection(FConn, true, "Cannot reconnect to the database");
+    try {
+        Setup();
+    } catch (...) {
+        FLost = true;  // a session without its settings would misread values
+        throw;
+    }
 }
 
 void TPgConnection::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove)
         std::erase_if(FDataSets, [&](TPgDataSet* D) { return static_cast<TComponent*>(D) == AComponent; });
+}
+
+// ---- round trips ----
+TPgConnection::TDeadline TPgConnection::Deadline() const {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeout);
+}
+
+std::string TPgConnection::TimedOut() const {
+    return "the server did not answer within the time limit of " + std::to_string(FTimeout) + " ms (Timeout)";
+}
+
+short TPgConnection::AwaitSocket(PGconn* Conn, short Events, TDeadline Until, const std::string& Context) const {
+    for (;;) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Until - std::chrono::steady_clock::now());
+        if (Left.count() <= 0) return 0;
+        pollfd P{PQsocket(Conn), Events, 0};
+        if (P.fd < 0) throw EPgDatabaseError(Context + ": the connection to the server was lost", "");
+        const int N = ::poll(&P, 1, int(std::min<int64_t>(Left.count(), INT_MAX)));
+        if (N > 0) return P.revents;
+        if (N < 0 && errno != EINTR)
+            throw EPgDatabaseError(Context + ": cannot wait for the server: " + std::strerror(errno), "");
+    }
+}
+
+void TPgConnection::AwaitConnection(PGconn* Conn, bool Reset, const std::string& Context) {
+    if (!Conn) throw EPgDatabaseError(Context + ": out of memory", "");
+    const TDeadline Until = Deadline();
+    // Before the first poll libpq waits to write.
+    PostgresPollingStatusType St = PQstatus(Conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (St != PGRES_POLLING_OK) {
+        // libpq's messages never carry the password.
+        if (St == PGRES_POLLING_FAILED) throw EPgDatabaseError(Context + ": " + Trimmed(PQerrorMessage(Conn)), "");
+        if (!AwaitSocket(Conn, St == PGRES_POLLING_READING ? POLLIN : POLLOUT, Until, Context))
+            throw EPgDatabaseError(Context + ": " + TimedOut(), "");
+        St = Reset ? PQresetPoll(Conn) : PQconnectPoll(Conn);
+    }
+    // Never blocking in a send: a stalled server cannot hold a large value's write past the deadline.
+    if (PQsetnonblocking(Conn, 1) != 0) throw EPgDatabaseError(Context + ": " + Trimmed(PQerrorMessage(Conn)), "");
+    FLost = false;
+    ++FSession;
+}
+
+void TPgConnection::Abandon(const std::string& Context) {
+    CancelBeside(FConn);
+    // The server, when it goes on, finds the session closed: a transaction left open there is
+    // rolled back, and nothing is waited for.
+    ::shutdown(PQsocket(FConn), SHUT_RDWR);
+    FLost = true;
+    throw EPgDatabaseError(Context + ": " + TimedOut() + "; the connection is treated as lost (Reconnect to go on)",
+                           "");
+}
+
+::pg_result* TPgConnection::RoundTrip(const TSend& Send, const std::string& Context) {
+    if (!FConn) DatabaseError(Context + ": the connection is closed");
+    if (FLost) throw EPgDatabaseError(Context + ": the connection to the server was lost (Reconnect to go on)", "");
+    const TDeadline Until = Deadline();
+    if (!Send(FConn)) RaiseResult(FConn, nullptr, Context);
+    for (;;) {
+        const int Flushed = PQflush(FConn);
+        if (Flushed == 0) break;
+        if (Flushed < 0) RaiseResult(FConn, nullptr, Context);
+        // The server may answer while the statement is still being sent.
+        const short Ready = AwaitSocket(FConn, POLLIN | POLLOUT, Until, Context);
+        if (!Ready) Abandon(Context);
+        if ((Ready & POLLIN) && !PQconsumeInput(FConn)) RaiseResult(FConn, nullptr, Context);
+    }
+    // Every result up to the end; the first error stands, else the last result.
+    TResult Kept;
+    auto Failed = [](const PGresult* R) {
+        const ExecStatusType St = PQresultStatus(R);
+        return St != PGRES_TUPLES_OK && St != PGRES_COMMAND_OK;
+    };
+    for (;;) {
+        while (PQisBusy(FConn)) {
+            if (!AwaitSocket(FConn, POLLIN, Until, Context)) Abandon(Context);
+            if (!PQconsumeInput(FConn)) RaiseResult(FConn, nullptr, Context);
+        }
+        TResult R(PQgetResult(FConn));
+        if (!R) break;
+        if (!Kept || !Failed(Kept.get())) Kept = std::move(R);
+    }
+    if (!Kept || Failed(Kept.get())) RaiseResult(FConn, Kept.get(), Context);
+    return Kept.release();
 }
 
 // ---- TPgDataSet ----
@@ -424,6 +575,11 @@ void TPgDataSet::SetSource(std::string From, std::vector<TPgColumn> Columns, std
 }
 
 void TPgDataSet::InternalClose() {
+    try {
+        CloseSnapshot();
+    } catch (const EDatabaseError&) {
+        // The session failed, and its cursors with it.
+    }
     FFrom.clear();
     FColumns.clear();
     FKey.clear();
@@ -448,13 +604,14 @@ std::string TPgDataSet::KeyRow() const {
 
 std::vector<TDataSet::TRow> TPgDataSet::Run(const std::string& Sql, const std::vector<const TDBValue*>& Params,
                                             const std::vector<uint32_t>& Types, const std::string& Context) const {
-    PGconn* C = Conn();
-    if (!C) DatabaseError(Context + ": the connection is closed");
     const TParams P(Params, Types);
-    TResult Res(PQexecParams(C, Sql.c_str(), int(P.Values.size()), P.Types.data(), P.Values.data(),
-                             P.Lengths.data(), P.Formats.data(), 0));
+    TResult Res(RoundTrip(
+        [&](PGconn* C) {
+            return PQsendQueryParams(C, Sql.c_str(), int(P.Values.size()), P.Types.data(), P.Values.data(),
+                                     P.Lengths.data(), P.Formats.data(), 0);
+        },
+        Context));
     const ExecStatusType St = PQresultStatus(Res.get());
-    if (St != PGRES_TUPLES_OK && St != PGRES_COMMAND_OK) RaiseResult(C, Res.get(), Context);
     std::vector<TRow> Rows;
     const int N = PQntuples(Res.get()), F = PQnfields(Res.get());
     if (St == PGRES_TUPLES_OK && F != int(FColumns.size())) DatabaseError(Context + ": unexpected columns");
@@ -472,17 +629,51 @@ std::vector<TDataSet::TRow> TPgDataSet::Run(const std::string& Sql, const std::v
 std::vector<std::vector<std::string>> TPgDataSet::RunText(const std::string& Sql,
                                                           const std::vector<std::string>& Params,
                                                           const std::string& Context) const {
-    PGconn* C = Conn();
-    if (!C) DatabaseError(Context + ": the connection is closed");
     std::vector<const char*> Values;
     for (const std::string& S : Params) Values.push_back(S.c_str());
-    TResult Res(PQexecParams(C, Sql.c_str(), int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0));
-    if (PQresultStatus(Res.get()) != PGRES_TUPLES_OK) RaiseResult(C, Res.get(), Context);
+    TResult Res(RoundTrip(
+        [&](PGconn* C) {
+            return PQsendQueryParams(C, Sql.c_str(), int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
+        },
+        Context));
     std::vector<std::vector<std::string>> Rows;
     for (int R = 0; R < PQntuples(Res.get()); ++R) {
         Rows.emplace_back();
         for (int I = 0; I < PQnfields(Res.get()); ++I)
             Rows.back().push_back(PQgetisnull(Res.get(), R, I) ? "" : PQgetvalue(Res.get(), R, I));
+    }
+    return Rows;
+}
+
+::pg_result* TPgDataSet::RoundTrip(const TPgConnection::TSend& Send, const std::string& Context) const {
+    if (!FConnection) DatabaseError("Missing Connection property");
+    return FConnection->RoundTrip(Send, Context);
+}
+
+std::vector<TDataSet::TRow> TPgDataSet::RunWrite(const std::string& Sql, const std::vector<const TDBValue*>& Params,
+                                                 const std::vector<uint32_t>& Types,
+                                                 const std::string& Context) const {
+    RunText("BEGIN", {}, Context);
+    std::vector<TRow> Rows;
+    try {
+        Rows = Run(Sql, Params, Types, Context);
+    } catch (...) {
+        // A session lost or given up takes its transaction with it.
+        if (FConnection->Connected()) {
+            try {
+                RunText("ROLLBACK", {}, Context);
+            } catch (const EDatabaseError&) {
+            }
+        }
+        throw;
+    }
+    try {
+        RunText("COMMIT", {}, Context);
+    } catch (const EPgDatabaseError& E) {
+        // A refused commit stored nothing; one that went unanswered may have stored the row.
+        if (FConnection->Connected()) throw;
+        throw EPgDatabaseError(E.Message() + "; the commit was sent, so the change may or may not be stored",
+                               E.SqlState);
     }
     return Rows;
 }
@@ -503,7 +694,7 @@ std::vector<TDataSet::TRow> TPgDataSet::Page(const std::string& Where, const std
     if (Offset > 0) Sql += " OFFSET " + std::to_string(Offset);
     std::vector<uint32_t> Types;
     for (size_t I = 0; I < Params.size(); ++I) Types.push_back(FColumns[size_t(FKey[I % FKey.size()])].Type);
-    return Run(Sql, Params, Types, "Cannot read '" + FFrom + "'");
+    return Run(Sql, Params, Types, ReadContext());
 }
 
 bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Rows) {
@@ -511,7 +702,9 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
     std::vector<TRow> Got;
     bool More = false;
     if (FKey.empty()) {
-        // By offset.
+        // By offset. The first or last page of a new snapshot replaces every row shown; the
+        // others continue them.
+        if ((Direction == fdFirst || Direction == fdLast) && !SnapshotLive()) OpenSnapshot();
         int64_t Start = 0, Limit = P;
         switch (Direction) {
             case fdFirst: FFirstOffset = FReadCount = 0; break;
@@ -522,13 +715,13 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
                 if (Limit == 0) return false;
                 break;
             case fdLast: {
-                Start = std::max<int64_t>(0, CountRows() - P);
+                Start = std::max<int64_t>(0, SnapshotCount() - P);
                 FFirstOffset = Start;
                 FReadCount = 0;
                 break;
             }
         }
-        Got = Page("", {}, false, Start, Direction == fdPrior ? Limit : Limit + 1);
+        Got = SnapshotRows(Start, Direction == fdPrior ? Limit : Limit + 1);
         if (Direction != fdPrior && Got.size() > size_t(P)) {
             Got.pop_back();
             More = true;
@@ -580,7 +773,8 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
 
 void TPgDataSet::InternalRefresh(std::vector<TRow>& Rows) {
     if (FKey.empty()) {
-        Rows = Page("", {}, false, FFirstOffset, std::max<int64_t>(FReadCount, FPageSize));
+        OpenSnapshot();
+        Rows = SnapshotRows(FFirstOffset, std::max<int64_t>(FReadCount, FPageSize));
         FReadCount = int64_t(Rows.size());
         return;
     }
@@ -610,7 +804,76 @@ int64_t TPgDataSet::CountRows() const {
     return R.empty() ? 0 : std::atoll(R[0][0].c_str());
 }
 
-int TPgDataSet::GetRecordCount() const { return Active() ? int(std::min<int64_t>(CountRows(), INT_MAX)) : 0; }
+int TPgDataSet::GetRecordCount() const {
+    if (!Active()) return 0;
+    return int(std::min<int64_t>(FKey.empty() ? SnapshotCount() : CountRows(), INT_MAX));
+}
+
+// ---- snapshots ----
+// A dataset read by offset reads a scrollable cursor WITH HOLD: the server runs the query once,
+// at Open or Refresh, and keeps its rows for the session, whatever commits meanwhile, outside any
+// transaction, so that the connection's other datasets go on writing.
+void TPgDataSet::OpenSnapshot() {
+    CloseSnapshot();
+    const std::string Name = "qiv_snapshot_" + std::to_string(++FConnection->FSnapshots);
+    RunText("DECLARE " + Name + " SCROLL CURSOR WITH HOLD FOR SELECT " + SelectList() + " FROM " + FFrom, {},
+            ReadContext());
+    FSnapshot = Name;
+    FSnapshotSession = FConnection->FSession;
+    FSnapshotAt = 0;
+    FSnapshotRows = -1;
+}
+
+bool TPgDataSet::SnapshotLive() const {
+    return !FSnapshot.empty() && FConnection && FConnection->Connected() && FSnapshotSession == FConnection->FSession;
+}
+
+void TPgDataSet::CloseSnapshot() {
+    const bool Live = SnapshotLive();
+    const std::string Name = std::exchange(FSnapshot, {});
+    if (Live) RunText("CLOSE " + Name, {}, ReadContext());  // else it went with its session
+}
+
+void TPgDataSet::MoveSnapshot(int64_t Position) const {
+    if (FSnapshotAt == Position) return;
+    FSnapshotAt = -1;  // unknown should a move fail
+    // A count in MOVE is at most INT32_MAX.
+    int64_t At = std::min<int64_t>(Position, INT32_MAX);
+    RunText("MOVE ABSOLUTE " + std::to_string(At) + " IN " + FSnapshot, {}, ReadContext());
+    for (int64_t Step; At < Position; At += Step) {
+        Step = std::min<int64_t>(Position - At, INT32_MAX);
+        RunText("MOVE FORWARD " + std::to_string(Step) + " IN " + FSnapshot, {}, ReadContext());
+    }
+    FSnapshotAt = Position;
+}
+
+void TPgDataSet::CheckSnapshot() const {
+    if (!SnapshotLive())
+        DatabaseError(ReadContext() + ": the rows were read in a session that was lost; Refresh reads them again");
+}
+
+std::vector<TDataSet::TRow> TPgDataSet::SnapshotRows(int64_t Offset, int64_t Count) const {
+    CheckSnapshot();
+    MoveSnapshot(Offset);
+    FSnapshotAt = -1;
+    // A page of more than INT32_MAX rows, which FETCH cannot count, is every row left.
+    const std::string N = Count > INT32_MAX ? "ALL" : std::to_string(Count);
+    std::vector<TRow> Rows = Run("FETCH FORWARD " + N + " FROM " + FSnapshot, {}, {}, ReadContext());
+    // Short of Count, the cursor stands past the end.
+    if (int64_t(Rows.size()) == Count) FSnapshotAt = Offset + Count;
+    return Rows;
+}
+
+int64_t TPgDataSet::SnapshotCount() const {
+    if (FSnapshotRows >= 0) return FSnapshotRows;
+    CheckSnapshot();
+    MoveSnapshot(0);
+    FSnapshotAt = -1;
+    TResult Res(RoundTrip(
+        [&](PGconn* C) { return PQsendQuery(C, ("MOVE FORWARD ALL IN " + FSnapshot).c_str()); }, ReadContext()));
+    FSnapshotRows = std::atoll(PQcmdTuples(Res.get()));
+    return FSnapshotRows;
+}
 
 // ---- TPgTable ----
 TPgTable::TPgTable(TComponent* AOwner) : TPgDataSet(AOwner) {}
@@ -751,10 +1014,10 @@ TDataSet::TRow TPgTable::WriteOne(const std::string& Sql, const std::vector<cons
                                   const std::vector<uint32_t>& Types, const std::string& Context, TWriteKind Kind,
                                   const std::string& Where, size_t WhereParams) {
     if (ShapeChanged()) CheckColumns();
-    // One statement is one transaction: it writes its row whole or not at all.
+    // The write is a transaction of its own: it writes its row whole or not at all.
     std::vector<TRow> Rows;
     try {
-        Rows = Run(Sql + " RETURNING " + SelectList(), Params, Types, Context);
+        Rows = RunWrite(Sql + " RETURNING " + SelectList(), Params, Types, Context);
     } catch (const EPgDatabaseError&) {
         CheckColumnsAfterError();
         throw;
@@ -833,13 +1096,12 @@ void TPgQuery::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     if (FSQL.empty()) DatabaseError("Missing SQL property");
     CheckNoNul(FSQL, "SQL");
     CheckConnection();
-    PGconn* C = Conn();
     // As a subquery the text can only be one SELECT; describing it reads no rows.
     const std::string From = "(" + FSQL + "\n) AS q";  // on a line of its own: after a "--" comment too
-    TResult Res(PQprepare(C, "", ("SELECT * FROM " + From).c_str(), 0, nullptr));
-    if (PQresultStatus(Res.get()) != PGRES_COMMAND_OK) RaiseResult(C, Res.get(), "Cannot open the query");
-    Res.reset(PQdescribePrepared(C, ""));
-    if (PQresultStatus(Res.get()) != PGRES_COMMAND_OK) RaiseResult(C, Res.get(), "Cannot open the query");
+    const std::string Select = "SELECT * FROM " + From;
+    TResult(RoundTrip([&](PGconn* C) { return PQsendPrepare(C, "", Select.c_str(), 0, nullptr); },
+                      "Cannot open the query"));
+    TResult Res(RoundTrip([](PGconn* C) { return PQsendDescribePrepared(C, ""); }, "Cannot open the query"));
     std::vector<TPgColumn> Cols;
     for (int I = 0; I < PQnfields(Res.get()); ++I)
         Cols.push_back({PQfname(Res.get(), I), PQftype(Res.get(), I), PQfmod(Res.get(), I), false});
@@ -864,6 +1126,7 @@ const TPublished<TPgConnection> PgConnectionProperties{
      Stored([](TPgConnection* C) { return C->StorePassword(); })},
     {"Port", &TPgConnection::Port, &TPgConnection::SetPort, 0},
     {"StorePassword", &TPgConnection::StorePassword, &TPgConnection::SetStorePassword, false},
+    {"Timeout", &TPgConnection::Timeout, &TPgConnection::SetTimeout, TPgConnection::DefaultTimeout},
     {"UserName", &TPgConnection::UserName, &TPgConnection::SetUserName},
 };
 

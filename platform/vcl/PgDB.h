@@ -6,16 +6,21 @@
 // with bound parameters, on the condition UpdateMode sets, and raises SRecordChanged when
 // another user changed or deleted the row meanwhile. Rows are read in pages: a table with a
 // primary key by its key (keyset paging, which keeps no state on the server, so a connection
-// that was lost and reconnected serves the open datasets unchanged), anything else by offset.
+// that was lost and reconnected serves the open datasets unchanged), anything else by offset in
+// a snapshot the server holds from Open (or Refresh) to Close. No wait for the server lasts
+// longer than the connection's Timeout.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/DB.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace Vcl {
 
@@ -42,6 +47,8 @@ public:
     ~TPgConnection() override;
 
     const std::string& ConnectionString() const { return FConnectionString; }
+    // A string libpq cannot read is refused (the message names the problem, never the string's
+    // text) and the property keeps its value.
     void SetConnectionString(const std::string& Value);
     const std::string& Host() const { return FHost; }
     void SetHost(const std::string& Value);
@@ -58,9 +65,18 @@ public:
     void SetPassword(const std::string& Value);
     bool StorePassword() const { return FStorePassword; }
     void SetStorePassword(bool Value) { FStorePassword = Value; }
+    // The longest wait for the server, in milliseconds, in every round trip (connecting, each
+    // statement, each page, each post); at least 1, default DefaultTimeout. When it passes, the
+    // statement is cancelled, the session counts as lost, and Reconnect is the way on; a post
+    // whose answer never came is rolled back by the server. Over TCP it is also the session's
+    // tcp_user_timeout, beside keepalives. A new value holds from the next round trip.
+    static constexpr int32_t DefaultTimeout = 30000;
+    int32_t Timeout() const { return FTimeout; }
+    void SetTimeout(int32_t Value);
     // ConnectionString as a form file holds it.
     std::string StoredConnectionString() const;
 
+    // False once the session was lost (killed, or silent past Timeout) until Reconnect.
     bool Connected() const;
     void SetConnected(bool Value);
     void Open() { SetConnected(true); }
@@ -79,25 +95,48 @@ protected:
 
 private:
     friend class TPgDataSet;
+    using TSend = std::function<int(::pg_conn*)>;
     void CheckInactive() const;
     // Raises when a setting holds a NUL, at which libpq would cut it.
     void CheckSettings() const;
     void Connect();
     void Setup();
+    // PQexec within Timeout: Send (a PQsend... call) puts the statement on the wire; returns its
+    // result, which the caller clears, once the server reported success; else raises
+    // EPgDatabaseError prefixed with Context.
+    ::pg_result* RoundTrip(const TSend& Send, const std::string& Context);
+    // Drives a connection that PQconnectStart (or, Reset, PQresetStart) began until it is made,
+    // within Timeout, and counts the new session; raises otherwise.
+    void AwaitConnection(::pg_conn* Conn, bool Reset, const std::string& Context);
+    using TDeadline = std::chrono::steady_clock::time_point;
+    TDeadline Deadline() const;
+    // Waits until the socket is ready for Events and returns what it is ready for; 0 when the
+    // deadline passed first.
+    short AwaitSocket(::pg_conn* Conn, short Events, TDeadline Until, const std::string& Context) const;
+    std::string TimedOut() const;
+    // Gives the session up after Timeout passed: the statement is cancelled, the socket shut.
+    [[noreturn]] void Abandon(const std::string& Context);
 
     std::string FConnectionString, FHost, FDatabaseName, FUserName, FPassword;
     int32_t FPort = 0;
+    int32_t FTimeout = DefaultTimeout;
     bool FStorePassword = false;
     ::pg_conn* FConn = nullptr;
+    bool FLost = false;       // given up after a timeout, until Reconnect
+    uint64_t FSession = 0;    // counts the sessions made: a snapshot lives only as long as its own
+    uint64_t FSnapshots = 0;  // names the snapshots
     std::vector<TPgDataSet*> FDataSets;
 };
 
 // ---- TPgDataSet ----
 // What the table and the query share: the connection, the fields typed from the server's
-// column types, and reading in pages of PageSize rows. RecordCount asks the server to count
-// (a scan of the table); RecNo is -1 after Last until First. A string field's Size is the most
-// bytes its declared characters take (four per character), so that nothing the column can
-// hold is cut; the server refuses what is longer.
+// column types, and reading in pages of PageSize rows. Without a key the rows come from one
+// snapshot taken at Open and again at Refresh, a cursor the server holds (in memory up to its
+// work_mem, then in temporary files) until Close: another session's changes neither hide nor
+// repeat rows meanwhile, and opening costs one pass over the rows. RecordCount asks the server
+// to count (a scan of the table, or the snapshot's rows); RecNo is -1 after Last until First.
+// A string field's Size is the most bytes its declared characters take (four per character),
+// so that nothing the column can hold is cut; the server refuses what is longer.
 class TPgDataSet : public TDataSet {
     VCL_CLASS(TPgDataSet)
 public:
@@ -145,6 +184,12 @@ protected:
     // As Run, for statements whose rows are not the dataset's columns: every value as text.
     std::vector<std::vector<std::string>> RunText(const std::string& Sql, const std::vector<std::string>& Params,
                                                   const std::string& Context) const;
+    // The connection's round trip (TPgConnection::RoundTrip).
+    ::pg_result* RoundTrip(const TPgConnection::TSend& Send, const std::string& Context) const;
+    // As Run, for a write: in a transaction of its own, committed only once the statement's
+    // result is in, so that a write whose answer never came is rolled back, never stored unseen.
+    std::vector<TRow> RunWrite(const std::string& Sql, const std::vector<const TDBValue*>& Params,
+                               const std::vector<uint32_t>& Types, const std::string& Context) const;
 
 private:
     friend class TPgConnection;
@@ -152,6 +197,15 @@ private:
                            bool Descending, int64_t Offset, int64_t Limit) const;
     std::string KeyRow() const;
     int64_t CountRows() const;
+    // The snapshot of a dataset read by offset.
+    void OpenSnapshot();
+    void CloseSnapshot();
+    bool SnapshotLive() const;
+    void CheckSnapshot() const;
+    std::vector<TRow> SnapshotRows(int64_t Offset, int64_t Count) const;
+    int64_t SnapshotCount() const;
+    void MoveSnapshot(int64_t Position) const;
+    std::string ReadContext() const { return "Cannot read '" + FFrom + "'"; }
 
     TPgConnection* FConnection = nullptr;
     int32_t FPageSize = 200;
@@ -163,6 +217,11 @@ private:
     // how many rows follow it.
     TValues FFirstKey, FLastKey;
     int64_t FFirstOffset = 0, FReadCount = 0;
+    // The snapshot's cursor (empty: none), the session it lives in, and what is known of it:
+    // the position (rows passed; -1 unknown) and the rows it holds (-1 until counted).
+    std::string FSnapshot;
+    uint64_t FSnapshotSession = 0;
+    mutable int64_t FSnapshotAt = -1, FSnapshotRows = -1;
 };
 
 // ---- TPgTable ----

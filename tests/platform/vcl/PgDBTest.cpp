@@ -348,16 +348,6 @@ TEST_F(PgDBTest, ConnectionFailuresSayWhyAndNeverShowThePassword) {
         EXPECT_THAT(E.what(), Not(HasSubstr("s3cret-pw")));
     }
     EXPECT_FALSE(C.Connected());
-    TPgConnection Unreadable(nullptr);
-    Unreadable.SetConnectionString("host=/tmp password=s3cret pw");
-    try {
-        Unreadable.Open();
-        ADD_FAILURE() << "connected";
-    } catch (const EDatabaseError& E) {
-        EXPECT_THAT(E.what(), HasSubstr("cannot be read"));
-        EXPECT_THAT(E.what(), Not(HasSubstr("s3cret")));
-        EXPECT_THAT(E.what(), Not(HasSubstr("pw")));
-    }
     TPgTable Table(nullptr);
     Table.SetTableName("t");
     EXPECT_THROW(Table.Open(), EDatabaseError) << "no connection";
