@@ -170,6 +170,10 @@ class TFrameComposer {
 public:
     // Background null: pixels no fill covers keep what the surface holds.
     void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
+    // Resolves the bands and runs of these layers over Bitmap's size now, so that a Compose
+    // of the same shapes only stores pixels and takes nothing from the heap; the colours are
+    // not read. For where the shapes are rebuilt.
+    void Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -195,6 +199,9 @@ private:
         uint8_t Alpha;
     };
     int32_t TopLayer(int32_t X, int32_t Y) const;
+    // The clipped fills, the bands and the run pixels for a W × H surface, each rebuilt only
+    // when its shapes changed.
+    void Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
     void BuildBands(int32_t W, int32_t H);
     bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
     void BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
