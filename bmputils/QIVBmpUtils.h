@@ -15,6 +15,7 @@
 
 namespace Vcl {
 class TFont;
+class TTypeInfo;
 }
 
 namespace QIVBmpUtils {
@@ -25,6 +26,9 @@ using Vcl::TColor;
 
 // ---- colour vocabulary ----
 using TArgb = uint32_t;
+// TArgb's run-time type ("TArgb", 0 to 4294967295). To C++ it is a uint32_t, so a published
+// property of the type names it on its line, as a TColor property names TypeInfoColor.
+const Vcl::TTypeInfo* TypeInfoArgb();
 
 // Resolves a system colour (negative Color) through its low byte; the top byte of a
 // non-negative Color is dropped.
@@ -35,6 +39,7 @@ int32_t min(int32_t A, int32_t B);
 int32_t max(int32_t A, int32_t B);
 
 // ---- edge records ----
+// With run-time type information: Vcl::TypeInfo<TAADirection>() names it and its values.
 enum TAADirection : uint8_t { adTop = 0, adBottom = 1, adLeft = 2, adRight = 3 };
 
 // A run of Depth + 1 pixels from (X, Y) in Direction; pixel i gets AlphaValues[Depth][i].
