@@ -1,7 +1,12 @@
 // Fill rectangles and anti-aliasing runs of one shape, and their drawing.
 #include "bmputils/QIVBmpUtils_p.h"
+#include "platform/vcl/TypInfo.h"
 
 namespace QIVBmpUtils {
+
+namespace {
+const Vcl::TEnumType<TAADirection> AADirectionType{"TAADirection", {"adTop", "adBottom", "adLeft", "adRight"}};
+}  // namespace
 
 uint8_t AlphaValues[6][6] = {
     {128, 0, 0, 0, 0, 0},       //

@@ -1,7 +1,13 @@
-// Colour conversion between the class library's TColor and TArgb.
+// Colour conversion between the class library's TColor and TArgb, and TArgb's type information.
 #include "bmputils/QIVBmpUtils_p.h"
+#include "platform/vcl/TypInfo.h"
 
 namespace QIVBmpUtils {
+
+const Vcl::TTypeInfo* TypeInfoArgb() {
+    static const Vcl::TIntegerType Info{"TArgb", 0, UINT32_MAX};
+    return &Info;
+}
 
 TArgb ToArgb(TColor Color, uint8_t Alpha) {
     uint32_t C = uint32_t(Color);

@@ -145,11 +145,7 @@ void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Lay
     }
 }
 
-void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
-                             int32_t Count) {
-    if (!Bitmap || Bitmap->isEmpty()) return;
-    const int32_t W = Bitmap->Width, H = Bitmap->Height;
-
+void TFrameComposer::Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
     // The fills, clipped as FillRect clips them.
     Rects.clear();
     for (int32_t L = 0; L < Count; ++L) {
@@ -160,9 +156,20 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
             if (X0 < X1 && Y0 < Y1) Rects.push_back({X0, Y0, X1, Y1, L});
         }
     }
-
     const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
     if (Rebuilt) BuildBands(W, H);
+    if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
+}
+
+void TFrameComposer::Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count) {
+    if (Bitmap && !Bitmap->isEmpty()) Resolve(Bitmap->Width, Bitmap->Height, Layers, Count);
+}
+
+void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
+                             int32_t Count) {
+    if (!Bitmap || Bitmap->isEmpty()) return;
+    const int32_t W = Bitmap->Width, H = Bitmap->Height;
+    Resolve(W, H, Layers, Count);
 
     // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.
@@ -212,7 +219,6 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
     }
     if (Stream) detail::StreamFence();
 
-    if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
     // setAlpha's replacement of the top byte, inline: the call through the library's export
     // table cost more than the blend.
     for (const TRunPixel& P : RunPixels)

@@ -15,6 +15,7 @@
 
 namespace Vcl {
 class TFont;
+class TTypeInfo;
 }
 
 namespace QIVBmpUtils {
@@ -25,6 +26,9 @@ using Vcl::TColor;
 
 // ---- colour vocabulary ----
 using TArgb = uint32_t;
+// TArgb's run-time type ("TArgb", 0 to 4294967295). To C++ it is a uint32_t, so a published
+// property of the type names it on its line, as a TColor property names TypeInfoColor.
+const Vcl::TTypeInfo* TypeInfoArgb();
 
 // Resolves a system colour (negative Color) through its low byte; the top byte of a
 // non-negative Color is dropped.
@@ -35,6 +39,7 @@ int32_t min(int32_t A, int32_t B);
 int32_t max(int32_t A, int32_t B);
 
 // ---- edge records ----
+// With run-time type information: Vcl::TypeInfo<TAADirection>() names it and its values.
 enum TAADirection : uint8_t { adTop = 0, adBottom = 1, adLeft = 2, adRight = 3 };
 
 // A run of Depth + 1 pixels from (X, Y) in Direction; pixel i gets AlphaValues[Depth][i].
@@ -170,6 +175,10 @@ class TFrameComposer {
 public:
     // Background null: pixels no fill covers keep what the surface holds.
     void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
+    // Resolves the bands and runs of these layers over Bitmap's size now, so that a Compose
+    // of the same shapes only stores pixels and takes nothing from the heap; the colours are
+    // not read. For where the shapes are rebuilt.
+    void Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -195,6 +204,9 @@ private:
         uint8_t Alpha;
     };
     int32_t TopLayer(int32_t X, int32_t Y) const;
+    // The clipped fills, the bands and the run pixels for a W × H surface, each rebuilt only
+    // when its shapes changed.
+    void Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
     void BuildBands(int32_t W, int32_t H);
     bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
     void BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);

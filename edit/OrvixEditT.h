@@ -91,6 +91,7 @@ public:
     void SetAntialiasMode(TAntialiasMode Value) {
         if (Value == FAntialiasMode) return;
         FAntialiasMode = Value;
+        PrepareFrame();
         this->Repaint();
     }
     void SetBackColor(Vcl::TColor Value) {
@@ -157,6 +158,7 @@ public:
         FFrameBitmap->BuildRegionData(0, 0, W - S + 1, H - S + 1, CR, TL, TR, BL, BR, *FBorderRecords);
         FFrameBitmap->BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, CR, TL, TR, BL, BR, *FFaceRecords);
         if (S > 0) FFrameBitmap->BuildRegionData(S, S, W + 1, H + 1, CR, TL, TR, BL, BR, *FShadowRecords);
+        PrepareFrame();
 
         const auto State = this->ComponentState();
         if (State.Contains(Vcl::csDesigning)) {
@@ -218,15 +220,10 @@ public:
     // The pixels of doDrawBackground, doDrawShadow and doDrawBorder in turn, each stored once:
     // only the parent's paint, when transparent, goes first as a pass of its own.
     void doComposeFrame() {
-        using QIVBmpUtils::ToArgb;
         if (FTransparent) doDrawBackground();
-        const bool Runs = FAntialiasMode != AMNone;
-        QIVBmpUtils::TFrameLayer Layers[3];
-        int32_t N = 0;
-        if (FShadowSize != 0) Layers[N++] = {FShadowRecords.get(), ToArgb(FCurrentState->Shadow(), 255), Runs};
-        if (FBorderSize > 0) Layers[N++] = {FBorderRecords.get(), ToArgb(FCurrentState->Border(), 255), Runs};
-        Layers[N++] = {FFaceRecords.get(), ToArgb(FCurrentState->Color(), 255), Runs};
-        const QIVBmpUtils::TArgb Back = ToArgb(FBackColor, 255);
+        TFrameLayers Layers;
+        const int32_t N = FrameLayers(Layers);
+        const QIVBmpUtils::TArgb Back = QIVBmpUtils::ToArgb(FBackColor, 255);
         FComposer.Compose(FFrameBitmap.get(), FTransparent ? nullptr : &Back, Layers, N);
     }
 
@@ -365,6 +362,23 @@ protected:
     }
 
 private:
+    using TFrameLayers = QIVBmpUtils::TFrameLayer[3];
+    // The layers a paint composes, in the current state's colours: shadow, outer shape, face.
+    int32_t FrameLayers(TFrameLayers& Layers) const {
+        using QIVBmpUtils::ToArgb;
+        const bool Runs = FAntialiasMode != AMNone;
+        int32_t N = 0;
+        if (FShadowSize != 0) Layers[N++] = {FShadowRecords.get(), ToArgb(FCurrentState->Shadow(), 255), Runs};
+        if (FBorderSize > 0) Layers[N++] = {FBorderRecords.get(), ToArgb(FCurrentState->Border(), 255), Runs};
+        Layers[N++] = {FFaceRecords.get(), ToArgb(FCurrentState->Color(), 255), Runs};
+        return N;
+    }
+    // What the paint of these shapes needs is worked out here, so the paint allocates nothing.
+    void PrepareFrame() {
+        TFrameLayers Layers;
+        const int32_t N = FrameLayers(Layers);
+        FComposer.Prepare(FFrameBitmap.get(), Layers, N);
+    }
     // True when the face's fill rectangles alone (no edge run) cover the client area, in the
     // colour the text area is filled with: the pixels there are exactly that colour.
     bool FaceCoversClient() {

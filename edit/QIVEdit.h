@@ -47,6 +47,7 @@ public:
 
 protected:
     void CreateParams(Vcl::TCreateParams& Params) override { TBase::CreateParams(Params); }
+    // TBase's, the masked edit's step included: under a mask it lifts the byte limit that would split changes.
     void CreateWnd() override { TBase::CreateWnd(); }
 
     void Dispatch(Vcl::TMessage& Message) override {

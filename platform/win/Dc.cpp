@@ -152,6 +152,12 @@ const TPixRegion& TDCObj::EffectiveClip(const TRect& Within) const {
     return ClipCache;
 }
 
+void TDCObj::ReserveClip(int Rects) {
+    SysClip.Reserve(Rects);
+    ClipCache.Reserve(Rects);
+    ClipScratch.Reserve(Rects);
+}
+
 HBITMAP StockBitmap() {
     static const HBITMAP Stock = [] {
         auto B = std::make_unique<TBitmapObj>();

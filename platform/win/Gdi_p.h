@@ -37,6 +37,8 @@ TGdiObject* LookupObject(const void* Handle);
 bool UnregisterObject(const void* Handle);
 // A DC or brush object given back earlier, nil when there is none.
 std::unique_ptr<TGdiObject> TakeSpare(TObjKind Kind);
+// Gives every DC object kept for reuse room for a visible part of Rects rectangles.
+void ReserveSpareDCClips(int Rects);
 size_t LiveObjectCount();
 
 // A fresh DC or brush object: a spare one when there is one, so that a paint allocates nothing.
@@ -83,6 +85,11 @@ public:
     void SetDifference(const TPixRegion& A, const TPixRegion& B);
     // Empty, the storage kept for the next result.
     void Clear();
+    // Rc alone (nothing when it is empty), the storage kept for the next result.
+    void SetRect(const TRect& Rc);
+    // Storage for Rects rectangles from now on, for where the size of results to come is known
+    // ahead: they then take nothing from the heap.
+    void Reserve(int Rects);
     bool operator==(const TPixRegion& O) const {
         return pixman_region32_equal(const_cast<pixman_region32_t*>(&R), const_cast<pixman_region32_t*>(&O.R));
     }
@@ -194,6 +201,8 @@ struct TDCObj : TGdiObject {
     // to a shaped window takes nothing from the heap.
     const TPixRegion& EffectiveClip() const;
     const TPixRegion& EffectiveClip(const TRect& Within) const;
+    // Room for a system clip of Rects rectangles and for the clips worked out from it.
+    void ReserveClip(int Rects);
 
 private:
     mutable TPixRegion ClipCache, ClipScratch;

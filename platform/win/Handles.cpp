@@ -132,6 +132,12 @@ std::unique_ptr<TGdiObject> TakeSpare(TObjKind Kind) {
     return std::unique_ptr<TGdiObject>(Obj);
 }
 
+void ReserveSpareDCClips(int Rects) {
+    THandleTable& T = Table();
+    std::lock_guard G(T.Lock);
+    for (TGdiObject* Obj : T.SpareDCs) static_cast<TDCObj*>(Obj)->ReserveClip(Rects);
+}
+
 size_t LiveObjectCount() {
     THandleTable& T = Table();
     std::lock_guard G(T.Lock);

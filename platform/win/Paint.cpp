@@ -346,6 +346,12 @@ HWND FindWindowToPaint(HWND Wnd) {
 // ---- window DCs ----
 namespace {
 
+// Where a paint DC's clip is cut to the update region, kept from one DC to the next.
+TPixRegion& PaintClipScratch() {
+    static TPixRegion* Scratch = new TPixRegion;  // outlives every static that still holds a DC
+    return *Scratch;
+}
+
 void ComputeDC(TDCObj& D, const TWindowDC& Info) {
     D.IsMemoryDC = false;
     D.HasSysClip = true;
@@ -368,7 +374,7 @@ void ComputeDC(TDCObj& D, const TWindowDC& Info) {
         D.SysClip.SetIntersection(V, TRect{Dev.X, Dev.Y, Dev.X + W->Client.Width(), Dev.Y + W->Client.Height()});
     D.SysClip.Translate(-Dev.X, -Dev.Y);
     if (Info.HasPaintClip) {
-        static TPixRegion Scratch;
+        TPixRegion& Scratch = PaintClipScratch();
         Scratch.SetIntersection(D.SysClip, Info.PaintClip);
         D.SysClip.Swap(Scratch);
     }
@@ -436,6 +442,15 @@ bool ReleaseWindowDC(HWND Wnd, HDC DC) {
         DCs.erase(It);
     UnregisterObject(DC);
     return true;
+}
+
+void PrepareWindowPaint(HWND Wnd) {
+    const TWindow* W = LookupWindow(Wnd);
+    if (!W) return;
+    int Rects = 0;
+    VisibleRegion(*W, (W->Style & WS_CLIPCHILDREN) != 0).Boxes(&Rects);
+    ReserveSpareDCClips(Rects);
+    PaintClipScratch().Reserve(Rects);
 }
 
 void RefreshWindowDCs() {

@@ -66,6 +66,27 @@ void TPixRegion::Clear() {
     pixman_region32_clear(&R);
 }
 
+void TPixRegion::SetRect(const TRect& Rc) { SetBox(pixman_box32_t{Rc.Left, Rc.Top, Rc.Right, Rc.Bottom}); }
+
+void TPixRegion::Reserve(int Rects) {
+    const pixman_region32_data_t* Next = HasStorage(R) ? R.data : Spare;  // what the next result uses
+    if (Rects <= 1 || (Next && Next->size >= Rects)) return;
+    const size_t Bytes = sizeof(pixman_region32_data_t) + size_t(Rects) * sizeof(pixman_box32_t);
+    auto* D = static_cast<pixman_region32_data_t*>(std::malloc(Bytes));
+    if (!D) return;  // out of memory: the operations ask for their storage themselves
+    D->size = Rects;
+    D->numRects = 0;
+    if (HasStorage(R)) {  // the rectangles move into the larger storage
+        D->numRects = R.data->numRects;
+        std::memcpy(D + 1, R.data + 1, size_t(R.data->numRects) * sizeof(pixman_box32_t));
+        std::free(R.data);
+        R.data = D;
+    } else {
+        std::free(Spare);
+        Spare = D;
+    }
+}
+
 void TPixRegion::SetBox(const pixman_box32_t B) {
     if (B.x1 >= B.x2 || B.y1 >= B.y2) {
         Clear();

@@ -246,6 +246,9 @@ bool ReleaseWindowDC(HWND Wnd, HDC DC);
 // Recomputes where every outstanding window DC draws and what it may touch; the window tree
 // changed (geometry, visibility, z-order, regions, a backing store recreated).
 void RefreshWindowDCs();
+// Wnd's shape changed: its visible part is worked out now and the DCs kept for reuse get room
+// for it, so that its next paint takes nothing from the heap.
+void PrepareWindowPaint(HWND Wnd);
 // Frees the outstanding DCs of a window being destroyed.
 void DropWindowDCs(HWND Wnd);
 

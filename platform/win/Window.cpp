@@ -199,18 +199,23 @@ bool IsVisibleChain(const TWindow& W) {
 
 namespace {
 
-void Subtract(TPixRegion& R, const TPixRegion& Cut) {
-    pixman_region32_subtract(R.get(), R.get(), const_cast<pixman_region32_t*>(Cut.get()));
+// Out := W's rectangle ∩ its region, with its top-left corner at O; Moved holds the region
+// while it is moved there.
+void ShapeInto(TPixRegion& Out, const TWindow& W, TPoint O, TPixRegion& Moved) {
+    const TRect Box{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()};
+    if (!W.HasRegion) {
+        Out.SetRect(Box);
+        return;
+    }
+    Moved = W.Region;
+    Moved.Translate(O.X, O.Y);
+    Out.SetIntersection(Moved, Box);
 }
 
 // Rect ∩ region with the window's top-left corner at O.
 TPixRegion ShapeAt(const TWindow& W, TPoint O) {
-    TPixRegion S(TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()});
-    if (W.HasRegion) {
-        TPixRegion R = W.Region;
-        R.Translate(O.X, O.Y);
-        S.Intersect(R);
-    }
+    TPixRegion S, Moved;
+    ShapeInto(S, W, O, Moved);
     return S;
 }
 
@@ -233,12 +238,35 @@ bool Overlap(const TRect& A, const TRect& B) {
     return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
-// Takes the shape of W (top-left corner at O) out of R; only windows over R's extents cost a
-// region operation, so clipping against many siblings stays cheap.
-bool CutShape(TPixRegion& R, const TRect& RBounds, const TWindow& W, TPoint O) {
-    if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return false;
-    Subtract(R, ShapeAt(W, O));
-    return true;
+// The regions a visible part is worked out in, kept from one computation to the next: once
+// they have grown, recomputing a window's visible part takes nothing from the heap.
+struct TVisibleWork {
+    TPixRegion R, Next, Shape, Moved;
+    // R := R − Shape, R ∩ Shape, R ∩ Rc.
+    void Cut() {
+        Next.SetDifference(R, Shape);
+        R.Swap(Next);
+    }
+    void Keep() {
+        Next.SetIntersection(R, Shape);
+        R.Swap(Next);
+    }
+    void Keep(const TRect& Rc) {
+        Next.SetIntersection(R, Rc);
+        R.Swap(Next);
+    }
+    // Takes the shape of W (top-left corner at O) out of R; only windows over R's extents
+    // (RBounds) cost a region operation, so clipping against many siblings stays cheap.
+    void CutShape(const TRect& RBounds, const TWindow& W, TPoint O) {
+        if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return;
+        ShapeInto(Shape, W, O, Moved);
+        Cut();
+    }
+};
+
+TVisibleWork& VisibleWork() {
+    static TVisibleWork* K = new TVisibleWork;  // outlives every static that still holds a window
+    return *K;
 }
 
 }  // namespace
@@ -253,35 +281,40 @@ bool ShapeHolds(const TWindow& W, TPoint P) {
 
 namespace {
 
-TPixRegion ComputeVisibleRegion(const TWindow& W, bool ClipChildren) {
-    if (!IsVisibleChain(W)) return TPixRegion();
+void ComputeVisibleRegion(TPixRegion& Out, const TWindow& W, bool ClipChildren) {
+    if (!IsVisibleChain(W)) {
+        Out.Clear();
+        return;
+    }
+    TVisibleWork& K = VisibleWork();
     const TPoint O = OriginInTopLevel(W);
-    TPixRegion R = ShapeAt(W, O);
+    ShapeInto(K.R, W, O, K.Moved);
     const TWindow* C = &W;
     TPoint CO = O;
     while (const TWindow* P = LookupWindow(C->Parent)) {
         const TPoint PClient{CO.X - C->Rect.Left, CO.Y - C->Rect.Top};  // P's client origin
-        TRect RB = Extents(R);
+        TRect RB = Extents(K.R);
         const TRect Near{RB.Left - PClient.X, RB.Top - PClient.Y, RB.Right - PClient.X, RB.Bottom - PClient.Y};
         for (const TChildBox& B : ChildBoxesOf(*P)) {
             if (B.Window == C) break;
             if (!B.Visible || !Overlap(Near, B.Rect)) continue;
-            Subtract(R, ShapeAt(*B.Window, TPoint{PClient.X + B.Rect.Left, PClient.Y + B.Rect.Top}));
-            if (R.Empty()) break;
+            ShapeInto(K.Shape, *B.Window, TPoint{PClient.X + B.Rect.Left, PClient.Y + B.Rect.Top}, K.Moved);
+            K.Cut();
+            if (K.R.Empty()) break;
         }
-        R.IntersectRect(TRect{PClient.X, PClient.Y, PClient.X + P->Client.Width(), PClient.Y + P->Client.Height()});
-        R.Intersect(ShapeAt(*P, TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top}));
+        K.Keep(TRect{PClient.X, PClient.Y, PClient.X + P->Client.Width(), PClient.Y + P->Client.Height()});
+        ShapeInto(K.Shape, *P, TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top}, K.Moved);
+        K.Keep();
         C = P;
         CO = TPoint{PClient.X - P->Client.Left, PClient.Y - P->Client.Top};
     }
     if (ClipChildren) {
         const TPoint Client{O.X + W.Client.Left, O.Y + W.Client.Top};
-        const TRect RB = Extents(R);
+        const TRect RB = Extents(K.R);
         for (const TWindow* CW : ChildWindowsOf(W))
-            if (CW->Style & WS_VISIBLE)
-                CutShape(R, RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
+            if (CW->Style & WS_VISIBLE) K.CutShape(RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
     }
-    return R;
+    Out = K.R;
 }
 
 void NumberTree(TWindow& W, uint32_t& Next) {
@@ -296,8 +329,7 @@ const TPixRegion& VisibleRegion(const TWindow& W, bool ClipChildren) {
     const int I = ClipChildren ? 1 : 0;
     const uint64_t Now = User().ChildrenVersion;
     if (W.VisibleSeen[I] != Now) {
-        TPixRegion R = ComputeVisibleRegion(W, ClipChildren);
-        W.Visible[I].Swap(R);
+        ComputeVisibleRegion(W.Visible[I], W, ClipChildren);
         W.VisibleSeen[I] = Now;
     }
     return W.Visible[I];
@@ -1083,6 +1115,7 @@ int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
     // The frame is recomputed as a frame change does, so the client area can follow the shape.
     SetWindowPos(Wnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | (Redraw ? 0 : SWP_NOREDRAW));
+    PrepareWindowPaint(Wnd);
     return 1;
 }
 

@@ -54,47 +54,60 @@ struct TCase {
     }
 };
 
-// The edit control's three shapes for one geometry, in its drawing order.
-void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
-    TQIVBitmap Probe(1, 1);
+// The edit control's three shapes for one geometry.
+struct TFrameShapes {
     TAARecords Outer, Face, Shadow;
-    const int32_t W = C.W, H = C.H, B = C.B, S = C.S;
-    Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
-    Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
-    if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
+    explicit TFrameShapes(const TCase& C) {
+        TQIVBitmap Probe(1, 1);
+        const int32_t W = C.W, H = C.H, B = C.B, S = C.S;
+        Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
+        Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
+        if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
+    }
+    // In the control's drawing order, in random colours.
+    std::vector<TFrameLayer> Layers(const TCase& C, bool Runs, std::mt19937& Rng) const {
+        std::vector<TFrameLayer> L;
+        if (C.S > 0) L.push_back({&Shadow, RandomColour(Rng), Runs});
+        if (C.B > 0) L.push_back({&Outer, RandomColour(Rng), Runs});
+        L.push_back({&Face, RandomColour(Rng), Runs});
+        return L;
+    }
+};
+
+void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
+    const TFrameShapes Shapes(C);
     // Twice: the second paint of one geometry, in other colours and the other background,
     // reuses what the first resolved.
     for (const bool Opaque : {C.Opaque, !C.Opaque}) {
-        std::vector<TFrameLayer> Layers;
-        if (S > 0) Layers.push_back({&Shadow, RandomColour(Rng), C.Runs});
-        if (B > 0) Layers.push_back({&Outer, RandomColour(Rng), C.Runs});
-        Layers.push_back({&Face, RandomColour(Rng), C.Runs});
         const TArgb Back = RandomColour(Rng);
-        EXPECT_TRUE(SamePixels(Composer, W, H, Opaque ? &Back : nullptr, Layers, Rng))
+        EXPECT_TRUE(SamePixels(Composer, C.W, C.H, Opaque ? &Back : nullptr, Shapes.Layers(C, C.Runs, Rng), Rng))
             << C.Describe() << (Opaque == C.Opaque ? "" : ", repainted the other way");
     }
+}
+
+// A geometry as the control makes them: mostly within its clamp of border and shadow to half
+// the smaller side, sometimes beyond it.
+TCase RandomCase(std::mt19937& Rng) {
+    auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
+    TCase C;
+    C.W = Pick(1, 48);
+    C.H = Pick(1, 32);
+    const int32_t Half = std::min(C.W, C.H) / 2;
+    C.B = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
+    C.S = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
+    C.CR = Rng() % 10 ? Pick(0, 30) : Pick(0, 255);
+    const uint32_t Corners = Rng();
+    C.TL = Corners & 1, C.TR = Corners & 2, C.BL = Corners & 4, C.BR = Corners & 8;
+    C.Runs = Rng() % 4 != 0;
+    C.Opaque = Rng() % 2;
+    return C;
 }
 
 TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
     std::mt19937 Rng(12345);
     TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
-    auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
     std::vector<TCase> Cases;
-    for (int I = 0; I < 3000; ++I) {
-        TCase C;
-        C.W = Pick(1, 48);
-        C.H = Pick(1, 32);
-        const int32_t Half = std::min(C.W, C.H) / 2;
-        // Mostly within the control's clamp to half the smaller side, sometimes beyond it.
-        C.B = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
-        C.S = Rng() % 8 ? Pick(0, Half) : Pick(0, 12);
-        C.CR = Rng() % 10 ? Pick(0, 30) : Pick(0, 255);
-        const uint32_t Corners = Rng();
-        C.TL = Corners & 1, C.TR = Corners & 2, C.BL = Corners & 4, C.BR = Corners & 8;
-        C.Runs = Rng() % 4 != 0;
-        C.Opaque = Rng() % 2;
-        Cases.push_back(C);
-    }
+    for (int I = 0; I < 3000; ++I) Cases.push_back(RandomCase(Rng));
     for (TCase C : {TCase{121, 21, 1, 1, 10, true, true, true, true, true, true},
                     TCase{400, 40, 3, 2, 20, true, false, true, true, true, false},
                     TCase{640, 480, 5, 4, 255, true, true, false, true, true, true},
@@ -104,6 +117,27 @@ TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
     for (const TCase& C : Cases) {
         CheckFrame(Composer, C, Rng);
         if (HasFailure()) break;  // the first case that differs says enough
+    }
+}
+
+// Prepared for the shapes it then composes, or for others (another geometry, the runs
+// switched, another size): a compose draws what it is given, never what was prepared.
+TEST(FrameComposeTest, APreparedComposerDrawsWhatItIsGiven) {
+    std::mt19937 Rng(4242);
+    TFrameComposer Composer;
+    for (int I = 0; I < 1000 && !HasFailure(); ++I) {
+        const TCase Drawn = RandomCase(Rng);
+        const TCase Prepared = Rng() % 2 ? Drawn : RandomCase(Rng);
+        const TFrameShapes DrawnShapes(Drawn), PreparedShapes(Prepared);
+        const bool PreparedRuns = Rng() % 4 ? Prepared.Runs : !Prepared.Runs;
+        const TQIVBitmap Size(Rng() % 4 ? Prepared.W : Prepared.W + 3, Prepared.H);
+        const std::vector<TFrameLayer> Ahead = PreparedShapes.Layers(Prepared, PreparedRuns, Rng);
+        Composer.Prepare(&Size, Ahead.data(), int32_t(Ahead.size()));
+        const TArgb Back = RandomColour(Rng);
+        EXPECT_TRUE(SamePixels(Composer, Drawn.W, Drawn.H, Drawn.Opaque ? &Back : nullptr,
+                               DrawnShapes.Layers(Drawn, Drawn.Runs, Rng), Rng))
+            << Drawn.Describe() << " prepared for " << Prepared.Describe() << " at " << Size.Width << "x" << Size.Height
+            << (PreparedRuns == Prepared.Runs ? "" : " with the runs switched");
     }
 }
 

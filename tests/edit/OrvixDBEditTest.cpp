@@ -281,6 +281,57 @@ TEST_F(OrvixDBEditTest, KeyboardEntryShowsTheEditTextAndSelectsAll) {
     EXPECT_EQ(E->SelLength(), 0) << "entry by a click selects nothing";
 }
 
+// Under a field's edit mask the twin edits as TDBEdit does, in its first window and in one
+// created again: each masked change is one change of the native edit, and can be undone,
+// although the mask shows more bytes than the field's size lets the native edit hold.
+TEST_F(OrvixDBEditTest, UnderAFieldsEditMaskTheTwinEditsAsTDBEditDoes) {
+    Db.Exec("CREATE TABLE m (code VARCHAR(5)); INSERT INTO m VALUES ('');");
+    auto* Codes = new TSQLiteTable(F.get());
+    Codes->SetName("Codes");
+    Codes->SetDatabaseName(Db.Path());
+    Codes->SetTableName("m");
+    auto* CodeSource = new TDataSource(F.get());
+    CodeSource->SetName("CodeSource");
+    CodeSource->SetDataSet(Codes);
+    Codes->Open();
+    Codes->FieldByName("code")->SetEditMask("000-00;0;_");  // six characters shown, five stored
+    for (const char* What : {"TDBEdit", "TOrvixDBEdit", "TOrvixDBEdit in a window created again"}) {
+        SCOPED_TRACE(What);
+        const bool Twin = What != std::string("TDBEdit");
+        TDBEdit* E = Twin ? new TOrvixDBEdit(F.get()) : new TDBEdit(F.get());
+        E->SetName("Coded");
+        E->SetBounds(20, 100, 121, 21);
+        E->SetDataSource(CodeSource);
+        E->SetDataField("code");
+        E->SetParent(F.get());
+        Application->ProcessMessages();
+        if (What == std::string("TOrvixDBEdit in a window created again")) {
+            const Windows::HWND Before = E->Handle();
+            static_cast<TOrvixDBEdit*>(E)->SetAlignment(taRightJustify);
+            ASSERT_NE(E->Handle(), Before);
+        }
+        std::vector<std::string> Seen;
+        E->SetOnChange([&](TObject*) { Seen.push_back(E->EditText()); });
+        E->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_EQ(E->EditText(), "___-__");
+        Windows::Testing::PressKey(Windows::VK_HOME, false, false);
+        Windows::Testing::TypeText("123");
+        Application->ProcessMessages();
+        EXPECT_THAT(Seen, ::testing::ElementsAre("1__-__", "12_-__", "123-__"));
+        Windows::Testing::PressKey('Z', false, true);
+        Application->ProcessMessages();
+        EXPECT_EQ(E->EditText(), "12_-__") << "the last digit undone";
+        Seen.clear();
+        E->SelectAll();
+        E->SetSelText("987");
+        EXPECT_THAT(Seen, ::testing::ElementsAre("987-__")) << "one change, seen whole";
+        Windows::Testing::PressKey(Windows::VK_ESCAPE, false, false);
+        Application->ProcessMessages();
+        delete E;
+    }
+}
+
 // The frame is the plain control's, pixel for pixel down column 60; the text area shows the
 // bound field's text.
 TEST_F(OrvixDBEditTest, TheFrameIsThePlainControlsAndTheTextIsTheFields) {
@@ -378,3 +429,4 @@ TEST_F(OrvixDBEditTest, AFormFileKeepsTheBindingAndTheAppearance) {
 }
 
 }  // namespace
+

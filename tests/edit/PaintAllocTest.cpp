@@ -1,7 +1,8 @@
 // Painting a control in steady state takes nothing from the heap: the frame, a whole WM_PAINT
-// with its text, and the repaint a mouse entering the control causes, for the plain and the
-// data-aware control, opaque and transparent. This program replaces the global allocation
-// functions with counting ones, so it is its own executable.
+// with its text, the repaint a mouse entering the control causes and the first paint after
+// its shape grew, for the plain and the data-aware control, opaque and transparent. This
+// program replaces the global allocation functions with counting ones, so it is its own
+// executable.
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -182,6 +183,55 @@ TEST_F(PaintAllocTest, RepaintsTakeNothingFromTheHeap) {
                       }),
                       0)
                 << "mouse enter and leave";
+            delete E;
+            Application->ProcessMessages();
+        }
+}
+
+// Calls Fn with E as the control it is: the two share a template, not a base with the setters.
+template <class F>
+void WithControl(TWinControl* E, F Fn) {
+    if (auto* D = dynamic_cast<OrvixDBEdit::TOrvixDBEdit*>(E))
+        Fn(D);
+    else
+        Fn(static_cast<OrvixEdit::TOrvixEdit*>(E));
+}
+
+// The first paint after the shape grows: a larger size, then deeper rounding, a wider border
+// and a wider shadow, each making more fill rectangles, edge runs or window-region rectangles
+// than the paints before. What a paint needs is sized where the geometry is rebuilt.
+TEST_F(PaintAllocTest, TheFirstPaintAfterTheShapeGrowsTakesNothingFromTheHeap) {
+    struct TGrowth {
+        const char* What;
+        std::function<void(TWinControl*)> Apply;
+    };
+    const TGrowth Steps[] = {
+        {"a larger size", [](TWinControl* E) { E->SetBounds(20, 20, 241, 31); }},
+        {"a much larger size", [](TWinControl* E) { E->SetBounds(10, 10, 361, 121); }},
+        {"CornerRound 40", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetCornerRound(40); }); }},
+        {"BorderSize 6", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetBorderSize(6); }); }},
+        {"ShadowSize 8", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetShadowSize(8); }); }},
+        {"CornerRound 100", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetCornerRound(100); }); }},
+    };
+    for (const bool DataAware : {false, true})
+        for (const bool Transparent : {false, true}) {
+            const std::string Control = std::string(DataAware ? "TOrvixDBEdit" : "TOrvixEdit") +
+                                        (Transparent ? ", transparent" : ", opaque");
+            TWinControl* E = AddControl(DataAware, Transparent);
+            E->Repaint();
+            for (const TGrowth& G : Steps) {
+                SCOPED_TRACE(Control + ", after " + G.What);
+                G.Apply(E);
+                E->Invalidate();
+                WithControl(E, [&](auto* C) {
+                    // A pixel of the face, cleared: the paint counted must put the face back.
+                    const int32_t X = C->Width() / 2, Y = C->Height() / 2;
+                    C->FrameBitmap()->setPixel(X, Y, 0);
+                    EXPECT_EQ(AllocationsOf([&] { Windows::UpdateWindow(C->Handle()); }, true, 0, 1), 0);
+                    EXPECT_EQ(C->FrameBitmap()->getPixel(X, Y), QIVBmpUtils::ToArgb(C->CurrentState()->Color(), 255))
+                        << "the window was painted";
+                });
+            }
             delete E;
             Application->ProcessMessages();
         }
