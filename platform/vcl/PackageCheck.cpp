@@ -811,23 +811,24 @@ bool TPackageFile::Open(const std::string& Path, const std::string& Shown) {
     char Buf[PATH_MAX];
     const ssize_t N = readlink(LoaderPath().c_str(), Buf, sizeof Buf);
     if (N > 0 && size_t(N) < sizeof Buf) FReal.assign(Buf, size_t(N));
+    // The kernel marks the name of a file no longer under it (proc(5)); its folder stays the one
+    // it was opened in, and the file held open is still the one checked and loaded.
+    const std::string Gone = " (deleted)";
+    struct stat Now {};
+    const bool There = stat(FReal.c_str(), &Now) == 0 && Now.st_dev == FStatus.st_dev && Now.st_ino == FStatus.st_ino;
+    if (!There && FReal.size() > Gone.size() && FReal.compare(FReal.size() - Gone.size(), Gone.size(), Gone) == 0)
+        FReal.resize(FReal.size() - Gone.size());
     FReason.clear();
     return true;
-}
-
-bool TPackageFile::AtRealPath() const {
-    struct stat St {};
-    return FFd >= 0 && !FReal.empty() && FReal[0] == '/' && stat(FReal.c_str(), &St) == 0 &&
-           St.st_dev == FStatus.st_dev && St.st_ino == FStatus.st_ino;
 }
 
 std::string TPackageFile::LoaderPath() const { return "/proc/self/fd/" + std::to_string(FFd); }
 
 bool TPackageFile::Unchanged() const {
     struct stat St {};
+    // Not its change time: a new link to the file (a rename over its path) moves that too.
     return fstat(FFd, &St) == 0 && St.st_size == FStatus.st_size && St.st_mtim.tv_sec == FStatus.st_mtim.tv_sec &&
-           St.st_mtim.tv_nsec == FStatus.st_mtim.tv_nsec && St.st_ctim.tv_sec == FStatus.st_ctim.tv_sec &&
-           St.st_ctim.tv_nsec == FStatus.st_ctim.tv_nsec;
+           St.st_mtim.tv_nsec == FStatus.st_mtim.tv_nsec;
 }
 
 bool TPackageFile::Digest(TSha256::TDigest& Out) const {

@@ -106,13 +106,13 @@ public:
     const std::string& Reason() const { return FReason; }
     int Fd() const { return FFd; }
     uint64_t Size() const { return uint64_t(FStatus.st_size); }
-    // Where the open file lies, symlinks resolved, as the kernel names the open file.
+    // Where the open file lies, symlinks resolved, as the kernel names the open file: where it
+    // was when it was opened, even when another file has been renamed over it since.
     const std::string& RealPath() const { return FReal; }
-    // False when RealPath no longer leads to the open file: it was renamed, replaced or removed.
-    bool AtRealPath() const;
     // "/proc/self/fd/<n>": the name through which the loader opens this very file.
     std::string LoaderPath() const;
-    // False when the file's size or times changed since it was opened: it was written in place.
+    // False when the file's size or modification time changed since it was opened: it was written
+    // in place.
     bool Unchanged() const;
     // The SHA-256 of its bytes; false when they cannot all be read.
     bool Digest(TSha256::TDigest& Out) const;

@@ -254,12 +254,6 @@ std::string List(const std::vector<std::string>& Items) {
     return Out;
 }
 
-// Why a package file, open for its check, cannot be trusted to stay as checked; empty when it can.
-std::string OpenFileFault(const TPackageFile& File, const std::string& Shown) {
-    if (!File.AtRealPath()) return Shown + " was replaced while it was being opened";
-    return File.OthersMayWrite(Shown);
-}
-
 // The libraries the loader would map for the package (Found[0], open and checked), followed
 // through described libraries only: one without a descriptor is no package, and what it links in
 // turn is the loader's business. Each package among them that is not loaded yet is opened once,
@@ -291,7 +285,7 @@ std::string FindLibraries(std::vector<TFoundLibrary>& Found) {
                 if (Found.size() >= Limit) continue;
                 Lib.Check = Lib.Loaded ? ReadPackageDescriptor(Lib.File) : ReadPackageDescriptor(Lib.Open, Lib.File);
                 if (!Lib.Loaded && Lib.Check) {
-                    if (std::string Why = OpenFileFault(Lib.Open, Lib.File); !Why.empty()) return Why;
+                    if (std::string Why = Lib.Open.OthersMayWrite(Lib.File); !Why.empty()) return Why;
                 } else {
                     Lib.Open = {};  // no package: the loader opens it by its name, as it would
                 }
@@ -445,7 +439,7 @@ HMODULE LoadPackage(const std::string& Path) {
         // The package is opened once; every step after reads that open file, never the path.
         TFoundLibrary& P = Found[0];
         if (!P.Open.Open(Path, Path)) CannotLoad(Path, P.Open.Reason());
-        if (const std::string Why = OpenFileFault(P.Open, Path); !Why.empty()) CannotLoad(Path, Why);
+        if (const std::string Why = P.Open.OthersMayWrite(Path); !Why.empty()) CannotLoad(Path, Why);
         // The file the loader will map, symlinks resolved: the one the folders and the check judge.
         P.File = P.Open.RealPath();
         if (!S.Folders.empty() && std::find(S.Folders.begin(), S.Folders.end(), FolderOf(P.File)) == S.Folders.end())
