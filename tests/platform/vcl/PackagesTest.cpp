@@ -241,6 +241,13 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         if (std::strcmp(Sample.data() + Names.sh_offset + At<Elf64_Sym>(Sample, Off).st_name, "QIV_Register") == 0)
             Entry = Off;
     ASSERT_NE(Entry, 0u);
+    const uint64_t Versions = Section(SectionOfType(SHT_GNU_versym)).sh_offset;
+    const uint64_t Relocation = Section(SectionOfType(SHT_RELA)).sh_offset;
+    uint64_t DynamicSegment = 0;  // the file offset of its program header
+    for (uint64_t I = 0; I < Header.e_phnum; ++I)
+        if (At<Elf64_Phdr>(Sample, Header.e_phoff + I * sizeof(Elf64_Phdr)).p_type == PT_DYNAMIC)
+            DynamicSegment = Header.e_phoff + I * sizeof(Elf64_Phdr);
+    ASSERT_NE(DynamicSegment, 0u);
     const std::vector<TDamage> Cases = {
         {"empty", {}, TPackageFault::NotElf, "it is empty"},
         {"cut inside the magic", Cut(3), TPackageFault::NotElf, "it is not an ELF file"},
@@ -305,6 +312,24 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         {"the entry undefined",
          Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(SHN_UNDEF)); }),
          TPackageFault::NoEntry, "it has no registration entry QIV_Register"},
+        // What the loader reads without bounds, where it would read or write past the library.
+        {"a symbol version it neither defines nor needs", Flip([&](auto& B) { Put<uint16_t>(B, Versions + 2, 0x7ff0); }),
+         TPackageFault::Damaged, "the version 32752 of its dynamic symbol 1 is none it defines or needs"},
+        {"a relocation naming a symbol past the table",
+         Flip([&](auto& B) {
+             const auto R = At<Elf64_Rela>(B, Relocation);
+             Put<uint64_t>(B, Relocation + offsetof(Elf64_Rela, r_info), ELF64_R_INFO(0xffffu, ELF64_R_TYPE(R.r_info)));
+         }),
+         TPackageFault::Damaged, "the relocation 0 of its relocations names symbol 65535, past its"},
+        {"a relocation writing outside the library",
+         Flip([&](auto& B) { Put<uint64_t>(B, Relocation + offsetof(Elf64_Rela, r_offset), 0x7fffffff); }),
+         TPackageFault::Damaged, "the relocation 0 of its relocations writes outside its writable segments"},
+        {"a dynamic segment elsewhere than the dynamic section",
+         Flip([&](auto& B) {
+             Put<uint64_t>(B, DynamicSegment + offsetof(Elf64_Phdr, p_vaddr),
+                           At<Elf64_Phdr>(B, DynamicSegment).p_vaddr + sizeof(Elf64_Dyn));
+         }),
+         TPackageFault::Damaged, "its dynamic segment is not its dynamic section"},
     };
     for (size_t I = 0; I < Cases.size(); ++I) {
         const TDamage& C = Cases[I];
