@@ -106,6 +106,7 @@ public:
     const std::string& Reason() const { return FReason; }
     int Fd() const { return FFd; }
     uint64_t Size() const { return uint64_t(FStatus.st_size); }
+    const struct stat& Status() const { return FStatus; }  // as opened
     // Where the open file lies, symlinks resolved, as the kernel names the open file: where it
     // was when it was opened, even when another file has been renamed over it since.
     const std::string& RealPath() const { return FReal; }

@@ -1,8 +1,10 @@
 #include "platform/vcl/Packages.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -166,19 +168,29 @@ bool IsFile(const std::string& Path) {
     return stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
-// The libraries this host loaded through their descriptors: the loader knows them as
-// /proc/self/fd/<n>, a name that is stale once the descriptor is closed.
-std::vector<std::pair<const link_map*, std::string>>& LoadedThroughDescriptors() {
-    static std::vector<std::pair<const link_map*, std::string>> L;
+// The libraries this host loaded through their descriptors, by the name the loader knows them
+// by (/proc/self/fd/<n>), which says nothing once the descriptor is closed.
+struct TLoadedFile {
+    std::string Name, File;  // File: its real path
+    dev_t Device;
+    ino_t Inode;
+};
+
+std::vector<TLoadedFile>& LoadedThroughDescriptors() {
+    static std::vector<TLoadedFile> L;
     return L;
 }
 
-void RememberFile(HMODULE Module, const std::string& File) {
-    link_map* Map = nullptr;
-    if (dlinfo(Module, RTLD_DI_LINKMAP, &Map) != 0 || !Map) return;
+void RememberFile(const std::string& Name, const TPackageFile& Checked, const std::string& File) {
     auto& L = LoadedThroughDescriptors();
-    std::erase_if(L, [&](const auto& E) { return E.first == Map; });
-    L.emplace_back(Map, File);
+    std::erase_if(L, [&](const TLoadedFile& E) { return E.Name == Name; });
+    L.push_back({Name, File, Checked.Status().st_dev, Checked.Status().st_ino});
+}
+
+const TLoadedFile* LoadedThroughDescriptor(const std::string& Name) {
+    for (const TLoadedFile& E : LoadedThroughDescriptors())
+        if (E.Name == Name) return &E;
+    return nullptr;
 }
 
 // The file of a library of that name already in this process, which the loader would reuse.
@@ -189,11 +201,21 @@ std::string LoadedLibrary(const std::string& Needed) {
     std::string File;
     if (dlinfo(H, RTLD_DI_LINKMAP, &Map) == 0 && Map && Map->l_name) {
         File = Map->l_name;
-        for (const auto& E : LoadedThroughDescriptors())
-            if (E.first == Map) File = E.second;
+        if (const TLoadedFile* E = LoadedThroughDescriptor(File)) File = E->File;
     }
     dlclose(H);
     return File;
+}
+
+// The names of the libraries loaded now, each with the file it was loaded from.
+template <class F>
+void ForEachLoaded(F&& Each) {
+    dl_iterate_phdr(
+        [](dl_phdr_info* Info, size_t, void* Data) {
+            if (Info->dlpi_name && *Info->dlpi_name) (*static_cast<F*>(Data))(std::string(Info->dlpi_name));
+            return 0;
+        },
+        &Each);
 }
 
 std::string ExpandOrigin(std::string Folder, const std::string& Origin) {
@@ -365,11 +387,12 @@ std::string OrderSteps(const std::vector<TFoundLibrary>& Found, const std::strin
     return Why;
 }
 
-// The loader's message, with the descriptors' names it knows the files by put back.
-std::string LoaderError(const std::vector<Packages_p::TLoadStep>& Steps) {
-    const char* E = dlerror();
-    std::string Why = E ? E : "unknown error";
-    std::vector<std::pair<std::string, std::string>> Names;
+}  // namespace
+
+namespace Packages_p {
+
+std::string LoaderMessage(std::string Why, const std::vector<TLoadStep>& Steps,
+                          std::vector<std::pair<std::string, std::string>> Names) {
     for (const auto& S : Steps)
         if (S.Checked) Names.emplace_back(S.Checked->LoaderPath(), S.Shown);
     // /proc/self/fd/12 before /proc/self/fd/1
@@ -380,26 +403,60 @@ std::string LoaderError(const std::vector<Packages_p::TLoadStep>& Steps) {
     return Why;
 }
 
-}  // namespace
+namespace {
 
-namespace Packages_p {
+// The name the loader is to open the checked file by. A file loaded already is opened by the
+// name it carries: through a new name the loader would find it by its inode and add that name to
+// it, and hand it out later for whatever file a descriptor of that number holds then. Another is
+// opened as /proc/self/fd/<n> for a descriptor of it whose name no library carries; the
+// descriptors taken on the way stay in Held until the loader has opened it. Empty when no
+// descriptor is to be had.
+std::string LoaderName(const TPackageFile& File, std::vector<int>& Held) {
+    std::string Same;
+    std::vector<std::string> Taken;
+    ForEachLoaded([&](const std::string& Name) {
+        Taken.push_back(Name);
+        struct stat St {};
+        const TLoadedFile* E = LoadedThroughDescriptor(Name);
+        const bool Stated = E || stat(Name.c_str(), &St) == 0;
+        if (Stated && Same.empty() && (E ? E->Device : St.st_dev) == File.Status().st_dev &&
+            (E ? E->Inode : St.st_ino) == File.Status().st_ino)
+            Same = Name;
+    });
+    if (!Same.empty()) return Same;
+    std::string Name = File.LoaderPath();
+    for (int Fd = File.Fd(); std::find(Taken.begin(), Taken.end(), Name) != Taken.end();
+         Name = "/proc/self/fd/" + std::to_string(Fd)) {
+        Fd = fcntl(File.Fd(), F_DUPFD_CLOEXEC, Fd + 1);
+        if (Fd < 0) return {};
+        Held.push_back(Fd);
+    }
+    return Name;
+}
+
+}  // namespace
 
 HMODULE OpenSteps(const std::vector<TLoadStep>& Steps, bool InProbe, std::string& Error) {
     std::vector<HMODULE> Opened;
+    std::vector<int> Held;
+    std::vector<std::pair<std::string, std::string>> Names;
     auto CloseAll = [&] {
         for (auto It = Opened.rbegin(); It != Opened.rend(); ++It) dlclose(*It);
+        for (int Fd : Held) close(Fd);
     };
     for (const TLoadStep& S : Steps) {
         if (S.Loaded && !InProbe) continue;
         dlerror();
-        const std::string Name = S.Checked ? S.Checked->LoaderPath() : S.File;
-        HMODULE H = dlopen(Name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const std::string Name = S.Checked ? LoaderName(*S.Checked, Held) : S.File;
+        if (S.Checked) Names.emplace_back(Name, S.Shown);
+        HMODULE H = Name.empty() ? nullptr : dlopen(Name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!H) {
-            Error = LoaderError(Steps);
+            const char* Why = dlerror();
+            Error = Name.empty() ? S.Shown + ": " + std::strerror(errno) : LoaderMessage(Why ? Why : "unknown error", Steps, Names);
             CloseAll();
             return nullptr;
         }
-        if (S.Checked) RememberFile(H, S.File);
+        if (S.Checked && Name.rfind("/proc/self/fd/", 0) == 0) RememberFile(Name, *S.Checked, S.File);
         Opened.push_back(H);
     }
     // The package holds what it links.

@@ -166,7 +166,11 @@ std::vector<std::string> ProbeEnvironment() {
     return Env;
 }
 
-enum class TEnd { Clean, Refused, Fault };
+// How the child ended: loaded cleanly; its registration raised; anything else, a fault.
+enum class TEnd { Clean, Raised, Fault };
+// The child's report, its first byte the verdict: K clean, X the registration raised, E the
+// loader refused, the loader's message following.
+constexpr char Clean = 'K', Raised = 'X', LoaderRefused = 'E';
 
 std::string Duration(int Milliseconds) {
     if (Milliseconds % 1000 == 0) return std::to_string(Milliseconds / 1000) + (Milliseconds == 1000 ? " second" : " seconds");
@@ -253,9 +257,11 @@ TEnd Probe(const std::vector<Packages_p::TLoadStep>& Steps, const std::string& S
     }
     int Status = 0;
     const bool Ended = WaitFor(Pid, Timeout(), Status);
-    char Verdict = 0;
-    if (read(Pipe[0], &Verdict, 1) != 1) Verdict = 0;
+    std::string Report;
+    char Buf[4096];
+    for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0 && Report.size() < 65536;) Report.append(Buf, size_t(N));
     close(Pipe[0]);
+    const char Verdict = Report.empty() ? 0 : Report[0];
     if (!Ended) {
         Why = Shown + " did not finish loading within " + Duration(Timeout()) + " and was stopped";
         return TEnd::Fault;
@@ -266,8 +272,13 @@ TEnd Probe(const std::vector<Packages_p::TLoadStep>& Steps, const std::string& S
               (Abbrev ? std::string("SIG") + Abbrev : "signal " + std::to_string(WTERMSIG(Status))) + ")";
         return TEnd::Fault;
     }
-    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Verdict == 'K') return TEnd::Clean;
-    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Verdict == 'E') return TEnd::Refused;
+    const bool Exited = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    if (Exited && Verdict == Clean) return TEnd::Clean;
+    if (Exited && Verdict == Raised) return TEnd::Raised;
+    if (Exited && Verdict == LoaderRefused) {
+        Why = Packages_p::LoaderMessage(Report.substr(1), Steps);
+        return TEnd::Fault;
+    }
     Why = Shown + " ended while loading (exit status " + std::to_string(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1) + ")";
     return TEnd::Fault;
 }
@@ -288,7 +299,7 @@ std::string FirstLoadFault(const std::vector<TLoadStep>& Steps, const std::strin
         case TEnd::Clean:
             if (!Cache.empty()) Remember(Cache, Key);
             return {};
-        case TEnd::Refused: return {};
+        case TEnd::Raised: return {};
         case TEnd::Fault: break;
     }
     return Why;
@@ -304,17 +315,16 @@ int ProbeMain(int Argc, char** Argv) {
     const int Report = std::atoi(Argv[1]);
     std::vector<TLoadStep> Steps;
     for (int I = 2; I < Argc; ++I) Steps.push_back({Argv[I], Argv[I], nullptr, false});
-    char Verdict = 'E';
-    try {
-        std::string Error;
-        if (HMODULE M = OpenSteps(Steps, true, Error)) {
+    std::string Error, Verdict(1, Clean);
+    if (HMODULE M = OpenSteps(Steps, true, Error); !M)
+        Verdict = LoaderRefused + Error;
+    else
+        try {
             UnloadPackage(RegisterPackage(M, Steps.back().Shown));
-            Verdict = 'K';
+        } catch (...) {
+            Verdict = Raised;
         }
-    } catch (...) {
-        // The registration raised: the host meets the same exception when it loads the package.
-    }
-    if (write(Report, &Verdict, 1) != 1 || Verdict != 'K') _exit(0);
+    if (write(Report, Verdict.data(), Verdict.size()) != ssize_t(Verdict.size()) || Verdict[0] != Clean) _exit(0);
     // Returning runs what is left at exit, the package's destructors among it: a crash there is
     // one while loading too.
     return 0;

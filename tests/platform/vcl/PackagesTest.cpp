@@ -785,6 +785,33 @@ TEST_F(SafeLoad, APackageThatCrashesHangsOrExitsWhileLoadingIsRefusedAndTheHostL
     SetPackageLoadTimeout(30000);
     EXPECT_THROW(SetPackageLoadTimeout(0), EPackageError);
     EXPECT_EQ(PackageLoadTimeout(), 30000);
+
+    // A registration that raises in the child raises here too, for the caller to meet.
+    for (int Try = 0; Try < 2; ++Try) {
+        try {
+            LoadPackage(QIVTEST_RAISING_PKG);
+            ADD_FAILURE() << "the registration raises";
+        } catch (const EPackageError& E) {
+            ADD_FAILURE() << E.what();
+        } catch (const Exception& E) {
+            EXPECT_STREQ(E.what(), "Registration failed on purpose");
+        }
+        EXPECT_TRUE(PalettePages().empty());
+    }
+}
+
+// Each package stays loaded as the next comes: the next is its own file, not the library the
+// loader holds under the /proc/self/fd name of a descriptor closed and reused since.
+TEST_F(SafeLoad, PackagesLoadedOneAfterAnotherAreEachTheirOwn) {
+    unsetenv("QIVTEST_TINY_RAN");
+    HMODULE Sample = LoadPackage(QIVTEST_SAMPLE_PKG);
+    HMODULE Tiny = LoadPackage(QIVTEST_TINY_PKG);
+    EXPECT_NE(Tiny, Sample);
+    EXPECT_STREQ(getenv("QIVTEST_TINY_RAN"), "1") << "the tiny package's constructor ran here";
+    EXPECT_NE(FindPaletteEntry("TSampleGadget"), nullptr);
+    UnloadPackage(Tiny);
+    UnloadPackage(Sample);
+    unsetenv("QIVTEST_TINY_RAN");
 }
 
 // A well-behaved package that logs each load (its constructor appends an L): the first load of
