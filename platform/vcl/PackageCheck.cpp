@@ -773,6 +773,13 @@ TPackageCheck ReadPackageDescriptor(const TPackageFile& File, const std::string&
 }
 
 // ---- open files ----
+int AboveStandardStreams(int Fd) {
+    if (Fd < 0 || Fd > 2) return Fd;
+    const int Moved = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+    close(Fd);
+    return Moved;
+}
+
 TPackageFile::TPackageFile(TPackageFile&& Other) noexcept { *this = std::move(Other); }
 
 TPackageFile& TPackageFile::operator=(TPackageFile&& Other) noexcept {
@@ -805,7 +812,7 @@ bool TPackageFile::Open(const std::string& Path, const std::string& Shown) {
     if (stat(Path.c_str(), &St) != 0) return Refuse(Shown + ": " + std::strerror(errno));
     // A FIFO or device would block or never end; only a plain file is opened at all.
     if (!S_ISREG(St.st_mode)) return Refuse(Shown + " is not a regular file");
-    FFd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FFd = AboveStandardStreams(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (FFd < 0) return Refuse(Shown + ": " + std::strerror(errno));
     if (fstat(FFd, &FStatus) != 0 || !S_ISREG(FStatus.st_mode)) return Refuse(Shown + " is not a regular file");
     char Buf[PATH_MAX];

@@ -130,6 +130,10 @@ private:
     std::string FReal, FReason;
 };
 
+// Fd moved to a number above 2 when it is one of the standard streams' (closed in this process),
+// which a child's own standard streams would cover; -1 when it cannot be.
+int AboveStandardStreams(int Fd);
+
 // Checks the file at Path (symlinks followed) without loading it; nothing of it runs. The reason
 // names the file as Shown, or as Path when Shown is empty.
 TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown = {});

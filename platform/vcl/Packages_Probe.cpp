@@ -214,7 +214,8 @@ bool WaitFor(pid_t Pid, int Milliseconds, int& Status) {
 TEnd Probe(const std::vector<Packages_p::TLoadStep>& Steps, const std::string& Shown, std::string& Why) {
     const std::string Program = ProbeProgram();
     int Pipe[2];
-    if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0 || (Pipe[0] = AboveStandardStreams(Pipe[0])) < 0 ||
+        (Pipe[1] = AboveStandardStreams(Pipe[1])) < 0) {
         Why = Shown + " cannot be tried in a child process: " + std::strerror(errno);
         return TEnd::Fault;
     }
