@@ -309,7 +309,7 @@ std::string FindLibraries(std::vector<TFoundLibrary>& Found) {
                 if (!Lib.Loaded && Lib.Check) {
                     if (std::string Why = Lib.Open.OthersMayWrite(Lib.File); !Why.empty()) return Why;
                 } else {
-                    Lib.Open = {};  // no package: the loader opens it by its name, as it would
+                    Lib.Open = {};  // no package: loaded by its path, unchecked, as the loader would
                 }
                 Found.push_back(std::move(Lib));
             }
