@@ -13,7 +13,9 @@
 // packages may load from; --host-version <4..7> is the host version packages must be built
 // for (default: the class library's). Packages load only from those folders and the folders of
 // the package files named, symlinks resolved; each is checked before it is loaded, and so are
-// the packages it requires.
+// the packages it requires. A package file or folder that others than its owner may write is
+// refused; a package whose bytes have not loaded cleanly before is first loaded in a child
+// process, and refused when it crashes or hangs there (LoadPackage, platform/vcl/Packages.h).
 //
 // load --tolerant skips what it cannot read (unknown properties, unknown classes become grey
 // placeholders, references to other modules stay unset), printing a line for each skip. convert

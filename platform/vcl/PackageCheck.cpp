@@ -1,9 +1,9 @@
-// Sections: the host's ELF flavour · sources (file, bytes) · the parser · entry points.
+// Sections: the host's ELF flavour · sources (file, bytes) · the parser · entry points · open files.
 //
 // The parser reads the file in one pass of steps, each on what the earlier ones proved: the ELF
 // header, the section header table (its entry 0 may carry the real counts), the program headers
-// and segments, the sections, the dynamic symbols, the dynamic section, then the package
-// descriptor, each read through the same bounded tables.
+// and segments, the sections, the dynamic symbols, the dynamic section, the tables the loader
+// reads through it, then the package descriptor, each read through the same bounded tables.
 #include "platform/vcl/PackageCheck.h"
 
 #include <elf.h>
@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Utf8.h"
@@ -31,6 +34,13 @@ using Phdr = Elf64_Phdr;
 using Shdr = Elf64_Shdr;
 using Sym = Elf64_Sym;
 using Dyn = Elf64_Dyn;
+using Rel = Elf64_Rel;
+using Rela = Elf64_Rela;
+using Verdef = Elf64_Verdef;
+using Verneed = Elf64_Verneed;
+using Vernaux = Elf64_Vernaux;
+constexpr uint64_t RelSym(uint64_t Info) { return ELF64_R_SYM(Info); }
+constexpr uint64_t RelType(uint64_t Info) { return ELF64_R_TYPE(Info); }
 constexpr unsigned char HostClass = ELFCLASS64;
 constexpr unsigned char SymType(unsigned char Info) { return ELF64_ST_TYPE(Info); }
 constexpr unsigned char SymBind(unsigned char Info) { return ELF64_ST_BIND(Info); }
@@ -41,6 +51,13 @@ using Phdr = Elf32_Phdr;
 using Shdr = Elf32_Shdr;
 using Sym = Elf32_Sym;
 using Dyn = Elf32_Dyn;
+using Rel = Elf32_Rel;
+using Rela = Elf32_Rela;
+using Verdef = Elf32_Verdef;
+using Verneed = Elf32_Verneed;
+using Vernaux = Elf32_Vernaux;
+constexpr uint64_t RelSym(uint64_t Info) { return ELF32_R_SYM(Info); }
+constexpr uint64_t RelType(uint64_t Info) { return ELF32_R_TYPE(Info); }
 constexpr unsigned char HostClass = ELFCLASS32;
 constexpr unsigned char SymType(unsigned char Info) { return ELF32_ST_TYPE(Info); }
 constexpr unsigned char SymBind(unsigned char Info) { return ELF32_ST_BIND(Info); }
@@ -183,7 +200,7 @@ public:
 
     TPackageCheck Run() {
         if (Header() && Counts() && Segments() && SectionTable() && Sections() && (!FNeedsEntry || Entry()) && Links() &&
-            Descriptor())
+            LoaderTables() && Descriptor())
             FResult = {};
         FResult.Descriptor = std::move(FDescriptor);
         FResult.Links = std::move(FLinks);
@@ -205,6 +222,7 @@ private:
     uint64_t FSegmentCount = 0;
     uint64_t FSectionCount = 0;
     uint64_t FNameTable = SHN_UNDEF;  // index of the section-name table
+    std::vector<Dyn> FDynamic;        // the dynamic section's entries up to DT_NULL
 
     bool Fail(TPackageFault Fault, const std::string& Why) {
         FResult.Fault = Fault;
@@ -417,7 +435,7 @@ private:
         return true;
     }
 
-    // DT_NEEDED, DT_RPATH and DT_RUNPATH from the dynamic section; none without one.
+    // DT_NEEDED, DT_RPATH, DT_RUNPATH and DT_SONAME from the dynamic section; none without one.
     bool Links() {
         const size_t Index = SectionOfType(SHT_DYNAMIC);
         if (!Index) return true;
@@ -432,15 +450,163 @@ private:
         if (!ReadTable(Table.sh_offset, Table.sh_size / sizeof(Dyn), Entries, "its dynamic section")) return false;
         for (size_t I = 0; I < Entries.size() && Entries[I].d_tag != DT_NULL; ++I) {
             const Dyn& D = Entries[I];
-            if (D.d_tag != DT_NEEDED && D.d_tag != DT_RPATH && D.d_tag != DT_RUNPATH) continue;
+            FDynamic.push_back(D);
+            if (D.d_tag != DT_NEEDED && D.d_tag != DT_RPATH && D.d_tag != DT_RUNPATH && D.d_tag != DT_SONAME) continue;
             if (D.d_un.d_val >= Names.size())
                 return Fail(TPackageFault::Damaged, "the string of its dynamic entry " + std::to_string(I) +
                                                         " lies outside its string table");
             const std::string_view V(Names.data() + D.d_un.d_val);
             if (D.d_tag == DT_NEEDED)
                 FLinks.Needed.emplace_back(V);
+            else if (D.d_tag == DT_SONAME)
+                FLinks.SoName = V;
             else
                 for (std::string& F : SplitPath(V)) (D.d_tag == DT_RPATH ? FLinks.RPath : FLinks.RunPath).push_back(std::move(F));
+        }
+        return true;
+    }
+
+    // ---- what the loader reads through the dynamic section ----
+    // The loader trusts these tables without bounds: a version index past the versions the library
+    // defines, a relocation naming a symbol past its table or writing outside its writable memory
+    // make it read or write wherever that leads, which may crash one process and spare another.
+
+    // The file offset of Len bytes at Address of the loaded image, when a segment maps them from the file.
+    bool FileBytesAt(uint64_t Address, uint64_t Len, uint64_t& Offset) const {
+        for (const Phdr& P : FSegments)
+            if (P.p_type == PT_LOAD && Address >= P.p_vaddr && Address - P.p_vaddr <= P.p_filesz &&
+                Len <= P.p_filesz - (Address - P.p_vaddr)) {
+                Offset = P.p_offset + (Address - P.p_vaddr);
+                return true;
+            }
+        return false;
+    }
+
+    bool Relocatable(uint64_t Address, bool TextRel) const {
+        for (const Phdr& P : FSegments)
+            if (P.p_type == PT_LOAD && (TextRel || (P.p_flags & PF_W)) && Address >= P.p_vaddr &&
+                Address - P.p_vaddr <= P.p_memsz && sizeof(uintptr_t) <= P.p_memsz - (Address - P.p_vaddr))
+                return true;
+        return false;
+    }
+
+    bool DynamicValue(int64_t Tag, uint64_t& V) const {
+        for (const Dyn& D : FDynamic)
+            if (D.d_tag == Tag) {
+                V = D.d_un.d_val;
+                return true;
+            }
+        return false;
+    }
+
+    // One table the dynamic section names: Count entries of T at Address, from the file.
+    template <class T>
+    bool LoaderTable(uint64_t Address, uint64_t Count, std::vector<T>& Out, const std::string& What) {
+        uint64_t Offset = 0;
+        if (Count > UINT64_MAX / sizeof(T) || !FileBytesAt(Address, Count * sizeof(T), Offset))
+            return Fail(TPackageFault::Damaged, What + " lies outside its loadable segments");
+        return ReadTable(Offset, Count, Out, What);
+    }
+
+    bool LoaderTables() {
+        const Phdr* Segment = nullptr;
+        for (const Phdr& P : FSegments)
+            if (P.p_type == PT_DYNAMIC) Segment = &P;
+        if (!Segment) return true;  // the loader refuses such a library by itself
+        const size_t Index = SectionOfType(SHT_DYNAMIC);
+        uint64_t Offset = 0;
+        if (!Index || FSections[Index].sh_addr != Segment->p_vaddr || !FileBytesAt(Segment->p_vaddr, sizeof(Dyn), Offset) ||
+            Offset != FSections[Index].sh_offset)
+            return Fail(TPackageFault::Damaged, "its dynamic segment is not its dynamic section");
+        const size_t DynSym = SectionOfType(SHT_DYNSYM);
+        const uint64_t Symbols = DynSym ? FSections[DynSym].sh_size / sizeof(Sym) : 0;
+        uint64_t A = 0;
+        if (DynamicValue(DT_SYMTAB, A) && (!DynSym || A != FSections[DynSym].sh_addr))
+            return Fail(TPackageFault::Damaged, "the symbol table its dynamic section names is not its dynamic symbol table");
+        if (DynamicValue(DT_STRTAB, A) &&
+            (FSections[Index].sh_link >= FSections.size() || A != FSections[FSections[Index].sh_link].sh_addr))
+            return Fail(TPackageFault::Damaged, "the string table its dynamic section names is not the one it links to");
+        uint64_t Versions = 0;
+        if (!VersionCount(Versions)) return false;
+        if (DynamicValue(DT_VERSYM, A)) {
+            std::vector<uint16_t> Index;
+            if (!LoaderTable(A, Symbols, Index, "its symbol versions")) return false;
+            for (size_t I = 0; I < Index.size(); ++I)
+                if ((Index[I] & 0x7fff) > Versions || Versions == 0)
+                    return Fail(TPackageFault::Damaged, "the version " + std::to_string(Index[I] & 0x7fff) +
+                                                            " of its dynamic symbol " + std::to_string(I) +
+                                                            " is none it defines or needs (" + std::to_string(Versions) + ")");
+        }
+        uint64_t Flags = 0, Size = 0, Kind = DT_RELA;
+        DynamicValue(DT_FLAGS, Flags);
+        const bool TextRel = DynamicValue(DT_TEXTREL, A) || (Flags & DF_TEXTREL);
+        if (DynamicValue(DT_RELA, A) && DynamicValue(DT_RELASZ, Size) &&
+            !Relocations<Rela>(A, Size, "its relocations", Symbols, TextRel))
+            return false;
+        if (DynamicValue(DT_REL, A) && DynamicValue(DT_RELSZ, Size) &&
+            !Relocations<Rel>(A, Size, "its relocations", Symbols, TextRel))
+            return false;
+        if (DynamicValue(DT_JMPREL, A) && DynamicValue(DT_PLTRELSZ, Size)) {
+            DynamicValue(DT_PLTREL, Kind);
+            if (Kind == DT_RELA ? !Relocations<Rela>(A, Size, "its function relocations", Symbols, TextRel)
+                                : !Relocations<Rel>(A, Size, "its function relocations", Symbols, TextRel))
+                return false;
+        }
+        return true;
+    }
+
+    template <class R>
+    bool Relocations(uint64_t Address, uint64_t Size, const std::string& What, uint64_t Symbols, bool TextRel) {
+        if (Size % sizeof(R) != 0)
+            return Fail(TPackageFault::Damaged, What + " take " + std::to_string(Size) + " bytes, not a multiple of " +
+                                                    std::to_string(sizeof(R)));
+        std::vector<R> Table;
+        if (!LoaderTable(Address, Size / sizeof(R), Table, What)) return false;
+        for (size_t I = 0; I < Table.size(); ++I) {
+            const R& E = Table[I];
+            if (RelSym(E.r_info) >= std::max<uint64_t>(Symbols, 1))
+                return Fail(TPackageFault::Damaged, "the relocation " + std::to_string(I) + " of " + What + " names symbol " +
+                                                        std::to_string(RelSym(E.r_info)) + ", past its " +
+                                                        std::to_string(Symbols) + " dynamic symbols");
+            // Type 0 is "none" on every machine: it writes nothing.
+            if (RelType(E.r_info) != 0 && !Relocatable(E.r_offset, TextRel))
+                return Fail(TPackageFault::Damaged, "the relocation " + std::to_string(I) + " of " + What +
+                                                        " writes outside its writable segments");
+        }
+        return true;
+    }
+
+    // The highest version index the library defines or needs (0: none), the chains walked as the
+    // loader walks them.
+    bool VersionCount(uint64_t& Max) {
+        uint64_t A = 0, N = 0;
+        Max = 0;
+        if (DynamicValue(DT_VERDEF, A)) {
+            DynamicValue(DT_VERDEFNUM, N);
+            for (uint64_t I = 0; I < N && I < FSize; ++I) {
+                std::vector<Verdef> D;
+                if (!LoaderTable(A, 1, D, "its version definitions")) return false;
+                Max = std::max<uint64_t>(Max, D[0].vd_ndx & 0x7fff);
+                if (!D[0].vd_next) break;
+                A += D[0].vd_next;
+            }
+        }
+        if (DynamicValue(DT_VERNEED, A)) {
+            DynamicValue(DT_VERNEEDNUM, N);
+            for (uint64_t I = 0; I < N && I < FSize; ++I) {
+                std::vector<Verneed> V;
+                if (!LoaderTable(A, 1, V, "its needed versions")) return false;
+                uint64_t B = A + V[0].vn_aux;
+                for (uint64_t J = 0; J < V[0].vn_cnt && J < FSize; ++J) {
+                    std::vector<Vernaux> X;
+                    if (!LoaderTable(B, 1, X, "its needed versions")) return false;
+                    Max = std::max<uint64_t>(Max, X[0].vna_other & 0x7fff);
+                    if (!X[0].vna_next) break;
+                    B += X[0].vna_next;
+                }
+                if (!V[0].vn_next) break;
+                A += V[0].vn_next;
+            }
         }
         return true;
     }
@@ -569,27 +735,19 @@ std::string TPackageDescriptor::DescriptionUtf8() const {
 
 namespace {
 
+TPackageCheck CheckOpen(const TPackageFile& File, const std::string& Shown, bool NeedsEntry) {
+    return TParser(TFile(File.Fd(), File.Size()), Shown, NeedsEntry).Run();
+}
+
 TPackageCheck CheckFile(const std::string& Path, const std::string& Shown, bool NeedsEntry) {
-    const std::string& Name = Shown.empty() ? Path : Shown;
-    auto Refuse = [&](const std::string& Why) {
+    TPackageFile File;
+    if (!File.Open(Path, Shown.empty() ? Path : Shown)) {
         TPackageCheck R;
         R.Fault = TPackageFault::Unreadable;
-        R.Reason = Why;
+        R.Reason = File.Reason();
         return R;
-    };
-    struct stat St {};
-    if (stat(Path.c_str(), &St) != 0) return Refuse(Name + ": " + std::strerror(errno));
-    // A FIFO or device would block or never end; only a plain file is opened at all.
-    if (!S_ISREG(St.st_mode)) return Refuse(Name + " is not a regular file");
-    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0) return Refuse(Name + ": " + std::strerror(errno));
-    TPackageCheck R;
-    if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
-        R = Refuse(Name + " is not a regular file");
-    else
-        R = TParser(TFile(Fd, uint64_t(St.st_size)), Name, NeedsEntry).Run();
-    close(Fd);
-    return R;
+    }
+    return CheckOpen(File, Shown.empty() ? Path : Shown, NeedsEntry);
 }
 
 }  // namespace
@@ -600,12 +758,126 @@ TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string
 
 TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown) { return CheckFile(Path, Shown, true); }
 
+TPackageCheck CheckPackageFile(const TPackageFile& File, const std::string& Shown) { return CheckOpen(File, Shown, true); }
+
 TPackageCheck ReadPackageDescriptorImage(const void* Data, size_t Size, const std::string& Name) {
     return TParser(TBytes(Data, Size), Name, false).Run();
 }
 
 TPackageCheck ReadPackageDescriptor(const std::string& Path, const std::string& Shown) {
     return CheckFile(Path, Shown, false);
+}
+
+TPackageCheck ReadPackageDescriptor(const TPackageFile& File, const std::string& Shown) {
+    return CheckOpen(File, Shown, false);
+}
+
+// ---- open files ----
+int AboveStandardStreams(int Fd) {
+    if (Fd < 0 || Fd > 2) return Fd;
+    const int Moved = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+    close(Fd);
+    return Moved;
+}
+
+TPackageFile::TPackageFile(TPackageFile&& Other) noexcept { *this = std::move(Other); }
+
+TPackageFile& TPackageFile::operator=(TPackageFile&& Other) noexcept {
+    if (this != &Other) {
+        Close();
+        FFd = std::exchange(Other.FFd, -1);
+        FStatus = Other.FStatus;
+        FReal = std::move(Other.FReal);
+        FReason = std::move(Other.FReason);
+    }
+    return *this;
+}
+
+TPackageFile::~TPackageFile() { Close(); }
+
+void TPackageFile::Close() {
+    if (FFd >= 0) close(FFd);
+    FFd = -1;
+}
+
+bool TPackageFile::Open(const std::string& Path, const std::string& Shown) {
+    Close();
+    FReal.clear();
+    auto Refuse = [&](const std::string& Why) {
+        Close();
+        FReason = Why;
+        return false;
+    };
+    struct stat St {};
+    if (stat(Path.c_str(), &St) != 0) return Refuse(Shown + ": " + std::strerror(errno));
+    // A FIFO or device would block or never end; only a plain file is opened at all.
+    if (!S_ISREG(St.st_mode)) return Refuse(Shown + " is not a regular file");
+    FFd = AboveStandardStreams(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (FFd < 0) return Refuse(Shown + ": " + std::strerror(errno));
+    if (fstat(FFd, &FStatus) != 0 || !S_ISREG(FStatus.st_mode)) return Refuse(Shown + " is not a regular file");
+    char Buf[PATH_MAX];
+    const ssize_t N = readlink(LoaderPath().c_str(), Buf, sizeof Buf);
+    if (N > 0 && size_t(N) < sizeof Buf) FReal.assign(Buf, size_t(N));
+    // The kernel marks the name of a file no longer under it (proc(5)); its folder stays the one
+    // it was opened in, and the file held open is still the one checked and loaded.
+    const std::string Gone = " (deleted)";
+    struct stat Now {};
+    const bool There = stat(FReal.c_str(), &Now) == 0 && Now.st_dev == FStatus.st_dev && Now.st_ino == FStatus.st_ino;
+    if (!There && FReal.size() > Gone.size() && FReal.compare(FReal.size() - Gone.size(), Gone.size(), Gone) == 0)
+        FReal.resize(FReal.size() - Gone.size());
+    FReason.clear();
+    return true;
+}
+
+std::string TPackageFile::LoaderPath() const { return "/proc/self/fd/" + std::to_string(FFd); }
+
+bool TPackageFile::Unchanged() const {
+    struct stat St {};
+    // Not its change time: a new link to the file (a rename over its path) moves that too.
+    return fstat(FFd, &St) == 0 && St.st_size == FStatus.st_size && St.st_mtim.tv_sec == FStatus.st_mtim.tv_sec &&
+           St.st_mtim.tv_nsec == FStatus.st_mtim.tv_nsec;
+}
+
+bool TPackageFile::Digest(TSha256::TDigest& Out) const {
+    TSha256 Sha;
+    std::vector<char> Buf(size_t(1) << 18);
+    const TFile Src(FFd, Size());
+    for (uint64_t At = 0; At < Size();) {
+        const size_t Len = size_t(std::min<uint64_t>(Buf.size(), Size() - At));
+        if (!Src.Read(At, Buf.data(), Len)) return false;
+        Sha.Update(Buf.data(), Len);
+        At += Len;
+    }
+    Out = Sha.Final();
+    return true;
+}
+
+namespace {
+
+// What is wrong with the owner or mode of a file or folder that only its owner may change.
+std::string WritableByOthers(const struct stat& St) {
+    const uid_t Me = geteuid();
+    if (St.st_uid != Me && St.st_uid != 0)
+        return "belongs to user " + std::to_string(St.st_uid) + ", neither to this user (" + std::to_string(Me) +
+               ") nor to root";
+    if (St.st_mode & (S_IWGRP | S_IWOTH)) {
+        char Mode[8];
+        std::snprintf(Mode, sizeof Mode, "%04o", unsigned(St.st_mode & 07777));
+        return std::string("may be written by others than its owner (mode ") + Mode + ")";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TPackageFile::OthersMayWrite(const std::string& Shown) const {
+    if (const std::string Why = WritableByOthers(FStatus); !Why.empty()) return Shown + " " + Why;
+    const size_t Slash = FReal.rfind('/');
+    const std::string Folder = Slash == 0 || Slash == std::string::npos ? "/" : FReal.substr(0, Slash);
+    struct stat St {};
+    if (stat(Folder.c_str(), &St) != 0) return Shown + " lies in " + Folder + ": " + std::strerror(errno);
+    if (const std::string Why = WritableByOthers(St); !Why.empty()) return Shown + " lies in " + Folder + ", which " + Why;
+    return {};
 }
 
 }  // namespace Vcl

@@ -10,8 +10,12 @@
 //   - a package: its .dynsym defines QIV_Register as a global or weak, exported function in an
 //     executable section,
 //   - described: it carries a package descriptor (below), whole and well formed.
-// The same pass reads the libraries the file links (DT_NEEDED) and where it asks the loader to
-// look for them (DT_RPATH, DT_RUNPATH); LoadPackage checks the required packages with them.
+// The same pass reads the libraries the file links (DT_NEEDED), where it asks the loader to look
+// for them (DT_RPATH, DT_RUNPATH) and the name it answers to (DT_SONAME); LoadPackage checks the
+// required packages with them.
+//
+// A file is opened once (TPackageFile): the check, its digest and the loader all read that open
+// file, never the path again, so a file renamed over the path meanwhile changes nothing.
 //
 // The package descriptor is the section named .qiv_package (cmake/PackageDescriptor.cmake makes
 // it), in the host's byte order, offsets from the section's start:
@@ -30,10 +34,14 @@
 // A-Z a-z 0-9 _ . + -; the text is well-formed UTF-16 without NUL, at most 4096 code units.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/vcl/Sha256.h"
 
 namespace Vcl {
 
@@ -70,6 +78,7 @@ struct TPackageDescriptor {
 struct TLibraryLinks {
     std::vector<std::string> Needed;
     std::vector<std::string> RPath, RunPath;  // each split at ':'
+    std::string SoName;                       // empty when it has none
 };
 
 struct TPackageCheck {
@@ -81,9 +90,55 @@ struct TPackageCheck {
     explicit operator bool() const { return Fault == TPackageFault::None; }
 };
 
+// A package file held open from its check to its load.
+class TPackageFile {
+public:
+    TPackageFile() = default;
+    TPackageFile(TPackageFile&& Other) noexcept;
+    TPackageFile& operator=(TPackageFile&& Other) noexcept;
+    TPackageFile(const TPackageFile&) = delete;
+    TPackageFile& operator=(const TPackageFile&) = delete;
+    ~TPackageFile();
+
+    // Opens Path, symlinks followed, when it is a regular file; false when it is missing, no
+    // regular file or cannot be opened, with Reason() naming the file as Shown.
+    bool Open(const std::string& Path, const std::string& Shown);
+    const std::string& Reason() const { return FReason; }
+    int Fd() const { return FFd; }
+    uint64_t Size() const { return uint64_t(FStatus.st_size); }
+    const struct stat& Status() const { return FStatus; }  // as opened
+    // Where the open file lies, symlinks resolved, as the kernel names the open file: where it
+    // was when it was opened, even when another file has been renamed over it since.
+    const std::string& RealPath() const { return FReal; }
+    // "/proc/self/fd/<n>": the name through which the loader opens this very file.
+    std::string LoaderPath() const;
+    // False when the file's size or modification time changed since it was opened: it was written
+    // in place.
+    bool Unchanged() const;
+    // The SHA-256 of its bytes; false when they cannot all be read.
+    bool Digest(TSha256::TDigest& Out) const;
+    // Why others than its owner could change the file, or put files beside it, without this user:
+    // empty when the file and its folder belong to this user or to root and neither their group
+    // nor others may write them. A sticky folder such as /tmp is no exception: anyone may add
+    // files there, and the loader and the host look for required libraries beside a package.
+    std::string OthersMayWrite(const std::string& Shown) const;
+
+private:
+    void Close();
+    int FFd = -1;
+    struct stat FStatus {};
+    std::string FReal, FReason;
+};
+
+// Fd moved to a number above 2 when it is one of the standard streams' (closed in this process),
+// which a child's own standard streams would cover; -1 when it cannot be.
+int AboveStandardStreams(int Fd);
+
 // Checks the file at Path (symlinks followed) without loading it; nothing of it runs. The reason
 // names the file as Shown, or as Path when Shown is empty.
 TPackageCheck CheckPackageFile(const std::string& Path, const std::string& Shown = {});
+// The same checks on an open file, read through its descriptor.
+TPackageCheck CheckPackageFile(const TPackageFile& File, const std::string& Shown);
 // The same checks on a file's bytes held in memory; Name stands for the file in the reason.
 TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string& Name);
 
@@ -91,6 +146,7 @@ TPackageCheck CheckPackageImage(const void* Data, size_t Size, const std::string
 // package, or one to describe): the same checks without the registration entry. Fault is
 // NoDescriptor for a library without one (Links are filled all the same).
 TPackageCheck ReadPackageDescriptor(const std::string& Path, const std::string& Shown = {});
+TPackageCheck ReadPackageDescriptor(const TPackageFile& File, const std::string& Shown);
 TPackageCheck ReadPackageDescriptorImage(const void* Data, size_t Size, const std::string& Name);
 
 }  // namespace Vcl

@@ -1,8 +1,10 @@
 #include "platform/vcl/Packages.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +13,7 @@
 #include <string_view>
 
 #include "platform/vcl/PackageCheck.h"
-
+#include "platform/vcl/Packages_p.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace Vcl {
@@ -166,15 +168,54 @@ bool IsFile(const std::string& Path) {
     return stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
+// The libraries this host loaded through their descriptors, by the name the loader knows them
+// by (/proc/self/fd/<n>), which says nothing once the descriptor is closed.
+struct TLoadedFile {
+    std::string Name, File;  // File: its real path
+    dev_t Device;
+    ino_t Inode;
+};
+
+std::vector<TLoadedFile>& LoadedThroughDescriptors() {
+    static std::vector<TLoadedFile> L;
+    return L;
+}
+
+void RememberFile(const std::string& Name, const TPackageFile& Checked, const std::string& File) {
+    auto& L = LoadedThroughDescriptors();
+    std::erase_if(L, [&](const TLoadedFile& E) { return E.Name == Name; });
+    L.push_back({Name, File, Checked.Status().st_dev, Checked.Status().st_ino});
+}
+
+const TLoadedFile* LoadedThroughDescriptor(const std::string& Name) {
+    for (const TLoadedFile& E : LoadedThroughDescriptors())
+        if (E.Name == Name) return &E;
+    return nullptr;
+}
+
 // The file of a library of that name already in this process, which the loader would reuse.
 std::string LoadedLibrary(const std::string& Needed) {
     void* H = dlopen(Needed.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!H) return {};
     link_map* Map = nullptr;
     std::string File;
-    if (dlinfo(H, RTLD_DI_LINKMAP, &Map) == 0 && Map && Map->l_name) File = Map->l_name;
+    if (dlinfo(H, RTLD_DI_LINKMAP, &Map) == 0 && Map && Map->l_name) {
+        File = Map->l_name;
+        if (const TLoadedFile* E = LoadedThroughDescriptor(File)) File = E->File;
+    }
     dlclose(H);
     return File;
+}
+
+// The names of the libraries loaded now, each with the file it was loaded from.
+template <class F>
+void ForEachLoaded(F&& Each) {
+    dl_iterate_phdr(
+        [](dl_phdr_info* Info, size_t, void* Data) {
+            if (Info->dlpi_name && *Info->dlpi_name) (*static_cast<F*>(Data))(std::string(Info->dlpi_name));
+            return 0;
+        },
+        &Each);
 }
 
 std::string ExpandOrigin(std::string Folder, const std::string& Origin) {
@@ -193,9 +234,39 @@ std::string_view Family(std::string_view Name) {
     return Name.substr(0, D);
 }
 
+struct TLocated {
+    std::string File;     // empty: in none of the folders
+    bool Loaded = false;  // a library of this process
+};
+
+TLocated LocateLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links) {
+    if (Needed.empty()) return {};  // the loader would take it for the program itself
+    if (Needed.find('/') != std::string::npos) return {IsFile(Needed) ? Needed : std::string()};
+    if (std::string L = LoadedLibrary(Needed); !L.empty()) return {L, true};
+    const std::string Origin = FolderOf(Requirer);
+    std::vector<std::string> Folders;
+    if (Links.RunPath.empty())
+        for (const std::string& F : Links.RPath) Folders.push_back(ExpandOrigin(F, Origin));
+    if (const char* Env = getenv("LD_LIBRARY_PATH"))
+        for (std::string_view Rest = Env; !Rest.empty();) {
+            const size_t Sep = std::min(Rest.find_first_of(":;"), Rest.size());
+            if (Sep) Folders.emplace_back(Rest.substr(0, Sep));
+            Rest.remove_prefix(std::min(Sep + 1, Rest.size()));
+        }
+    for (const std::string& F : Links.RunPath) Folders.push_back(ExpandOrigin(F, Origin));
+    Folders.push_back(Origin);
+    for (const std::string& F : State().Folders) Folders.push_back(F);
+    for (const std::string& F : Folders)
+        if (const std::string P = F + "/" + Needed; IsFile(P)) return {P};
+    return {};
+}
+
 struct TFoundLibrary {
     std::string File;                   // real path
+    bool Loaded = false;                // in this process already
+    TPackageFile Open;                  // a package's file, held open from its check to its load
     TPackageCheck Check;                // its descriptor, or why it has none
+    std::vector<size_t> Links;          // the found libraries it links
     std::vector<std::string> NotFound;  // what it links that is nowhere a package could be
 };
 
@@ -205,31 +276,57 @@ std::string List(const std::vector<std::string>& Items) {
     return Out;
 }
 
-// Each package the loaded one requires, and each package those require, by descriptor: the
-// reason for the first that is missing or of another version; empty when all are there.
-std::string RequiredPackagesFault(const std::string& Real, const TPackageCheck& Package) {
-    // The libraries the loader would map, followed through described libraries only: one without
-    // a descriptor is no package, and what it links in turn is the loader's business.
-    std::vector<TFoundLibrary> Found = {{Real, Package, {}}};
+// The libraries the loader would map for the package (Found[0], open and checked), followed
+// through described libraries only: one without a descriptor is no package, and what it links in
+// turn is the loader's business. Each package among them that is not loaded yet is opened once,
+// checked and kept open, to be loaded through its descriptor before what links it, so the loader
+// finds it loaded under the name it is linked by (its soname) and looks for no other file. The
+// reason one cannot be loaded so; empty when all can.
+std::string FindLibraries(std::vector<TFoundLibrary>& Found) {
     constexpr size_t Limit = 256;
     for (size_t Q = 0; Q < Found.size(); ++Q) {
         if (!Found[Q].Check) continue;
         const std::string Requirer = Found[Q].File;
         const TLibraryLinks Links = Found[Q].Check.Links;
         for (const std::string& Needed : Links.Needed) {
-            const std::string File = FindRequiredLibrary(Needed, Requirer, Links);
+            const TLocated At = LocateLibrary(Needed, Requirer, Links);
+            TFoundLibrary Lib;
+            Lib.Loaded = At.Loaded;
             int Error = 0;
-            const std::string R = File.empty() ? std::string() : RealPath(File, Error);
-            if (R.empty()) {
+            if (At.File.empty() || At.Loaded)
+                Lib.File = At.File.empty() ? std::string() : RealPath(At.File, Error);
+            else if (Lib.Open.Open(At.File, At.File))
+                Lib.File = Lib.Open.RealPath();
+            if (Lib.File.empty()) {
                 Found[Q].NotFound.push_back(Needed);
                 continue;
             }
-            if (Found.size() >= Limit ||
-                std::any_of(Found.begin(), Found.end(), [&](const TFoundLibrary& F) { return F.File == R; }))
-                continue;
-            Found.push_back({R, ReadPackageDescriptor(R), {}});
+            size_t I = std::find_if(Found.begin(), Found.end(), [&](const TFoundLibrary& F) { return F.File == Lib.File; }) -
+                       Found.begin();
+            if (I == Found.size()) {
+                if (Found.size() >= Limit) continue;
+                Lib.Check = Lib.Loaded ? ReadPackageDescriptor(Lib.File) : ReadPackageDescriptor(Lib.Open, Lib.File);
+                if (!Lib.Loaded && Lib.Check) {
+                    if (std::string Why = Lib.Open.OthersMayWrite(Lib.File); !Why.empty()) return Why;
+                } else {
+                    Lib.Open = {};  // no package: loaded by its path, unchecked, as the loader would
+                }
+                Found.push_back(std::move(Lib));
+            }
+            const TFoundLibrary& Dep = Found[I];
+            if (Dep.Open.Fd() >= 0 && Dep.Check.Links.SoName != Needed)
+                return Dep.File + ", which " + Requirer + " links as " + Needed + ", " +
+                       (Dep.Check.Links.SoName.empty() ? "names itself nothing" : "names itself " + Dep.Check.Links.SoName) +
+                       " (DT_SONAME): the loader would look for " + Needed + " again rather than take the file checked";
+            Found[Q].Links.push_back(I);
         }
     }
+    return {};
+}
+
+// Each package the loaded one requires, and each package those require, by descriptor: the
+// reason for the first that is missing or of another version; empty when all are there.
+std::string RequiredPackagesFault(const std::vector<TFoundLibrary>& Found) {
     for (const TFoundLibrary& F : Found) {
         if (!F.Check) continue;
         const TPackageDescriptor& D = F.Check.Descriptor;
@@ -262,32 +359,115 @@ std::string RequiredPackagesFault(const std::string& Real, const TPackageCheck& 
     return {};
 }
 
+// The found libraries in the order the loader must meet them, each after those it links and the
+// package last, into Steps; the reason when packages not loaded yet link each other in a circle,
+// where one of them would be looked for by name before it is loaded.
+std::string OrderSteps(const std::vector<TFoundLibrary>& Found, const std::string& Path,
+                       std::vector<Packages_p::TLoadStep>& Steps) {
+    enum { Unseen, Visiting, Done };
+    std::vector<int> Mark(Found.size(), Unseen);
+    std::string Why;
+    auto Visit = [&](auto&& Self, size_t I) -> bool {
+        if (Mark[I] == Done) return true;
+        if (Mark[I] == Visiting) {
+            Why = Found[I].File + " links itself through the libraries it links";
+            return false;
+        }
+        Mark[I] = Visiting;
+        // What a loaded library links is loaded with it.
+        if (!Found[I].Loaded)
+            for (size_t J : Found[I].Links)
+                if (!Self(Self, J)) return false;
+        Mark[I] = Done;
+        const TFoundLibrary& F = Found[I];
+        Steps.push_back({I == 0 ? Path : F.File, F.File, F.Open.Fd() >= 0 ? &F.Open : nullptr, F.Loaded});
+        return true;
+    };
+    Visit(Visit, 0);
+    return Why;
+}
+
 }  // namespace
 
-HMODULE LoadPackage(const std::string& Path) {
+namespace Packages_p {
+
+std::string LoaderMessage(std::string Why, const std::vector<TLoadStep>& Steps,
+                          std::vector<std::pair<std::string, std::string>> Names) {
+    for (const auto& S : Steps)
+        if (S.Checked) Names.emplace_back(S.Checked->LoaderPath(), S.Shown);
+    // /proc/self/fd/12 before /proc/self/fd/1
+    std::sort(Names.begin(), Names.end(), [](const auto& A, const auto& B) { return A.first.size() > B.first.size(); });
+    for (const auto& [From, To] : Names)
+        for (size_t At = Why.find(From); At != std::string::npos; At = Why.find(From, At + To.size()))
+            Why.replace(At, From.size(), To);
+    return Why;
+}
+
+namespace {
+
+// The name the loader is to open the checked file by. A file loaded already is opened by the
+// name it carries: through a new name the loader would find it by its inode and add that name to
+// it, and hand it out later for whatever file a descriptor of that number holds then. Another is
+// opened as /proc/self/fd/<n> for a descriptor of it whose name no library carries; the
+// descriptors taken on the way stay in Held until the loader has opened it. Empty when no
+// descriptor is to be had.
+std::string LoaderName(const TPackageFile& File, std::vector<int>& Held) {
+    std::string Same;
+    std::vector<std::string> Taken;
+    ForEachLoaded([&](const std::string& Name) {
+        Taken.push_back(Name);
+        struct stat St {};
+        const TLoadedFile* E = LoadedThroughDescriptor(Name);
+        const bool Stated = E || stat(Name.c_str(), &St) == 0;
+        if (Stated && Same.empty() && (E ? E->Device : St.st_dev) == File.Status().st_dev &&
+            (E ? E->Inode : St.st_ino) == File.Status().st_ino)
+            Same = Name;
+    });
+    if (!Same.empty()) return Same;
+    std::string Name = File.LoaderPath();
+    for (int Fd = File.Fd(); std::find(Taken.begin(), Taken.end(), Name) != Taken.end();
+         Name = "/proc/self/fd/" + std::to_string(Fd)) {
+        Fd = fcntl(File.Fd(), F_DUPFD_CLOEXEC, Fd + 1);
+        if (Fd < 0) return {};
+        Held.push_back(Fd);
+    }
+    return Name;
+}
+
+}  // namespace
+
+HMODULE OpenSteps(const std::vector<TLoadStep>& Steps, bool InProbe, std::string& Error) {
+    std::vector<HMODULE> Opened;
+    std::vector<int> Held;
+    std::vector<std::pair<std::string, std::string>> Names;
+    auto CloseAll = [&] {
+        for (auto It = Opened.rbegin(); It != Opened.rend(); ++It) dlclose(*It);
+        for (int Fd : Held) close(Fd);
+    };
+    for (const TLoadStep& S : Steps) {
+        if (S.Loaded && !InProbe) continue;
+        dlerror();
+        const std::string Name = S.Checked ? LoaderName(*S.Checked, Held) : S.File;
+        if (S.Checked) Names.emplace_back(Name, S.Shown);
+        HMODULE H = Name.empty() ? nullptr : dlopen(Name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!H) {
+            const char* Why = dlerror();
+            Error = Name.empty() ? S.Shown + ": " + std::strerror(errno) : LoaderMessage(Why ? Why : "unknown error", Steps, Names);
+            CloseAll();
+            return nullptr;
+        }
+        if (S.Checked && Name.rfind("/proc/self/fd/", 0) == 0) RememberFile(Name, *S.Checked, S.File);
+        Opened.push_back(H);
+    }
+    // The package holds what it links.
+    HMODULE Package = Opened.back();
+    Opened.pop_back();
+    CloseAll();
+    return Package;
+}
+
+HMODULE RegisterPackage(HMODULE M, const std::string& Path) {
     auto& S = State();
-    int Error = 0;
-    // The file the loader will map, symlinks resolved: the one the folders and the check judge.
-    const std::string Real = RealPath(Path, Error);
-    if (Real.empty()) CannotLoad(Path, Path + ": " + std::strerror(Error));
-    if (!S.Folders.empty() && std::find(S.Folders.begin(), S.Folders.end(), FolderOf(Real)) == S.Folders.end()) {
-        std::string Folders;
-        for (const std::string& F : S.Folders) Folders += (Folders.empty() ? "" : ", ") + F;
-        CannotLoad(Path, Path + " is not in a package folder: its file " + Real + " lies outside " + Folders);
-    }
-    const TPackageCheck Check = CheckPackageFile(Real, Path);
-    if (!Check) CannotLoad(Path, Check.Reason);
-    const TPackageDescriptor& D = Check.Descriptor;
-    if (int(D.HostVersion) != S.HostVersion)
-        CannotLoad(Path, Path + " is the package " + D.Name + " for host version " + std::to_string(D.HostVersion) +
-                             "; this host is version " + std::to_string(S.HostVersion));
-    if (const std::string Why = RequiredPackagesFault(Real, Check); !Why.empty()) CannotLoad(Path, Why);
-    dlerror();
-    HMODULE M = dlopen(Real.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!M) {
-        const char* Why = dlerror();
-        CannotLoad(Path, Why ? Why : "unknown error");
-    }
     auto Register = reinterpret_cast<void (*)()>(dlsym(M, "QIV_Register"));
     if (!Register) {
         // The check found it in the file; a loader that disagrees loaded something else.
@@ -307,26 +487,42 @@ HMODULE LoadPackage(const std::string& Path) {
     return M;
 }
 
+}  // namespace Packages_p
+
+HMODULE LoadPackage(const std::string& Path) {
+    auto& S = State();
+    std::vector<TFoundLibrary> Found(1);
+    {
+        // The package is opened once; every step after reads that open file, never the path.
+        TFoundLibrary& P = Found[0];
+        if (!P.Open.Open(Path, Path)) CannotLoad(Path, P.Open.Reason());
+        if (const std::string Why = P.Open.OthersMayWrite(Path); !Why.empty()) CannotLoad(Path, Why);
+        // The file the loader will map, symlinks resolved: the one the folders and the check judge.
+        P.File = P.Open.RealPath();
+        if (!S.Folders.empty() && std::find(S.Folders.begin(), S.Folders.end(), FolderOf(P.File)) == S.Folders.end())
+            CannotLoad(Path, Path + " is not in a package folder: its file " + P.File + " lies outside " + List(S.Folders));
+        P.Check = CheckPackageFile(P.Open, Path);
+        if (!P.Check) CannotLoad(Path, P.Check.Reason);
+        const TPackageDescriptor& D = P.Check.Descriptor;
+        if (int(D.HostVersion) != S.HostVersion)
+            CannotLoad(Path, Path + " is the package " + D.Name + " for host version " + std::to_string(D.HostVersion) +
+                                 "; this host is version " + std::to_string(S.HostVersion));
+    }
+    if (const std::string Why = FindLibraries(Found); !Why.empty()) CannotLoad(Path, Why);
+    if (const std::string Why = RequiredPackagesFault(Found); !Why.empty()) CannotLoad(Path, Why);
+    std::vector<Packages_p::TLoadStep> Steps;
+    if (const std::string Why = OrderSteps(Found, Path, Steps); !Why.empty()) CannotLoad(Path, Why);
+    if (const std::string Why = Packages_p::FirstLoadFault(Steps, Path); !Why.empty()) CannotLoad(Path, Why);
+    for (const auto& Step : Steps)
+        if (Step.Checked && !Step.Checked->Unchanged()) CannotLoad(Path, Step.Shown + " changed while it was being checked");
+    std::string Error;
+    HMODULE M = Packages_p::OpenSteps(Steps, false, Error);
+    if (!M) CannotLoad(Path, Error);
+    return Packages_p::RegisterPackage(M, Path);
+}
+
 std::string FindRequiredLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links) {
-    if (Needed.empty()) return {};  // the loader would take it for the program itself
-    if (Needed.find('/') != std::string::npos) return IsFile(Needed) ? Needed : std::string();
-    if (std::string L = LoadedLibrary(Needed); !L.empty()) return L;
-    const std::string Origin = FolderOf(Requirer);
-    std::vector<std::string> Folders;
-    if (Links.RunPath.empty())
-        for (const std::string& F : Links.RPath) Folders.push_back(ExpandOrigin(F, Origin));
-    if (const char* Env = getenv("LD_LIBRARY_PATH"))
-        for (std::string_view Rest = Env; !Rest.empty();) {
-            const size_t Sep = std::min(Rest.find_first_of(":;"), Rest.size());
-            if (Sep) Folders.emplace_back(Rest.substr(0, Sep));
-            Rest.remove_prefix(std::min(Sep + 1, Rest.size()));
-        }
-    for (const std::string& F : Links.RunPath) Folders.push_back(ExpandOrigin(F, Origin));
-    Folders.push_back(Origin);
-    for (const std::string& F : State().Folders) Folders.push_back(F);
-    for (const std::string& F : Folders)
-        if (const std::string P = F + "/" + Needed; IsFile(P)) return P;
-    return {};
+    return LocateLibrary(Needed, Requirer, Links).File;
 }
 
 void UnloadPackage(HMODULE Module) {

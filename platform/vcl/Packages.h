@@ -37,6 +37,7 @@ inline constexpr const char* SCannotLoadPackage = "Can't load package %s.\n%s";
 inline constexpr const char* SInvalidPackageHandle = "Invalid package handle";
 inline constexpr const char* SPackageFolder = "Package folder %s: %s";
 inline constexpr const char* SHostVersion = "Host version %s: the host loads versions 4 to 7";
+inline constexpr const char* SPackageLoadTimeout = "Package load timeout %s ms: it must be at least 1 ms";
 
 // ---- component classes ----
 // The descriptor RegisterComponents takes (name, factory with an owner, C++ type for the
@@ -91,15 +92,27 @@ const std::vector<std::string>& PackageFolders();
 void SetHostVersion(int Version);
 int HostVersion();
 // Loads the shared library file (a name without a slash is a file in the current directory, not
-// a search) and calls its QIV_Register. Before the loader sees it, the file must lie in a package
-// folder and pass CheckPackageFile (platform/vcl/PackageCheck.h), so a damaged file, a library
-// without the registration entry or without a package descriptor is refused and nothing of it
-// runs. Its descriptor must be of HostVersion(), and so must every package it requires: each
-// required name must be the descriptor name of a library the package links, directly or through
-// other required packages, found where the loader would find it (FindRequiredLibrary). The
-// loader then opens it (dlopen, RTLD_NOW | RTLD_LOCAL) with the libraries it requires. Raises
-// EPackageError "Can't load package <Path>." with the reason on a second line: the check's,
-// the missing or mismatched package's, or the loader's when a required library cannot be loaded.
+// a search) and calls its QIV_Register. The file is opened once: its check, its digest and the
+// loader read that open file (the loader through /proc/self/fd), never the path again, so a file
+// renamed over the path meanwhile changes nothing. Before the loader sees it, the file must lie in
+// a package folder; neither it nor its folder may be writable by others than its owner, who must
+// be this user or root; and it must pass CheckPackageFile (platform/vcl/PackageCheck.h), so a
+// damaged file, a library without the registration entry or without a package descriptor is
+// refused and nothing of it runs. Its descriptor must be of HostVersion(), and so must every
+// package it requires: each required name must be the descriptor name of a library the package
+// links, directly or through other required packages, found where the loader would find it
+// (FindRequiredLibrary). Each such package not loaded yet is opened, held to the same rules and
+// loaded through its descriptor before what links it, under the name it is linked by (which must
+// be its soname), so the loader takes it and searches for no other file. A package whose files
+// (by SHA-256 of their bytes) have not loaded cleanly before is first loaded, registered and
+// unloaded in a short-lived child process (the program qivpkgprobe_d<version> beside the class
+// library): one that crashes there (relocation, static initialisers, QIV_Register, unloading or
+// exit), hangs past PackageLoadTimeout() or ends otherwise is refused, and this process goes on.
+// The good ones are remembered in PackageCacheFile(). The loader then opens it (dlopen,
+// RTLD_NOW | RTLD_LOCAL) with the libraries it requires. Raises EPackageError "Can't load package
+// <Path>." with the reason on a second line: the check's, the missing or mismatched package's,
+// the child's end ("... crashed while loading (SIGSEGV)"), or the loader's when a required
+// library cannot be loaded.
 HMODULE LoadPackage(const std::string& Path);
 // Where a library that Requirer (a real path) links as Needed is looked for, in the loader's
 // order: a name with a slash as it stands; a library of that name already loaded in this
@@ -110,5 +123,14 @@ HMODULE LoadPackage(const std::string& Path);
 std::string FindRequiredLibrary(const std::string& Needed, const std::string& Requirer, const TLibraryLinks& Links);
 // Takes the palette entries the package registered off the palette, then unloads it.
 void UnloadPackage(HMODULE Module);
+// How long a package's first load in the child process may take before the child is stopped and
+// the package refused: 30 seconds unless set. Raises EPackageError for less than 1 ms.
+void SetPackageLoadTimeout(int Milliseconds);
+int PackageLoadTimeout();
+// The file that remembers the packages that loaded cleanly in the child, one line each:
+// $XDG_CACHE_HOME/qivedit/package-loads, or ~/.cache/qivedit/package-loads when XDG_CACHE_HOME
+// is unset or not an absolute path; empty when neither gives a folder (nothing is remembered).
+// It is replaced whole, through a file beside it renamed over it.
+std::string PackageCacheFile();
 
 }  // namespace Vcl

@@ -3,7 +3,9 @@
 // reader (pread at checked offsets) must agree with the in-memory one, and a descriptor read
 // whole must hold what the check promises (names, units, a kind, well-formed UTF-16). The
 // descriptor is read both as a package's (after the registration entry) and as a required
-// library's (without it), so the descriptor parser sees inputs that have no entry too.
+// library's (without it), so the descriptor parser sees inputs that have no entry too. The
+// tables the loader reads through the dynamic section (symbol versions, relocations) are read
+// by the same pass, so an input that damages them reaches their bounds checks.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ bool Same(const Vcl::TPackageCheck& A, const Vcl::TPackageCheck& B) {
     return A.Fault == B.Fault && A.Reason == B.Reason && A.Descriptor.Name == B.Descriptor.Name &&
            A.Descriptor.Units == B.Descriptor.Units && A.Descriptor.Requires == B.Descriptor.Requires &&
            A.Descriptor.Description == B.Descriptor.Description && A.Links.Needed == B.Links.Needed &&
-           A.Links.RunPath == B.Links.RunPath && A.Links.RPath == B.Links.RPath;
+           A.Links.RunPath == B.Links.RunPath && A.Links.RPath == B.Links.RPath && A.Links.SoName == B.Links.SoName;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ case_=$1 host=$2 pkg=$3 cmake=$4 install_script=$5 utils_dir=$6 platform_dir=$7 
 sfx=_d$v  # the package suffix of the host version
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+export XDG_CACHE_HOME="$tmp/cache"  # the clean loads the host remembers, not in the user's cache
 fail() { echo "FAIL: $*"; exit 1; }
 
 # expect <wanted exit code> <stdout+stderr must match: grep -E pattern>... -- command...
@@ -138,6 +139,10 @@ case $case_ in
       expect 1 "^$libz is not a package: it has no registration entry QIV_Register\$" \
                -- "$host" packages "$libz" >/dev/null || exit 1
     fi
+    # A package others may write could change behind the host's back: refused, with its mode.
+    mkdir "$tmp/open" && cp "$pkg" "$tmp/open/libpack_Open.so" && chmod 0666 "$tmp/open/libpack_Open.so"
+    expect 1 "^$tmp/open/libpack_Open.so may be written by others than its owner \(mode 0666\)\$" \
+             -- "$host" packages "$tmp/open/libpack_Open.so" >/dev/null || exit 1
     expect 2 'usage' -- "$host" --package >/dev/null || exit 1
     expect 2 'usage' -- "$host" --frobnicate x inspect TOrvixEdit >/dev/null || exit 1
     expect 1 "^qivhost: Package folder $tmp/none: No such file or directory\$" \

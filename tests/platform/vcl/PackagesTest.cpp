@@ -4,11 +4,18 @@
 #include <link.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
+#include <thread>
 
 #include "platform/vcl/PackageCheck.h"
 #include "platform/vcl/Packages.h"
@@ -234,6 +241,13 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         if (std::strcmp(Sample.data() + Names.sh_offset + At<Elf64_Sym>(Sample, Off).st_name, "QIV_Register") == 0)
             Entry = Off;
     ASSERT_NE(Entry, 0u);
+    const uint64_t Versions = Section(SectionOfType(SHT_GNU_versym)).sh_offset;
+    const uint64_t Relocation = Section(SectionOfType(SHT_RELA)).sh_offset;
+    uint64_t DynamicSegment = 0;  // the file offset of its program header
+    for (uint64_t I = 0; I < Header.e_phnum; ++I)
+        if (At<Elf64_Phdr>(Sample, Header.e_phoff + I * sizeof(Elf64_Phdr)).p_type == PT_DYNAMIC)
+            DynamicSegment = Header.e_phoff + I * sizeof(Elf64_Phdr);
+    ASSERT_NE(DynamicSegment, 0u);
     const std::vector<TDamage> Cases = {
         {"empty", {}, TPackageFault::NotElf, "it is empty"},
         {"cut inside the magic", Cut(3), TPackageFault::NotElf, "it is not an ELF file"},
@@ -298,6 +312,24 @@ TEST_F(PackageCheck, DamagedOrForeignCopiesOfAPackageAreRefusedBeforeTheLoaderSe
         {"the entry undefined",
          Flip([&](auto& B) { Put<uint16_t>(B, Entry + offsetof(Elf64_Sym, st_shndx), uint16_t(SHN_UNDEF)); }),
          TPackageFault::NoEntry, "it has no registration entry QIV_Register"},
+        // What the loader reads without bounds, where it would read or write past the library.
+        {"a symbol version it neither defines nor needs", Flip([&](auto& B) { Put<uint16_t>(B, Versions + 2, 0x7ff0); }),
+         TPackageFault::Damaged, "the version 32752 of its dynamic symbol 1 is none it defines or needs"},
+        {"a relocation naming a symbol past the table",
+         Flip([&](auto& B) {
+             const auto R = At<Elf64_Rela>(B, Relocation);
+             Put<uint64_t>(B, Relocation + offsetof(Elf64_Rela, r_info), ELF64_R_INFO(0xffffu, ELF64_R_TYPE(R.r_info)));
+         }),
+         TPackageFault::Damaged, "the relocation 0 of its relocations names symbol 65535, past its"},
+        {"a relocation writing outside the library",
+         Flip([&](auto& B) { Put<uint64_t>(B, Relocation + offsetof(Elf64_Rela, r_offset), 0x7fffffff); }),
+         TPackageFault::Damaged, "the relocation 0 of its relocations writes outside its writable segments"},
+        {"a dynamic segment elsewhere than the dynamic section",
+         Flip([&](auto& B) {
+             Put<uint64_t>(B, DynamicSegment + offsetof(Elf64_Phdr, p_vaddr),
+                           At<Elf64_Phdr>(B, DynamicSegment).p_vaddr + sizeof(Elf64_Dyn));
+         }),
+         TPackageFault::Damaged, "its dynamic segment is not its dynamic section"},
     };
     for (size_t I = 0; I < Cases.size(); ++I) {
         const TDamage& C = Cases[I];
@@ -558,6 +590,16 @@ TEST_F(RequiredPackages, APackageForAnotherHostVersionIsRefused) {
     EXPECT_EQ(HostVersion(), QIVTEST_OTHER_VERSION) << "a refused version changes nothing";
 }
 
+// A required package must answer to the name it is linked by (its soname): then the loader takes
+// the file the host checked and loaded first, and looks for no other under that name.
+TEST_F(RequiredPackages, ARequiredPackageNamedOtherwiseThanItIsLinkedIsRefused) {
+    const std::string P = Place("renamed", QIVTEST_TINYDEP_SONAME);
+    const std::string Dep = std::filesystem::canonical(Scratch / "renamed/libqivtest_tinydep.so");
+    ExpectRefused(P, Dep + ", which " + std::filesystem::canonical(P).string() +
+                         " links as libqivtest_tinydep.so, names itself libqivtest_tinydep_renamed.so (DT_SONAME)");
+    EXPECT_EQ(getenv("QIVTEST_TINY_RAN"), nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -634,6 +676,257 @@ TEST_F(PackageCheck, ADamagedOrMissingDescriptorIsRefused) {
         EXPECT_EQ(Described.Fault, R.Fault) << "the same verdict without the entry check";
         ExpectRefused(P, C.Reason);
     }
+}
+
+}  // namespace
+
+// ---- loading safely: one open file, trusted folders, a child process first ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test program remembers its clean loads in a cache of its own, never the user's.
+class TOwnCache : public ::testing::Environment {
+public:
+    void SetUp() override { setenv("XDG_CACHE_HOME", Folder.Dir.c_str(), 1); }
+    TScratch Folder;
+};
+[[maybe_unused]] const auto* OwnCache = ::testing::AddGlobalTestEnvironment(new TOwnCache);
+
+class SafeLoad : public ::testing::Test {
+protected:
+    void SetUp() override { ClearPalette(); }
+    void TearDown() override {
+        SetPackageLoadTimeout(30000);
+        SetPackageFolders({});
+        ClearPalette();
+        unsetenv("QIVTEST_LOAD_LOG");
+    }
+    // A copy of File in the folder Name of the scratch folder, made first.
+    std::string Place(const std::string& Name, const std::string& File, const std::string& As = {}) {
+        fs::create_directories(Scratch / Name);
+        const std::string P = Scratch / (Name + "/" + (As.empty() ? fs::path(File).filename().string() : As));
+        fs::copy_file(File, P, fs::copy_options::overwrite_existing);
+        return P;
+    }
+    // Loads Path: either it loads, and Loaded holds for it, or it is refused as a package it names.
+    void LoadOrRefuse(const std::string& Path, const std::function<void()>& Loaded, int& Refusals) {
+        try {
+            HMODULE M = LoadPackage(Path);
+            Loaded();
+            UnloadPackage(M);
+        } catch (const EPackageError& E) {
+            ++Refusals;
+            EXPECT_EQ(std::string(E.what()).rfind("Can't load package " + Path + ".\n", 0), 0u) << E.what();
+        }
+        ClearPalette();
+    }
+    TScratch Scratch;
+};
+
+// Another thread renames a good and a truncated file over the path, back and forth, all along:
+// whatever the host opened, it checked, and it loads that or refuses it. Loaded by its path again,
+// the truncated file would fault in the loader (SIGBUS).
+TEST_F(SafeLoad, AFileRenamedOverThePathWhileLoadingIsTheCheckedOneOrRefused) {
+    const struct {
+        const char* Label;
+        std::string Package;  // loaded
+        std::string Swapped;  // renamed over, again and again
+        std::function<void()> Loaded;
+    } Cases[] = {
+        {"the package", Place("pkg", QIVTEST_SAMPLE_PKG, "libpack_Sample.so"), Scratch / "pkg/libpack_Sample.so",
+         [] { EXPECT_NE(FindPaletteEntry("TSampleGadget"), nullptr) << "the sample package registered"; }},
+        {"a package it requires", Place("dep", QIVTEST_TINY_PKG), Place("dep", QIVTEST_TINY_DEP), [] {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        const std::vector<char> Good = ReadAll(C.Swapped);
+        std::vector<char> Bad(Good.begin(), Good.begin() + std::ptrdiff_t(Good.size() / 2));
+        WriteAll(C.Swapped + ".good", Good);
+        WriteAll(C.Swapped + ".bad", Bad);
+        std::atomic<bool> Stop = false;
+        std::thread Renamer([&] {
+            for (int I = 0; !Stop; ++I) {
+                const std::string Next = C.Swapped + ".next";
+                if (link((C.Swapped + (I % 2 ? ".bad" : ".good")).c_str(), Next.c_str()) == 0) rename(Next.c_str(), C.Swapped.c_str());
+            }
+        });
+        int Refusals = 0;
+        for (int I = 0; I < 200; ++I) LoadOrRefuse(C.Package, C.Loaded, Refusals);
+        Stop = true;
+        Renamer.join();
+        RecordProperty(std::string(C.Label) + " refused", Refusals);
+    }
+}
+
+// Each library passes the check and then crashes, hangs or exits while loading: in the child,
+// which the host outlives, refusing the package with how the child ended. Refused once, it is
+// refused again: no refusal is remembered as a clean load.
+TEST_F(SafeLoad, APackageThatCrashesHangsOrExitsWhileLoadingIsRefusedAndTheHostLivesOn) {
+    const struct {
+        const char* Label;
+        const char* File;
+        const char* Reason;
+        int Timeout;
+    } Cases[] = {
+        {"a static initialiser", QIVTEST_CRASH_INIT_PKG, " crashed while loading (SIGSEGV)", 30000},
+        {"its registration", QIVTEST_CRASH_REGISTER_PKG, " crashed while loading (SIGILL)", 30000},
+        {"its destructor, at unload", QIVTEST_CRASH_EXIT_PKG, " crashed while loading (SIGABRT)", 30000},
+        {"an exit", QIVTEST_EXIT_PKG, " ended while loading (exit status 0)", 30000},
+        {"a hang", QIVTEST_HANG_PKG, " did not finish loading within 200 ms and was stopped", 200},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        ASSERT_TRUE(CheckPackageFile(C.File)) << "the file itself is a sound package";
+        SetPackageLoadTimeout(C.Timeout);
+        for (int Try = 0; Try < 2; ++Try) ExpectRefused(C.File, C.File + std::string(C.Reason));
+    }
+    SetPackageLoadTimeout(30000);
+    EXPECT_THROW(SetPackageLoadTimeout(0), EPackageError);
+    EXPECT_EQ(PackageLoadTimeout(), 30000);
+
+    // A registration that raises in the child raises here too, for the caller to meet.
+    for (int Try = 0; Try < 2; ++Try) {
+        try {
+            LoadPackage(QIVTEST_RAISING_PKG);
+            ADD_FAILURE() << "the registration raises";
+        } catch (const EPackageError& E) {
+            ADD_FAILURE() << E.what();
+        } catch (const Exception& E) {
+            EXPECT_STREQ(E.what(), "Registration failed on purpose");
+        }
+        EXPECT_TRUE(PalettePages().empty());
+    }
+}
+
+// Each package stays loaded as the next comes: the next is its own file, not the library the
+// loader holds under the /proc/self/fd name of a descriptor closed and reused since.
+TEST_F(SafeLoad, PackagesLoadedOneAfterAnotherAreEachTheirOwn) {
+    unsetenv("QIVTEST_TINY_RAN");
+    HMODULE Sample = LoadPackage(QIVTEST_SAMPLE_PKG);
+    HMODULE Tiny = LoadPackage(QIVTEST_TINY_PKG);
+    EXPECT_NE(Tiny, Sample);
+    EXPECT_STREQ(getenv("QIVTEST_TINY_RAN"), "1") << "the tiny package's constructor ran here";
+    EXPECT_NE(FindPaletteEntry("TSampleGadget"), nullptr);
+    UnloadPackage(Tiny);
+    UnloadPackage(Sample);
+    unsetenv("QIVTEST_TINY_RAN");
+}
+
+// A well-behaved package that logs each load (its constructor appends an L): the first load of
+// its bytes runs it twice, in the child and here; the next runs it here only. Other bytes, or a
+// cache that holds nothing readable, pay the child again.
+TEST_F(SafeLoad, TheFirstLoadOfAFilesBytesPaysTheChildTheNextDoesNot) {
+    const std::string Log = Scratch / "loads.log";
+    setenv("QIVTEST_LOAD_LOG", Log.c_str(), 1);
+    const std::string P = Place("logged", QIVTEST_LOGGED_PKG);
+    std::vector<char> Longer = ReadAll(P);
+    Longer.push_back(0);  // past the section headers: the same package, other bytes
+    const std::string Other = Scratch / "logged/libother.so";
+    WriteAll(Other, Longer);
+    auto Load = [&](const std::string& File) {
+        UnloadPackage(LoadPackage(File));
+        return ReadAll(Log).size();
+    };
+    EXPECT_EQ(Load(P), 2u) << "the child's load and this one";
+    EXPECT_EQ(Load(P), 3u) << "remembered: this one only";
+    EXPECT_EQ(Load(Other), 5u) << "other bytes";
+    EXPECT_EQ(Load(Other), 6u);
+    const std::string Cache = PackageCacheFile();
+    ASSERT_TRUE(fs::exists(Cache));
+    WriteAll(Cache, {'j', 'u', 'n', 'k', '\n'});
+    EXPECT_EQ(Load(P), 8u) << "a cache of junk remembers nothing";
+    EXPECT_EQ(Load(P), 9u) << "and is written afresh";
+}
+
+TEST(PackageCache, LiesInXdgCacheHomeElseInHomesCacheFolder) {
+    const std::string SavedXdg = getenv("XDG_CACHE_HOME") ? getenv("XDG_CACHE_HOME") : "";
+    const std::string SavedHome = getenv("HOME") ? getenv("HOME") : "";
+    const struct {
+        const char* Xdg;   // null: unset
+        const char* Home;  // null: unset
+        const char* File;
+    } Cases[] = {
+        {"/x/cache", "/h", "/x/cache/qivedit/package-loads"},
+        {nullptr, "/h", "/h/.cache/qivedit/package-loads"},
+        {"relative/cache", "/h", "/h/.cache/qivedit/package-loads"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& C : Cases) {
+        C.Xdg ? setenv("XDG_CACHE_HOME", C.Xdg, 1) : unsetenv("XDG_CACHE_HOME");
+        C.Home ? setenv("HOME", C.Home, 1) : unsetenv("HOME");
+        EXPECT_EQ(PackageCacheFile(), C.File) << (C.Xdg ? C.Xdg : "(unset)") << ", " << (C.Home ? C.Home : "(unset)");
+    }
+    setenv("XDG_CACHE_HOME", SavedXdg.c_str(), 1);
+    setenv("HOME", SavedHome.c_str(), 1);
+}
+
+// A package file, or the folder it lies in, that others than its owner may write could be
+// changed behind the host's back: refused, with its mode. So is a required package's file.
+TEST_F(SafeLoad, APackageOrFolderOthersMayWriteIsRefusedWithItsMode) {
+    const struct {
+        const char* Label;
+        mode_t Folder, File;
+        std::string Reason;  // empty: it loads
+    } Cases[] = {
+        {"0755 folder, 0644 file", 0755, 0644, ""},
+        {"0700 folder, 0755 file", 0700, 0755, ""},
+        {"a folder anyone may write", 0777, 0644, ", which may be written by others than its owner (mode 0777)"},
+        {"a sticky folder anyone may write, like /tmp", 01777, 0644, ", which may be written by others than its owner (mode 1777)"},
+        {"a folder its group may write", 0775, 0644, ", which may be written by others than its owner (mode 0775)"},
+        {"a file anyone may write", 0755, 0666, " may be written by others than its owner (mode 0666)"},
+        {"a file its group may write", 0755, 0664, " may be written by others than its owner (mode 0664)"},
+    };
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        const auto& C = Cases[I];
+        SCOPED_TRACE(C.Label);
+        const std::string Folder = Scratch / ("m" + std::to_string(I));
+        const std::string P = Place("m" + std::to_string(I), QIVTEST_SAMPLE_PKG);
+        ASSERT_EQ(chmod(P.c_str(), C.File), 0);
+        ASSERT_EQ(chmod(Folder.c_str(), C.Folder), 0);
+        if (C.Reason.empty()) {
+            UnloadPackage(LoadPackage(P));
+            continue;
+        }
+        const std::string Lead = C.Reason[0] == ',' ? P + " lies in " + Folder : P;
+        ExpectRefused(P, Lead + C.Reason);
+    }
+
+    const std::string Tiny = Place("dep", QIVTEST_TINY_PKG), Dep = Place("dep", QIVTEST_TINY_DEP);
+    ASSERT_EQ(chmod(Dep.c_str(), 0666), 0);
+    ExpectRefused(Tiny, Dep + " may be written by others than its owner (mode 0666)");
+
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+    const std::string Owned = Place("owner", QIVTEST_SAMPLE_PKG);
+    ASSERT_EQ(chown(Owned.c_str(), 4242, 4242), 0);
+    ExpectRefused(Owned, Owned + " belongs to user 4242, neither to this user (0) nor to root");
+    ASSERT_EQ(chown(Owned.c_str(), 0, 0), 0);
+    ASSERT_EQ(chown(fs::path(Owned).parent_path().c_str(), 4242, 4242), 0);
+    ExpectRefused(Owned, Owned + " lies in " + fs::path(Owned).parent_path().string() +
+                             ", which belongs to user 4242, neither to this user (0) nor to root");
+}
+
+// Copies of the edit-controls package with 1 to 8 bytes changed at random: each is refused, by
+// the check or by how its load in the child ended, or loads; none takes the host down. With the
+// package as built here, the seeds meet each way: the check (17, 19, 66: a relocation and a
+// version index the loader would follow out of bounds), a crash in the child (1, 4, 94), an
+// exit (225), a clean load (2, 3); other bytes meet them otherwise.
+TEST_F(SafeLoad, ByteDamagedCopiesOfTheRealPackageNeverCrashTheHost) {
+    const std::vector<char> Real = ReadAll(QIVTEST_EDIT_PKG);
+    ASSERT_GT(Real.size(), 4096u);
+    int Refusals = 0;
+    for (unsigned Seed : {1u, 2u, 3u, 4u, 17u, 19u, 66u, 94u, 225u}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        std::mt19937 Random(Seed);
+        std::vector<char> Bytes = Real;
+        for (unsigned N = 1 + Random() % 8; N; --N) Bytes[Random() % Bytes.size()] = char(Random());
+        fs::create_directory(Scratch / ("d" + std::to_string(Seed)));
+        const std::string P = Scratch / ("d" + std::to_string(Seed) + "/libpack_TOrvixEdit.so");
+        WriteAll(P, Bytes);
+        LoadOrRefuse(P, [] {}, Refusals);
+    }
+    RecordProperty("refused", Refusals);
 }
 
 }  // namespace
