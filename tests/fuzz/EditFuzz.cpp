@@ -79,7 +79,9 @@ bool CleanText(const std::string& S) {
     return true;
 }
 
-size_t LineBreaks(const std::string& S) { return size_t(std::count_if(S.begin(), S.end(), [](char C) { return C == '\r' || C == '\n'; })); }
+size_t LineBreaks(const std::string& S) {
+    return size_t(std::count_if(S.begin(), S.end(), [](char C) { return C == '\r' || C == '\n'; }));
+}
 
 DWORD StyleOf(HWND Edit) { return DWORD(GetWindowLongPtr(Edit, GWL_STYLE)); }
 
