@@ -74,6 +74,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     if (FCharCase == ecLowerCase) Params.Style |= Windows::ES_LOWERCASE;
     if (!FHideSelection) Params.Style |= Windows::ES_NOHIDESEL;
     if (FOEMConvert) Params.Style |= Windows::ES_OEMCONVERT;
+    if (FNumbersOnly) Params.Style |= Windows::ES_NUMBER;
     // Right to left: the paragraph's direction, and unless told otherwise the alignment.
     if (FBiDiMode != bdLeftToRight) Params.ExStyle |= Windows::WS_EX_RTLREADING;
     if (FBiDiMode == bdRightToLeft) Params.ExStyle |= Windows::WS_EX_RIGHT;
@@ -252,6 +253,16 @@ void TCustomEdit::SetReadOnly(bool Value) {
     if (FReadOnly == Value) return;
     FReadOnly = Value;
     if (FHandle) Windows::SendMessage(FHandle, Windows::EM_SETREADONLY, Value, 0);
+}
+
+// The style bit changes in place, as the platform's edit reads it at each character.
+void TCustomEdit::SetNumbersOnly(bool Value) {
+    if (FNumbersOnly == Value) return;
+    FNumbersOnly = Value;
+    if (!FHandle) return;
+    const auto Style = Windows::DWORD(Windows::GetWindowLong(FHandle, Windows::GWL_STYLE));
+    Windows::SetWindowLong(FHandle, Windows::GWL_STYLE,
+                           Windows::LONG(Value ? Style | Windows::ES_NUMBER : Style & ~Windows::ES_NUMBER));
 }
 
 void TCustomEdit::SetAlignment(TAlignment Value) {

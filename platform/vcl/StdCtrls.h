@@ -120,12 +120,13 @@ public:
     // Where the text sits in the client area (the native edit's ES_LEFT, ES_RIGHT, ES_CENTER).
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    // Kept and written back: the greyed hint an empty edit shows, digits-only entry, and the
-    // bounds the IDE records for a control that anchoring or alignment moved.
+    // Only digits can be typed (the native edit's ES_NUMBER); pasting still brings in any text.
+    bool NumbersOnly() const { return FNumbersOnly; }
+    void SetNumbersOnly(bool Value);
+    // Kept and written back: the greyed hint an empty edit shows, and the bounds the IDE records
+    // for a control that anchoring or alignment moved.
     const std::string& TextHint() const { return FTextHint; }
     void SetTextHint(const std::string& Value) { FTextHint = Value; }
-    bool NumbersOnly() const { return FNumbersOnly; }
-    void SetNumbersOnly(bool Value) { FNumbersOnly = Value; }
     int32_t ExplicitLeft() const { return FExplicitLeft; }
     void SetExplicitLeft(int32_t Value) { FExplicitLeft = Value; }
     int32_t ExplicitTop() const { return FExplicitTop; }

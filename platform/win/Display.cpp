@@ -1,6 +1,7 @@
 // The display: backing stores of top-level windows, the headless display, screen capture.
 //
-// Sections: the headless display · backing stores · screen resolution · capture and screenshots.
+// Sections: the headless display · backing stores · screen resolution · capture and screenshots
+// · the bell.
 //
 // Everything above this file talks to the display through TDisplay only (present pixels,
 // report window changes, wait for input), so a real-window display can replace the headless
@@ -218,5 +219,15 @@ void SetScreenSize(int32_t Width, int32_t Height) {
     User().ScreenWidth = std::max(Width, 1);
     User().ScreenHeight = std::max(Height, 1);
 }
+
+// ---- the bell ----
+// Every kind of beep is the one bell here.
+BOOL MessageBeep(UINT) {
+    ++User().Beeps;
+    Display().Bell();
+    return TRUE;
+}
+
+size_t Testing::Beeps() { return User().Beeps; }
 
 }  // namespace Windows

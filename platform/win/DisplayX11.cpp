@@ -692,6 +692,11 @@ public:
     bool WaitForEvents(int TimeoutMs) override;
     bool FramesTopLevels() const override { return true; }
     int32_t PixelsPerInch() const override { return Dpi; }
+    void Bell() override {
+        if (Lost) return;
+        XBell(Dpy, 0);
+        XFlush(Dpy);
+    }
 
 private:
     struct TShmImage {

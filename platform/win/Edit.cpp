@@ -7,14 +7,20 @@
 // The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
 // enters the text (set, typed, pasted, replaced) is cleaned first: it ends at a NUL, as a C
 // string does, whichever way it comes; each ill-formed part of the UTF-8 becomes U+FFFD (per
-// maximal subpart); line breaks are dropped (the edit stays one line, ES_MULTILINE or not), and
-// ES_UPPERCASE / ES_LOWERCASE convert ASCII letters. The line sits at the top of the formatting
-// rectangle (the client area less the margins). The limit counts bytes and never splits a code
-// point. A refused action (read-only, limit reached) would beep on the platform; here it does
-// nothing. Any message sent to the parent may destroy the edit, so notifications come last.
+// maximal subpart); ES_UPPERCASE / ES_LOWERCASE convert every letter by its simple case mapping.
+// Line breaks set or replaced stay in the text and show as any control character does; a paste
+// inserts only the first line (the edit is one line, ES_MULTILINE or not).
+// ES_NUMBER refuses typed characters other than digits with a beep, not pasted ones. The line
+// sits at the top of the formatting rectangle (the client area less the margins). The limit
+// counts bytes and never splits a code point. Other refused actions (read-only, limit reached)
+// would beep on the platform; here they do nothing. Any message sent to the parent may destroy
+// the edit, so notifications come last.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -202,22 +208,33 @@ size_t FloorPos(const std::string& S, size_t I) {
     return I;
 }
 
+// The length of the code point starting at a boundary of clean text.
+size_t LengthAt(const std::string& S, size_t I) {
+    const auto L = uint8_t(S[I]);
+    return std::min<size_t>(L < 0x80 ? 1 : L < 0xE0 ? 2 : L < 0xF0 ? 3 : 4, S.size() - I);
+}
+
+// Per code point, as the platform converts a character at a time: ß stays ß, é becomes É. With
+// both styles the lower case wins.
 std::string Clean(const char* Raw, size_t Length, DWORD Style) {
     std::string Out = TextFromBytes(std::string_view(Raw ? Raw : "", Raw ? Length : 0));
-    // Only ASCII bytes change: those of longer sequences are all 0x80 or more.
-    size_t Kept = 0;
-    for (char C : Out) {
-        if (C == '\r' || C == '\n') continue;
-        if ((Style & ES_UPPERCASE) && C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
-        if ((Style & ES_LOWERCASE) && C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-        Out[Kept++] = C;
+    if (!(Style & (ES_UPPERCASE | ES_LOWERCASE))) return Out;
+    std::string Cased;
+    Cased.reserve(Out.size());
+    for (size_t I = 0; I < Out.size(); I += LengthAt(Out, I)) {
+        const auto C = UChar32(CodePointAt(Out, I));
+        AppendUtf8(Cased, uint32_t((Style & ES_LOWERCASE) ? u_tolower(C) : u_toupper(C)));
     }
-    Out.resize(Kept);
-    return Out;
+    return Cased;
 }
 
 std::string Clean(const std::string& Raw, DWORD Style) { return Clean(Raw.data(), Raw.size(), Style); }
 std::string Clean(const char* Raw, DWORD Style) { return Clean(Raw, Raw ? std::strlen(Raw) : 0, Style); }
+
+// What a paste inserts: the first line of what came, clean.
+std::string PasteText(const std::string& Raw, DWORD Style) {
+    return Clean(Raw.data(), std::min(Raw.find_first_of("\r\n"), Raw.size()), Style);
+}
 
 // ---- words ----
 TCodePointUnits WordsOf(HWND Wnd, const TEditState& E) { return TCodePointUnits(E.Text, IsMasked(Wnd)); }
@@ -227,12 +244,6 @@ TCodePointUnits WordsOf(HWND Wnd, const TEditState& E) { return TCodePointUnits(
 // single advances before it. A run is cut after RunBytes; an edit measures again only the runs
 // it touches.
 constexpr size_t RunBytes = 1024;
-
-// The length of the code point starting at a boundary of clean text.
-size_t LengthAt(const std::string& S, size_t I) {
-    const auto L = uint8_t(S[I]);
-    return std::min<size_t>(L < 0x80 ? 1 : L < 0xE0 ? 2 : L < 0xF0 ? 3 : 4, S.size() - I);
-}
 
 // The edit's font, selected into a DC for as long as this lives.
 class TFontScope {
@@ -554,6 +565,12 @@ int64_t LineX(HWND Wnd, TEditState& E, int32_t X) {
     return X - LineLeft(Wnd, E, LineOf(Wnd, E).Width(), FormatRect(Wnd, E));
 }
 
+// The client x of the caret at Pos.
+int64_t CaretX(HWND Wnd, TEditState& E, size_t Pos) {
+    TLine& L = LineOf(Wnd, E);
+    return LineLeft(Wnd, E, L.Width(), FormatRect(Wnd, E)) + L.XOf(E.Text, FloorPos(E.Text, Pos));
+}
+
 // The boundary nearest to client X.
 size_t PosFromX(HWND Wnd, TEditState& E, int32_t X) { return LineOf(Wnd, E).Nearest(E.Text, LineX(Wnd, E, X)); }
 
@@ -678,23 +695,27 @@ void Copy(HWND Wnd, const TEditState& E) {
     SetClipboardText(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
 }
 
+TChange ClearSelection(HWND Wnd, TEditState& E) {
+    if (IsReadOnly(Wnd)) return {};
+    return Replace(Wnd, E, std::string(), TUndo::Record);
+}
+
 TChange Cut(HWND Wnd, TEditState& E) {
     if (IsMasked(Wnd) || IsReadOnly(Wnd) || E.Anchor == E.Caret) return {};
     Copy(Wnd, E);
     return Replace(Wnd, E, std::string(), TUndo::Record);
 }
 
+// With nothing to paste a password's selection goes all the same, as the platform's does.
 TChange Paste(HWND Wnd, TEditState& E) {
-    if (IsReadOnly(Wnd) || !IsClipboardFormatAvailable(CF_TEXT)) return {};
-    return Replace(Wnd, E, Clean(GetClipboardText(), StyleOf(Wnd)), TUndo::Record);
-}
-
-TChange ClearSelection(HWND Wnd, TEditState& E) {
     if (IsReadOnly(Wnd)) return {};
-    return Replace(Wnd, E, std::string(), TUndo::Record);
+    if (!IsClipboardFormatAvailable(CF_TEXT)) return IsMasked(Wnd) ? ClearSelection(Wnd, E) : TChange{};
+    return Replace(Wnd, E, PasteText(GetClipboardText(), StyleOf(Wnd)), TUndo::Record);
 }
 
 // ---- keys ----
+LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch);
+
 LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
     const bool Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
     const std::string& T = E.Text;
@@ -722,10 +743,14 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
         case VK_HOME: To = 0; break;
         case VK_END: To = T.size(); break;
         case VK_DELETE:
-            if (Shift) {
+            // Shift: a selection is cut, else the character before the caret goes as Backspace
+            // takes it. Ctrl: up to the end of the line.
+            if (Shift && E.Anchor != E.Caret) {
                 Announce(Wnd, Cut(Wnd, E));
+            } else if (Shift) {
+                if (!Ctrl) Char(Wnd, E, 0x08);
             } else if (!IsReadOnly(Wnd)) {
-                const size_t To = E.Caret < T.size() && Lay ? Lay->StopAfter(E.Caret) : NextPos(T, E.Caret);
+                const size_t To = Ctrl ? T.size() : E.Caret < T.size() && Lay ? Lay->StopAfter(E.Caret) : NextPos(T, E.Caret);
                 Announce(Wnd, DeleteKey(Wnd, E, E.Caret, To));
             }
             return 0;
@@ -763,6 +788,10 @@ LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
     }
     // Control characters (Enter and Tab among them) and what is no code point insert nothing.
     if (Ch < 0x20 || Ch == 0x7F || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF) || IsReadOnly(Wnd)) return 0;
+    if ((StyleOf(Wnd) & ES_NUMBER) && (Ch < '0' || Ch > '9')) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
     std::string S;
     AppendUtf8(S, Ch);
     Announce(Wnd, Replace(Wnd, E, Clean(S, StyleOf(Wnd)), TUndo::Type));
@@ -1017,7 +1046,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             if (const std::string T = GetPrimarySelection(); !T.empty()) {
                 const size_t P = PosFromX(Wnd, E, GET_X_LPARAM(LParam));
                 Select(Wnd, E, P, P);
-                Announce(Wnd, Replace(Wnd, E, Clean(T, StyleOf(Wnd)), TUndo::Record));
+                Announce(Wnd, Replace(Wnd, E, PasteText(T, StyleOf(Wnd)), TUndo::Record));
             }
             return 0;
         case WM_CUT: Announce(Wnd, Cut(Wnd, E)); return 0;
@@ -1025,10 +1054,13 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_PASTE: Announce(Wnd, Paste(Wnd, E)); return 0;
         case WM_CLEAR: Announce(Wnd, ClearSelection(Wnd, E)); return 0;
         case WM_UNDO:
-        case EM_UNDO:
-            if (IsReadOnly(Wnd) || !Undo(Wnd, E)) return FALSE;
+        case EM_UNDO: {
+            // A single-line edit answers TRUE whether or not it undid anything.
+            const bool SingleLine = !(StyleOf(Wnd) & ES_MULTILINE);
+            if (IsReadOnly(Wnd) || !Undo(Wnd, E)) return SingleLine;
             Notify(Wnd, EN_CHANGE);
             return TRUE;
+        }
         case EM_CANUNDO: return E.CanUndo ? TRUE : FALSE;
         case EM_EMPTYUNDOBUFFER:
             E.CanUndo = false;
@@ -1041,13 +1073,15 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return MAKELRESULT(int32_t(Clamp16(E.SelStart())), int32_t(Clamp16(E.SelEnd())));
         }
         case EM_SETSEL: {
-            // 32-bit values: −1 arrives sign-extended or not, as the caller's WPARAM was made.
-            const auto Start = int32_t(uint32_t(WParam)), End = int32_t(uint32_t(LParam));
+            // 32-bit values: −1 arrives sign-extended or not, as the caller's WPARAM was made. A
+            // start of −1 deselects; any other negative value reads as unsigned, past the end, so
+            // (−2, −1) puts the caret at the end for EM_REPLACESEL to append.
+            const uint32_t Start = uint32_t(WParam), End = uint32_t(LParam);
             const size_t N = E.Text.size();
-            if (Start == -1)
+            if (Start == UINT32_MAX)
                 Select(Wnd, E, E.Caret, E.Caret);
             else
-                Select(Wnd, E, Start < 0 ? 0 : std::min(size_t(Start), N), End < 0 ? N : std::min(size_t(End), N));
+                Select(Wnd, E, std::min(size_t(Start), N), std::min(size_t(End), N));
             return 0;
         }
         case EM_REPLACESEL:
@@ -1098,13 +1132,10 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             Invalidate(Wnd);
             return 0;
         case EM_GETMARGINS: return MAKELRESULT(E.LeftMargin, E.RightMargin);
-        case EM_POSFROMCHAR: {
-            if (WParam > E.Text.size()) return -1;
-            TLine& L = LineOf(Wnd, E);
-            const TRect R = FormatRect(Wnd, E);
-            const int64_t X = LineLeft(Wnd, E, L.Width(), R) + L.XOf(E.Text, FloorPos(E.Text, size_t(WParam)));
-            return MAKELRESULT(int32_t(X), R.Top);
-        }
+        case EM_POSFROMCHAR:
+            // −1 at the end too: there is no character there.
+            if (WParam >= E.Text.size()) return -1;
+            return MAKELRESULT(int32_t(CaretX(Wnd, E, size_t(WParam))), FormatRect(Wnd, E).Top);
         case EM_CHARFROMPOS: return MAKELRESULT(int32_t(Clamp16(PosFromX(Wnd, E, GET_X_LPARAM(LParam)))), 0);
         default: return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
@@ -1136,6 +1167,11 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         SetWholeText(*E, Clean(Own, StyleOf(Wnd)));
     }
     return Handle(Wnd, *E, Msg, WParam, LParam);
+}
+
+int32_t EditCaretX(HWND Wnd, size_t Pos) {
+    TEditState* E = Find(Wnd);
+    return E ? int32_t(std::clamp<int64_t>(CaretX(Wnd, *E, Pos), INT32_MIN, INT32_MAX)) : 0;
 }
 
 // ---- registration ----

@@ -3,13 +3,15 @@
 
 namespace Windows::detail {
 
-// White space without the line breaks (they never enter an edit's text) and without the
+// White space, line breaks among it (a text set from outside may hold them), without the
 // no-break spaces, whose purpose is to hold their neighbours together.
 TWordClass WordClassOf(uint32_t C) {
     switch (C) {
         case '\t':
+        case '\n':
         case 0x0B:
         case 0x0C:
+        case '\r':
         case ' ':
         case 0x85:
         case 0x1680:

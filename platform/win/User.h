@@ -170,11 +170,13 @@ constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_OEMCONVERT = 0x0400;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_NUMBER = 0x2000;  // only digits can be typed; pasting is not filtered
 
 // ---- the native edit class ("EDIT") ----
 // Positions are byte offsets into the UTF-8 text and always fall on code-point boundaries.
 constexpr UINT EM_GETSEL = 0x00B0;           // WParam, LParam: DWORD* start, end (either nil); MAKELRESULT(start, end)
-constexpr UINT EM_SETSEL = 0x00B1;           // start, end (the caret); start −1 deselects; (0, −1) selects all
+constexpr UINT EM_SETSEL = 0x00B1;           // start, end (the caret); start −1 deselects; (0, −1) selects all;
+                                             // other negative values are past the end
 constexpr UINT EM_GETRECT = 0x00B2;          // LParam: TRect* receiving the formatting rectangle
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_GETMODIFY = 0x00B8;
@@ -186,7 +188,7 @@ constexpr UINT EM_REPLACESEL = 0x00C2;       // WParam: can be undone; LParam: t
 constexpr UINT EM_LIMITTEXT = 0x00C5;        // bytes; 0: no limit
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_CANUNDO = 0x00C6;
-constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_UNDO = 0x00C7;             // TRUE on a single-line edit; with ES_MULTILINE, whether it undid
 constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;  // a code point; 0 shows the text again
 constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
@@ -196,7 +198,7 @@ constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 constexpr UINT EM_SETMARGINS = 0x00D3;       // WParam: EC_ flags; LParam: MAKELPARAM(left, right)
 constexpr UINT EM_GETMARGINS = 0x00D4;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
-constexpr UINT EM_POSFROMCHAR = 0x00D6;      // MAKELRESULT(x, y), client coordinates; the end of the text too
+constexpr UINT EM_POSFROMCHAR = 0x00D6;      // MAKELRESULT(x, y), client coordinates; −1 at the text's end or past it
 constexpr UINT EM_CHARFROMPOS = 0x00D7;      // LParam: MAKELPARAM(x, y); LOWORD: the nearest position
 
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;
@@ -452,6 +454,9 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 int16_t GetKeyState(int VirtKey);  // high bit set while down, as the simulator or display left it
 BOOL GetCursorPos(TPoint* P);
+// The sound of a refused action: the display's bell (none headless).
+constexpr UINT MB_OK = 0x0000;
+BOOL MessageBeep(UINT Type);
 
 // ---- the display ----
 // Top-level windows each have a backing surface; children paint into it through their clipped
@@ -496,6 +501,8 @@ void TypeText(const std::string& Utf8);
 int ProcessPending();
 // Windows still alive, for leak checks.
 size_t LiveWindows();
+// How many times MessageBeep sounded since the process started.
+size_t Beeps();
 }  // namespace Testing
 
 }  // namespace Windows

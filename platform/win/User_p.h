@@ -173,6 +173,7 @@ struct TUserState {
 
     int32_t ScreenWidth = 1280;
     int32_t ScreenHeight = 1024;
+    size_t Beeps = 0;
 };
 
 TUserState& User();
@@ -301,6 +302,8 @@ public:
     virtual bool FramesTopLevels() const { return false; }
     // The screen resolution the display's desktop asks for, pixels per inch; 0: no preference.
     virtual int32_t PixelsPerInch() const { return 0; }
+    // Rings the bell, for MessageBeep.
+    virtual void Bell() {}
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless

@@ -332,6 +332,29 @@ TEST_F(OrvixDBEditTest, UnderAFieldsEditMaskTheTwinEditsAsTDBEditDoes) {
     }
 }
 
+// The twin's native edit (a multi-line one) holds a field's line breaks as they are; what is
+// typed goes back to the field with every byte of them.
+TEST_F(OrvixDBEditTest, AFieldWithLineBreaksGetsBackExactlyTheText) {
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString("a\r\nb\n");
+    Table->Post();
+    TEdit* First = new TEdit(F.get());
+    First->SetParent(F.get());
+    First->SetBounds(20, 200, 100, 21);
+    TCountingDBEdit* E = AddDBEdit();
+    EXPECT_EQ(E->Text(), "a\r\nb\n");
+    E->SetFocus();
+    Application->ProcessMessages();
+    Windows::Testing::PressKey(Windows::VK_END, false, false);
+    Windows::Testing::TypeText("c");
+    Windows::Testing::PressKey(Windows::VK_TAB, false, false);
+    Application->ProcessMessages();
+    ASSERT_TRUE(First->Focused());
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), "a\r\nb\nc");
+    Table->Post();
+    EXPECT_EQ(Db.Scalar("SELECT hex(name) FROM t"), "610D0A620A63");
+}
+
 // The frame is the plain control's, pixel for pixel down column 60; the text area shows the
 // bound field's text.
 TEST_F(OrvixDBEditTest, TheFrameIsThePlainControlsAndTheTextIsTheFields) {

@@ -1,9 +1,11 @@
 // The native edit under libFuzzer, headless: an input picks the edit's style, font and width,
 // then drives it step by step with text (any bytes) set, replaced and pasted, keys, typed code
 // points, clicks and drags, selections, undo (now and then undone again and checked), and
-// paints. After each step the text is UTF-8 without line breaks, the selection lies on
-// boundaries within it, the positions it reports agree with measuring the text's prefix, and
-// painting works. Windows and GDI objects go with the input.
+// paints. After each step the text is well-formed UTF-8, the selection lies on boundaries within
+// it, the positions it reports agree with measuring the text's prefix, and painting works. Line
+// breaks come in only with text set or replaced (or put back by an undo), never by a paste or a
+// key; text set reads back as it was cleaned, line breaks and all. A typed non-digit in an
+// ES_NUMBER edit changes nothing and beeps. Windows and GDI objects go with the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "platform/win/GdiText.h"
 #include "platform/win/TextLayout.h"
 #include "platform/win/User.h"
+#include "platform/win/Utf8.h"
 #include "tests/platform/win/TestDib.h"
 
 namespace {
@@ -53,11 +56,10 @@ struct TReader {
 
 bool IsContinuation(char C) { return (uint8_t(C) & 0xC0) == 0x80; }
 
-// Well-formed UTF-8 with no line breaks.
+// Well-formed UTF-8.
 bool CleanText(const std::string& S) {
     for (size_t I = 0; I < S.size();) {
         const auto L = uint8_t(S[I]);
-        if (L == '\r' || L == '\n') return false;
         size_t N = 1;
         uint32_t V = L, Least = 0;
         if (L >= 0x80) {
@@ -76,6 +78,12 @@ bool CleanText(const std::string& S) {
     }
     return true;
 }
+
+size_t LineBreaks(const std::string& S) {
+    return size_t(std::count_if(S.begin(), S.end(), [](char C) { return C == '\r' || C == '\n'; }));
+}
+
+DWORD StyleOf(HWND Edit) { return DWORD(GetWindowLongPtr(Edit, GWL_STYLE)); }
 
 bool Boundary(const std::string& S, size_t I) { return I <= S.size() && (I == S.size() || !IsContinuation(S[I])); }
 
@@ -100,15 +108,17 @@ void Checks(HWND Edit, HFONT Font, HDC Measure, HDC Canvas, TReader& In) {
     DWORD S = 0, E = 0;
     SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
     Check(S <= E && Boundary(T, S) && Boundary(T, E));
-    // Positions, from the line's start, are the widths of the prefixes (shown as they are
-    // while nothing is masked, and measured by single advances: no shaping, nothing right to
-    // left); 16 bits of them travel in the answer.
+    // No character at the end: no position there. Positions, from the line's start, are the
+    // widths of the prefixes (shown as they are while nothing is masked, and measured by single
+    // advances: no shaping, nothing right to left); 16 bits of them travel in the answer.
+    Check(SendMessage(Edit, EM_POSFROMCHAR, T.size(), 0) == -1);
     if (!SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0) && !detail::TEditLayout::Needed(T, Font, false)) {
         SelectObject(Measure, Font ? Font : GetStockFont());
-        const auto X0 = uint16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, 0, 0))));
+        const auto X0 = uint16_t(detail::EditCaretX(Edit, 0));
         for (size_t P : {size_t(S), size_t(E), T.size()}) {
-            const auto X = uint16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, P, 0))));
+            const auto X = uint16_t(detail::EditCaretX(Edit, P));
             Check(X == uint16_t(X0 + Extent(Measure, T, 0, P)));
+            Check(P == T.size() || X == LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, P, 0))));
         }
     }
     const auto Hit = size_t(LOWORD(uintptr_t(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(In.Word() % 400, 5)))));
@@ -125,10 +135,17 @@ std::pair<DWORD, DWORD> SelOf(HWND Edit) {
 }
 
 // An undo puts text back where the change was and selects it; the undo of that undo gives
-// back the text as it was, with what it puts back selected from the same place.
+// back the text as it was, with what it puts back selected from the same place. With nothing
+// to undo, or read-only, nothing changes, and a single-line edit answers TRUE all the same.
 void UndoTwice(HWND Edit) {
     const std::string Before = TextOf(Edit);
-    if (!SendMessage(Edit, EM_UNDO, 0, 0)) return;
+    const DWORD Style = StyleOf(Edit);
+    if (!SendMessage(Edit, EM_CANUNDO, 0, 0) || (Style & ES_READONLY)) {
+        Check(SendMessage(Edit, EM_UNDO, 0, 0) == ((Style & ES_MULTILINE) ? FALSE : TRUE));
+        Check(TextOf(Edit) == Before);
+        return;
+    }
+    Check(SendMessage(Edit, EM_UNDO, 0, 0) != 0);
     const std::string Undone = TextOf(Edit);
     const auto [A, B] = SelOf(Edit);
     Check(SendMessage(Edit, EM_UNDO, 0, 0) != 0);
@@ -139,7 +156,9 @@ void UndoTwice(HWND Edit) {
 }
 
 const int Keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_INSERT, VK_BACK, 'A', 'C', 'V', 'X', 'Z'};
-const DWORD Styles[] = {ES_PASSWORD, ES_CENTER, ES_RIGHT, ES_UPPERCASE, ES_LOWERCASE, ES_READONLY, ES_NOHIDESEL, ES_MULTILINE};
+// The first eight as the bits of the first byte; each can be switched later.
+const DWORD Styles[] = {ES_PASSWORD, ES_CENTER,    ES_RIGHT,     ES_UPPERCASE, ES_LOWERCASE,
+                        ES_READONLY, ES_NOHIDESEL, ES_MULTILINE, ES_NUMBER};
 
 }  // namespace
 
@@ -183,12 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
         for (size_t Step = 0; Step < MaxSteps && !In.Empty(); ++Step) {
             const uint8_t Op = In.Byte();
+            const size_t Breaks = LineBreaks(TextOf(Edit));
+            bool MayBreak = false;  // whether the step may bring in line breaks
             switch (Op % 12) {
                 case 0: {  // repeated, so that the line is long enough for several runs
                     const std::string S = In.Bytes(255);
                     std::string Text;
                     for (int K = 0; K <= Op >> 4; ++K) Text += S;
                     SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+                    if (!(StyleOf(Edit) & (ES_UPPERCASE | ES_LOWERCASE))) Check(TextOf(Edit) == TextFromBytes(Text));
+                    MayBreak = true;
                     break;
                 }
                 case 1: {
@@ -196,18 +219,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     std::string Text;
                     for (int K = 0; K <= (Op >> 4 & 7) * 8; ++K) Text += S;
                     SendMessage(Edit, EM_REPLACESEL, Op >> 7, reinterpret_cast<LPARAM>(Text.c_str()));
+                    MayBreak = true;
                     break;
                 }
                 case 2:
                 case 3: {  // a key with Shift and Ctrl as the op's high bits say
                     const int Key = Keys[In.Byte() % std::size(Keys)];
                     Testing::PressKey(Key, Op & 0x40, Op & 0x80);
+                    MayBreak = Key == 'Z';
                     break;
                 }
                 case 4: {  // a typed code point, control characters and non-characters included
                     const uint32_t B = In.Byte();
                     const uint32_t Cp = B < 0x40 ? B : B < 0xC0 ? 0x20 + B : uint32_t(In.Byte() << 8 | In.Byte()) << (B & 3);
+                    const std::string Before = TextOf(Edit);
+                    const size_t Beeps = Testing::Beeps();
                     SendMessage(Edit, WM_CHAR, Cp, 0);
+                    const DWORD Style = StyleOf(Edit);
+                    const bool Printable = Cp >= 0x20 && Cp != 0x7F && Cp <= 0x10FFFF && (Cp < 0xD800 || Cp > 0xDFFF);
+                    const bool Refused = (Style & ES_NUMBER) && !(Style & ES_READONLY) && Printable && (Cp < '0' || Cp > '9');
+                    Check(Testing::Beeps() == Beeps + Refused);
+                    Check(!Refused || TextOf(Edit) == Before);
+                    MayBreak = Cp == 0x1A;  // Ctrl+Z
                     break;
                 }
                 case 5: {
@@ -224,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 case 7: {
                     const UINT Msgs[] = {EM_UNDO, WM_UNDO, EM_EMPTYUNDOBUFFER, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_SCROLLCARET};
                     const UINT Msg = Msgs[(Op >> 4) % 8];
+                    MayBreak = Msg == EM_UNDO || Msg == WM_UNDO;
                     if (Msg == EM_UNDO && (Op & 0x80)) {
                         UndoTwice(Edit);
                         break;
@@ -244,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     }
                     break;
                 case 10:
-                    SetWindowLongPtr(Edit, GWL_STYLE, intptr_t(WS_CHILD | WS_VISIBLE | (Styles[In.Byte() % 8] ^ Style)));
+                    SetWindowLongPtr(Edit, GWL_STYLE, intptr_t(WS_CHILD | WS_VISIBLE | (Styles[In.Byte() % std::size(Styles)] ^ Style)));
                     break;
                 default:
                     InvalidateRect(Edit, nullptr, TRUE);
@@ -252,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             }
             Testing::ProcessPending();
             if (!IsWindow(Edit)) break;
+            Check(MayBreak || LineBreaks(TextOf(Edit)) <= Breaks);
             Checks(Edit, reinterpret_cast<HFONT>(SendMessage(Edit, WM_GETFONT, 0, 0)), Measure, Canvas, In);
         }
         SelectObject(Measure, OldFont);

@@ -277,6 +277,34 @@ TEST_F(CustomEditTest, PropertiesReachTheNativeEdit) {
     EXPECT_EQ(E->ClientWidth(), E->Width()) << "no border at all";
 }
 
+// NumbersOnly is the native edit's ES_NUMBER, switched on the window there is or made with the
+// next: typed non-digits are refused with a beep, pasted text is not filtered.
+TEST_F(CustomEditTest, NumbersOnlyLetsOnlyDigitsBeTyped) {
+    TEdit* E = Make("E");
+    E->SetNumbersOnly(true);
+    Show();
+    EXPECT_TRUE(Style(E) & Windows::ES_NUMBER) << "made with the window";
+    const size_t Beeps = Windows::Testing::Beeps();
+    Type("1a2 ");
+    EXPECT_EQ(E->Text(), "12");
+    EXPECT_EQ(Windows::Testing::Beeps() - Beeps, 2u);
+    Windows::SetClipboardText("-3");
+    E->PasteFromClipboard();
+    EXPECT_EQ(E->Text(), "12-3");
+
+    E->SetNumbersOnly(false);
+    EXPECT_FALSE(Style(E) & Windows::ES_NUMBER);
+    Type("x");
+    EXPECT_EQ(E->Text(), "12-3x");
+    E->SetNumbersOnly(true);
+    EXPECT_TRUE(Style(E) & Windows::ES_NUMBER) << "set on the window there is";
+    Type("y4");
+    EXPECT_EQ(E->Text(), "12-3x4");
+    E->RecreateWnd();
+    EXPECT_TRUE(Style(E) & Windows::ES_NUMBER) << "kept by a new window";
+    EXPECT_THAT(WriteComponentText(F.get()), ::testing::HasSubstr("NumbersOnly = True"));
+}
+
 // BiDiMode reaches the native edit as its reading order and, for bdRightToLeft, its alignment;
 // the window made again keeps the text.
 TEST_F(CustomEditTest, BiDiModeSetsTheReadingOrderAndTheAlignment) {

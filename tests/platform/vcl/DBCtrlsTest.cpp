@@ -204,9 +204,9 @@ class DBCtrlsValuesTest : public DBCtrlsTest {
 protected:
     void SetUp() override {
         DBCtrlsTest::SetUp();
-        Db.Exec("CREATE TABLE v (nul TEXT, bad TEXT, nan REAL, sum REAL, blob BLOB, short VARCHAR(5));"
+        Db.Exec("CREATE TABLE v (nul TEXT, bad TEXT, nan REAL, sum REAL, blob BLOB, short VARCHAR(5), lines TEXT);"
                 "INSERT INTO v VALUES (CAST(x'610062' AS TEXT), CAST(x'C328FF' AS TEXT), 'NaN', 0.1 + 0.2,"
-                " x'00FF', 'ab');");
+                " x'00FF', 'ab', 'one' || char(13, 10) || 'two' || char(10));");
         Table->Close();
         Table->SetTableName("v");
         Table->Open();
@@ -216,7 +216,9 @@ protected:
         Application->SetOnException(nullptr);
         DBCtrlsTest::TearDown();
     }
-    std::string Bytes() { return Db.Query("SELECT hex(nul), hex(bad), typeof(nan), hex(nan), hex(sum), hex(blob) FROM v")[0]; }
+    std::string Bytes() {
+        return Db.Query("SELECT hex(nul), hex(bad), typeof(nan), hex(nan), hex(sum), hex(blob), hex(lines) FROM v")[0];
+    }
 
     std::vector<std::string> Errors;
 };
@@ -224,7 +226,7 @@ protected:
 TEST_F(DBCtrlsValuesTest, ShowingEnteringAndLeavingAFieldNeverWritesIt) {
     const std::string Before = Bytes();
     Show();
-    for (const char* Field : {"nul", "bad", "nan", "sum", "blob"}) {
+    for (const char* Field : {"nul", "bad", "nan", "sum", "blob", "lines"}) {
         E->SetDataField(Field);
         E->SetFocus();
         Run();
@@ -271,6 +273,20 @@ TEST_F(DBCtrlsValuesTest, AValueWithANulOrInvalidUtf8ShowsButRefusesEditingWithA
     }
     Table->CheckBrowseMode();
     EXPECT_EQ(Bytes(), Before);
+}
+
+// A text with line breaks shows with them (a one-line edit draws them as control characters)
+// and what is typed to it is written back with every byte of it.
+TEST_F(DBCtrlsValuesTest, AFieldWithLineBreaksGetsBackExactlyTheText) {
+    E->SetDataField("lines");
+    Show();
+    EXPECT_EQ(E->Text(), "one\r\ntwo\n");
+    Press(Windows::VK_END);
+    Type("!");
+    Press(Windows::VK_TAB);
+    EXPECT_EQ(Table->FieldByName("lines")->AsString(), "one\r\ntwo\n!");
+    Table->Post();
+    EXPECT_EQ(Db.Scalar("SELECT hex(lines) FROM v"), "6F6E650D0A74776F0A21");
 }
 
 TEST_F(DBCtrlsValuesTest, TypingStopsAtTheFieldsSizeOnACodePoint) {

@@ -62,7 +62,8 @@ protected:
         SendMessage(Edit, WM_CHAR, 0x08, 0);
         Testing::ProcessPending();
     }
-    int32_t XOf(size_t Pos) const { return int16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, Pos, 0)))); }
+    // The caret's x at Pos, the text's end included (where EM_POSFROMCHAR answers −1).
+    int32_t XOf(size_t Pos) const { return detail::EditCaretX(Edit, Pos); }
     // The caret stop furthest left.
     int32_t LeftEnd() const {
         int32_t X = XOf(0);

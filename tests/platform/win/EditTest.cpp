@@ -1,14 +1,15 @@
 // The native edit class, driven as a person drives it: through the input simulator, the
 // clipboard and its messages, and looked at through captures of its pixels.
 //
-// Sections: fixture · typing and keys · UTF-8 · selection messages · clipboard · undo · limits,
-// case and read-only · notifications · mouse · painting · fonts · focus and dialog codes · long
-// lines against measuring them whole.
+// Sections: fixture · typing and keys · message scripts · UTF-8 · selection messages · clipboard ·
+// undo · limits, case and read-only · notifications · mouse · painting · fonts · focus and dialog
+// codes · long lines against measuring them whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -130,7 +131,8 @@ protected:
 };
 
 // ---- typing and keys ----
-// A keystroke (with Shift, with Ctrl), typed text, or a message sent to the edit.
+// A keystroke (with Shift, with Ctrl), typed text, a message sent to the edit (with the answer
+// it must give, when one is given), or text put on the clipboard (nil: the clipboard emptied).
 struct TStep {
     int Key = 0;
     bool Shift = false, Ctrl = false;
@@ -138,17 +140,57 @@ struct TStep {
     UINT Msg = 0;
     WPARAM WParam = 0;
     LPARAM LParam = 0;
+    std::optional<LRESULT> Answer;
+    bool Clip = false;
 };
-TStep K(int Key, bool Shift = false, bool Ctrl = false) { return {Key, Shift, Ctrl, nullptr}; }
-TStep T(const char* Text) { return {0, false, false, Text}; }
-TStep M(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) { return {0, false, false, nullptr, Msg, WParam, LParam}; }
+TStep K(int Key, bool Shift = false, bool Ctrl = false) {
+    TStep S;
+    S.Key = Key;
+    S.Shift = Shift;
+    S.Ctrl = Ctrl;
+    return S;
+}
+TStep T(const char* Text) {
+    TStep S;
+    S.Text = Text;
+    return S;
+}
+TStep M(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
+    TStep S;
+    S.Msg = Msg;
+    S.WParam = WParam;
+    S.LParam = LParam;
+    return S;
+}
 TStep M(UINT Msg, WPARAM WParam, const char* Text) { return M(Msg, WParam, reinterpret_cast<LPARAM>(Text)); }
+TStep Ask(LRESULT Answer, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
+    TStep S = M(Msg, WParam, LParam);
+    S.Answer = Answer;
+    return S;
+}
+TStep Ask(LRESULT Answer, UINT Msg, WPARAM WParam, const char* Text) {
+    return Ask(Answer, Msg, WParam, reinterpret_cast<LPARAM>(Text));
+}
+TStep Clip(const char* Text) {
+    TStep S = T(Text);
+    S.Clip = true;
+    return S;
+}
 
 void Play(HWND Edit, const std::vector<TStep>& Steps) {
-    for (const TStep& S : Steps) {
-        if (S.Msg) {
-            SendMessage(Edit, S.Msg, S.WParam, S.LParam);
+    for (size_t I = 0; I < Steps.size(); ++I) {
+        const TStep& S = Steps[I];
+        if (S.Clip) {
+            if (S.Text)
+                SetClipboardText(S.Text);
+            else
+                EmptyClipboard();
+        } else if (S.Msg) {
+            const LRESULT Got = SendMessage(Edit, S.Msg, S.WParam, S.LParam);
             Testing::ProcessPending();
+            if (S.Answer) {
+                EXPECT_EQ(Got, *S.Answer) << "the answer of step " << I;
+            }
         } else if (S.Text) {
             Testing::TypeText(S.Text);
             Testing::ProcessPending();
@@ -197,6 +239,87 @@ TEST_F(EditTest, KeysEditAsTheyDoOnThePlatform) {
     }
 }
 
+// ---- message scripts ----
+// What the platform's edit does with each script: from a text and styles, with the caret at the
+// text's end, the steps give this text, this selection, these answers and so many beeps.
+struct TScriptCase {
+    const char* Name;
+    DWORD Style;
+    const char* Start;
+    std::vector<TStep> Steps;
+    const char* Text;
+    DWORD SelStart, SelEnd;
+    size_t Beeps = 0;
+};
+
+TEST_F(EditTest, MessageScriptsRunAsOnThePlatform) {
+    const TStep CtrlV = K('V', false, true), CtrlA = K('A', false, true);
+    const auto Select = [](WPARAM S, LPARAM E) { return M(EM_SETSEL, S, E); };
+    const TScriptCase Cases[] = {
+        // Line breaks: a paste brings its first line; text set or replaced keeps them.
+        {"a paste inserts its first line", 0, "ab", {Clip("x\r\ny"), CtrlV}, "abx", 3, 3},
+        {"a line feed ends the line too", 0, "ab", {Clip("one\ntwo"), M(WM_PASTE)}, "abone", 5, 5},
+        {"an empty first line still takes the selection", 0, "abc", {Select(0, 1), Clip("\nx"), M(WM_PASTE)}, "bc", 0, 0},
+        {"set text keeps CR and LF", 0, "", {Ask(TRUE, WM_SETTEXT, 0, "a\r\nb\n")}, "a\r\nb\n", 0, 0},
+        {"a replacement keeps them", 0, "ab", {Ask(0, EM_REPLACESEL, TRUE, "\r\n")}, "ab\r\n", 4, 4},
+        {"typed line breaks insert nothing", 0, "ab", {K(VK_RETURN), K(VK_RETURN, false, true)}, "ab", 2, 2},
+        // No character at the text's end: EM_POSFROMCHAR answers −1 there.
+        {"the position of a character", 0, "abc", {Ask(MAKELRESULT(16, 0), EM_POSFROMCHAR, 2)}, "abc", 3, 3},
+        {"none at the end", 0, "abc", {Ask(-1, EM_POSFROMCHAR, 3), Ask(-1, EM_POSFROMCHAR, 100)}, "abc", 3, 3},
+        {"none in an empty text", 0, "", {Ask(-1, EM_POSFROMCHAR, 0)}, "", 0, 0},
+        // A password's selection goes with a paste of nothing.
+        {"an empty clipboard empties a password's selection", ES_PASSWORD, "secret", {Clip(nullptr), CtrlA, CtrlV},
+         "", 0, 0},
+        {"by message too", ES_PASSWORD, "secret", {Clip(nullptr), Select(1, 3), M(WM_PASTE)}, "sret", 1, 1},
+        {"not in a read-only password", ES_PASSWORD | ES_READONLY, "secret", {Clip(nullptr), CtrlA, CtrlV}, "secret",
+         0, 6},
+        {"a plain edit keeps it", 0, "plain", {Clip(nullptr), CtrlA, CtrlV}, "plain", 0, 5},
+        // Undo on a single-line edit answers TRUE, whether it undid or not.
+        {"undo with nothing to undo", 0, "ab", {M(EM_EMPTYUNDOBUFFER), Ask(TRUE, EM_UNDO), Ask(TRUE, WM_UNDO)}, "ab", 2, 2},
+        {"undo that undoes", 0, "ab", {K(VK_BACK), Ask(TRUE, WM_UNDO)}, "ab", 1, 2},
+        {"undo in a read-only edit", ES_READONLY, "ab", {Ask(TRUE, EM_UNDO)}, "ab", 2, 2},
+        {"with ES_MULTILINE it says whether it undid", ES_MULTILINE, "ab", {Ask(FALSE, EM_UNDO), K(VK_BACK),
+                                                                           Ask(TRUE, EM_UNDO)}, "ab", 1, 2},
+        // Case styles convert every letter; ES_NUMBER refuses typed non-digits with a beep.
+        {"upper case beyond ASCII", ES_UPPERCASE, "é", {T("ßж"), M(EM_REPLACESEL, TRUE, "ÿ")}, "ÉßЖŸ", 8, 8},
+        {"a lower case that grows", ES_LOWERCASE, "", {T("\xC8\xBA")}, "\xE2\xB1\xA5", 3, 3},  // U+023A, U+2C65
+        {"digits only", ES_NUMBER, "1", {T("2a3-é "), K(VK_BACK)}, "12", 2, 2, 4},
+        {"by WM_CHAR too", ES_NUMBER, "", {M(WM_CHAR, 'x'), M(WM_CHAR, '7')}, "7", 1, 1, 1},
+        {"commands still work", ES_NUMBER, "12", {CtrlA, K('C', false, true), K(VK_END), CtrlV}, "1212", 4, 4},
+        {"pastes are not filtered", ES_NUMBER, "1", {Clip("x-2"), CtrlV, M(EM_REPLACESEL, TRUE, "y")}, "1x-2y", 5, 5},
+        {"a read-only edit refuses without a beep", ES_NUMBER | ES_READONLY, "1", {T("a")}, "1", 1, 1},
+        // EM_SETSEL: −1 as the start deselects; other negative values lie past the end.
+        {"(−2, −1) then a replacement appends", 0, "abc", {K(VK_HOME), Select(WPARAM(-2), -1), M(EM_REPLACESEL, TRUE, "d")},
+         "abcd", 4, 4},
+        {"a negative start is the end", 0, "abc", {Select(WPARAM(-5), 1)}, "abc", 1, 3},
+        {"32 bits of it", 0, "abc", {Select(WPARAM(0xFFFFFFFEu), 0)}, "abc", 0, 3},
+        {"−1 deselects, the caret stays", 0, "abc", {Select(0, 2), Select(WPARAM(-1), 0)}, "abc", 2, 2},
+        // Delete with Ctrl takes the rest of the line; with Shift, a selection is cut and else the
+        // character before the caret goes.
+        {"ctrl+delete to the end", 0, "hello world", {Select(5, 5), K(VK_DELETE, false, true)}, "hello", 5, 5},
+        {"ctrl+delete a selection", 0, "abcdef", {Select(1, 3), K(VK_DELETE, false, true)}, "adef", 1, 1},
+        {"ctrl+delete read-only", ES_READONLY, "abc", {Select(1, 1), K(VK_DELETE, false, true)}, "abc", 1, 1},
+        {"shift+delete takes the character before", 0, "abc", {Select(2, 2), K(VK_DELETE, true)}, "ac", 1, 1},
+        {"shift+delete at the start", 0, "abc", {Select(0, 0), K(VK_DELETE, true)}, "abc", 0, 0},
+        {"shift+delete cuts a selection", 0, "abcd", {Select(1, 3), K(VK_DELETE, true), K(VK_END), CtrlV}, "adbc", 4, 4},
+        {"shift+delete read-only", ES_READONLY, "abc", {K(VK_DELETE, true)}, "abc", 3, 3},
+        {"shift+delete runs with backspace as one change", 0, "abcd",
+         {K(VK_DELETE, true), K(VK_BACK), K('Z', false, true)}, "abcd", 2, 4},
+    };
+    for (const TScriptCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Make(C.Style, C.Start);
+        Press(VK_END);
+        const size_t Beeps = Testing::Beeps();
+        Play(Edit, C.Steps);
+        EXPECT_EQ(Text(), C.Text);
+        EXPECT_EQ(Sel(), std::make_pair(C.SelStart, C.SelEnd));
+        EXPECT_EQ(Testing::Beeps() - Beeps, C.Beeps);
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
 // Words break at white space and after hyphens, and own the white space after them.
 constexpr const char* Sentence = "hello, big  world-wide.web x";
 
@@ -238,14 +361,14 @@ TEST_F(EditTest, ControlWithArrowsMovesAndSelectsByWords) {
 
 TEST_F(EditTest, MultiLineStyleStaysOneLine) {
     Make(ES_MULTILINE, "a\r\nb\nc");
-    EXPECT_EQ(Text(), "abc") << "line breaks never enter the text";
+    EXPECT_EQ(Text(), "a\r\nb\nc") << "line breaks set are kept";
     Press(VK_END);
     Press(VK_RETURN);
     Type("\n");
-    EXPECT_EQ(Text(), "abc");
+    EXPECT_EQ(Text(), "a\r\nb\nc") << "nor typed";
     SetClipboardText("x\r\ny\n");
     Press('V', false, true);
-    EXPECT_EQ(Text(), "abcxy");
+    EXPECT_EQ(Text(), "a\r\nb\ncx") << "a paste brings its first line";
     EXPECT_EQ(SendMessage(Edit, EM_GETLINECOUNT, 0, 0), 1);
 }
 
@@ -276,8 +399,8 @@ TEST_F(EditTest, MultiByteCharactersAreNeverSplit) {
     EXPECT_EQ(Sel(), std::make_pair(DWORD(1), DWORD(1)));
 }
 
-// Whichever way bytes come in, set as a C string or pasted whole, they read as the same text: up
-// to the first NUL, with one U+FFFD for each maximal ill-formed part.
+// Whichever way bytes come in, set as a C string or pasted, they read as the same text: up to the
+// first NUL, with one U+FFFD for each maximal ill-formed part; a paste takes the first line of it.
 TEST_F(EditTest, BytesReadAsTheSameTextSetOrPasted) {
     const std::string R = "\xEF\xBF\xBD";  // U+FFFD
     const struct {
@@ -292,7 +415,8 @@ TEST_F(EditTest, BytesReadAsTheSameTextSetOrPasted) {
         {"bytes never in UTF-8", "\xC0\xAF\xFF", R + R + R},
         {"an emoji cut at the end", "ok\xF0\x9F\x98", "ok" + R},
         {"a NUL ends the text", std::string("before\0after", 12), "before"},
-        {"PNG bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), R + "PNG\x1A"},
+        {"PNG bytes", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), R + "PNG\r\n\x1A\n"},
+        {"lines", "one\ntwo\r\n\rthree\r", "one\ntwo\r\n\rthree\r"},
     };
     Make(0, "");
     for (const auto& C : Cases) {
@@ -302,7 +426,7 @@ TEST_F(EditTest, BytesReadAsTheSameTextSetOrPasted) {
         SetClipboardText(C.Bytes);
         SetWindowText(Edit, "");
         SendMessage(Edit, WM_PASTE, 0, 0);
-        EXPECT_EQ(Text(), C.Expected) << "pasted";
+        EXPECT_EQ(Text(), C.Expected.substr(0, C.Expected.find_first_of("\r\n"))) << "pasted";
     }
 }
 
@@ -438,7 +562,7 @@ TEST_F(EditTest, OneLevelOfUndoThatUndoesItself) {
     EXPECT_EQ(Text(), " more!");
     SendMessage(Edit, EM_EMPTYUNDOBUFFER, 0, 0);
     EXPECT_FALSE(SendMessage(Edit, EM_CANUNDO, 0, 0));
-    EXPECT_FALSE(SendMessage(Edit, EM_UNDO, 0, 0));
+    EXPECT_TRUE(SendMessage(Edit, EM_UNDO, 0, 0)) << "a single-line edit answers TRUE all the same";
     EXPECT_EQ(Text(), " more!");
 
     SendMessage(Edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("x"));
@@ -535,8 +659,11 @@ TEST_F(EditTest, CaseStylesConvertWhatEnters) {
         const char* Text;
     };
     const TCase Cases[] = {
-        {ES_UPPERCASE, "Mixed é", "ab", "cD", "MIXED éABCD"},
-        {ES_LOWERCASE, "Mixed É", "AB", "Cd", "mixed Éabcd"},
+        {ES_UPPERCASE, "Mixed é", "ab", "cD", "MIXED ÉABCD"},
+        {ES_LOWERCASE, "Mixed É", "AB", "Cd", "mixed éabcd"},
+        // Every letter, a code point at a time: ß has no capital of one letter and stays, İ lowers to i.
+        {ES_UPPERCASE, "straße ǆ", "éж", "ÿσ", "STRAßE ǄÉЖŸΣ"},
+        {ES_LOWERCASE, "ΣΑΣ Ǆ", "ÀЖ", "İ", "σασ ǆàжi"},
         {0, "Mixed", "Ab", "Cd", "MixedAbCd"},
     };
     for (const TCase& C : Cases) {
@@ -902,8 +1029,7 @@ protected:
     // Where the line starts in client coordinates, from the caret, which is always in view;
     // ShownCaret: where it is in what the line shows.
     int32_t LineStart(const std::string& Shown, size_t Caret, size_t ShownCaret) const {
-        const auto X = int16_t(LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, Caret, 0))));
-        return X - Extent(Shown, 0, ShownCaret);
+        return detail::EditCaretX(Edit, Caret) - Extent(Shown, 0, ShownCaret);
     }
     // The same for a line shorter than 32767 pixels, where the text's start is a position too;
     // shaped text measures differently in pieces than as a whole.
@@ -1041,8 +1167,12 @@ TEST_F(EditLineTest, PositionsAndHitsMatchMeasuringThePrefixAfterEachEdit) {
         const int32_t X0 = LineStart(Model, Caret, Caret);
         for (int K = 0; K < 8; ++K) {
             const size_t P = FloorBoundary(Model, Pick(Model.size() + 1));
-            const auto X = LOWORD(uintptr_t(SendMessage(Edit, EM_POSFROMCHAR, P, 0)));
-            EXPECT_EQ(X, uint16_t(X0 + Extent(Model, 0, P))) << "step " << Step << ", position " << P;
+            const LRESULT Pos = SendMessage(Edit, EM_POSFROMCHAR, P, 0);
+            if (P == Model.size()) {
+                EXPECT_EQ(Pos, -1) << "step " << Step << ": no character at the end";
+                continue;
+            }
+            EXPECT_EQ(LOWORD(uintptr_t(Pos)), uint16_t(X0 + Extent(Model, 0, P))) << "step " << Step << ", position " << P;
         }
         // The boundary nearest to a point, one character at a time.
         std::vector<size_t> Pos{0};

@@ -52,6 +52,7 @@ TEST(EditWords, WordsBreakAtWhiteSpaceAndAfterHyphensOnly) {
         {"a hyphen before white space ends the word there", "well-  |known"},
         {"hyphens at the ends", "-|a-"},
         {"tabs and other white space", "a\t|b\xE3\x80\x80|c\xE2\x80\x83|d"},  // ideographic, em spaces
+        {"line breaks set from outside are white space", "one\r\n|two\n|three"},
         {"no-break spaces and hyphens hold words together", "a\xC2\xA0" "b\xE2\x80\x91" "c\xE2\x80\xAF" "d"},
         {"the Unicode hyphen breaks", "a\xE2\x80\x90|b"},
         {"multi-byte letters", "caf\xC3\xA9 |na\xC3\xAFve-|\xF0\x9F\x98\x80 |\xE4\xB8\xAD\xE6\x96\x87"},

@@ -382,7 +382,8 @@ TEST_F(X11ClipboardTest, PasteReadsManySmallStepsAndKeepsTheSelectionWhenTheAnsw
 }
 
 // Bytes in UTF8_STRING are taken as text only, by the rule text set from a string follows: up to
-// a NUL, and what is no UTF-8 becomes U+FFFD, in one piece or in INCR steps that cut it apart.
+// a NUL, and what is no UTF-8 becomes U+FFFD, in one piece or in INCR steps that cut it apart; of
+// that text a paste brings the first line.
 TEST_F(X11ClipboardTest, PastedBytesReadAsTheTextTheSameBytesSetWould) {
     const std::string R = "\xEF\xBF\xBD";  // U+FFFD
     const std::string Png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
@@ -394,7 +395,7 @@ TEST_F(X11ClipboardTest, PastedBytesReadAsTheTextTheSameBytesSetWould) {
     } Cases[] = {
         {"a NUL inside", {TOwnerPlan::Whole, std::string("before\0after", 12)}, "before"},
         {"a NUL inside, in steps", {TOwnerPlan::InSteps, std::string("before\0after", 12), 4}, "before"},
-        {"PNG bytes", {TOwnerPlan::Whole, Png}, R + "PNG\x1A"},
+        {"PNG bytes", {TOwnerPlan::Whole, Png}, R + "PNG"},
         {"bytes that are no UTF-8", {TOwnerPlan::Whole, Binary}, "x" + R + R + R + "\x01\x7F" + R + R + R + R + " ok " + R},
         {"bytes that are no UTF-8, in steps", {TOwnerPlan::InSteps, Binary, 3}, "x" + R + R + R + "\x01\x7F" + R + R + R + R + " ok " + R},
     };
@@ -404,7 +405,7 @@ TEST_F(X11ClipboardTest, PastedBytesReadAsTheTextTheSameBytesSetWould) {
         const std::string Pasted = PasteOverSelection(Owner);
         EXPECT_EQ(Pasted, C.Expected);
         E->SetText(C.Plan.Text);
-        EXPECT_EQ(E->Text(), Pasted) << "the same bytes set";
+        EXPECT_EQ(E->Text().substr(0, E->Text().find_first_of("\r\n")), Pasted) << "the same bytes set";
     }
 }
 
