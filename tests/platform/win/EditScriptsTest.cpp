@@ -150,8 +150,9 @@ TEST_F(EditScripts, BackspaceTakesTheLastCodePointOrAWholeEmojiSequence) {
     for (const TBackspaceCase& C : BackspaceCases) {
         SCOPED_TRACE(C.Name);
         const std::string Want = C.After;
-        if (C.From == C.To)
+        if (C.From == C.To) {
             EXPECT_EQ(C.Text.substr(0, detail::BackspaceFrom(C.Text, C.To)) + C.Text.substr(C.To), Want);
+        }
         // Line breaks never enter the edit's text.
         if (C.Text.find('\n') != std::string::npos) continue;
         Make(C.Text);
