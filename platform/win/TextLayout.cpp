@@ -329,44 +329,37 @@ void ClusterFaces(TFontFace& Primary, const char32_t* Cp, size_t N, size_t B, si
     }
 }
 
-// A run of one script [B, E) that the primary face cannot draw whole goes whole to the first of
-// its fallback faces that can, so that its letters join and its marks sit as that face has them.
-// The run is the clusters whose base is of its script (its marks, and the punctuation its script
-// shares with others, among them); spaces, digits and other common characters keep their face.
-// Latin, Greek and Cyrillic keep the selected face wherever it has the letters: the 8-bit calls
-// measure them by its advances.
-void RunFace(TFontFace& Primary, const char32_t* Cp, size_t B, size_t E, TFontFace** Face) {
-    UScriptCode Script = USCRIPT_COMMON;
-    for (size_t I = B; I < E && (Script == USCRIPT_COMMON || Script == USCRIPT_INHERITED); ++I) {
+// A run of one script that the primary face cannot draw whole goes whole to the first of its
+// fallback faces that can, so that its letters join and its marks sit as that face has them.
+// A run is the clusters in a row whose base is of its script (or of the punctuation it shares
+// with others); a space, a digit or another common character ends it, as joining and marks never
+// reach across them, so that a line laid out in pieces cut at spaces gets the faces it gets
+// whole. Latin, Greek and Cyrillic keep the selected face wherever it has the letters: the
+// 8-bit calls measure them by its advances.
+void RunFaces(TFontFace& Primary, const char32_t* Cp, size_t N, TFontFace** Face) {
+    for (size_t B = 0; B < N;) {
         UErrorCode Err = U_ZERO_ERROR;
-        Script = uscript_getScript(UChar32(Cp[I]), &Err);
-    }
-    if (Script == USCRIPT_COMMON || Script == USCRIPT_INHERITED || Script == USCRIPT_LATIN || Script == USCRIPT_GREEK ||
-        Script == USCRIPT_CYRILLIC)
-        return;
-    std::vector<std::pair<size_t, size_t>> Members;
-    std::u32string Text;
-    bool AllPrimary = true;
-    for (size_t I = B; I < E;) {
-        const size_t End = std::min(ClusterEnd(Cp, E, I), E);
-        if (uscript_hasScript(UChar32(Cp[I]), Script)) {
-            Members.emplace_back(I, End);
-            Text.append(Cp + I, End - I);
-            for (size_t K = I; K < End; ++K) AllPrimary = AllPrimary && Face[K] == &Primary;
+        const UScriptCode Script = uscript_getScript(UChar32(Cp[B]), &Err);
+        size_t E = ClusterEnd(Cp, N, B);
+        if (Script == USCRIPT_COMMON || Script == USCRIPT_INHERITED || Script == USCRIPT_LATIN ||
+            Script == USCRIPT_GREEK || Script == USCRIPT_CYRILLIC) {
+            B = E;
+            continue;
         }
-        I = End;
-    }
-    if (AllPrimary) return;
-    std::vector<TFontFace*> Tried{&Primary};
-    for (const auto& [From, To] : Members)
-        for (size_t K = From; K < To; ++K) {
+        while (E < N && uscript_hasScript(UChar32(Cp[E]), Script)) E = ClusterEnd(Cp, N, E);
+        const std::u32string_view Run(Cp + B, E - B);
+        std::vector<TFontFace*> Tried{&Primary};
+        for (size_t K = B; K < E; ++K) {
             TFontFace* F = Face[K];
             if (std::find(Tried.begin(), Tried.end(), F) != Tried.end()) continue;
             Tried.push_back(F);
-            if (!F->HasAll(Text)) continue;
-            for (const auto& [A, Z] : Members) std::fill(Face + A, Face + Z, F);
-            return;
+            if (F->HasAll(Run)) {
+                std::fill(Face + B, Face + E, F);
+                break;
+            }
         }
+        B = E;
+    }
 }
 
 }  // namespace
@@ -406,12 +399,7 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
         ClusterFaces(Primary, Cp, N, B, E, Face.data());
         B = E;
     }
-    for (size_t B = 0; B < N;) {
-        size_t E = B + 1;
-        while (E < N && Script[E] == Script[B]) ++E;
-        RunFace(Primary, Cp, B, E, Face.data());
-        B = E;
-    }
+    RunFaces(Primary, Cp, N, Face.data());
 
     const auto IsSimple = [&](size_t I) {
         return !(Bidi.Levels[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joins(Cp[I + 1]));
