@@ -1,6 +1,7 @@
 // Laying out a line of text for the GDI stand-in and its edit: bidirectional reordering
-// (fribidi), font fallback per character, shaping (HarfBuzz) of the runs that need it, and
-// grapheme clusters (ICU) for caret stops. Not installed.
+// (fribidi), font fallback (one face per cluster, and per run of one script where the selected
+// face lacks some of it), shaping (HarfBuzz) of the runs that need it, and grapheme clusters
+// (ICU) for caret stops. Not installed.
 //
 // Sections: bidi · lines · the edit's line.
 //

@@ -216,16 +216,23 @@ TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
     const std::string Words = "The quick fox \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 jumps "
                               "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 over \xE4\xB8\xAD\xE6\x96\x87 "
                               "e\xCC\x81 \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D again ";
+    // Urdu words, one in seventeen with a letter DejaVu Sans lacks: the pieces without it must
+    // draw the others in the face the whole line draws them in.
+    std::string Urdu;
+    for (int K = 0; K < 17; ++K) Urdu += K == 8 ? std::string(UrduPair) + " " : "\xD8\xA7\xDB\x8C\xDA\xA9 ";
     // Brackets: a pair around Hebrew in each repetition, and one left open across the line; a
     // paragraph separator in each repetition (the bidi algorithm resolves it against the line).
     const struct {
         bool Rtl;
         const char *Open, *Each;
-    } Setups[] = {{false, "", ""}, {true, "", ""}, {false, "(", ""}, {false, "", "\x1C"}, {true, "", "\xE2\x80\xA9"}};
-    for (const auto& [Rtl, Open, Each] : Setups) {
-        SCOPED_TRACE(testing::Message() << Rtl << Open << Each);
+        const std::string& Text;
+    } Setups[] = {{false, "", "", Words},     {true, "", "", Words},
+                  {false, "(", "", Words},    {false, "", "\x1C", Words},
+                  {true, "", "\xE2\x80\xA9", Words}, {true, "", "", Urdu}};
+    for (const auto& [Rtl, Open, Each, Text] : Setups) {
+        SCOPED_TRACE(testing::Message() << Rtl << Open << Each << Text.substr(0, 6));
         std::string T = Open;
-        while (T.size() < 3500) T += Words + Each + "(\xD7\x90 x) ";  // three pieces or more
+        while (T.size() < 3500) T += Text + Each + "(\xD7\x90 x) ";  // three pieces or more
         const auto Positions = [](const TEditLayout& L, const std::string& S) {
             std::vector<int64_t> X;
             for (size_t P : CaretStops(S)) X.push_back(L.XOf(P));
