@@ -778,7 +778,7 @@ LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
         case 0x08:  // Backspace
             if (IsReadOnly(Wnd)) return 0;
             {
-                // One code point of an Indic cluster, a whole cluster otherwise.
+                // The cluster's last code point, or the whole of an emoji sequence or flag.
                 const TEditLayout* Lay = E.Caret > 0 ? LineOf(Wnd, E).Layout() : nullptr;
                 const size_t From = Lay ? BackspaceFrom(E.Text, Lay->StopBefore(E.Caret), E.Caret) : PrevPos(E.Text, E.Caret);
                 Announce(Wnd, DeleteKey(Wnd, E, From, E.Caret));

@@ -17,11 +17,14 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,6 +93,12 @@ TGlyph& TFontFace::Entry(char32_t Cp, bool Render) {
         }
     }
     return G;
+}
+
+bool TFontFace::HasAll(std::u32string_view Text) {
+    for (char32_t C : Text)
+        if (!Has(C) && !u_hasBinaryProperty(UChar32(C), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    return true;
 }
 
 namespace {
@@ -220,12 +229,14 @@ public:
         return It->second;
     }
 
-    TFontFace* FallbackFor(char32_t Cp, bool Colour) override;
+    using TFontFace::FallbackFor;
+    TFontFace* FallbackFor(std::u32string_view Cluster, bool Colour) override;
     std::pair<std::string, int> Source() const override { return {FFile->Path, FFile->Index}; }
     void ForgetGlyphs() override {
         TFontFace::ForgetGlyphs();
         FById = {};
     }
+    void ForgetFallbacks() { FFallback = {}; }
 
 protected:
     void Load(char32_t Cp, bool Render, TGlyph& G) override {
@@ -383,7 +394,10 @@ private:
     bool FSynthBold, FSynthItalic;
     hb_font_t* FShaper = nullptr;
     std::unordered_map<uint32_t, TGlyph> FById;
-    std::unordered_map<uint32_t, TFontFace*> FFallback;  // code point, bit 31 for colour
+    TFontFace* MatchFallback(std::u32string_view Cluster, bool Colour);
+    // By cluster, with 0 or 1 appended for colour; emptied when it grows past its bound.
+    static constexpr size_t MaxFallbacks = size_t(1) << 16;
+    std::unordered_map<std::u32string, TFontFace*> FFallback;
 };
 
 std::shared_ptr<TFontFile> OpenFile(const std::string& Path, int Index) {
@@ -481,22 +495,42 @@ std::shared_ptr<TFontFace> SizedFace(const std::shared_ptr<TFontFile>& File, con
     return Face;
 }
 
-// The first installed face, in fontconfig's order for the default face, that has Cp; colour
-// faces only when Colour. Cached per face and code point, misses included.
-TFontFace* TFreeTypeFace::FallbackFor(char32_t Cp, bool Colour) {
-    const uint32_t Key = uint32_t(Cp) | (Colour ? 0x80000000u : 0);
+// The first installed face, in fontconfig's order for the default face and the cluster's
+// language, that has every code point of the cluster; colour faces only when Colour. A longer
+// cluster first tries the face of its first code point. Cached per face and cluster, misses
+// included.
+TFontFace* TFreeTypeFace::FallbackFor(std::u32string_view Cluster, bool Colour) {
+    std::u32string Key(Cluster);
+    Key.push_back(Colour ? 1 : 0);
     if (auto It = FFallback.find(Key); It != FFallback.end()) return It->second;
     TFontFace* Found = nullptr;
-    if (FontConfigReady()) {
-        FcPattern* P = FcPatternCreate();
-        FcCharSet* Set = FcCharSetCreate();
-        FcCharSetAddChar(Set, FcChar32(Cp));
-        FcPatternAddCharSet(P, FC_CHARSET, Set);
-        FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(DefaultFace));
-        if (Colour) FcPatternAddBool(P, FC_COLOR, FcTrue);
-        FcConfigSubstitute(nullptr, P, FcMatchPattern);
-        FcDefaultSubstitute(P);
-        FcResult R = FcResultNoMatch;
+    if (Cluster.size() > 1)
+        if (TFontFace* Base = FallbackFor(Cluster[0], Colour); Base && Base->HasAll(Cluster)) Found = Base;
+    if (!Found) Found = MatchFallback(Cluster, Colour);
+    if (FFallback.size() >= MaxFallbacks) FFallback.clear();
+    FFallback.emplace(std::move(Key), Found);
+    return Found;
+}
+
+TFontFace* TFreeTypeFace::MatchFallback(std::u32string_view Cluster, bool Colour) {
+    if (!FontConfigReady()) return nullptr;
+    FcCharSet* Set = FcCharSetCreate();
+    const char* Language = nullptr;
+    for (char32_t C : Cluster) {
+        if (u_hasBinaryProperty(UChar32(C), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        if (FcCharSetCount(Set) == 0) Language = FallbackLanguage(C);
+        FcCharSetAddChar(Set, FcChar32(C));
+    }
+    TFontFace* Found = nullptr;
+    FcPattern* P = FcPatternCreate();
+    FcPatternAddCharSet(P, FC_CHARSET, Set);
+    FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(DefaultFace));
+    if (Language) FcPatternAddString(P, FC_LANG, reinterpret_cast<const FcChar8*>(Language));
+    if (Colour) FcPatternAddBool(P, FC_COLOR, FcTrue);
+    FcConfigSubstitute(nullptr, P, FcMatchPattern);
+    FcDefaultSubstitute(P);
+    FcResult R = FcResultNoMatch;
+    if (FcCharSetCount(Set) > 0)
         if (FcPattern* M = FcFontMatch(nullptr, P, &R)) {
             FcChar8* Path = nullptr;
             FcCharSet* Has = nullptr;
@@ -504,9 +538,9 @@ TFontFace* TFreeTypeFace::FallbackFor(char32_t Cp, bool Colour) {
             int Index = 0;
             FcPatternGetInteger(M, FC_INDEX, 0, &Index);
             FcPatternGetBool(M, FC_COLOR, 0, &IsColour);
-            // The best match may still lack the character: then nothing has it.
+            // The best match may still lack a character: then nothing has them all.
             if (FcPatternGetString(M, FC_FILE, 0, &Path) == FcResultMatch && Path &&
-                FcPatternGetCharSet(M, FC_CHARSET, 0, &Has) == FcResultMatch && FcCharSetHasChar(Has, FcChar32(Cp)) &&
+                FcPatternGetCharSet(M, FC_CHARSET, 0, &Has) == FcResultMatch && FcCharSetIsSubset(Set, Has) &&
                 (!Colour || IsColour)) {
                 TMatch T;
                 T.Path = reinterpret_cast<const char*>(Path);
@@ -514,15 +548,13 @@ TFontFace* TFreeTypeFace::FallbackFor(char32_t Cp, bool Colour) {
                 T.SynthBold = FSynthBold;
                 T.SynthItalic = FSynthItalic;
                 if (const std::shared_ptr<TFontFile> File = OpenFile(T.Path, T.Index); File && File != FFile)
-                    if (std::shared_ptr<TFontFace> Face = SizedFace(File, T, FPx); Face && Face->Has(Cp))
+                    if (std::shared_ptr<TFontFace> Face = SizedFace(File, T, FPx); Face && Face->HasAll(Cluster))
                         Found = Face.get();
             }
             FcPatternDestroy(M);
         }
-        FcCharSetDestroy(Set);
-        FcPatternDestroy(P);
-    }
-    FFallback.emplace(Key, Found);
+    FcPatternDestroy(P);
+    FcCharSetDestroy(Set);
     return Found;
 }
 
@@ -544,7 +576,55 @@ std::shared_ptr<TFontFace> Resolve(const LOGFONT& L) {
     return nullptr;
 }
 
+// The language of Han characters, read from the locale at first need; Testing::ForgetTextCaches
+// reads it again.
+const char* HanLanguage = nullptr;
+
+// Simplified Chinese when the locale names no language that writes Han: more readers read Han
+// text in those forms than in any other.
+const char* HanLanguageOf(std::string Locale) {
+    Locale = Lower(Locale.substr(0, Locale.find_first_of(".@")));
+    const std::string Language = Locale.substr(0, Locale.find('_'));
+    const std::string Territory = Locale.find('_') == std::string::npos ? "" : Locale.substr(Locale.find('_') + 1);
+    if (Language == "ja") return "ja";
+    if (Language == "ko") return "ko";
+    if (Language == "zh" && Territory == "tw") return "zh-tw";
+    if (Language == "zh" && (Territory == "hk" || Territory == "mo")) return "zh-hk";
+    return "zh-cn";
+}
+
+bool HasScript(const UScriptCode* S, int N, std::initializer_list<UScriptCode> Any) {
+    for (int I = 0; I < N; ++I)
+        for (UScriptCode A : Any)
+            if (S[I] == A) return true;
+    return false;
+}
+
 }  // namespace
+
+const char* FallbackLanguage(char32_t Cp) {
+    // A character's script, or for shared punctuation the scripts it serves.
+    UScriptCode S[16];
+    UErrorCode Err = U_ZERO_ERROR;
+    const int N = uscript_getScriptExtensions(UChar32(Cp), S, 16, &Err);
+    if (U_FAILURE(Err)) return nullptr;
+    if (HasScript(S, N, {USCRIPT_HAN, USCRIPT_BOPOMOFO})) {
+        if (!HanLanguage) {
+            // POSIX's order: the first of these that is set and not empty decides.
+            std::string Locale;
+            for (const char* Name : {"LC_ALL", "LC_CTYPE", "LANG"})
+                if (const char* V = std::getenv(Name); V && *V) {
+                    Locale = V;
+                    break;
+                }
+            HanLanguage = HanLanguageOf(Locale);
+        }
+        return HanLanguage;
+    }
+    if (HasScript(S, N, {USCRIPT_HIRAGANA, USCRIPT_KATAKANA, USCRIPT_KATAKANA_OR_HIRAGANA})) return "ja";
+    if (HasScript(S, N, {USCRIPT_HANGUL})) return "ko";
+    return nullptr;
+}
 
 TFontObj::~TFontObj() = default;
 
@@ -633,7 +713,11 @@ void ForgetTextCaches() {
     std::lock_guard G(FontLock());
     ForgetShapedRuns();
     for (auto& [Key, Face] : SizedFaces())
-        if (Face) Face->ForgetGlyphs();
+        if (Face) {
+            Face->ForgetGlyphs();
+            Face->ForgetFallbacks();
+        }
+    HanLanguage = nullptr;
     for (auto& [Name, Face] : FixedFaces()) Face->ForgetGlyphs();
 }
 }  // namespace Testing

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -65,9 +66,15 @@ public:
     // of its own advance, named by its code point), glyphs by index.
     virtual hb_font_t* Shaper() { return nullptr; }
     virtual const TGlyph& GlyphById(uint32_t Id) { return Glyph(char32_t(Id)); }
-    // The face at this size that draws Cp when this one lacks it, Colour ones first when asked;
-    // nil when no installed face has it. Faces live as long as the process.
-    virtual TFontFace* FallbackFor(char32_t /*Cp*/, bool /*Colour*/) { return nullptr; }
+    // The face at this size that draws every code point of a cluster (default ignorables aside)
+    // when this one lacks some, Colour ones only when asked; nil when no installed face has them
+    // all. Han characters take the forms of the locale's language (FallbackLanguage), Hangul a
+    // Korean face's, kana a Japanese one's. Faces live as long as the process.
+    virtual TFontFace* FallbackFor(std::u32string_view /*Cluster*/, bool /*Colour*/) { return nullptr; }
+    TFontFace* FallbackFor(char32_t Cp, bool Colour) { return FallbackFor(std::u32string_view(&Cp, 1), Colour); }
+    // Whether the face has every code point of Text, default ignorables aside (the shaper hides
+    // those the face lacks).
+    bool HasAll(std::u32string_view Text);
     // The font file and face index it comes from; empty for the fixed test faces.
     virtual std::pair<std::string, int> Source() const { return {}; }
     // Drops the cached glyphs; they load again on use. Only while no text call holds one.
@@ -89,6 +96,12 @@ private:
 };
 
 // ---- resolving fonts ----
+// The fontconfig language whose forms a fallback face should draw Cp in: "ko" for Hangul, "ja"
+// for kana, and for Han (and the punctuation Han text shares) the locale's, read from LC_ALL,
+// LC_CTYPE and LANG in POSIX's order (zh_CN and zh_SG "zh-cn", zh_TW "zh-tw", zh_HK and zh_MO
+// "zh-hk", ja "ja", ko "ko"; any other "zh-cn"); nil for other scripts. The locale is read at
+// the first Han character and again after Testing::ForgetTextCaches. The caller holds FontLock().
+const char* FallbackLanguage(char32_t Cp);
 // The face a font draws with, resolved and cached on first use; nil, with the last error
 // ERROR_NO_USABLE_FONT, when no font file at all can be had. The caller holds FontLock().
 TFontFace* FaceOf(TFontObj& Font);

@@ -185,8 +185,9 @@ namespace Testing {
 // that need exact metrics independent of any font file. Registering a name again replaces it,
 // for fonts created before as well.
 void RegisterFixedFont(const std::string& FaceName, int Advance, int Ascent, int Descent);
-// Empties the caches of shaped runs, laid-out lines and every face's glyphs (they load again on
-// use), so that a test measuring the heap sees what the program holds, not how full a cache is.
+// Empties the caches of shaped runs, laid-out lines, every face's glyphs and the fallback faces
+// found (they load again on use), so that a test measuring the heap sees what the program holds,
+// not how full a cache is; the locale's language for Han characters is read again.
 void ForgetTextCaches();
 }  // namespace Testing
 

@@ -289,6 +289,81 @@ std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t
     return L;
 }
 
+namespace {
+
+// The end of the cluster that starts at B, as far as choosing its face goes.
+size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
+    size_t E = B + 1;
+    while (E < N && (Joins(Cp[E]) || Cp[E - 1] == 0x200D)) ++E;
+    return E;
+}
+
+// Control characters show the primary face's own box, as they always have.
+bool OwnBox(char32_t C) { return C < 0x20 || (C >= 0x7F && C < 0xA0); }
+
+// The first face that has all of Cluster, the primary one first (colour ones first when asked);
+// nil when none has.
+TFontFace* FirstFace(TFontFace& Primary, std::u32string_view Cluster, bool Colour) {
+    bool Own = true;
+    for (char32_t C : Cluster) Own = Own && (OwnBox(C) || DefaultIgnorable(C) || Primary.Has(C));
+    if (Own && !Colour) return &Primary;
+    if (TFontFace* F = Primary.FallbackFor(Cluster, Colour)) return F;
+    if (Colour) return Own ? &Primary : Primary.FallbackFor(Cluster, false);
+    return nullptr;
+}
+
+// A cluster takes one face, so that its marks sit on its base. When no face has all of it,
+// each character takes the cluster's face where that has it, else its own.
+void ClusterFaces(TFontFace& Primary, const char32_t* Cp, size_t N, size_t B, size_t E, TFontFace** Face) {
+    if (TFontFace* F = FirstFace(Primary, std::u32string_view(Cp + B, E - B), WantsColour(Cp, N, B))) {
+        std::fill(Face + B, Face + E, F);
+        return;
+    }
+    for (size_t I = B; I < E; ++I) {
+        if (I > B && (DefaultIgnorable(Cp[I]) || Face[I - 1]->Has(Cp[I]))) {
+            Face[I] = Face[I - 1];
+            continue;
+        }
+        TFontFace* F = FirstFace(Primary, std::u32string_view(Cp + I, 1), WantsColour(Cp, N, I));
+        Face[I] = F ? F : &Primary;  // nothing has it: the primary face's box
+    }
+}
+
+// A run of one script that the primary face cannot draw whole goes whole to the first of its
+// fallback faces that can, so that its letters join and its marks sit as that face has them.
+// A run is the clusters in a row whose base is of its script (or of the punctuation it shares
+// with others); a space, a digit or another common character ends it, as joining and marks never
+// reach across them, so that a line laid out in pieces cut at spaces gets the faces it gets
+// whole. Latin, Greek and Cyrillic keep the selected face wherever it has the letters: the
+// 8-bit calls measure them by its advances.
+void RunFaces(TFontFace& Primary, const char32_t* Cp, size_t N, TFontFace** Face) {
+    for (size_t B = 0; B < N;) {
+        UErrorCode Err = U_ZERO_ERROR;
+        const UScriptCode Script = uscript_getScript(UChar32(Cp[B]), &Err);
+        size_t E = ClusterEnd(Cp, N, B);
+        if (Script == USCRIPT_COMMON || Script == USCRIPT_INHERITED || Script == USCRIPT_LATIN ||
+            Script == USCRIPT_GREEK || Script == USCRIPT_CYRILLIC) {
+            B = E;
+            continue;
+        }
+        while (E < N && uscript_hasScript(UChar32(Cp[E]), Script)) E = ClusterEnd(Cp, N, E);
+        const std::u32string_view Run(Cp + B, E - B);
+        std::vector<TFontFace*> Tried{&Primary};
+        for (size_t K = B; K < E; ++K) {
+            TFontFace* F = Face[K];
+            if (std::find(Tried.begin(), Tried.end(), F) != Tried.end()) continue;
+            Tried.push_back(F);
+            if (F->HasAll(Run)) {
+                std::fill(Face + B, Face + E, F);
+                break;
+            }
+        }
+        B = E;
+    }
+}
+
+}  // namespace
+
 bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N) {
     for (size_t I = 0; I < N; ++I)
         if (!SimpleCp(Cp[I]) || !Primary.Has(Cp[I])) return true;
@@ -309,28 +384,22 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     Out.Rtl = Bidi.ParaLevel & 1;
     if (N == 0) return;
 
-    // The face and script of every character.
-    std::vector<TFontFace*> Face(N);
+    // The script and face of every character.
     std::vector<hb_script_t> Script(N);
     hb_unicode_funcs_t* U = hb_unicode_funcs_get_default();
-    for (size_t I = 0; I < N; ++I) {
-        const char32_t C = Cp[I];
-        Script[I] = hb_unicode_script(U, C);
-        if (I > 0 && (Joins(C) || Cp[I - 1] == 0x200D) && (DefaultIgnorable(C) || Face[I - 1]->Has(C))) {
-            Face[I] = Face[I - 1];
-            continue;
-        }
-        const bool Colour = WantsColour(Cp, N, I);
-        TFontFace* F = !Colour && (Primary.Has(C) || C < 0x20 || (C >= 0x7F && C < 0xA0)) ? &Primary : Primary.FallbackFor(C, Colour);
-        if (!F && Colour && Primary.Has(C)) F = &Primary;
-        if (!F && Colour) F = Primary.FallbackFor(C, false);
-        Face[I] = F ? F : &Primary;  // nothing has it: the primary face's box
-    }
+    for (size_t I = 0; I < N; ++I) Script[I] = hb_unicode_script(U, Cp[I]);
     // Neutral characters take the script of the one before, leading ones that of the first after.
     for (size_t I = 1; I < N; ++I)
         if (Neutral(Script[I])) Script[I] = Script[I - 1];
     for (size_t I = N - 1; I-- > 0;)
         if (Neutral(Script[I])) Script[I] = Script[I + 1];
+    std::vector<TFontFace*> Face(N);
+    for (size_t B = 0; B < N;) {
+        const size_t E = ClusterEnd(Cp, N, B);
+        ClusterFaces(Primary, Cp, N, B, E, Face.data());
+        B = E;
+    }
+    RunFaces(Primary, Cp, N, Face.data());
 
     const auto IsSimple = [&](size_t I) {
         return !(Bidi.Levels[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joins(Cp[I + 1]));
@@ -408,8 +477,6 @@ TFontFace* EditFace(HFONT Font) {
     if (!F) F = Lookup<TFontObj>(GetStockFont());
     return F ? FaceOf(*F) : nullptr;
 }
-
-bool IndicCluster(char32_t C) { return (C >= 0x0900 && C <= 0x0DFF) || (C >= 0xA8E0 && C <= 0xA8FF); }
 
 }  // namespace
 
@@ -788,13 +855,34 @@ size_t BackspaceFrom(const std::string& T, size_t Pos) {
     return BackspaceFrom(T, Start + (Stops.size() >= 2 ? Stops[Stops.size() - 2] : 0), Pos);
 }
 
+namespace {
+
+// Whether Backspace takes the cluster [Start, Pos) whole rather than its last code point: an
+// emoji sequence (modifier, presentation selector, ZWJ, tags, keycap) ending there, a flag
+// (a pair of regional indicators) or CR LF. Taking a piece of those back would leave another
+// symbol than the one typed, or a stray half.
+bool GoesWhole(const std::string& T, size_t Start, size_t Pos) {
+    size_t P = Start;
+    const auto First = UChar32(NextCodePoint(T.data(), Pos, P));
+    if (P >= Pos) return false;  // one code point: whole either way
+    size_t L = Pos;
+    const auto Last = UChar32(Before(T, L));
+    if (First == '\r') return Last == '\n';
+    if (u_hasBinaryProperty(First, UCHAR_REGIONAL_INDICATOR)) return true;
+    const bool KeycapBase = (First >= '0' && First <= '9') || First == '#' || First == '*';
+    if (!KeycapBase && !u_hasBinaryProperty(First, UCHAR_EXTENDED_PICTOGRAPHIC)) return false;
+    return Last == 0x20E3 || Last == 0xFE0E || Last == 0xFE0F || Last == 0x200D || (Last >= 0xE0020 && Last <= 0xE007F) ||
+           u_hasBinaryProperty(Last, UCHAR_EMOJI_MODIFIER) || u_hasBinaryProperty(Last, UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
+}  // namespace
+
 size_t BackspaceFrom(const std::string& T, size_t ClusterStart, size_t Pos) {
     if (Pos == 0 || ClusterStart >= Pos) return Pos == 0 ? 0 : ClusterStart;
-    size_t P = ClusterStart;
-    if (!IndicCluster(NextCodePoint(T.data(), T.size(), P))) return ClusterStart;
-    size_t Q = Pos - 1;
-    while (Q > ClusterStart && (uint8_t(T[Q]) & 0xC0) == 0x80) --Q;
-    return Q;
+    if (GoesWhole(T, ClusterStart, Pos)) return ClusterStart;
+    size_t Q = Pos;
+    Before(T, Q);
+    return std::max(Q, ClusterStart);
 }
 
 }  // namespace Windows::detail

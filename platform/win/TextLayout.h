@@ -1,6 +1,7 @@
 // Laying out a line of text for the GDI stand-in and its edit: bidirectional reordering
-// (fribidi), font fallback per character, shaping (HarfBuzz) of the runs that need it, and
-// grapheme clusters (ICU) for caret stops. Not installed.
+// (fribidi), font fallback (one face per cluster, and per run of one script where the selected
+// face lacks some of it), shaping (HarfBuzz) of the runs that need it, and grapheme clusters
+// (ICU) for caret stops. Not installed.
 //
 // Sections: bidi · lines · the edit's line.
 //
@@ -166,8 +167,9 @@ private:
     int64_t FWidth = 0;
 };
 
-// Backspace at Pos: the start of what it removes. A whole cluster, except in the scripts whose
-// clusters are typed and taken back a code point at a time (the Indic ones).
+// Backspace at Pos: the start of what it removes. The last code point of the cluster before
+// Pos, as text is typed a code point at a time (a mark, a vowel sign, a virama); emoji
+// sequences, flags, keycaps and CR LF go whole.
 size_t BackspaceFrom(const std::string& T, size_t Pos);
 // The same, for a text whose cluster ending at Pos starts at ClusterStart.
 size_t BackspaceFrom(const std::string& T, size_t ClusterStart, size_t Pos);

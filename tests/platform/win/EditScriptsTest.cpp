@@ -1,6 +1,6 @@
-// The native edit with text in every script: caret stops by grapheme cluster, Backspace and
-// Delete, arrows in the direction the text shows, a selection in pieces, and the paragraph
-// that reads right to left.
+// The native edit with text in every script: caret stops by grapheme cluster, Backspace by
+// code point and Delete by cluster, arrows in the direction the text shows, a selection in
+// pieces, and the paragraph that reads right to left.
 //
 // Sections: fixture · clusters · arrows in visual order · selection · right to left.
 #include <gtest/gtest.h>
@@ -79,24 +79,21 @@ protected:
 struct TClusterCase {
     const char* Name;
     std::string Text;
-    std::vector<size_t> Stops;     // every caret stop, 0 and the end among them
-    std::string AfterBackspace;    // Backspace at the end
+    std::vector<size_t> Stops;  // every caret stop, 0 and the end among them
 };
 
 const TClusterCase ClusterCases[] = {
-    {"base and mark", "ae\xCC\x81x", {0, 1, 4, 5}, "ae\xCC\x81"},
-    {"mark at the end", "ae\xCC\x81", {0, 1, 4}, "a"},
-    {"skin tone", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD!", {0, 8, 9}, "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD"},
-    {"ZWJ sequence", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", {0, 11}, ""},
-    {"two flags", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", {0, 8, 16},
-     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
-    {"Hangul jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", {0, 9}, ""},
-    // Indic: one stop per conjunct, and Backspace takes back the last code point only.
-    {"Devanagari namaste", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87", {0, 3, 6, 18},
-     "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4"},
-    {"Devanagari ksha", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", {0, 9}, "\xE0\xA4\x95\xE0\xA5\x8D"},
-    {"Hebrew with points", "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C", {0, 6, 8}, "\xD7\xA9\xD6\xB8\xD7\x81"},
-    {"Arabic lam-alef", "\xD9\x84\xD8\xA7", {0, 2, 4}, "\xD9\x84"},
+    {"base and mark", "ae\xCC\x81x", {0, 1, 4, 5}},
+    {"skin tone", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD!", {0, 8, 9}},
+    {"ZWJ sequence", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", {0, 11}},
+    {"two flags", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", {0, 8, 16}},
+    {"Hangul jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", {0, 9}},
+    // Indic: one stop per conjunct.
+    {"Devanagari namaste", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87", {0, 3, 6, 18}},
+    {"Devanagari ksha", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", {0, 9}},
+    {"Hebrew with points", "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C", {0, 6, 8}},
+    {"Arabic lam-alef", "\xD9\x84\xD8\xA7", {0, 2, 4}},
+    {"Thai nam", "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3", {0, 9}},
 };
 
 TEST(CaretStops, AreTheGraphemeClusterBoundaries) {
@@ -106,14 +103,64 @@ TEST(CaretStops, AreTheGraphemeClusterBoundaries) {
     }
 }
 
-TEST_F(EditScripts, BackspaceTakesAClusterOrTheLastCodePointOfAnIndicOne) {
-    for (const TClusterCase& C : ClusterCases) {
+// Backspace takes back the last code point typed (a mark, a vowel sign, a point, a virama), as
+// the platform's edit does; an emoji sequence, a flag, a keycap and CR LF go whole, and a
+// selection goes whatever it holds.
+struct TBackspaceCase {
+    const char* Name;
+    std::string Text;
+    size_t From, To;  // the selection; the caret where they are equal
+    std::string After;
+};
+
+const TBackspaceCase BackspaceCases[] = {
+    {"decomposed Latin", "e\xCC\x81", 3, 3, "e"},
+    {"a mark before a letter", "ae\xCC\x81x", 4, 4, "aex"},
+    {"Thai nam", "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3", 9, 9, "\xE0\xB8\x99\xE0\xB9\x89"},
+    {"Arabic ba with kasra", "\xD8\xA8\xD9\x90", 4, 4, "\xD8\xA8"},
+    {"Hebrew shin with qamats and shin dot", "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C", 6, 6, "\xD7\xA9\xD6\xB8\xD7\x9C"},
+    {"Myanmar kra with two vowel signs", "\xE1\x80\x80\xE1\x80\xBC\xE1\x80\xAD\xE1\x80\xAF", 12, 12,
+     "\xE1\x80\x80\xE1\x80\xBC\xE1\x80\xAD"},
+    {"Khmer stack, the vowel", "\xE1\x9E\x9F\xE1\x9F\x92\xE1\x9E\x8F\xE1\x9F\x92\xE1\x9E\x9A\xE1\x9E\xB8", 18, 18,
+     "\xE1\x9E\x9F\xE1\x9F\x92\xE1\x9E\x8F\xE1\x9F\x92\xE1\x9E\x9A"},
+    {"Khmer stack, the coeng", "\xE1\x9E\x9F\xE1\x9F\x92\xE1\x9E\x8F\xE1\x9F\x92\xE1\x9E\x9A\xE1\x9E\xB8", 6, 6,
+     "\xE1\x9E\x9F\xE1\x9E\x8F\xE1\x9F\x92\xE1\x9E\x9A\xE1\x9E\xB8"},
+    {"Devanagari namaste", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87", 18, 18,
+     "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4"},
+    {"Devanagari ksha", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", 9, 9, "\xE0\xA4\x95\xE0\xA5\x8D"},
+    {"Hangul jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 9, 9, "\xE1\x84\x80\xE1\x85\xA1"},
+    {"Arabic lam-alef", "\xD9\x84\xD8\xA7", 4, 4, "\xD9\x84"},
+    {"skin tone", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD", 8, 8, ""},
+    {"ZWJ sequence", "a\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 12, 12, "a"},
+    {"the second of two flags", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 16, 16,
+     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+    {"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", 7, 7, ""},
+    {"keycap without the selector", "#\xE2\x83\xA3", 4, 4, ""},
+    {"emoji with its presentation selector", "\xE2\x9D\xA4\xEF\xB8\x8F", 6, 6, ""},
+    {"flag of a subdivision (tags)",
+     "\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xA5\xF3\xA0\x81\xAE\xF3\xA0\x81\xA7\xF3\xA0\x81\xBF",
+     28, 28, ""},
+    {"an emoji with a mark: the mark", "\xE2\x9D\xA4\xCC\x81", 5, 5, "\xE2\x9D\xA4"},
+    {"CR LF", "a\r\n", 3, 3, "a"},
+    {"nothing before the caret", "e\xCC\x81", 0, 0, "e\xCC\x81"},
+    {"a selection of whole clusters", "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3x\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD", 0, 10,
+     "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD"},
+};
+
+TEST_F(EditScripts, BackspaceTakesTheLastCodePointOrAWholeEmojiSequence) {
+    for (const TBackspaceCase& C : BackspaceCases) {
         SCOPED_TRACE(C.Name);
+        const std::string Want = C.After;
+        if (C.From == C.To) {
+            EXPECT_EQ(C.Text.substr(0, detail::BackspaceFrom(C.Text, C.To)) + C.Text.substr(C.To), Want);
+        }
+        // Line breaks never enter the edit's text.
+        if (C.Text.find('\n') != std::string::npos) continue;
         Make(C.Text);
-        Place(C.Text.size());
+        SendMessage(Edit, EM_SETSEL, WPARAM(C.From), LPARAM(C.To));
         Backspace();
-        EXPECT_EQ(Text(), C.AfterBackspace);
-        EXPECT_EQ(Caret(), C.AfterBackspace.size());
+        EXPECT_EQ(Text(), Want);
+        EXPECT_EQ(Caret(), C.To - (C.Text.size() - Want.size()));
     }
 }
 

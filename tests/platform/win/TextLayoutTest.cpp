@@ -1,15 +1,18 @@
 // Laying out text in every script: shaping checked against HarfBuzz's own shaper (hb-shape),
-// bidi order against the Unicode reference cases, font fallback and colour emoji, and Latin
-// text in mixed lines measured as before.
+// bidi order against the Unicode reference cases, font fallback (whole clusters and runs, Han by
+// the locale) and colour emoji, and Latin text in mixed lines measured as before.
 //
 // Sections: helpers · shaping against hb-shape · bidi reference cases · fallback · measuring.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -73,6 +76,46 @@ std::string Output(const std::string& Command) {
 
 bool HaveHbShape() { return std::system("command -v hb-shape >/dev/null 2>&1") == 0; }
 
+// Z with six marks, of which DejaVu Sans lacks the second (U+0363); Urdu "یہ", whose ہ it lacks.
+constexpr const char* StackedMarks = "Z\xCC\x81\xCD\xA3\xCC\x82\xCC\x83\xCC\x84\xCC\x88";
+constexpr const char* UrduPair = "\xDB\x8C\xDB\x81";
+
+// Sets the locale's variables (nil: unset) for the life of the object, the text caches emptied
+// so that fallback reads them.
+class TLocale {
+public:
+    TLocale(const char* All, const char* Ctype, const char* Lang) {
+        for (size_t I = 0; I < 3; ++I) {
+            const char* V = std::getenv(Names[I]);
+            Saved[I] = V ? std::optional<std::string>(V) : std::nullopt;
+        }
+        Set({All ? std::optional<std::string>(All) : std::nullopt, Ctype ? std::optional<std::string>(Ctype) : std::nullopt,
+             Lang ? std::optional<std::string>(Lang) : std::nullopt});
+    }
+    ~TLocale() { Set(Saved); }
+    TLocale(const TLocale&) = delete;
+    TLocale& operator=(const TLocale&) = delete;
+
+private:
+    static constexpr const char* Names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    static void Set(const std::array<std::optional<std::string>, 3>& Values) {
+        for (size_t I = 0; I < 3; ++I) {
+            if (Values[I])
+                setenv(Names[I], Values[I]->c_str(), 1);
+            else
+                unsetenv(Names[I]);
+        }
+        Testing::ForgetTextCaches();
+    }
+    std::array<std::optional<std::string>, 3> Saved;
+};
+
+// The file and face index a font draws with.
+std::pair<std::string, int> SourceOf(HFONT Font) {
+    std::lock_guard G(FontLock());
+    return FaceOf(*Lookup<TFontObj>(Font))->Source();
+}
+
 // ---- shaping against hb-shape ----
 struct TPlaced {
     uint32_t Id;
@@ -119,6 +162,9 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         {"CJK: Chinese", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C"},
         {"CJK: kana", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},
         {"Emoji: skin tone, ZWJ, flag", "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+        // The selected face lacks one character of these: the cluster, the run goes to one face.
+        {"Latin: six stacked marks", StackedMarks},
+        {"Urdu: a joining pair", UrduPair},
     };
     TFontHandle Font("DejaVu Sans");
     for (const auto& C : Cases) {
@@ -170,16 +216,23 @@ TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
     const std::string Words = "The quick fox \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 jumps "
                               "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 over \xE4\xB8\xAD\xE6\x96\x87 "
                               "e\xCC\x81 \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D again ";
+    // Urdu words, one in seventeen with a letter DejaVu Sans lacks: the pieces without it must
+    // draw the others in the face the whole line draws them in.
+    std::string Urdu;
+    for (int K = 0; K < 17; ++K) Urdu += K == 8 ? std::string(UrduPair) + " " : "\xD8\xA7\xDB\x8C\xDA\xA9 ";
     // Brackets: a pair around Hebrew in each repetition, and one left open across the line; a
     // paragraph separator in each repetition (the bidi algorithm resolves it against the line).
     const struct {
         bool Rtl;
         const char *Open, *Each;
-    } Setups[] = {{false, "", ""}, {true, "", ""}, {false, "(", ""}, {false, "", "\x1C"}, {true, "", "\xE2\x80\xA9"}};
-    for (const auto& [Rtl, Open, Each] : Setups) {
-        SCOPED_TRACE(testing::Message() << Rtl << Open << Each);
+        const std::string& Text;
+    } Setups[] = {{false, "", "", Words},     {true, "", "", Words},
+                  {false, "(", "", Words},    {false, "", "\x1C", Words},
+                  {true, "", "\xE2\x80\xA9", Words}, {true, "", "", Urdu}};
+    for (const auto& [Rtl, Open, Each, Text] : Setups) {
+        SCOPED_TRACE(testing::Message() << Rtl << Open << Each << Text.substr(0, 6));
         std::string T = Open;
-        while (T.size() < 3500) T += Words + Each + "(\xD7\x90 x) ";  // three pieces or more
+        while (T.size() < 3500) T += Text + Each + "(\xD7\x90 x) ";  // three pieces or more
         const auto Positions = [](const TEditLayout& L, const std::string& S) {
             std::vector<int64_t> X;
             for (size_t P : CaretStops(S)) X.push_back(L.XOf(P));
@@ -305,25 +358,41 @@ TEST(TextBidi, LinesShowRightToLeftRunsReversedAndNumbersInOrder) {
 }
 
 // ---- fallback ----
-// A character the selected face lacks is drawn exactly as the face that has it draws it.
+// A text whose characters the selected face lacks (all, or one of a cluster or of a run of one
+// script) is drawn exactly as the face that has the missing character draws the whole text:
+// marks stay on their base and letters join.
 TEST(TextFallback, MissingCharactersDrawAsTheFaceThatHasThem) {
+    if (std::system("command -v fc-query >/dev/null 2>&1") != 0) GTEST_SKIP() << "fc-query is not installed";
+    const TLocale Locale(nullptr, nullptr, "C");
     const struct {
+        const char* Name;
         const char* Text;
-        const char* Face;  // the face fontconfig finds with the character
     } Cases[] = {
-        {"\xE4\xB8\xAD\xE6\x96\x87", "Noto Sans CJK JP"},
-        {"\xE0\xA4\xA8\xE0\xA4\xAE", "Noto Sans Devanagari"},
-        {"\xE0\xB8\xAA\xE0\xB8\xA7", "Noto Sans Thai"},
+        {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"Devanagari", "\xE0\xA4\xA8\xE0\xA4\xAE"},
+        {"Thai", "\xE0\xB8\xAA\xE0\xB8\xA7"},
+        {"Latin: six stacked marks", StackedMarks},
+        {"Urdu: a joining pair", UrduPair},
     };
     TFontHandle Dejavu("DejaVu Sans");
     for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Face);
-        TFontHandle Direct(C.Face);
+        SCOPED_TRACE(C.Name);
+        // The face fallback finds for the first character DejaVu Sans lacks, by its family name.
+        std::pair<std::string, int> Want;
         {
             std::lock_guard G(FontLock());
-            const std::string File = FaceOf(*Lookup<TFontObj>(Direct.H))->Source().first;
-            if (File.find("Noto") == std::string::npos) GTEST_SKIP() << C.Face << " is not installed";
+            TFontFace* Primary = FaceOf(*Lookup<TFontObj>(Dejavu.H));
+            for (char32_t Cp : Decode(C.Text))
+                if (!Primary->Has(Cp)) {
+                    if (TFontFace* F = Primary->FallbackFor(Cp, false)) Want = F->Source();
+                    break;
+                }
         }
+        if (Want.first.find("Noto") == std::string::npos) GTEST_SKIP() << "no Noto face has " << C.Name;
+        std::string Family = Output("fc-query --index=" + std::to_string(Want.second) + " --format='%{family[0]}' '" +
+                                    Want.first + "'");
+        TFontHandle Direct(Family.c_str());
+        ASSERT_EQ(SourceOf(Direct.H), Want) << Family;
         WinTest::TTestDib Via(120, 40), Own(120, 40);
         for (WinTest::TTestDib* D : {&Via, &Own}) {
             D->Fill(0xFFFFFFFF);
@@ -338,6 +407,58 @@ TEST(TextFallback, MissingCharactersDrawAsTheFaceThatHasThem) {
         TextOutA(Own.DC, 4, 30, C.Text, int(std::strlen(C.Text)));
         EXPECT_EQ(Via.Pixels(), Own.Pixels());
         EXPECT_NE(Via.Pixels(), std::vector<uint32_t>(size_t(120 * 40), 0xFFFFFFFF));
+    }
+}
+
+// Han characters take the forms of the locale's language (LC_ALL, then LC_CTYPE, then LANG; the
+// first set and not empty decides; Simplified Chinese when it names no CJK language); Hangul
+// always comes from the Korean face, kana from the Japanese one.
+TEST(TextFallback, HanFollowsTheLocaleHangulAndKanaTheirOwnFaces) {
+    const struct {
+        const char *All, *Ctype, *Lang;
+        const char* Han;  // the face that draws them
+    } Cases[] = {
+        {nullptr, nullptr, nullptr, "SC"},
+        {nullptr, nullptr, "C.UTF-8", "SC"},
+        {nullptr, nullptr, "de_DE.UTF-8", "SC"},
+        {nullptr, nullptr, "zh_CN.UTF-8", "SC"},
+        {nullptr, nullptr, "zh_SG", "SC"},
+        {nullptr, nullptr, "zh_TW.UTF-8", "TC"},
+        {nullptr, nullptr, "zh_HK.UTF-8", "HK"},
+        {nullptr, nullptr, "zh_MO", "HK"},
+        {nullptr, nullptr, "ja_JP.UTF-8", "JP"},
+        {nullptr, nullptr, "ko_KR.UTF-8", "KR"},
+        {nullptr, "zh_TW.UTF-8", "ja_JP.UTF-8", "TC"},
+        {"ko_KR.UTF-8", "zh_TW.UTF-8", "ja_JP.UTF-8", "KR"},
+        {"", "", "ja_JP.UTF-8", "JP"},
+        {"C", nullptr, "ja_JP.UTF-8", "SC"},
+    };
+    std::map<std::string, std::pair<std::string, int>> Faces;
+    for (const char* Region : {"SC", "TC", "HK", "JP", "KR"}) {
+        TFontHandle F((std::string("Noto Sans CJK ") + Region).c_str());
+        Faces[Region] = SourceOf(F.H);
+        if (Faces[Region].first.find("NotoSansCJK") == std::string::npos)
+            GTEST_SKIP() << "Noto Sans CJK " << Region << " is not installed";
+    }
+    TFontHandle Dejavu("DejaVu Sans");
+    // Every glyph's face, one for all or none.
+    const auto FaceOfText = [&](const std::string& Text) -> std::pair<std::string, int> {
+        const TLineLayout L = Lay(Dejavu.H, Text);
+        std::pair<std::string, int> Face;
+        for (const TLayoutItem& It : L.Items)
+            for (const TPlacedGlyph& G : It.Run->Glyphs) {
+                if (Face.first.empty()) Face = G.Face->Source();
+                if (G.Face->Source() != Face) return {};
+            }
+        return Face;
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "LC_ALL=" << (C.All ? C.All : "(unset)") << " LC_CTYPE="
+                                        << (C.Ctype ? C.Ctype : "(unset)") << " LANG=" << (C.Lang ? C.Lang : "(unset)"));
+        const TLocale Locale(C.All, C.Ctype, C.Lang);
+        EXPECT_EQ(FaceOfText("\xE9\xAA\xA8\xE7\x9B\xB4\xE9\x80\x92\xE6\xB5\xB7\xE8\xBE\xB9"), Faces[C.Han]) << "Han";
+        EXPECT_EQ(FaceOfText("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"), Faces["KR"]) << "Hangul";
+        EXPECT_EQ(FaceOfText("\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA"), Faces["JP"]) << "kana";
     }
 }
 
