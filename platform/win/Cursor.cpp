@@ -84,11 +84,19 @@ const char* CursorLook(HCURSOR Cursor) {
 }
 
 // ---- WM_SETCURSOR ----
-void SetCursorForInput(HWND Under, LRESULT Hit, UINT MouseMsg) {
+// A disabled child's mouse input is its parent's: the first enabled ancestor is asked, with its
+// own hit-test answer. Only a disabled top-level window answers HTERROR.
+void SetCursorForInput(HWND Under, LRESULT Hit, UINT MouseMsg, TPoint Screen) {
     const TWindow* W = LookupWindow(Under);
+    while (W && (W->Style & WS_DISABLED) && W->Parent) W = LookupWindow(W->Parent);
     if (!W) return;
-    const LRESULT Code = (W->Style & WS_DISABLED) ? HTERROR : Hit;
-    SendMessage(Under, WM_SETCURSOR, reinterpret_cast<WPARAM>(Under), MAKELPARAM(int32_t(Code), int32_t(MouseMsg)));
+    const HWND Wnd = W->Handle;
+    LRESULT Code = Hit;
+    if (W->Style & WS_DISABLED)
+        Code = HTERROR;
+    else if (Wnd != Under)
+        Code = SendMessage(Wnd, WM_NCHITTEST, 0, MAKELPARAM(Screen.X, Screen.Y));
+    SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(int32_t(Code), int32_t(MouseMsg)));
 }
 
 LRESULT DefaultSetCursor(HWND Wnd, WPARAM WParam, LPARAM LParam) {

@@ -23,8 +23,6 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
-
-#include "platform/win/DisplayX11_p.h"
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -41,6 +39,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/win/DisplayX11_p.h"  // it includes Xlib too
 
 namespace Windows::detail {
 namespace {

@@ -479,8 +479,9 @@ BOOL MessageBeep(UINT Type);
 
 // ---- cursors ----
 // The look of the mouse pointer. As it moves, the window under it gets WM_SETCURSOR (WParam: that
-// window; LParam: MAKELPARAM(its WM_NCHITTEST answer, or HTERROR where it is disabled, the mouse
-// message)), unless the mouse is captured. DefWindowProc asks the parent first and stops when it
+// window; LParam: MAKELPARAM(its WM_NCHITTEST answer, the mouse message)), unless the mouse is
+// captured. For a disabled child its first enabled ancestor is asked, as for its own area; a
+// disabled top-level window gets HTERROR. DefWindowProc asks the parent first and stops when it
 // answers TRUE; then, for the window itself, shows its class's cursor in the client area (none:
 // leaves the cursor as it is and answers FALSE), the sizing arrows on sizing borders and the
 // arrow anywhere else; HTERROR with a button pressed beeps. A parent asked on a child's behalf

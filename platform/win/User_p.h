@@ -285,8 +285,8 @@ void ForgetMouseWindow(HWND Wnd);
 constexpr LPARAM KeyCharQueued = LPARAM(1) << 25;
 
 // ---- cursors ----
-// Sends WM_SETCURSOR for mouse input over Under (not captured) with its hit-test answer.
-void SetCursorForInput(HWND Under, LRESULT Hit, UINT MouseMsg);
+// Sends WM_SETCURSOR for mouse input at Screen over Under (not captured), Hit its hit-test answer.
+void SetCursorForInput(HWND Under, LRESULT Hit, UINT MouseMsg, TPoint Screen);
 // DefWindowProc's WM_SETCURSOR.
 LRESULT DefaultSetCursor(HWND Wnd, WPARAM WParam, LPARAM LParam);
 // The look a cursor shows, by its cursor-theme name ("default", "text", ...); nil for an unknown

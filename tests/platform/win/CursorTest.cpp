@@ -115,12 +115,12 @@ TEST_F(CursorTest, MouseInputAsksTheWindowUnderThePointerUnlessCaptured) {
     Testing::ProcessPending();
     EXPECT_THAT(SetCursorsTo(A), ElementsAre(std::tuple(A, HTCLIENT, WM_MOUSEMOVE), std::tuple(A, HTCLIENT, WM_LBUTTONDOWN),
                                              std::tuple(A, HTCLIENT, WM_LBUTTONUP), std::tuple(A, HTBORDER, WM_MOUSEMOVE)));
-    EXPECT_THAT(SetCursorsTo(Off), ElementsAre(std::tuple(Off, HTERROR, WM_MOUSEMOVE), std::tuple(Off, HTERROR, WM_LBUTTONDOWN),
-                                               std::tuple(Off, HTERROR, WM_LBUTTONUP)))
-        << "a disabled window refuses input";
-    // DefWindowProc asked the parent first, on the child's behalf.
-    EXPECT_EQ(SetCursorsTo(P).size(), 7u);
-    EXPECT_EQ(std::get<0>(SetCursorsTo(P).front()), A);
+    EXPECT_THAT(SetCursorsTo(Off), IsEmpty()) << "a disabled child's mouse input is its parent's";
+    // DefWindowProc asked the parent first, on A's behalf; then the parent was asked for itself.
+    EXPECT_THAT(SetCursorsTo(P), ElementsAre(std::tuple(A, HTCLIENT, WM_MOUSEMOVE), std::tuple(A, HTCLIENT, WM_LBUTTONDOWN),
+                                             std::tuple(A, HTCLIENT, WM_LBUTTONUP), std::tuple(A, HTBORDER, WM_MOUSEMOVE),
+                                             std::tuple(P, HTCLIENT, WM_MOUSEMOVE), std::tuple(P, HTCLIENT, WM_LBUTTONDOWN),
+                                             std::tuple(P, HTCLIENT, WM_LBUTTONUP)));
 
     Log.clear();
     SetCapture(A);
@@ -183,16 +183,25 @@ TEST_F(CursorTest, DefWindowProcShowsTheClassCursorInTheClientAreaAndArrowsElsew
         << "asked on a child's behalf, the parent leaves the look to the child";
 }
 
-TEST_F(CursorTest, PressingOnADisabledWindowBeepsOnceAPressAndShowsTheArrow) {
+// A disabled child leaves the look to its parent, without a sound; a disabled top-level window
+// (one a modal window keeps from input) shows the arrow and beeps at each press.
+TEST_F(CursorTest, DisabledWindowsShowTheirParentsCursorOrTheArrowWithABeep) {
     const HWND P = Top(Rect(100, 100, 300, 300), WS_VISIBLE | WS_POPUP);
     Child(P, Rect(10, 10, 60, 60), WS_CHILD | WS_VISIBLE | WS_DISABLED, "UTBeam");
+    const HWND Blocked = Top(Rect(400, 100, 500, 200), WS_VISIBLE | WS_POPUP | WS_DISABLED, "UTBeam");
     Testing::ProcessPending();
-    SetCursor(Predefined(IDC_WAIT));
     const size_t Beeps = Testing::Beeps();
-    EXPECT_EQ(After(120, 130), Predefined(IDC_ARROW)) << "not the class's I-beam: it takes no input";
-    EXPECT_EQ(Testing::Beeps(), Beeps) << "moving over it is no refused action";
+    SetCursor(Predefined(IDC_WAIT));
+    EXPECT_EQ(After(120, 130), Predefined(IDC_WAIT)) << "not the child's I-beam: its parent's class has no cursor";
     Testing::Click(120, 130);
-    Testing::Click(121, 130, 1);
+    Testing::ProcessPending();
+    EXPECT_EQ(Testing::Beeps(), Beeps);
+
+    EXPECT_EQ(After(450, 150), Predefined(IDC_ARROW)) << "not the class's I-beam: it takes no input";
+    EXPECT_THAT(SetCursorsTo(Blocked), ::testing::Contains(std::tuple(Blocked, HTERROR, WM_MOUSEMOVE)));
+    EXPECT_EQ(Testing::Beeps(), Beeps) << "moving over it is no refused action";
+    Testing::Click(450, 150);
+    Testing::Click(451, 150, 1);
     Testing::ProcessPending();
     EXPECT_EQ(Testing::Beeps() - Beeps, 2u);
 }
