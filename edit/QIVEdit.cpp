@@ -12,8 +12,8 @@ namespace {
 using namespace Vcl;
 
 // What the control publishes of its ancestors' properties, and its own two events, in
-// declaration order. The class library adds Tag, Left, Top, Width, Height and Hint to every
-// control, ahead of this list; Color (the state colours decide it) and OnResize stay
+// declaration order. The class library adds Tag, Left, Top, Width, Height, Cursor and Hint to
+// every control, ahead of this list; Color (the state colours decide it) and OnResize stay
 // unpublished. Builds for host versions before 6 do not publish AutoSize, before 5 not
 // OnContextPopup (that class library lacks it).
 const TPublished<TQIVEdit> QIVEditProperties{
@@ -30,7 +30,7 @@ const TPublished<TQIVEdit> QIVEditProperties{
         {"CharCase", &TQIVEdit::CharCase, &TQIVEdit::SetCharCase, ecNormal},
         {"Constraints", &TQIVEdit::Constraints, &TQIVEdit::SetConstraints},
         {"Ctl3D", Inherited},
-        {"DragCursor", &TQIVEdit::DragCursor, &TQIVEdit::SetDragCursor, crDrag},
+        {"DragCursor", &TQIVEdit::DragCursor, &TQIVEdit::SetDragCursor, crDrag, TypeInfoCursor},
         {"DragKind", &TQIVEdit::DragKind, &TQIVEdit::SetDragKind, dkDrag},
         {"DragMode", &TQIVEdit::DragMode, &TQIVEdit::SetDragMode, dmManual},
         {"Enabled", Inherited},

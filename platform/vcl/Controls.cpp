@@ -183,6 +183,7 @@ void TControl::Dispatch(TMessage& Message) {
         case CM_MOUSELEAVE: CMMouseLeave(Message); break;
         case CM_HITTEST: CMHitTest(Message); break;
         case CM_FOCUSCHANGED: CMFocusChanged(Message); break;
+        case CM_CURSORCHANGED: CMCursorChanged(Message); break;
         default: DefaultHandler(Message); break;
     }
 }
@@ -601,6 +602,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
     Params.WindowClass.style = Windows::CS_VREDRAW | Windows::CS_HREDRAW | Windows::CS_DBLCLKS;
     Params.WindowClass.lpfnWndProc = &Windows::DefWindowProc;
+    Params.WindowClass.hCursor = Windows::LoadCursor(nullptr, Windows::IDC_ARROW);
     Params.WinClassName = ClassName();
 }
 
@@ -925,6 +927,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_RECREATEWND: CMRecreateWnd(Message); break;
         case CM_DIALOGKEY: CMDialogKey(Message); break;
         case CM_INVALIDATE: CMInvalidate(Message); break;
+        case Windows::WM_SETCURSOR: WMSetCursor(Message); break;
         // A native child's notifications and colour requests go back to its own control.
         case Windows::WM_COMMAND:
         case Windows::WM_CTLCOLOREDIT:
@@ -1603,14 +1606,15 @@ const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
 const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
 
 // What a control takes from its parent is stored only while it is its own. Published for every
-// control whatever list it declares: Tag (TComponent), Left, Top, Width, Height and Hint; the
-// name is the object header's. The rest are published here for the class library's plain
+// control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
+// the name is the object header's. The rest are published here for the class library's plain
 // controls; a class that declares its whole list names those it publishes.
 const TPublished<TControl> ControlProperties{
     {"Left", &TControl::Left, &TControl::SetLeft, AlwaysPublished},
     {"Top", &TControl::Top, &TControl::SetTop, AlwaysPublished},
     {"Width", &TControl::Width, &TControl::SetWidth, AlwaysPublished},
     {"Height", &TControl::Height, &TControl::SetHeight, AlwaysPublished},
+    {"Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault, TypeInfoCursor, AlwaysPublished},
     {"Align", &TControl::Align, &TControl::SetAlign, alNone},
     {"Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}},
     {"Color", &TControl::Color, &TControl::SetColor, clWindow, TypeInfoColor,

@@ -181,6 +181,14 @@ struct TWMSetText : TMessageView {
     const char* Text() const { return reinterpret_cast<const char*>(Message.LParam); }
 };
 
+struct TWMSetCursor : TMessageView {
+    using TMessageView::TMessageView;
+    // The window the pointer is over (a child's, when a child's WM_SETCURSOR was passed up).
+    Windows::HWND CursorWnd() const { return reinterpret_cast<Windows::HWND>(Message.WParam); }
+    int16_t HitTest() const { return int16_t(Windows::LOWORD(uintptr_t(Message.LParam))); }
+    uint16_t MouseMsg() const { return Windows::HIWORD(uintptr_t(Message.LParam)); }
+};
+
 // CM_FOCUSCHANGED: LParam names the control that now has the focus.
 struct TCMFocusChanged : TMessageView {
     using TMessageView::TMessageView;
@@ -191,6 +199,36 @@ struct TCMFocusChanged : TMessageView {
 using TCMDialogKey = TWMKey;
 
 // ---- control types and sets ----
+// A mouse cursor: one of these, or an application's own that it put into Screen->Cursors.
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;  // the control leaves it to its window class (its parent's)
+inline constexpr TCursor crNone = -1;    // no pointer shown
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crSQLWait = -17;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHelp = -20;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+inline constexpr TCursor crSize = crSizeAll;  // the obsolete name
+
+class TTypeInfo;
+// TCursor in form files: the names above (crSizeAll for -22; crSize is read too), else the number.
+const TTypeInfo* TypeInfoCursor();
+
 enum TControlStateItem : uint8_t {
     csLButtonDown,
     csClicked,
@@ -366,6 +404,12 @@ public:
     }
     bool ParentShowHint() const { return FParentShowHint; }
     void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+    // Shown over the control's client area (a windowed control's, or a non-windowed one's
+    // rectangle on its parent) unless Screen->Cursor is set; crDefault: its window class's
+    // cursor, the I-beam over an edit's text, else its parent's choice. A change shows at once
+    // when the pointer is over the control and the mouse is not captured.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
     // Stored only: layout follows the bounds alone.
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value) { FAlign = Value; }
@@ -458,6 +502,7 @@ protected:
     virtual void CMMouseLeave(TMessage& Message);
     virtual void CMHitTest(TMessage& Message);
     virtual void CMFocusChanged(TMessage& Message);
+    virtual void CMCursorChanged(TMessage& Message);
 
     int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     TWinControl* FParent = nullptr;
@@ -469,6 +514,7 @@ protected:
     bool FParentFont = true;
     bool FCtl3D = true;
     bool FParentCtl3D = true;
+    TCursor FCursor = crDefault;
     std::string FText;
     TControlState FControlState;
     TControlStyle FControlStyle;
@@ -640,6 +686,10 @@ protected:
     virtual void CMShowingChanged(TMessage& Message);
     virtual void CMRecreateWnd(TMessage& Message);
     virtual void CMDialogKey(TMessage& Message);
+    // HTCLIENT of its own window: Screen->Cursor when set, else the non-windowed child's under
+    // the pointer, else its own; crDefault for all of them: the inherited handling (the window
+    // class's cursor), as it is for every other area.
+    virtual void WMSetCursor(TMessage& Message);
     virtual void CMInvalidate(TMessage& Message);
     void CMEnabledChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;

@@ -180,9 +180,9 @@ void TDBEdit::WMPaint(TMessage& Message) { TCustomMaskEdit::WMPaint(Message); }
 namespace {
 
 // The edit's list with the binding, declared whole (the masked edit's are protected): Tag,
-// Left, Top, Width, Height and Hint come first from the class library. Text is not published:
-// it is the field's. Color and OnResize are not published: a data-aware edit's colour is the
-// state's it shows. AutoSize came with host version 6, OnContextPopup with 5.
+// Left, Top, Width, Height, Cursor and Hint come first from the class library. Text is not
+// published: it is the field's. Color and OnResize are not published: a data-aware edit's colour
+// is the state's it shows. AutoSize came with host version 6, OnContextPopup with 5.
 const TPublished<TDBEdit> DBEditProperties{
     DeclaredList,
     {
@@ -200,7 +200,7 @@ const TPublished<TDBEdit> DBEditProperties{
         {"Ctl3D", Inherited},
         {"DataField", &TDBEdit::DataField, &TDBEdit::SetDataField},
         {"DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource},
-        {"DragCursor", &TDBEdit::DragCursor, &TDBEdit::SetDragCursor, crDrag},
+        {"DragCursor", &TDBEdit::DragCursor, &TDBEdit::SetDragCursor, crDrag, TypeInfoCursor},
         {"DragKind", &TDBEdit::DragKind, &TDBEdit::SetDragKind, dkDrag},
         {"DragMode", &TDBEdit::DragMode, &TDBEdit::SetDragMode, dmManual},
         {"Enabled", Inherited},

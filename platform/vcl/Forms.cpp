@@ -526,6 +526,57 @@ int ScreenCaps(int Index) {
 int32_t TScreen::PixelsPerInch() const { return ScreenCaps(Windows::LOGPIXELSY); }
 int32_t TScreen::Width() const { return ScreenCaps(Windows::HORZRES); }
 int32_t TScreen::Height() const { return ScreenCaps(Windows::VERTRES); }
+
+void TScreen::SetCursor(TCursor Value) {
+    if (Value == FCursor) return;
+    FCursor = Value;
+    TPoint P;
+    Windows::GetCursorPos(&P);
+    const HWND Under = Value == crDefault ? Windows::WindowFromPoint(P) : nullptr;
+    if (!Under || !FindControl(Under)) {
+        Windows::SetCursor(Cursors(Value));
+        return;
+    }
+    // The controls decide again, as on the pointer's next move.
+    const Windows::LRESULT Hit = Windows::SendMessage(Under, Windows::WM_NCHITTEST, 0, Windows::MAKELPARAM(P.X, P.Y));
+    Windows::SendMessage(Under, Windows::WM_SETCURSOR, reinterpret_cast<Windows::WPARAM>(Under),
+                         Windows::MAKELPARAM(int32_t(Hit), int32_t(Windows::WM_MOUSEMOVE)));
+}
+
+Windows::HCURSOR TScreen::Cursors(TCursor Index) const {
+    using namespace Windows;
+    for (const auto& [C, H] : FCursors)
+        if (C == Index) return H;
+    switch (Index) {
+        case crNone: return nullptr;
+        case crArrow: return LoadCursor(nullptr, IDC_ARROW);
+        case crCross: return LoadCursor(nullptr, IDC_CROSS);
+        case crIBeam: return LoadCursor(nullptr, IDC_IBEAM);
+        case crSizeNESW: return LoadCursor(nullptr, IDC_SIZENESW);
+        case crSizeNS: return LoadCursor(nullptr, IDC_SIZENS);
+        case crSizeNWSE: return LoadCursor(nullptr, IDC_SIZENWSE);
+        case crSizeWE: return LoadCursor(nullptr, IDC_SIZEWE);
+        case crUpArrow: return LoadCursor(nullptr, IDC_UPARROW);
+        case crHourGlass: return LoadCursor(nullptr, IDC_WAIT);
+        case crDrag: return LoadThemeCursor("dnd-move");
+        case crNoDrop: return LoadThemeCursor("no-drop");
+        case crHSplit: return LoadThemeCursor("col-resize");
+        case crVSplit: return LoadThemeCursor("row-resize");
+        case crMultiDrag: return LoadThemeCursor("dnd-copy");
+        case crSQLWait: return LoadCursor(nullptr, IDC_WAIT);
+        case crNo: return LoadCursor(nullptr, IDC_NO);
+        case crAppStart: return LoadCursor(nullptr, IDC_APPSTARTING);
+        case crHelp: return LoadCursor(nullptr, IDC_HELP);
+        case crHandPoint: return LoadCursor(nullptr, IDC_HAND);
+        case crSizeAll: return LoadCursor(nullptr, IDC_SIZEALL);
+        default: return Index == crDefault ? LoadCursor(nullptr, IDC_ARROW) : Cursors(crDefault);  // none of its own
+    }
+}
+
+void TScreen::SetCursors(TCursor Index, Windows::HCURSOR Value) {
+    std::erase_if(FCursors, [&](const auto& E) { return E.first == Index; });
+    if (Value) FCursors.emplace_back(Index, Value);
+}
 // ---- TControlScrollBar, TCustomFrame ----
 void TControlScrollBar::Assign(TPersistent* Source) {
     auto* S = dynamic_cast<TControlScrollBar*>(Source);

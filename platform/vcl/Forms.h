@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
@@ -337,6 +339,23 @@ public:
     int32_t PixelsPerInch() const;
     int32_t Width() const;
     int32_t Height() const;
+
+    // Not crDefault: shown over the client area of every control of the application instead of
+    // the controls' own (the hourglass while it is busy), at once. Back to crDefault, the window
+    // under the pointer is asked again.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    // The window system's cursor for a cursor value: the predefined ones, the class library's own
+    // (crDrag, crNoDrop, crHSplit, crVSplit, crMultiDrag, crSQLWait) by their cursor-theme looks,
+    // those set with SetCursors, nil for crNone, and crDefault's (the arrow) for any other value.
+    Windows::HCURSOR Cursors(TCursor Index) const;
+    // Gives Index its own cursor (a value of the application's, or a new look for a predefined
+    // one); nil takes it back.
+    void SetCursors(TCursor Index, Windows::HCURSOR Value);
+
+private:
+    TCursor FCursor = crDefault;
+    std::vector<std::pair<TCursor, Windows::HCURSOR>> FCursors;  // SetCursors' entries
 };
 
 // The screen object; it lives as long as the process.

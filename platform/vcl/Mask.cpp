@@ -44,7 +44,7 @@ void TCustomMaskEdit::SetEditMask(const std::string& Value) {
     ClearUndo();  // an undo would bring back a text of the old mask
     UpdateLimit();
     TCustomEdit::SetText(Shown);
-    if (IsMasked() && Focused()) SetCursor(FMask.NextEditable(0));
+    if (IsMasked() && Focused()) SetCaret(FMask.NextEditable(0));
 }
 
 void TCustomMaskEdit::CreateWnd() {
@@ -63,7 +63,7 @@ void TCustomMaskEdit::ValidateEdit() {
     if (!IsMasked()) return;
     const int32_t Bad = FMask.FirstInvalid(EditText());
     if (Bad < 0) return;
-    SetCursor(size_t(Bad));
+    SetCaret(size_t(Bad));
     throw EDBEditError(SMaskEditErr);
 }
 
@@ -71,7 +71,7 @@ void TCustomMaskEdit::Reset() {
     if (!Modified()) return;
     SetEditText(FOldValue);
     SetModified(false);
-    if (IsMasked() && Focused()) SetCursor(FMask.NextEditable(0));
+    if (IsMasked() && Focused()) SetCaret(FMask.NextEditable(0));
 }
 
 void TCustomMaskEdit::CMEnter(TMessage& Message) {
@@ -85,7 +85,7 @@ void TCustomMaskEdit::CMExit(TMessage& Message) {
             ValidateEdit();
         } catch (...) {
             if (CanFocus()) SetFocus();
-            if (const int32_t Bad = FMask.FirstInvalid(EditText()); Bad >= 0) SetCursor(size_t(Bad));
+            if (const int32_t Bad = FMask.FirstInvalid(EditText()); Bad >= 0) SetCaret(size_t(Bad));
             throw;
         }
     }
@@ -107,19 +107,19 @@ void TCustomMaskEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
             if (!Plain) return;
             GetSel(S, E);
             if (S != E)
-                SetCursor(FMask.NextEditable(S));
+                SetCaret(FMask.NextEditable(S));
             else if (const size_t P = FMask.PrevEditable(S); P < N)
-                SetCursor(P);
+                SetCaret(P);
             break;
         case Windows::VK_RIGHT:
             if (!Plain) return;
             GetSel(S, E);
-            SetCursor(S != E ? FMask.NextEditable(E) : S < N ? FMask.NextEditable(S + 1) : N);
+            SetCaret(S != E ? FMask.NextEditable(E) : S < N ? FMask.NextEditable(S + 1) : N);
             break;
         case Windows::VK_HOME:
         case Windows::VK_END:
             if (Shift.Contains(ssShift)) return;
-            SetCursor(Key == Windows::VK_HOME ? FMask.NextEditable(0) : N);
+            SetCaret(Key == Windows::VK_HOME ? FMask.NextEditable(0) : N);
             break;
         case Windows::VK_DELETE: {
             if (Shift.Contains(ssShift)) {
@@ -282,7 +282,7 @@ void TCustomMaskEdit::GetSel(size_t& Start, size_t& End) {
     End = CodePointsBefore(T, S + SelLength());
 }
 
-void TCustomMaskEdit::SetCursor(size_t Pos) {
+void TCustomMaskEdit::SetCaret(size_t Pos) {
     if (!HandleAllocated()) return;
     const std::u32string U = DecodeUtf8(EditText());
     SetSelStart(int32_t(EncodeUtf8(U.substr(0, std::min(Pos, U.size()))).size()));
@@ -354,7 +354,7 @@ void TCustomMaskEdit::Store(const std::u32string& Cells, size_t Pos) {
             SetModified(true);
         }
     }
-    SetCursor(Pos);
+    SetCaret(Pos);
 }
 
 }  // namespace Vcl

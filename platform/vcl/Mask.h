@@ -73,7 +73,7 @@ private:
 
     // Positions are indices into the mask's positions (code points of the edit text).
     void GetSel(size_t& Start, size_t& End);
-    void SetCursor(size_t Pos);
+    void SetCaret(size_t Pos);
     // Blanks [Start, End) and puts Value from the first editable position at or after Start;
     // false when no character of Value fits (nothing changes then). Pos: where the caret goes.
     bool Fill(std::u32string& Cells, size_t Start, size_t End, const std::u32string& Value, size_t& Pos) const;

@@ -406,7 +406,7 @@ const TPublished<TEdit> EditProperties{
     {"BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle, bsSingle},
     {"CharCase", &TEdit::CharCase, &TEdit::SetCharCase, ecNormal},
     {"Constraints", &TEdit::Constraints, &TEdit::SetConstraints},
-    {"DragCursor", &TEdit::DragCursor, &TEdit::SetDragCursor, crDrag},
+    {"DragCursor", &TEdit::DragCursor, &TEdit::SetDragCursor, crDrag, TypeInfoCursor},
     {"DragKind", &TEdit::DragKind, &TEdit::SetDragKind, dkDrag},
     {"DragMode", &TEdit::DragMode, &TEdit::SetDragMode, dmManual},
     {"HideSelection", &TEdit::HideSelection, &TEdit::SetHideSelection, true},

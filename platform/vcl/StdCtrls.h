@@ -38,8 +38,6 @@ enum TImeMode : uint8_t {
     imHanguel
 };
 using TImeName = std::string;
-using TCursor = int16_t;
-inline constexpr TCursor crDrag = -12;
 
 // The smallest and largest size a control may take (0: no bound); kept, not enforced.
 class TSizeConstraints : public TPersistent {

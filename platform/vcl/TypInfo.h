@@ -44,7 +44,7 @@
 //       {"OnDragDrop", &TQIVEdit::OnDragDrop, &TQIVEdit::SetOnDragDrop, EventType("TDragDropEvent")},
 //   }};
 //
-// Only the entries marked AlwaysPublished (Tag, Left, Top, Width, Height, Hint) stay ahead of it.
+// Only the entries marked AlwaysPublished (Tag, Left, Top, Width, Height, Cursor, Hint) stay ahead of it.
 //
 // Sets are TSet<E> (or any type with a TSetTraits specialisation); Booleans are the enumeration
 // Boolean (False, True). A class (TComponent descendant) becomes creatable by name for the form

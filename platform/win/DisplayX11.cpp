@@ -40,6 +40,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/DisplayX11_p.h"  // it includes Xlib too
+
 namespace Windows::detail {
 namespace {
 
@@ -651,6 +653,7 @@ public:
         HasShm = XShmQueryExtension(Dpy) != 0;
         Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
         Sel = std::make_unique<TSelections>(Dpy, Lost);
+        Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         User().ScreenWidth = DisplayWidth(Dpy, Screen);
         User().ScreenHeight = DisplayHeight(Dpy, Screen);
         // The desktop's font resolution, as the X resources give it to every toolkit.
@@ -665,6 +668,7 @@ public:
         }
         for (auto& [H, X] : Wins) Release(X);
         Wins.clear();
+        Cursors.reset();
         Sel.reset();
         if (Im) XCloseIM(Im);
         if (!Lost) XFreeColormap(Dpy, Colormap);
@@ -697,6 +701,9 @@ public:
         XBell(Dpy, 0);
         XFlush(Dpy);
     }
+    void PointerChanged(HWND H, HCURSOR Cursor) override {
+        if (auto It = Wins.find(H); It != Wins.end()) Cursors->Show(It->second.Id, Cursor);
+    }
 
 private:
     struct TShmImage {
@@ -728,6 +735,7 @@ private:
     }
 
     void Release(TXWin& X) {
+        Cursors->Forget(X.Id);
         ReleaseShm(X.Shm);
         if (X.Ic) XDestroyIC(X.Ic);
         XFreeGC(Dpy, X.Gc);
@@ -763,6 +771,7 @@ private:
     Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
     XIM Im = nullptr;
     std::unique_ptr<TSelections> Sel;
+    std::unique_ptr<TX11Cursors> Cursors;
     TX11Clipboard* Provider = nullptr;
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
@@ -820,6 +829,8 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
     if (Im)
         X.Ic = XCreateIC(Im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, X.Id, XNFocusWindow,
                          X.Id, nullptr);
+    // The arrow until the pointer's first move over it says otherwise, not the root window's cursor.
+    Cursors->Show(X.Id, LoadCursor(nullptr, IDC_ARROW));
     return X;
 }
 
@@ -1163,6 +1174,7 @@ void TX11Display::Translate(XEvent& E) {
             if (auto It = Wins.find(H); It != Wins.end() && E.xdestroywindow.window == It->second.Id) {
                 if (It->second.Ic) XDestroyIC(It->second.Ic);
                 XFreeGC(Dpy, It->second.Gc);
+                Cursors->Forget(It->second.Id);
                 Wins.erase(It);
                 Stack.clear();
                 if (W) PostMessage(H, WM_CLOSE, 0, 0);

@@ -1180,6 +1180,7 @@ bool RegisterEditClass() {
     if (GetClassInfo(nullptr, EditClassName, &C)) return true;
     C.style = CS_DBLCLKS;
     C.lpfnWndProc = &EditWndProc;
+    C.hCursor = LoadCursor(nullptr, IDC_IBEAM);
     C.lpszClassName = EditClassName;
     return RegisterClass(&C) != 0;
 }

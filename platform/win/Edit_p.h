@@ -11,7 +11,7 @@ namespace Windows::detail {
 // The class name the edit is registered under.
 inline constexpr const char* EditClassName = "EDIT";
 
-// Registers the edit class (CS_DBLCLKS, EditWndProc) unless it is registered already; whether it
+// Registers the edit class (CS_DBLCLKS, EditWndProc, the I-beam cursor) unless it is registered already; whether it
 // is registered afterwards. The class library calls it before it subclasses the edit.
 bool RegisterEditClass();
 

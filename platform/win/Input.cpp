@@ -226,6 +226,7 @@ bool ResolveInput(TQueued& E) {
         LRESULT Hit = HTNOWHERE;
         const HWND Under = HitTest(M.pt, &Hit);
         S.MouseWindow = Under;
+        if (Under) SetCursorForInput(Under, Hit, M.message, M.pt);
         const TWindow* UW = LookupWindow(Under);
         // A disabled window swallows it; the non-client area has no client mouse messages.
         if (!UW || (UW->Style & WS_DISABLED) || Hit != HTCLIENT) return false;

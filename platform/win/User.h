@@ -1,8 +1,8 @@
 // USER stand-in: window classes, windows, messages, painting, input, focus, and the display.
 //
 // Sections: basic types · messages · styles · the native edit class · window classes and windows
-// · geometry · regions · painting and DCs · messages and the queue · input and focus · the
-// display · test input.
+// · geometry · regions · painting and DCs · messages and the queue · input and focus · cursors ·
+// the display · test input.
 // Coordinates: a window's position is in its parent's client coordinates (screen coordinates for
 // a top-level window); window coordinates have their origin at the window's top-left corner,
 // non-client area included; client coordinates at the client area's top-left corner.
@@ -130,11 +130,30 @@ constexpr LRESULT DLGC_STATIC = 0x0100;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // WM_NCHITTEST answers
+constexpr LRESULT HTERROR = -2;  // on a disabled window: input there is refused
 constexpr LRESULT HTTRANSPARENT = -1;
 constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 constexpr LRESULT HTCAPTION = 2;
+constexpr LRESULT HTSYSMENU = 3;
+constexpr LRESULT HTGROWBOX = 4;
+constexpr LRESULT HTSIZE = HTGROWBOX;
+constexpr LRESULT HTMENU = 5;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
+constexpr LRESULT HTMINBUTTON = 8;
+constexpr LRESULT HTMAXBUTTON = 9;
+constexpr LRESULT HTLEFT = 10;
+constexpr LRESULT HTRIGHT = 11;
+constexpr LRESULT HTTOP = 12;
+constexpr LRESULT HTTOPLEFT = 13;
+constexpr LRESULT HTTOPRIGHT = 14;
+constexpr LRESULT HTBOTTOM = 15;
+constexpr LRESULT HTBOTTOMLEFT = 16;
+constexpr LRESULT HTBOTTOMRIGHT = 17;
 constexpr LRESULT HTBORDER = 18;
+constexpr LRESULT HTCLOSE = 20;
+constexpr LRESULT HTHELP = 21;
 
 // ---- styles ----
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -236,7 +255,7 @@ struct WNDCLASS {
     int cbWndExtra;
     HANDLE hInstance;
     HANDLE hIcon;
-    HANDLE hCursor;
+    HCURSOR hCursor;  // shown over the client area (DefWindowProc's WM_SETCURSOR); nil: left as it is
     HANDLE hbrBackground;  // a brush handle, or (COLOR_x + 1) as a handle value
     const char* lpszMenuName;
     const char* lpszClassName;
@@ -457,6 +476,51 @@ BOOL GetCursorPos(TPoint* P);
 // The sound of a refused action: the display's bell (none headless).
 constexpr UINT MB_OK = 0x0000;
 BOOL MessageBeep(UINT Type);
+
+// ---- cursors ----
+// The look of the mouse pointer. As it moves, the window under it gets WM_SETCURSOR (WParam: that
+// window; LParam: MAKELPARAM(its WM_NCHITTEST answer, the mouse message)), unless the mouse is
+// captured. For a disabled child its first enabled ancestor is asked, as for its own area; a
+// disabled top-level window gets HTERROR. DefWindowProc asks the parent first and stops when it
+// answers TRUE; then, for the window itself, shows its class's cursor in the client area (none:
+// leaves the cursor as it is and answers FALSE), the sizing arrows on sizing borders and the
+// arrow anywhere else; HTERROR with a button pressed beeps. A parent asked on a child's behalf
+// leaves the look to the child (FALSE).
+// The predefined cursors are shared: LoadCursor gives the same handle each time, for the life of
+// the process. The display shows the current cursor over the application's windows: on X the
+// user's cursor theme's cursor for its look, else the X core cursor closest to it.
+inline const char* MAKEINTRESOURCE(WORD Id) { return reinterpret_cast<const char*>(uintptr_t(Id)); }
+inline bool IS_INTRESOURCE(const char* Name) { return (reinterpret_cast<uintptr_t>(Name) >> 16) == 0; }
+inline const char* const IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const char* const IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const char* const IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const char* const IDC_CROSS = MAKEINTRESOURCE(32515);
+inline const char* const IDC_UPARROW = MAKEINTRESOURCE(32516);
+inline const char* const IDC_SIZE = MAKEINTRESOURCE(32640);  // obsolete: IDC_SIZEALL
+inline const char* const IDC_ICON = MAKEINTRESOURCE(32641);  // obsolete: IDC_ARROW
+inline const char* const IDC_SIZENWSE = MAKEINTRESOURCE(32642);
+inline const char* const IDC_SIZENESW = MAKEINTRESOURCE(32643);
+inline const char* const IDC_SIZEWE = MAKEINTRESOURCE(32644);
+inline const char* const IDC_SIZENS = MAKEINTRESOURCE(32645);
+inline const char* const IDC_SIZEALL = MAKEINTRESOURCE(32646);
+inline const char* const IDC_NO = MAKEINTRESOURCE(32648);
+inline const char* const IDC_HAND = MAKEINTRESOURCE(32649);
+inline const char* const IDC_APPSTARTING = MAKEINTRESOURCE(32650);
+inline const char* const IDC_HELP = MAKEINTRESOURCE(32651);
+
+// Instance nil: the predefined cursor CursorName names (an IDC_ id); nil for any other. A
+// module's own cursor resources the stand-in has none of: nil.
+HCURSOR LoadCursor(HANDLE Instance, const char* CursorName);
+// Convenience of the stand-in: a shared cursor with the look a cursor theme gives that name
+// ("dnd-move", "col-resize", ...), for looks the platform has no IDC_ id for; the same handle
+// for the same name, and a predefined cursor's handle for its own look ("text" is IDC_IBEAM's).
+// Nil for a nil or empty name. A look the theme lacks shows as the closest core cursor the
+// display knows for it, else as the arrow.
+HCURSOR LoadThemeCursor(const char* Name);
+// Makes Cursor the pointer's look (nil: no pointer shown); the previous one, nil for an unknown
+// handle (nothing changes then). Before any call the arrow shows.
+HCURSOR SetCursor(HCURSOR Cursor);
+HCURSOR GetCursor();
 
 // ---- the display ----
 // Top-level windows each have a backing surface; children paint into it through their clipped

@@ -3,7 +3,7 @@
 // Not installed. Single-threaded: the window system belongs to the thread that runs it.
 //
 // Sections: window classes · windows · the window system's state · geometry and shapes ·
-// painting · window DCs · the queue · input · the display.
+// painting · window DCs · the queue · input · cursors · the display.
 #pragma once
 
 #include <array>
@@ -284,6 +284,15 @@ void ForgetMouseWindow(HWND Wnd);
 // unused).
 constexpr LPARAM KeyCharQueued = LPARAM(1) << 25;
 
+// ---- cursors ----
+// Sends WM_SETCURSOR for mouse input at Screen over Under (not captured), Hit its hit-test answer.
+void SetCursorForInput(HWND Under, LRESULT Hit, UINT MouseMsg, TPoint Screen);
+// DefWindowProc's WM_SETCURSOR.
+LRESULT DefaultSetCursor(HWND Wnd, WPARAM WParam, LPARAM LParam);
+// The look a cursor shows, by its cursor-theme name ("default", "text", ...); nil for an unknown
+// handle.
+const char* CursorLook(HCURSOR Cursor);
+
 // ---- the display ----
 // Where windows show. Headless by default; a real-window display replaces it and hands input
 // back through the Input* calls.
@@ -304,6 +313,8 @@ public:
     virtual int32_t PixelsPerInch() const { return 0; }
     // Rings the bell, for MessageBeep.
     virtual void Bell() {}
+    // The pointer over TopLevel is to look like Cursor (nil: no pointer shown).
+    virtual void PointerChanged(HWND /*TopLevel*/, HCURSOR /*Cursor*/) {}
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless

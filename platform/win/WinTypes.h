@@ -59,11 +59,14 @@ struct HRGN__;
 struct HDC__;
 struct HBITMAP__;
 struct HWND__;
+struct HICON__;
 using HGDIOBJ = HGDIOBJ__*;
 using HRGN = HRGN__*;
 using HDC = HDC__*;
 using HBITMAP = HBITMAP__*;
 using HWND = HWND__*;
+using HICON = HICON__*;
+using HCURSOR = HICON;  // a cursor is an icon with a hot spot
 using HANDLE = void*;
 
 // ---- region data, laid out as the platform lays it out ----

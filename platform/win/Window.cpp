@@ -1186,6 +1186,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
         case WM_CLOSE: DestroyWindow(Wnd); return 0;
+        case WM_SETCURSOR: return DefaultSetCursor(Wnd, WParam, LParam);
         default: return 0;
     }
 }

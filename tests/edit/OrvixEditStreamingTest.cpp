@@ -142,7 +142,7 @@ bool Has(const std::vector<std::string>& Names, const char* Name) {
 }
 
 // Published by the class library for every control, ahead of any declared list.
-const std::vector<std::string> AlwaysPublished{"Tag", "Left", "Top", "Width", "Height", "Hint"};
+const std::vector<std::string> AlwaysPublished{"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint"};
 
 TEST(PublishedByHostVersion, TheBaseDeclaresItsListInOrderWithTheVersionsEntries) {
     const THostVersion& H = ThisBuild();
@@ -184,7 +184,8 @@ TEST(PublishedByHostVersion, AutoSizeContextPopupColorAndOnResizeOnEachClass) {
         EXPECT_EQ(Has(C.Names, "OnContextPopup"), H.ContextPopup);
         EXPECT_FALSE(Has(C.Names, "Color"));
         EXPECT_FALSE(Has(C.Names, "OnResize"));
-        EXPECT_EQ(std::vector<std::string>(C.Names.begin(), C.Names.begin() + 6), AlwaysPublished);
+        EXPECT_EQ(std::vector<std::string>(C.Names.begin(), C.Names.begin() + ptrdiff_t(AlwaysPublished.size())),
+                  AlwaysPublished);
     }
 }
 

@@ -386,6 +386,8 @@ const BadCase BadCases[] = {
      "Value 40000 out of range for property Left"},
     {"unknown property of a frame", "object F: TForm\n  inline R: TFrame\n    Colour = 1\n  end\nend\n", 3,
      "Property Colour does not exist"},
+    {"unknown cursor name", "object F: TForm\n  Cursor = crBusy\nend\n", 2, "Invalid value crBusy for property Cursor"},
+    {"cursor out of range", "object F: TForm\n  Cursor = 40000\nend\n", 2, "Value 40000 out of range for property Cursor"},
     {"bad UTF-8 after a byte-order mark", "\xEF\xBB\xBFobject F: TForm\n  Caption = '\xE9'\nend\n", 2, "Invalid UTF-8 byte #233"},
 };
 
@@ -571,6 +573,41 @@ TEST_F(FormFilesTest, EditPropertiesAndPasswordCharAsTheIdeWritesThem) {
     EXPECT_EQ(Windows::GetWindowLong(E1->Handle(), Windows::GWL_STYLE) & 3, long(Windows::ES_RIGHT));
     E1->SetAlignment(taCenter);
     EXPECT_EQ(Windows::GetWindowLong(E1->Handle(), Windows::GWL_STYLE) & 3, long(Windows::ES_CENTER));
+}
+
+// Cursors by their names, an application's own by its number; crDefault is not written.
+TEST_F(FormFilesTest, CursorsAsTheIdeWritesThem) {
+    const std::string Text = "object F: TForm\n"
+                             "  Cursor = crHourGlass\n"
+                             "  object E1: TEdit\n"
+                             "    Cursor = crIBeam\n"
+                             "    DragCursor = crHandPoint\n"
+                             "  end\n"
+                             "  object E2: TEdit\n"
+                             "    DragCursor = crSize\n"
+                             "  end\n"
+                             "  object S: TShape\n"
+                             "    Cursor = 7\n"
+                             "  end\n"
+                             "end\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    EXPECT_EQ(Form.Cursor(), crHourGlass);
+    EXPECT_EQ(Find<TEdit>(&Form, "E1")->Cursor(), crIBeam);
+    EXPECT_EQ(Find<TEdit>(&Form, "E1")->DragCursor(), crHandPoint);
+    EXPECT_EQ(Find<TEdit>(&Form, "E2")->Cursor(), crDefault);
+    EXPECT_EQ(Find<TEdit>(&Form, "E2")->DragCursor(), crSizeAll) << "the obsolete name reads as its successor";
+    EXPECT_EQ(Find<TShape>(&Form, "S")->Cursor(), 7);
+    const std::string Written = WriteComponentText(&Form);
+    EXPECT_THAT(Written, HasSubstr("  Cursor = crHourGlass\n"));
+    EXPECT_THAT(Written, HasSubstr("    Cursor = crIBeam\n"));
+    EXPECT_THAT(Written, HasSubstr("    DragCursor = crHandPoint\n"));
+    EXPECT_THAT(Written, HasSubstr("    DragCursor = crSizeAll\n"));
+    EXPECT_THAT(Written, HasSubstr("    Cursor = 7\n"));
+    EXPECT_EQ(Written.find("crDefault"), std::string::npos);
+    TForm Again(nullptr);
+    ReadComponentText(Written, &Again);
+    EXPECT_EQ(WriteComponentText(&Again), Written);
 }
 
 // ---- tolerant reading ----

@@ -277,9 +277,9 @@ TEST_F(StreamingTest, AClassListsItsAncestorsPropertiesFirstThenItsOwnInDeclarat
 // place; the rest are published where it (or a descendant) names them, or not at all.
 TEST_F(StreamingTest, AWholeDeclaredListKeepsTheAlwaysPublishedAndOrdersTheRest) {
     EXPECT_THAT(Names(GetPropList<TDeclaringProbe>()),
-                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Hint", "Title", "Visible", "OnEndDock", "Corners"));
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Title", "Visible", "OnEndDock", "Corners"));
     EXPECT_THAT(Names(GetPropList<TDeclaringProbeChild>()),
-                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Hint", "Title", "Visible", "OnEndDock", "Corners",
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Title", "Visible", "OnEndDock", "Corners",
                             "Enabled"));
     TDeclaringProbe P(nullptr);
     EXPECT_EQ(GetPropInfo(&P, "Visible")->Default(), 0) << "a re-declared entry takes its new default";
