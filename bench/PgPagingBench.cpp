@@ -266,10 +266,12 @@ void PrintRatios(const std::map<std::string, double>& Ns) {
 
 int main(int argc, char** argv) {
     auto Given = [&](const char* Flag) {
-        return std::any_of(argv + 1, argv + argc, [&](const char* A) { return std::strncmp(A, Flag, std::strlen(Flag)) == 0; });
+        return std::any_of(argv + 1, argv + argc,
+                           [&](const char* A) { return std::strncmp(A, Flag, std::strlen(Flag)) == 0; });
     };
     const bool Console = !Given("--benchmark_format=") || Given("--benchmark_format=console");
-    const bool Colour = Console && isatty(STDOUT_FILENO) && !Given("--benchmark_color=false") && !Given("--benchmark_color=no");
+    const bool Colour =
+        Console && isatty(STDOUT_FILENO) && !Given("--benchmark_color=false") && !Given("--benchmark_color=no");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TServer Server;
