@@ -266,6 +266,9 @@ struct TPgConnection::TTableShape {
     TTableShape(const TTableShape&) = delete;
     TTableShape& operator=(const TTableShape&) = delete;
     TDBValue Name, Oid, ColumnsToken, MayUpdate, KeyConstraint, KeyDefinition;
+    // The table as its schema names it: every statement reads and writes that table, which a name
+    // found on the search path may stop standing for.
+    std::string From;
     std::string Kind;  // pg_class.relkind
     std::vector<std::vector<std::string>> Catalog;
     std::vector<TPgDataSet::TPgColumn> Columns;
@@ -1060,7 +1063,8 @@ std::shared_ptr<const TPgTable::TTableShape> TPgTable::ReadShape(const std::stri
     // name goes as a value: the server resolves it as regclass input.
     static const std::string Sql =
         std::string("SELECT ") + ColumnFields + ", " + ColumnsToken("c.oid") + ", c.oid, c.relkind, " +
-        MayUpdate("c.oid") + ", k.oid, pg_catalog.pg_get_constraintdef(k.oid), n.n FROM pg_catalog.pg_class c" +
+        MayUpdate("c.oid") + ", k.oid, pg_catalog.pg_get_constraintdef(k.oid), n.n, s.nspname, c.relname" +
+        " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace s ON s.oid = c.relnamespace" +
         " LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND " + LiveColumn +
         " LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p'"
         " LEFT JOIN LATERAL pg_catalog.unnest(k.conkey) WITH ORDINALITY AS n(attnum, n) ON n.attnum = a.attnum"
@@ -1071,6 +1075,7 @@ std::shared_ptr<const TPgTable::TTableShape> TPgTable::ReadShape(const std::stri
     TTableShape& S = *Shape;
     const auto& Table = Rows.front();
     S.Name = TDBValue::Text(Name);
+    S.From = QuoteName(Conn(), Table[13]) + "." + QuoteName(Conn(), Table[14]);
     S.ColumnsToken = TDBValue::Text(Table[6]);
     S.Oid = TDBValue::Text(Table[7]);
     S.Kind = Table[8];
@@ -1126,7 +1131,7 @@ void TPgTable::Use(std::shared_ptr<const TTableShape> Shape, std::vector<TFieldD
         Reason = "the user may not change table '" + FTableName + "'";
     SetReadOnlyReason(Reason);
     Defs.clear();
-    SetSource(Shape->Name.Bytes, Shape->Columns, Shape->Key, true, Defs);
+    SetSource(Shape->From, Shape->Columns, Shape->Key, true, Defs);
     SetShape(FTableName, ShapeOf(Shape->Catalog));
     FTableShape = std::move(Shape);
 }

@@ -96,6 +96,8 @@ public:
     ::pg_conn* Handle() const { return FConn; }
     // The server process serving the session (pg_terminate_backend takes it).
     int BackendPID() const;
+    // The most statements a session keeps prepared; the one least recently run gives way.
+    static constexpr size_t MaxPrepared = 64;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -145,14 +147,12 @@ private:
     uint64_t FSession = 0;    // counts the sessions made: a snapshot lives only as long as its own
     uint64_t FSnapshots = 0;  // names the snapshots
     std::vector<TPgDataSet*> FDataSets;
-    // What this session keeps: the tables' shapes by quoted name, and the prepared statements
-    // (at most MaxPrepared, the least recently used given up first).
+    // What this session keeps: the tables' shapes by quoted name, and the prepared statements.
     std::map<std::string, std::shared_ptr<const TTableShape>> FShapes;
     struct TPrepared {
         std::string Name;
         uint64_t Used = 0;
     };
-    static constexpr size_t MaxPrepared = 64;
     std::map<std::string, TPrepared> FPrepared;
     std::vector<std::string> FUnprepared;  // to be dropped on the server
     uint64_t FStatements = 0, FUses = 0;
