@@ -167,10 +167,10 @@ struct TLibpq {
     ~TLibpq() { PQfinish(C); }
 };
 
-// Forward pages: 1 is the first page Open shows; 6 are the pages that 1,000 × Next read.
-void BM_LibpqForward(benchmark::State& S, const std::string& Table, int Pages) {
+// Pages one way: the first page Open shows, the last page Last shows, the six that 1,000 × Next read.
+void BM_LibpqPages(benchmark::State& S, const std::string& Table, bool Back, int Pages) {
     TLibpq L;
-    for (auto _ : S) LibpqPages(L.C, Table, false, Pages);
+    for (auto _ : S) LibpqPages(L.C, Table, Back, Pages);
 }
 
 // The first page, then backward pages: 1 is the last page, 6 those of 1,000 × Prior from it.
@@ -225,9 +225,10 @@ void Register() {
         auto Add = [&](const std::string& Name, auto F, auto... Args) {
             benchmark::RegisterBenchmark((Name + At).c_str(), F, Args...)->Unit(benchmark::kMillisecond);
         };
-        Add("BM_LibpqFirstPage", BM_LibpqForward, Keyed, 1);
+        Add("BM_LibpqFirstPage", BM_LibpqPages, Keyed, false, 1);
+        Add("BM_LibpqLastPage", BM_LibpqPages, Keyed, true, 1);
         Add("BM_LibpqFirstAndLastPage", BM_LibpqFirstThenBack, Keyed, 1);
-        Add("BM_LibpqForward6Pages", BM_LibpqForward, Keyed, 6);
+        Add("BM_LibpqForward6Pages", BM_LibpqPages, Keyed, false, 6);
         Add("BM_LibpqFirstThenBack6Pages", BM_LibpqFirstThenBack, Keyed, 6);
         Add("BM_LibpqSnapshot", BM_LibpqSnapshot, Loose);
         Add("BM_LibpqWholeTable", BM_LibpqWholeTable, Keyed);
@@ -235,27 +236,35 @@ void Register() {
 }
 
 // Markdown, so a run's table can go into bench/README.md as printed: each of ours beside the
-// libpq statements that read the same rows.
+// libpq statements that read the same rows. Last alone is Open and Last less Open.
 void PrintRatios(const std::map<std::string, double>& Ns) {
-    const std::pair<const char*, const char*> Rows[] = {
-        {"BM_Open/keyed", "BM_LibpqFirstPage"},
-        {"BM_OpenLast/keyed", "BM_LibpqFirstAndLastPage"},
-        {"BM_Scroll1000/keyed", "BM_LibpqForward6Pages"},
-        {"BM_LastThenBack1000/keyed", "BM_LibpqFirstThenBack6Pages"},
-        {"BM_Open/loose", "BM_LibpqSnapshot"},
+    struct TRow {
+        const char* Ours;
+        const char* Less;  // what to take off ours, or nullptr
+        const char* Peer;
+    } const Rows[] = {
+        {"BM_Open/keyed", nullptr, "BM_LibpqFirstPage"},
+        {"BM_OpenLast/keyed", "BM_Open/keyed", "BM_LibpqLastPage"},
+        {"BM_OpenLast/keyed", nullptr, "BM_LibpqFirstAndLastPage"},
+        {"BM_Scroll1000/keyed", nullptr, "BM_LibpqForward6Pages"},
+        {"BM_LastThenBack1000/keyed", nullptr, "BM_LibpqFirstThenBack6Pages"},
+        {"BM_Open/loose", nullptr, "BM_LibpqSnapshot"},
+    };
+    auto Find = [&](const char* Name, int N) {
+        const auto It = Name ? Ns.find(std::string(Name) + "/" + std::to_string(N)) : Ns.end();
+        return It == Ns.end() ? -1.0 : It->second;
     };
     std::printf("\nMedians of real time, ms\n\n| ours | libpq | 10k ours | 10k libpq | 10k ratio | 1M ours | 1M libpq "
                 "| 1M ratio |\n|---|---|--:|--:|--:|--:|--:|--:|\n");
-    for (const auto& [Ours, Peer] : Rows) {
-        std::printf("| %s | %s |", Ours, Peer);
+    for (const TRow& R : Rows) {
+        std::printf("| %s%s%s | %s |", R.Ours, R.Less ? " − " : "", R.Less ? R.Less : "", R.Peer);
         for (const int N : Sizes) {
-            const auto A = Ns.find(std::string(Ours) + "/" + std::to_string(N));
-            const auto B = Ns.find(std::string(Peer) + "/" + std::to_string(N));
-            if (A == Ns.end() || B == Ns.end() || B->second <= 0) {
+            const double A = Find(R.Ours, N) - (R.Less ? Find(R.Less, N) : 0), B = Find(R.Peer, N);
+            if (Find(R.Ours, N) < 0 || (R.Less && Find(R.Less, N) < 0) || B <= 0) {
                 std::printf(" – | – | – |");
                 continue;
             }
-            std::printf(" %.3f | %.3f | %.2f |", A->second / 1e6, B->second / 1e6, A->second / B->second);
+            std::printf(" %.3f | %.3f | %.2f |", A / 1e6, B / 1e6, A / B);
         }
         std::printf("\n");
     }
