@@ -3,10 +3,11 @@
 // Sections: helpers · TPgConnection · round trips · TPgDataSet · snapshots · TPgTable · TPgQuery ·
 // published properties.
 //
-// Every value goes to the server as a bound parameter (PQsendQueryParams) and every name as an
-// identifier quoted by PQescapeIdentifier: nothing the user typed or a table holds becomes SQL.
-// Every exchange with the server goes through TPgConnection::RoundTrip, which waits in poll()
-// on the session's socket, never longer than the connection's Timeout.
+// Every value goes to the server as a bound parameter (PQsendQueryParams, or PQsendQueryPrepared
+// for the statements a session keeps) and every name as an identifier quoted by
+// PQescapeIdentifier: nothing the user typed or a table holds becomes SQL. Every exchange with the
+// server goes through TPgConnection::RoundTrip, which waits in poll() on the session's socket,
+// never longer than the connection's Timeout.
 #include "platform/vcl/PgDB.h"
 
 #include "platform/vcl/TypInfo.h"
