@@ -3,10 +3,11 @@
 // Sections: helpers · TPgConnection · round trips · TPgDataSet · snapshots · TPgTable · TPgQuery ·
 // published properties.
 //
-// Every value goes to the server as a bound parameter (PQsendQueryParams) and every name as an
-// identifier quoted by PQescapeIdentifier: nothing the user typed or a table holds becomes SQL.
-// Every exchange with the server goes through TPgConnection::RoundTrip, which waits in poll()
-// on the session's socket, never longer than the connection's Timeout.
+// Every value goes to the server as a bound parameter (PQsendQueryParams, or PQsendQueryPrepared
+// for the statements a session keeps) and every name as an identifier quoted by
+// PQescapeIdentifier: nothing the user typed or a table holds becomes SQL. Every exchange with the
+// server goes through TPgConnection::RoundTrip, which waits in poll() on the session's socket,
+// never longer than the connection's Timeout.
 #include "platform/vcl/PgDB.h"
 
 #include "platform/vcl/TypInfo.h"
@@ -168,45 +169,6 @@ std::string FloatText(double V) {
     return std::string(Buf, R.ptr);
 }
 
-// The parameters of one statement, owning their text.
-struct TParams {
-    std::vector<std::string> Text;
-    std::vector<const char*> Values;
-    std::vector<int> Lengths, Formats;
-    std::vector<Oid> Types;
-
-    TParams(const std::vector<const TDBValue*>& Params, const std::vector<uint32_t>& ATypes) {
-        const size_t N = Params.size();
-        Text.resize(N);
-        Values.resize(N);
-        Lengths.resize(N);
-        Formats.resize(N);
-        Types.assign(ATypes.begin(), ATypes.end());
-        Types.resize(N, 0);
-        for (size_t I = 0; I < N; ++I) {
-            const TDBValue& V = *Params[I];
-            switch (V.Kind) {
-                case TDBValue::vkNull: continue;  // a null pointer
-                case TDBValue::vkInteger: Text[I] = std::to_string(V.Int); break;
-                case TDBValue::vkFloat: Text[I] = FloatText(V.Float); break;
-                case TDBValue::vkText:
-                    // A text parameter ends at its first NUL: refused rather than cut.
-                    if (V.Bytes.find('\0') != std::string::npos)
-                        DatabaseError("A text value holds a NUL character, which the server cannot store");
-                    Text[I] = V.Bytes;
-                    break;
-                case TDBValue::vkBlob:
-                    Text[I] = V.Bytes;
-                    Formats[I] = 1;  // binary: the bytes as they are
-                    Lengths[I] = int(std::min<size_t>(V.Bytes.size(), INT_MAX));
-                    if (V.Bytes.size() > size_t(INT_MAX)) DatabaseError("A value is too large to send");
-                    break;
-            }
-            Values[I] = Text[I].c_str();
-        }
-    }
-};
-
 // libpq's complaint about a connection string it cannot read quotes the piece it stumbled on,
 // which may be part of a password: from the first quoted piece that is not punctuation on, the
 // quoted text is left out.
@@ -253,6 +215,67 @@ void CancelBeside(PGconn* Conn) {
 }
 
 }  // namespace
+
+// The parameters of one statement: numbers as text of their own, other values as they are held.
+struct TPgConnection::TParams {
+    std::vector<std::string> Text;
+    std::vector<const char*> Values;
+    std::vector<int> Lengths, Formats;
+    std::vector<Oid> Types;
+
+    TParams(const std::vector<const TDBValue*>& Params, const std::vector<uint32_t>& ATypes) {
+        const size_t N = Params.size();
+        Text.resize(N);
+        Values.resize(N);
+        Lengths.resize(N);
+        Formats.resize(N);
+        Types.assign(ATypes.begin(), ATypes.end());
+        Types.resize(N, 0);
+        for (size_t I = 0; I < N; ++I) {
+            const TDBValue& V = *Params[I];
+            switch (V.Kind) {
+                case TDBValue::vkNull: continue;  // a null pointer
+                case TDBValue::vkInteger: Text[I] = std::to_string(V.Int); break;
+                case TDBValue::vkFloat: Text[I] = FloatText(V.Float); break;
+                case TDBValue::vkText:
+                    // A text parameter ends at its first NUL: refused rather than cut.
+                    if (V.Bytes.find('\0') != std::string::npos)
+                        DatabaseError("A text value holds a NUL character, which the server cannot store");
+                    Values[I] = V.Bytes.c_str();
+                    continue;
+                case TDBValue::vkBlob:
+                    Formats[I] = 1;  // binary: the bytes as they are
+                    Lengths[I] = int(std::min<size_t>(V.Bytes.size(), INT_MAX));
+                    if (V.Bytes.size() > size_t(INT_MAX)) DatabaseError("A value is too large to send");
+                    Values[I] = V.Bytes.data();
+                    continue;
+            }
+            Values[I] = Text[I].c_str();
+        }
+    }
+    // Text values, their types left to the server.
+    explicit TParams(const std::vector<std::string>& Params)
+        : Values(Params.size()), Lengths(Params.size()), Formats(Params.size()), Types(Params.size()) {
+        for (size_t I = 0; I < Params.size(); ++I) Values[I] = Params[I].c_str();
+    }
+};
+
+// A table as the catalog described it (TPgTable::ReadShape): the rows of CatalogColumns, and
+// the condition that it still holds, whose parameters point into the shape.
+struct TPgConnection::TTableShape {
+    TTableShape() = default;
+    TTableShape(const TTableShape&) = delete;
+    TTableShape& operator=(const TTableShape&) = delete;
+    TDBValue Name, Oid, ColumnsToken, MayUpdate, KeyConstraint, KeyDefinition;
+    // The table as its schema names it: every statement reads and writes that table, which a name
+    // found on the search path may stop standing for.
+    std::string From;
+    std::string Kind;  // pg_class.relkind
+    std::vector<std::vector<std::string>> Catalog;
+    std::vector<TPgDataSet::TPgColumn> Columns;
+    std::vector<int> Key;  // positions in Columns, in the key's order
+    TPgDataSet::TGuard Holds;
+};
 
 // ---- TPgConnection ----
 TPgConnection::TPgConnection(TComponent* AOwner) : TComponent(AOwner) {}
@@ -471,6 +494,11 @@ void TPgConnection::AwaitConnection(PGconn* Conn, bool Reset, const std::string&
     if (PQsetnonblocking(Conn, 1) != 0) throw EPgDatabaseError(Context + ": " + Trimmed(PQerrorMessage(Conn)), "");
     FLost = false;
     ++FSession;
+    // What the server kept for the last session went with it, and what was read there may no
+    // longer hold.
+    FShapes.clear();
+    FPrepared.clear();
+    FUnprepared.clear();
 }
 
 void TPgConnection::Abandon(const std::string& Context) {
@@ -514,6 +542,70 @@ void TPgConnection::Abandon(const std::string& Context) {
     }
     if (!Kept || Failed(Kept.get())) RaiseResult(FConn, Kept.get(), Context);
     return Kept.release();
+}
+
+::pg_result* TPgConnection::Execute(const std::string& Sql, const TParams& P, bool Prepared,
+                                    const std::string& Context) {
+    const int N = int(P.Values.size());
+    if (!Prepared)
+        return RoundTrip(
+            [&](PGconn* C) {
+                return PQsendQueryParams(C, Sql.c_str(), N, P.Types.data(), P.Values.data(), P.Lengths.data(),
+                                         P.Formats.data(), 0);
+            },
+            Context);
+    // The same text with other parameter types is another statement.
+    std::string Key = Sql;
+    for (const Oid T : P.Types) Key += '\0' + std::to_string(T);
+    for (bool First = true;; First = false) {
+        const std::string Name = Prepare(Key, Sql, P, Context);
+        try {
+            return RoundTrip(
+                [&](PGconn* C) {
+                    return PQsendQueryPrepared(C, Name.c_str(), N, P.Values.data(), P.Lengths.data(), P.Formats.data(),
+                                               0);
+                },
+                Context);
+        } catch (const EPgDatabaseError& E) {
+            // The server plans a kept statement again when what it reads changed, but refuses to
+            // run it once its rows' columns would change. Prepared again, it runs as its text now
+            // reads, as it would unprepared; within a transaction the failure stands.
+            if (E.SqlState != "0A000") throw;
+            Unprepare(Key);
+            if (!First || PQtransactionStatus(FConn) != PQTRANS_IDLE) throw;
+        }
+    }
+}
+
+std::string TPgConnection::Prepare(const std::string& Key, const std::string& Sql, const TParams& P,
+                                   const std::string& Context) {
+    if (const auto It = FPrepared.find(Key); It != FPrepared.end()) {
+        It->second.Used = ++FUses;
+        return It->second.Name;
+    }
+    if (FPrepared.size() >= MaxPrepared)
+        Unprepare(std::min_element(FPrepared.begin(), FPrepared.end(), [](const auto& A, const auto& B) {
+                      return A.second.Used < B.second.Used;
+                  })->first);
+    // Dropped outside a transaction, where a failure can spoil no write.
+    if (!FUnprepared.empty() && PQtransactionStatus(FConn) == PQTRANS_IDLE) {
+        std::string Drop;
+        for (const std::string& Name : std::exchange(FUnprepared, {})) Drop += "DEALLOCATE " + Name + ";";
+        TResult(RoundTrip([&](PGconn* C) { return PQsendQuery(C, Drop.c_str()); }, Context));
+    }
+    const std::string Name = "qiv_statement_" + std::to_string(++FStatements);
+    TResult(RoundTrip([&](PGconn* C) { return PQsendPrepare(C, Name.c_str(), Sql.c_str(), int(P.Types.size()),
+                                                            P.Types.data()); },
+                      Context));
+    FPrepared[Key] = {Name, ++FUses};
+    return Name;
+}
+
+void TPgConnection::Unprepare(const std::string& Key) {
+    const auto It = FPrepared.find(Key);
+    if (It == FPrepared.end()) return;
+    FUnprepared.push_back(It->second.Name);
+    FPrepared.erase(It);
 }
 
 // ---- TPgDataSet ----
@@ -564,9 +656,20 @@ void TPgDataSet::CheckConnection() const {
 void TPgDataSet::SetSource(std::string From, std::vector<TPgColumn> Columns, std::vector<int> Key, bool ListColumns,
                            std::vector<TFieldDef>& Defs) {
     FFrom = std::move(From);
-    FListColumns = ListColumns;
     FColumns = std::move(Columns);
     FKey = std::move(Key);
+    PGconn* C = Conn();
+    FSelectList = ListColumns ? "" : "*";
+    if (ListColumns)
+        for (const TPgColumn& Col : FColumns) FSelectList += (FSelectList.empty() ? "" : ", ") + QuoteName(C, Col.Name);
+    FKeyRow = FOrder[0] = FOrder[1] = "";
+    for (int K : FKey) {
+        const std::string Name = QuoteName(C, FColumns[size_t(K)].Name);
+        FKeyRow += (FKeyRow.empty() ? "" : ", ") + Name;
+        FOrder[0] += (FOrder[0].empty() ? "" : ", ") + Name;
+        FOrder[1] += (FOrder[1].empty() ? "" : ", ") + Name + " DESC";
+    }
+    if (FKey.size() > 1) FKeyRow = "(" + FKeyRow + ")";
     for (const TPgColumn& C : FColumns) {
         int32_t Size;
         const TFieldType T = TypeOf(C.Type, C.Modifier, Size);
@@ -580,6 +683,7 @@ void TPgDataSet::InternalClose() {
     } catch (const EDatabaseError&) {
         // The session failed, and its cursors with it.
     }
+    FFirstPage = {};
     FFrom.clear();
     FColumns.clear();
     FKey.clear();
@@ -588,54 +692,33 @@ void TPgDataSet::InternalClose() {
     FFirstOffset = FReadCount = 0;
 }
 
-std::string TPgDataSet::SelectList() const {
-    if (!FListColumns) return "*";
-    std::string R;
-    for (const TPgColumn& C : FColumns) R += (R.empty() ? "" : ", ") + QuoteName(Conn(), C.Name);
-    return R;
-}
-
-// "(k1, k2)" or "k1".
-std::string TPgDataSet::KeyRow() const {
-    std::string R;
-    for (int K : FKey) R += (R.empty() ? "" : ", ") + QuoteName(Conn(), FColumns[size_t(K)].Name);
-    return FKey.size() > 1 ? "(" + R + ")" : R;
-}
-
 std::vector<TDataSet::TRow> TPgDataSet::Run(const std::string& Sql, const std::vector<const TDBValue*>& Params,
-                                            const std::vector<uint32_t>& Types, const std::string& Context) const {
-    const TParams P(Params, Types);
-    TResult Res(RoundTrip(
-        [&](PGconn* C) {
-            return PQsendQueryParams(C, Sql.c_str(), int(P.Values.size()), P.Types.data(), P.Values.data(),
-                                     P.Lengths.data(), P.Formats.data(), 0);
-        },
-        Context));
+                                            const std::vector<uint32_t>& Types, const std::string& Context,
+                                            bool Prepared, const TGuard* Guard) const {
+    if (!FConnection) DatabaseError("Missing Connection property");
+    TResult Res(FConnection->Execute(Sql, TPgConnection::TParams(Params, Types), Prepared, Context));
     const ExecStatusType St = PQresultStatus(Res.get());
     std::vector<TRow> Rows;
     const int N = PQntuples(Res.get()), F = PQnfields(Res.get());
+    if (Guard && Guard->Table && !Describes(Res.get(), *Guard))
+        DatabaseError(Context + ": the table's columns changed while it was being read");
     if (St == PGRES_TUPLES_OK && F != int(FColumns.size())) DatabaseError(Context + ": unexpected columns");
-    Rows.reserve(size_t(N));
+    Rows.resize(size_t(N));
     for (int R = 0; R < N; ++R) {
-        TRow Row;
+        TRow& Row = Rows[size_t(R)];
         Row.Values.reserve(size_t(F));
         for (int I = 0; I < F; ++I) Row.Values.push_back(ValueOf(Res.get(), R, I, FColumns[size_t(I)].Type));
+        Row.Key.reserve(FKey.size());
         for (int K : FKey) Row.Key.push_back(Row.Values[size_t(K)]);
-        Rows.push_back(std::move(Row));
     }
     return Rows;
 }
 
 std::vector<std::vector<std::string>> TPgDataSet::RunText(const std::string& Sql,
                                                           const std::vector<std::string>& Params,
-                                                          const std::string& Context) const {
-    std::vector<const char*> Values;
-    for (const std::string& S : Params) Values.push_back(S.c_str());
-    TResult Res(RoundTrip(
-        [&](PGconn* C) {
-            return PQsendQueryParams(C, Sql.c_str(), int(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
-        },
-        Context));
+                                                          const std::string& Context, bool Prepared) const {
+    if (!FConnection) DatabaseError("Missing Connection property");
+    TResult Res(FConnection->Execute(Sql, TPgConnection::TParams(Params), Prepared, Context));
     std::vector<std::vector<std::string>> Rows;
     for (int R = 0; R < PQntuples(Res.get()); ++R) {
         Rows.emplace_back();
@@ -656,7 +739,7 @@ std::vector<TDataSet::TRow> TPgDataSet::RunWrite(const std::string& Sql, const s
     RunText("BEGIN", {}, Context);
     std::vector<TRow> Rows;
     try {
-        Rows = Run(Sql, Params, Types, Context);
+        Rows = Run(Sql, Params, Types, Context, true);
     } catch (...) {
         // A session lost or given up takes its transaction with it.
         if (FConnection->Connected()) {
@@ -680,30 +763,70 @@ std::vector<TDataSet::TRow> TPgDataSet::RunWrite(const std::string& Sql, const s
 
 // Limit 0: no limit.
 std::vector<TDataSet::TRow> TPgDataSet::Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
-                                             bool Descending, int64_t Offset, int64_t Limit) const {
-    std::string Sql = "SELECT " + SelectList() + " FROM " + FFrom;
+                                             const std::vector<uint32_t>& Types, bool Descending, int64_t Limit,
+                                             const TGuard* Guard) const {
+    std::string Sql = "SELECT " + ListFor(Guard) + " FROM " + FFrom;
     if (!Where.empty()) Sql += " WHERE " + Where;
-    if (!FKey.empty()) {
-        std::string Order;
-        for (int K : FKey)
-            Order += (Order.empty() ? "" : ", ") + QuoteName(Conn(), FColumns[size_t(K)].Name) +
-                     (Descending ? " DESC" : "");
-        Sql += " ORDER BY " + Order;
-    }
+    if (!FKey.empty()) Sql += " ORDER BY " + FOrder[Descending];
     if (Limit > 0) Sql += " LIMIT " + std::to_string(Limit);
-    if (Offset > 0) Sql += " OFFSET " + std::to_string(Offset);
+    return Run(Sql, Params, Types, ReadContext(), true, Guard);
+}
+
+// Every column of the table, whose description then shows what the server read.
+const std::string& TPgDataSet::ListFor(const TGuard* Guard) const {
+    static const std::string All = "*";
+    return Guard && Guard->Table ? All : FSelectList;
+}
+
+bool TPgDataSet::Describes(const PGresult* Res, const TGuard& Guard) const {
+    if (PQnfields(Res) != int(FColumns.size()) || Guard.Numbers.size() != FColumns.size()) return false;
+    for (int I = 0; I < PQnfields(Res); ++I) {
+        const TPgColumn& C = FColumns[size_t(I)];
+        if (PQftable(Res, I) != Guard.Table || PQftablecol(Res, I) != Guard.Numbers[size_t(I)] ||
+            PQftype(Res, I) != C.Type || PQfmod(Res, I) != C.Modifier || C.Name != PQfname(Res, I))
+            return false;
+    }
+    return true;
+}
+
+// The types of parameters that are key values, anchors of a page or bounds of a range.
+std::vector<uint32_t> TPgDataSet::KeyTypes(size_t Count) const {
     std::vector<uint32_t> Types;
-    for (size_t I = 0; I < Params.size(); ++I) Types.push_back(FColumns[size_t(FKey[I % FKey.size()])].Type);
-    return Run(Sql, Params, Types, ReadContext());
+    for (size_t I = 0; I < Count; ++I) Types.push_back(FColumns[size_t(FKey[I % FKey.size()])].Type);
+    return Types;
 }
 
 bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Rows) {
+    if (Direction == fdFirst && FFirstPage.Held) {
+        FFirstPage.Held = false;
+        Rows = std::move(FFirstPage.Rows);
+        FFirstPage.Rows.clear();
+        return FFirstPage.More;
+    }
+    return ReadPage(Direction, Rows, nullptr);
+}
+
+bool TPgDataSet::ReadFirstPage(const TGuard& Guard) {
+    std::vector<TRow> Rows;
+    const bool More = ReadPage(fdFirst, Rows, &Guard);
+    if (Rows.empty()) {
+        // An empty table, or one the condition does not hold for.
+        const TPgConnection::TParams P(Guard.Params, Guard.Types);
+        TResult Res(FConnection->Execute("SELECT WHERE " + Guard.Where, P, true, ReadContext()));
+        if (PQntuples(Res.get()) == 0) return false;
+    }
+    FFirstPage = {true, More, std::move(Rows)};
+    return true;
+}
+
+bool TPgDataSet::ReadPage(TFetchDirection Direction, std::vector<TRow>& Rows, const TGuard* Guard) {
     const int32_t P = FPageSize;
     std::vector<TRow> Got;
     bool More = false;
     if (FKey.empty()) {
         // By offset. The first or last page of a new snapshot replaces every row shown; the
         // others continue them.
+        if (Guard) OpenSnapshot(Guard);
         if ((Direction == fdFirst || Direction == fdLast) && !SnapshotLive()) OpenSnapshot();
         int64_t Start = 0, Limit = P;
         switch (Direction) {
@@ -721,7 +844,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
                 break;
             }
         }
-        Got = SnapshotRows(Start, Direction == fdPrior ? Limit : Limit + 1);
+        Got = SnapshotRows(Start, Direction == fdPrior ? Limit : Limit + 1, Guard);
         if (Direction != fdPrior && Got.size() > size_t(P)) {
             Got.pop_back();
             More = true;
@@ -747,7 +870,8 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
         } else if (Direction == fdPrior) {
             return false;
         }
-        Got = Page(Where, Params, Back, 0, int64_t(P) + 1);
+        Got = Guard ? Page(Guard->Where, Guard->Params, Guard->Types, false, int64_t(P) + 1, Guard)
+                    : Page(Where, Params, KeyTypes(Params.size()), Back, int64_t(P) + 1);
         if (Got.size() > size_t(P)) {
             Got.pop_back();
             More = true;
@@ -767,7 +891,7 @@ bool TPgDataSet::InternalFetch(TFetchDirection Direction, std::vector<TRow>& Row
             FLastKey.clear();
         }
     }
-    for (TRow& R : Got) Rows.push_back(std::move(R));
+    Rows.insert(Rows.end(), std::make_move_iterator(Got.begin()), std::make_move_iterator(Got.end()));
     return More;
 }
 
@@ -796,11 +920,12 @@ void TPgDataSet::InternalRefresh(std::vector<TRow>& Rows) {
         Low = "(" + Low + ")";
         High = "(" + High + ")";
     }
-    Rows = Page(KeyRow() + " >= " + Low + " AND " + KeyRow() + " <= " + High, Params, false, 0, 0);
+    Rows = Page(KeyRow() + " >= " + Low + " AND " + KeyRow() + " <= " + High, Params, KeyTypes(Params.size()), false,
+                0);
 }
 
 int64_t TPgDataSet::CountRows() const {
-    const auto R = RunText("SELECT count(*) FROM " + FFrom, {}, "Cannot count the rows of '" + FFrom + "'");
+    const auto R = RunText("SELECT count(*) FROM " + FFrom, {}, "Cannot count the rows of '" + FFrom + "'", true);
     return R.empty() ? 0 : std::atoll(R[0][0].c_str());
 }
 
@@ -813,11 +938,13 @@ int TPgDataSet::GetRecordCount() const {
 // A dataset read by offset reads a scrollable cursor WITH HOLD: the server runs the query once,
 // at Open or Refresh, and keeps its rows for the session, whatever commits meanwhile, outside any
 // transaction, so that the connection's other datasets go on writing.
-void TPgDataSet::OpenSnapshot() {
+void TPgDataSet::OpenSnapshot(const TGuard* Guard) {
     CloseSnapshot();
     const std::string Name = "qiv_snapshot_" + std::to_string(++FConnection->FSnapshots);
-    RunText("DECLARE " + Name + " SCROLL CURSOR WITH HOLD FOR SELECT " + SelectList() + " FROM " + FFrom, {},
-            ReadContext());
+    Run("DECLARE " + Name + " SCROLL CURSOR WITH HOLD FOR SELECT " + ListFor(Guard) + " FROM " + FFrom +
+            (Guard ? " WHERE " + Guard->Where : ""),
+        Guard ? Guard->Params : std::vector<const TDBValue*>{}, Guard ? Guard->Types : std::vector<uint32_t>{},
+        ReadContext());
     FSnapshot = Name;
     FSnapshotSession = FConnection->FSession;
     FSnapshotAt = 0;
@@ -852,13 +979,13 @@ void TPgDataSet::CheckSnapshot() const {
         DatabaseError(ReadContext() + ": the rows were read in a session that was lost; Refresh reads them again");
 }
 
-std::vector<TDataSet::TRow> TPgDataSet::SnapshotRows(int64_t Offset, int64_t Count) const {
+std::vector<TDataSet::TRow> TPgDataSet::SnapshotRows(int64_t Offset, int64_t Count, const TGuard* Guard) const {
     CheckSnapshot();
     MoveSnapshot(Offset);
     FSnapshotAt = -1;
     // A page of more than INT32_MAX rows, which FETCH cannot count, is every row left.
     const std::string N = Count > INT32_MAX ? "ALL" : std::to_string(Count);
-    std::vector<TRow> Rows = Run("FETCH FORWARD " + N + " FROM " + FSnapshot, {}, {}, ReadContext());
+    std::vector<TRow> Rows = Run("FETCH FORWARD " + N + " FROM " + FSnapshot, {}, {}, ReadContext(), false, Guard);
     // Short of Count, the cursor stands past the end.
     if (int64_t(Rows.size()) == Count) FSnapshotAt = Offset + Count;
     return Rows;
@@ -898,52 +1025,136 @@ void TPgTable::InternalOpen(std::vector<TFieldDef>& Defs, std::vector<TRow>& /*R
     PGconn* C = Conn();
     const std::string Name = (FSchemaName.empty() ? "" : QuoteName(C, FSchemaName) + ".") + QuoteName(C, FTableName);
     const std::string Context = "Cannot open table '" + FTableName + "'";
-    // The quoted name goes as a value: the server resolves it as regclass input.
-    const auto Rel = RunText("SELECT c.oid, c.relkind, has_table_privilege(c.oid, 'UPDATE')"
-                             " FROM pg_catalog.pg_class c WHERE c.oid = $1::pg_catalog.regclass",
-                             {Name}, Context);
-    if (Rel.empty()) DatabaseError(Context + ": no such table");
-    FOid = TDBValue::Text(Rel[0][0]);
-    const std::string& Oid = FOid.Bytes;
-    const std::string Kind = Rel[0][1];
-    const auto Catalog = CatalogColumns(Context);
-    FColumnsToken = TDBValue::Text(Catalog.empty() ? std::string() : Catalog[0][6]);
-    std::vector<TPgColumn> Cols;
-    for (const auto& R : Catalog)
-        Cols.push_back({R[0], uint32_t(std::strtoul(R[1].c_str(), nullptr, 10)), int32_t(std::atol(R[2].c_str())),
-                        R[3] == "t"});
-    std::vector<int> Key;
-    for (const auto& R : RunText("SELECT a.attname FROM pg_catalog.pg_index i"
-                                 " CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n)"
-                                 " JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
-                                 " WHERE i.indrelid = $1::pg_catalog.oid AND i.indisprimary ORDER BY k.n",
-                                 {Oid}, Context))
-        for (size_t I = 0; I < Cols.size(); ++I)
-            if (Cols[I].Name == R[0]) Key.push_back(int(I));
+    const auto Kept = Connection()->FShapes.find(Name);
+    std::shared_ptr<const TTableShape> Shape = Kept == Connection()->FShapes.end() ? nullptr : Kept->second;
+    try {
+        // The first page requires the shape it is read by to hold: one kept from an earlier open
+        // is read again from the catalog when it no longer does.
+        if (Shape) {
+            Use(std::move(Shape), Defs);
+            try {
+                if (ReadFirstPage(FTableShape->Holds)) return;
+            } catch (const EDatabaseError&) {
+                // A statement planned for the columns kept fails once they are gone.
+                if (!Connection()->Connected()) throw;
+            }
+            Forget();
+        }
+        Use(ReadShape(Name, Context), Defs);
+        if (!ReadFirstPage(FTableShape->Holds)) {
+            Forget();
+            DatabaseError(Context + ": the table changed while it was being opened");
+        }
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+}
+
+namespace {
+// The columns of a table as CatalogColumns lists them, from pg_attribute a.
+const char* const ColumnFields = "a.attname, a.atttypid, a.atttypmod, a.attgenerated <> '', a.attnum,"
+                                 " pg_catalog.format_type(a.atttypid, a.atttypmod)";
+const char* const LiveColumn = "a.attnum > 0 AND NOT a.attisdropped";
+}  // namespace
+
+std::shared_ptr<const TPgTable::TTableShape> TPgTable::ReadShape(const std::string& Name,
+                                                                 const std::string& Context) {
+    // One statement, so that the token and the key describe the very columns listed. The quoted
+    // name goes as a value: the server resolves it as regclass input.
+    static const std::string Sql =
+        std::string("SELECT ") + ColumnFields + ", " + ColumnsToken("c.oid") + ", c.oid, c.relkind, " +
+        MayUpdate("c.oid") + ", k.oid, pg_catalog.pg_get_constraintdef(k.oid), n.n, s.nspname, c.relname" +
+        " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace s ON s.oid = c.relnamespace" +
+        " LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND " + LiveColumn +
+        " LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p'"
+        " LEFT JOIN LATERAL pg_catalog.unnest(k.conkey) WITH ORDINALITY AS n(attnum, n) ON n.attnum = a.attnum"
+        " WHERE c.oid = $1::pg_catalog.regclass ORDER BY a.attnum";
+    const auto Rows = RunText(Sql, {Name}, Context, true);
+    if (Rows.empty()) DatabaseError(Context + ": no such table");
+    auto Shape = std::make_shared<TTableShape>();
+    TTableShape& S = *Shape;
+    const auto& Table = Rows.front();
+    S.Name = TDBValue::Text(Name);
+    S.From = QuoteName(Conn(), Table[13]) + "." + QuoteName(Conn(), Table[14]);
+    S.ColumnsToken = TDBValue::Text(Table[6]);
+    S.Oid = TDBValue::Text(Table[7]);
+    S.Kind = Table[8];
+    S.MayUpdate = TDBValue::Text(Table[9]);
+    S.KeyConstraint = TDBValue::Text(Table[10]);
+    S.KeyDefinition = TDBValue::Text(Table[11]);
+    std::vector<std::pair<int64_t, int>> Key;  // place in the key, place in the table
+    for (const auto& R : Rows) {
+        if (R[4].empty()) continue;  // the one row of a table without columns
+        if (!R[12].empty()) Key.push_back({std::atoll(R[12].c_str()), int(S.Columns.size())});
+        S.Columns.push_back({R[0], uint32_t(std::strtoul(R[1].c_str(), nullptr, 10)), int32_t(std::atol(R[2].c_str())),
+                             R[3] == "t"});
+        S.Catalog.emplace_back(R.begin(), R.begin() + 7);
+    }
+    std::sort(Key.begin(), Key.end());
+    for (const auto& K : Key) S.Key.push_back(K.second);
+    // The same table under the name, with the same columns, the same primary key (a constraint
+    // defined as it was) or still none, and the same right to change it. A table's columns are
+    // those the server describes the page's rows by, when it reads all of them; a view's, whose
+    // rows the server describes by the tables beneath, are compared with the catalog's.
+    TGuard& G = S.Holds;
+    auto Mark = [&](const TDBValue& V, uint32_t Type) {
+        G.Params.push_back(&V);
+        G.Types.push_back(Type);
+        return "$" + std::to_string(G.Params.size());
+    };
+    const std::string Oid = Mark(S.Oid, oidOid);
+    G.Where = Mark(S.Name, 0) + "::pg_catalog.regclass = " + Oid + " AND " + MayUpdate(Oid) + " = " +
+              Mark(S.MayUpdate, oidBool) + " AND ";
+    if (S.Kind == "r" || S.Kind == "p") {
+        G.Table = uint32_t(std::strtoul(S.Oid.Bytes.c_str(), nullptr, 10));
+        for (const auto& Column : S.Catalog) G.Numbers.push_back(std::atoi(Column[4].c_str()));
+    } else {
+        G.Where += ColumnsToken(Oid) + " = " + Mark(S.ColumnsToken, oidText) + " AND ";
+    }
+    if (S.Key.empty())
+        G.Where += "NOT EXISTS (SELECT FROM pg_catalog.pg_constraint k WHERE k.conrelid = " + Oid +
+                   " AND k.contype = 'p')";
+    else
+        G.Where += "pg_catalog.pg_get_constraintdef(" + Mark(S.KeyConstraint, oidOid) + ") = " +
+                   Mark(S.KeyDefinition, oidText);
+    Connection()->FShapes[Name] = Shape;
+    return Shape;
+}
+
+void TPgTable::Use(std::shared_ptr<const TTableShape> Shape, std::vector<TFieldDef>& Defs) {
     std::string Reason;
-    if (Kind == "v" || Kind == "m")
+    if (Shape->Kind == "v" || Shape->Kind == "m")
         Reason = "'" + FTableName + "' is a view";
-    else if (Key.empty())
+    else if (Shape->Key.empty())
         Reason = "table '" + FTableName + "' has no primary key";
-    else if (Rel[0][2] != "t")
+    else if (Shape->MayUpdate.Bytes != "t")
         Reason = "the user may not change table '" + FTableName + "'";
     SetReadOnlyReason(Reason);
-    SetSource(Name, std::move(Cols), std::move(Key), true, Defs);
-    SetShape(FTableName, ShapeOf(Catalog));
+    Defs.clear();
+    SetSource(Shape->From, Shape->Columns, Shape->Key, true, Defs);
+    SetShape(FTableName, ShapeOf(Shape->Catalog));
+    FTableShape = std::move(Shape);
+}
+
+void TPgTable::Forget() {
+    if (!FTableShape || !Connection()) return;
+    auto& Shapes = Connection()->FShapes;
+    const auto It = Shapes.find(FTableShape->Name.Bytes);
+    if (It != Shapes.end() && It->second == FTableShape) Shapes.erase(It);
 }
 
 void TPgTable::InternalClose() {
     TPgDataSet::InternalClose();
-    FOid = FColumnsToken = TDBValue{};
+    FTableShape.reset();
 }
 
 std::vector<std::vector<std::string>> TPgTable::CatalogColumns(const std::string& Context) const {
     // One statement: the token describes the very columns listed.
-    return RunText("SELECT attname, atttypid, atttypmod, attgenerated <> '', attnum,"
-                   " pg_catalog.format_type(atttypid, atttypmod), " + ColumnsToken("$1::pg_catalog.oid") +
-                   " FROM pg_catalog.pg_attribute"
-                   " WHERE attrelid = $1::pg_catalog.oid AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
-                   {FOid.Bytes}, Context);
+    static const std::string Sql = std::string("SELECT ") + ColumnFields + ", " + ColumnsToken("$1::pg_catalog.oid") +
+                                   " FROM pg_catalog.pg_attribute a WHERE a.attrelid = $1::pg_catalog.oid AND " +
+                                   LiveColumn + " ORDER BY a.attnum";
+    return RunText(Sql, {FTableShape->Oid.Bytes}, Context, true);
 }
 
 std::string TPgTable::ColumnsToken(const std::string& Oid) {
@@ -951,8 +1162,12 @@ std::string TPgTable::ColumnsToken(const std::string& Oid) {
            " FROM pg_catalog.pg_attribute WHERE attrelid = " + Oid + " AND attnum > 0 AND NOT attisdropped)";
 }
 
+std::string TPgTable::MayUpdate(const std::string& Oid) {
+    return "pg_catalog.has_table_privilege(" + Oid + ", 'UPDATE')";
+}
+
 std::string TPgTable::ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const {
-    Params.insert(Params.end(), {&FOid, &FColumnsToken});
+    Params.insert(Params.end(), {&FTableShape->Oid, &FTableShape->ColumnsToken});
     Types.insert(Types.end(), {oidOid, oidText});
     return ColumnsToken("$" + std::to_string(Params.size() - 1)) + " = $" + std::to_string(Params.size());
 }
@@ -963,7 +1178,15 @@ TDataSet::TShape TPgTable::ShapeOf(const std::vector<std::vector<std::string>>& 
     return Shape;
 }
 
-void TPgTable::CheckColumns() { CheckShape(ShapeOf(CatalogColumns("Cannot read the columns of '" + From() + "'"))); }
+void TPgTable::CheckColumns() {
+    const TShape Now = ShapeOf(CatalogColumns("Cannot read the columns of '" + From() + "'"));
+    try {
+        CheckShape(Now);
+    } catch (const EDatabaseError&) {
+        Forget();  // the next open reads the table again
+        throw;
+    }
+}
 
 void TPgTable::CheckColumnsAfterError() {
     try {

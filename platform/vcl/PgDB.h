@@ -9,11 +9,17 @@
 // that was lost and reconnected serves the open datasets unchanged), anything else by offset in
 // a snapshot the server holds from Open (or Refresh) to Close. No wait for the server lasts
 // longer than the connection's Timeout.
+//
+// A connection keeps, for its session, what it read of each table (columns, types, key) and the
+// statements it prepared; a table opened again is read in one round trip, on the condition that
+// what was kept still holds.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,19 +89,25 @@ public:
     // Closes the datasets that use the connection first.
     void Close() { SetConnected(false); }
     // Connects the session again after it was lost; the open datasets stay open, and what was
-    // being edited can be posted again.
+    // being edited can be posted again. The new session keeps nothing of the old one's: tables
+    // opened again are read from the catalog again.
     void Reconnect();
     // The libpq connection, nullptr while closed.
     ::pg_conn* Handle() const { return FConn; }
     // The server process serving the session (pg_terminate_backend takes it).
     int BackendPID() const;
+    // The most statements a session keeps prepared; the one least recently run gives way.
+    static constexpr size_t MaxPrepared = 64;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TPgDataSet;
+    friend class TPgTable;
     using TSend = std::function<int(::pg_conn*)>;
+    struct TParams;
+    struct TTableShape;
     void CheckInactive() const;
     // Raises when a setting holds a NUL, at which libpq would cut it.
     void CheckSettings() const;
@@ -105,6 +117,15 @@ private:
     // result, which the caller clears, once the server reported success; else raises
     // EPgDatabaseError prefixed with Context.
     ::pg_result* RoundTrip(const TSend& Send, const std::string& Context);
+    // One statement with bound parameters, through RoundTrip. Prepared: prepared on its first use
+    // and kept for the session (by its text and parameter types), so that the server parses and
+    // plans it once.
+    ::pg_result* Execute(const std::string& Sql, const TParams& Params, bool Prepared, const std::string& Context);
+    // The name Sql is kept under, prepared now when it is not.
+    std::string Prepare(const std::string& Key, const std::string& Sql, const TParams& Params,
+                        const std::string& Context);
+    // Forgets a kept statement; the server drops it before the next is prepared.
+    void Unprepare(const std::string& Key);
     // Drives a connection that PQconnectStart (or, Reset, PQresetStart) began until it is made,
     // within Timeout, and counts the new session; raises otherwise.
     void AwaitConnection(::pg_conn* Conn, bool Reset, const std::string& Context);
@@ -126,6 +147,15 @@ private:
     uint64_t FSession = 0;    // counts the sessions made: a snapshot lives only as long as its own
     uint64_t FSnapshots = 0;  // names the snapshots
     std::vector<TPgDataSet*> FDataSets;
+    // What this session keeps: the tables' shapes by quoted name, and the prepared statements.
+    std::map<std::string, std::shared_ptr<const TTableShape>> FShapes;
+    struct TPrepared {
+        std::string Name;
+        uint64_t Used = 0;
+    };
+    std::map<std::string, TPrepared> FPrepared;
+    std::vector<std::string> FUnprepared;  // to be dropped on the server
+    uint64_t FStatements = 0, FUses = 0;
 };
 
 // ---- TPgDataSet ----
@@ -176,33 +206,58 @@ protected:
     const std::string& From() const { return FFrom; }
     const std::vector<TPgColumn>& Columns() const { return FColumns; }
     const std::vector<int>& KeyColumns() const { return FKey; }
-    std::string SelectList() const;
+    const std::string& SelectList() const { return FSelectList; }
+    // A condition, with its parameters, that the rows of the first page read at open must meet.
+    // With Table, the page is read as every column of that table (oid), and the server must
+    // describe its columns as those of the dataset (names, types) with these numbers (attnum):
+    // what was read then is known to be the table, and the columns, of the shape.
+    struct TGuard {
+        std::string Where;
+        std::vector<const TDBValue*> Params;
+        std::vector<uint32_t> Types;
+        uint32_t Table = 0;
+        std::vector<int> Numbers;
+    };
     // Runs one statement with bound parameters (values with the types' oids) and returns
-    // its rows; raises EPgDatabaseError prefixed with Context.
+    // its rows; raises EPgDatabaseError prefixed with Context. Prepared: kept for the session
+    // (TPgConnection::Execute), for statements that are run again. With a Guard that names a
+    // Table, raises when the rows do not come as its columns.
     std::vector<TRow> Run(const std::string& Sql, const std::vector<const TDBValue*>& Params,
-                          const std::vector<uint32_t>& Types, const std::string& Context) const;
+                          const std::vector<uint32_t>& Types, const std::string& Context, bool Prepared = false,
+                          const TGuard* Guard = nullptr) const;
     // As Run, for statements whose rows are not the dataset's columns: every value as text.
     std::vector<std::vector<std::string>> RunText(const std::string& Sql, const std::vector<std::string>& Params,
-                                                  const std::string& Context) const;
+                                                  const std::string& Context, bool Prepared = false) const;
     // The connection's round trip (TPgConnection::RoundTrip).
     ::pg_result* RoundTrip(const TPgConnection::TSend& Send, const std::string& Context) const;
     // As Run, for a write: in a transaction of its own, committed only once the statement's
     // result is in, so that a write whose answer never came is rolled back, never stored unseen.
     std::vector<TRow> RunWrite(const std::string& Sql, const std::vector<const TDBValue*>& Params,
                                const std::vector<uint32_t>& Types, const std::string& Context) const;
+    // For an implementation's InternalOpen: reads the first page, as InternalFetch would, on the
+    // condition Guard and, when the condition held, keeps it for the open (else returns false).
+    bool ReadFirstPage(const TGuard& Guard);
 
 private:
     friend class TPgConnection;
+    // InternalFetch, the first page on the condition Guard when one is given.
+    bool ReadPage(TFetchDirection Direction, std::vector<TRow>& Rows, const TGuard* Guard);
     std::vector<TRow> Page(const std::string& Where, const std::vector<const TDBValue*>& Params,
-                           bool Descending, int64_t Offset, int64_t Limit) const;
-    std::string KeyRow() const;
+                           const std::vector<uint32_t>& Types, bool Descending, int64_t Limit,
+                           const TGuard* Guard = nullptr) const;
+    // The select list; every column for a Guard that names a Table.
+    const std::string& ListFor(const TGuard* Guard) const;
+    bool Describes(const ::pg_result* Res, const TGuard& Guard) const;
+    // "(k1, k2)" or "k1".
+    const std::string& KeyRow() const { return FKeyRow; }
+    std::vector<uint32_t> KeyTypes(size_t Count) const;
     int64_t CountRows() const;
-    // The snapshot of a dataset read by offset.
-    void OpenSnapshot();
+    // The snapshot of a dataset read by offset, of the rows that meet Guard when one is given.
+    void OpenSnapshot(const TGuard* Guard = nullptr);
     void CloseSnapshot();
     bool SnapshotLive() const;
     void CheckSnapshot() const;
-    std::vector<TRow> SnapshotRows(int64_t Offset, int64_t Count) const;
+    std::vector<TRow> SnapshotRows(int64_t Offset, int64_t Count, const TGuard* Guard = nullptr) const;
     int64_t SnapshotCount() const;
     void MoveSnapshot(int64_t Position) const;
     std::string ReadContext() const { return "Cannot read '" + FFrom + "'"; }
@@ -212,11 +267,16 @@ private:
     std::string FFrom;
     std::vector<TPgColumn> FColumns;
     std::vector<int> FKey;
-    bool FListColumns = true;
+    std::string FSelectList, FKeyRow, FOrder[2];  // the columns listed; the key; its order up and down
     // What has been read: by key, the first and last keys; by offset, the first offset and
     // how many rows follow it.
     TValues FFirstKey, FLastKey;
     int64_t FFirstOffset = 0, FReadCount = 0;
+    // The first page ReadFirstPage read, until the open takes it.
+    struct TFirstPage {
+        bool Held = false, More = false;
+        std::vector<TRow> Rows;
+    } FFirstPage;
     // The snapshot's cursor (empty: none), the session it lives in, and what is known of it:
     // the position (rows passed; -1 unknown) and the rows it holds (-1 until counted).
     std::string FSnapshot;
@@ -229,7 +289,10 @@ private:
 // the search path when SchemaName is empty. Rows are identified by the primary key; a table
 // without one, a view and a table the user may not update open read-only with the reason. A
 // write or Refresh after another session changed the table's columns (by the catalog's number,
-// name and type of each) raises.
+// name and type of each) raises. What Open reads of the table is kept by the connection: a later
+// Open reads its first page by it, in the one statement that reads the page, on the condition that
+// the name still stands for the same table with the same columns, primary key and rights, and
+// reads the catalog again when it does not; a failed check of the columns lets go of it too.
 class TPgTable : public TPgDataSet {
     VCL_CLASS(TPgTable)
 public:
@@ -250,6 +313,13 @@ protected:
     void InternalDelete(const TRow& Row) override;
 
 private:
+    using TTableShape = TPgConnection::TTableShape;
+    // What the catalog says of the table named Name (quoted), kept by the connection from now.
+    std::shared_ptr<const TTableShape> ReadShape(const std::string& Name, const std::string& Context);
+    // Opens by Shape: fields, key, read-only reason and the columns the checks compare.
+    void Use(std::shared_ptr<const TTableShape> Shape, std::vector<TFieldDef>& Defs);
+    // Lets go of the shape the dataset was opened by, unless the connection keeps another by now.
+    void Forget();
     // The table's columns in the catalog now: name, type oid, modifier, generated, number, type,
     // and all of them as ColumnsUnchanged compares them.
     std::vector<std::vector<std::string>> CatalogColumns(const std::string& Context) const;
@@ -262,8 +332,10 @@ private:
     // A condition that holds while they are, its parameters added: a write that requires it
     // writes nothing after another session changed them, and no change commits while it runs.
     std::string ColumnsUnchanged(std::vector<const TDBValue*>& Params, std::vector<uint32_t>& Types) const;
-    // SQL giving number, type, modifier and name of every column of the table whose oid is Oid.
+    // SQL giving number, type, modifier and name of every column of the table whose oid is Oid;
+    // whether the user may update it.
     static std::string ColumnsToken(const std::string& Oid);
+    static std::string MayUpdate(const std::string& Oid);
     // Adds "col = $n" for the key and, as UpdateMode asks, "col IS NOT DISTINCT FROM $n" for
     // the other columns as read.
     std::string Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
@@ -275,8 +347,7 @@ private:
                   const std::string& Where = {}, size_t WhereParams = 0);
 
     std::string FSchemaName, FTableName;
-    TDBValue FOid;           // the table's, as text: a table dropped and created again is another
-    TDBValue FColumnsToken;  // its columns at open, as ColumnsUnchanged compares them
+    std::shared_ptr<const TTableShape> FTableShape;  // what the dataset was opened by
 };
 
 // ---- TPgQuery ----

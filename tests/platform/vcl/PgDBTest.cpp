@@ -1,10 +1,12 @@
 // The PostgreSQL dataset against a real server: the shared data-safety cases, fields typed from
 // the server's types, exact round trips of bytea, numeric and floats, server errors, a session
-// killed mid-edit, names and values that would break pasted SQL, reading in pages, and the
-// password kept out of form files and messages.
+// killed mid-edit, names and values that would break pasted SQL, reading in pages, what a
+// connection keeps of a table and the statements it prepared, and the password kept out of form
+// files and messages.
 //
 // Sections: fixture · shared cases · types and exact values · errors and lost sessions ·
-// hostile names and values · pages · read-only data · the connection in form files.
+// hostile names and values · pages · what a connection keeps · read-only data · the connection in
+// form files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,19 @@ protected:
     }
     void Exec(const std::string& Sql) { S.Exec(Sql); }
     std::vector<std::string> Query(const std::string& Sql) { return S.Query(Sql); }
+    // A number the connection's own session gives (pg_prepared_statements is per session).
+    int64_t SessionCount(const std::string& Sql) {
+        TPgQuery Q(nullptr);
+        Q.SetConnection(Conn.get());
+        Q.SetSQL(Sql);
+        Q.Open();
+        return Q.Fields(0)->AsInteger();
+    }
+    // How often the session ran the statements it prepared whose text holds Part.
+    int64_t Runs(const std::string& Part) {
+        return SessionCount("SELECT coalesce(sum(generic_plans + custom_plans), 0) FROM pg_prepared_statements"
+                            " WHERE strpos(statement, $q$" + Part + "$q$) > 0");
+    }
 
     TPgTestSchema S;
     std::unique_ptr<TPgConnection> Conn;
@@ -499,6 +514,220 @@ TEST_F(PgDBTest, RowsPostedOrDeletedWhilePagingNeitherHideNorRepeatOthers) {
     EXPECT_THAT(Seen, ElementsAre("2", "3", "4", "5", "6", "7", "100")) << "after a refresh, in key order";
     for (T->First(); !T->IsEmpty();) T->Delete();
     EXPECT_EQ(S.Scalar("SELECT count(*) FROM t"), "0") << "deleting page after page reaches every row";
+}
+
+// ---- what a connection keeps ----
+const char* const SCatalogRead = "FROM pg_catalog.pg_class c";
+
+TEST_F(PgDBTest, ATableOpenedAgainIsReadByWhatTheSessionKeptUntilItChanges) {
+    Exec("CREATE TABLE t (id int PRIMARY KEY, v text); INSERT INTO t VALUES (1, 'a'), (2, 'b');");
+    auto OpenAndClose = [&](const char* Field) {
+        Open("t");
+        EXPECT_EQ(T->FieldByName(Field)->AsString(), "a") << Field;
+        T->Close();
+    };
+    for (int I = 0; I < 3; ++I) OpenAndClose("v");
+    EXPECT_EQ(Runs(SCatalogRead), 1) << "the catalog is read once";
+    EXPECT_EQ(Runs("SELECT * FROM \"" + S.Schema() + "\".\"t\""), 3)
+        << "each open is the one statement of its first page";
+
+    Exec("ALTER TABLE t ADD COLUMN w text DEFAULT 'a'");
+    OpenAndClose("w");
+    EXPECT_EQ(Runs(SCatalogRead), 2) << "read again once the table changed";
+    OpenAndClose("w");
+    EXPECT_EQ(Runs(SCatalogRead), 2);
+
+    Conn->Reconnect();  // the statements went with the old session: prepared again, not called by name
+    OpenAndClose("w");
+    EXPECT_EQ(Runs(SCatalogRead), 1) << "a new session reads the table anew";
+}
+
+// Two datasets on one connection: the first reads the table, which the connection keeps; another
+// connection changes it; the second must show the table as it is now, whatever was kept.
+TEST_F(PgDBTest, ATableChangedSinceTheConnectionReadItIsOpenedAsItIsNow) {
+    const char* const Item = "CREATE TABLE item (id int PRIMARY KEY, name text, price real);"
+                             "INSERT INTO item VALUES (1, 'pen', 1.5), (2, 'ink', 2);";
+    struct Case {
+        const char* What;
+        const char* Before;  // the table as the first dataset reads it
+        const char* Change;  // what another connection does before the second opens
+        const char* Fields;  // the second dataset's
+        const char* Row;     // its first row ("" without rows)
+        bool Editable;
+        bool ColumnsChanged;  // so the first dataset's post is refused
+    };
+    const Case Cases[] = {
+        {"created again with other columns", Item,
+         "DROP TABLE item; CREATE TABLE item (id int PRIMARY KEY, title text); INSERT INTO item VALUES (1, 'new')",
+         "id,title", "1|new", true, true},
+        {"created again with the names in other types", Item,
+         "DROP TABLE item; CREATE TABLE item (id int PRIMARY KEY, name int, price text);"
+         "INSERT INTO item VALUES (1, 7, 'x')",
+         "id,name,price", "1|7|x", true, true},
+        {"created again with the columns in another order", Item,
+         "DROP TABLE item; CREATE TABLE item (price real, name text, id int PRIMARY KEY);"
+         "INSERT INTO item VALUES (3.5, 'cup', 1)",
+         "price,name,id", "3.5|cup|1", true, true},
+        {"created again with another key", Item,
+         "DROP TABLE item; CREATE TABLE item (id int, name text PRIMARY KEY, price real);"
+         "INSERT INTO item VALUES (1, 'zz', 1), (2, 'aa', 2)",
+         "id,name,price", "2|aa|2", true, true},
+        {"created again the same, and empty", Item,
+         "DROP TABLE item; CREATE TABLE item (id int PRIMARY KEY, name text, price real)", "id,name,price", "", true,
+         true},
+        {"a column added", Item, "ALTER TABLE item ADD COLUMN note text", "id,name,price,note", "1|pen|1.5|", true,
+         true},
+        {"a column renamed", Item, "ALTER TABLE item RENAME COLUMN name TO title", "id,title,price", "1|pen|1.5", true,
+         true},
+        {"a column dropped and added again", Item,
+         "ALTER TABLE item DROP COLUMN name; ALTER TABLE item ADD COLUMN name text", "id,price,name", "1|1.5|", true,
+         true},
+        {"its key dropped", Item, "ALTER TABLE item DROP CONSTRAINT item_pkey", "id,name,price", "1|pen|1.5", false,
+         false},
+        {"a key added",
+         "CREATE TABLE item (id int NOT NULL, name text, price real); INSERT INTO item VALUES (1, 'pen', 1.5)",
+         "ALTER TABLE item ADD PRIMARY KEY (id)", "id,name,price", "1|pen|1.5", true, false},
+        {"a view showing another column",
+         "CREATE TABLE base (id int PRIMARY KEY, name text, price real); INSERT INTO base VALUES (1, 'pen', 1.5);"
+         "CREATE VIEW item AS SELECT id, name FROM base",
+         "CREATE OR REPLACE VIEW item AS SELECT id, name, price FROM base", "id,name,price", "1|pen|1.5", false, false},
+    };
+    auto FieldsOf = [](TDataSet* D, bool Values) {
+        std::string R;
+        for (int I = 0; I < D->FieldCount(); ++I)
+            R += (I ? Values ? "|" : "," : "") + (Values ? D->Fields(I)->AsString() : D->Fields(I)->FieldName());
+        return R;
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TPgTestSchema Schema;  // of its own, for the names to be free
+        TPgConnection Cn(nullptr);
+        Cn.SetConnectionString(Schema.ConnectionString());
+        Schema.Exec(C.Before);
+        TPgTable A(nullptr), B(nullptr);
+        for (TPgTable* X : {&A, &B}) {
+            X->SetConnection(&Cn);
+            X->SetTableName("item");
+        }
+        A.Open();
+        A.Close();
+        A.Open();  // by what was kept
+        Schema.Exec(C.Change);
+        B.Open();
+        EXPECT_EQ(FieldsOf(&B, false), C.Fields);
+        EXPECT_EQ(B.IsEmpty() ? "" : FieldsOf(&B, true), C.Row);
+        EXPECT_EQ(B.CanModify(), C.Editable) << B.ReadOnlyReason();
+        if (C.Editable && B.IsEmpty()) {
+            // Written by the table now there: by the one dropped it would be refused as gone.
+            B.Append();
+            B.FieldByName("id")->SetAsInteger(9);
+            B.Post();
+            EXPECT_THAT(Schema.Query("SELECT id FROM item"), ElementsAre("9"));
+        }
+        if (C.ColumnsChanged) {
+            A.Edit();
+            A.FieldByName("name")->SetAsString("mine");
+            try {
+                A.Post();
+                ADD_FAILURE() << "posted by the columns of before";
+            } catch (const EDatabaseError& E) {
+                EXPECT_THAT(E.what(), HasSubstr("changed since it was opened"));
+            }
+            A.Cancel();
+            A.Close();
+            A.Open();
+            EXPECT_EQ(FieldsOf(&A, false), C.Fields) << "opened again, the first sees the table as it is too";
+        }
+    }
+}
+
+// A table created under the name in a schema before the other on the search path changes nothing
+// of the table opened before, whose statements the server would go on running.
+TEST_F(PgDBTest, ATableOfTheNameEarlierOnTheSearchPathIsTheOneOpenedAgain) {
+    const std::string Front = S.Schema() + "_front";
+    Exec("CREATE SCHEMA " + Front +
+         "; CREATE TABLE item (id int PRIMARY KEY, name text); INSERT INTO item VALUES (1, 'back')");
+    Conn = std::make_unique<TPgConnection>(nullptr);
+    Conn->SetConnectionString(S.AdminConnectionString() + " options='-c search_path=" + Front + "," + S.Schema() + "'");
+    Open("item");
+    T->Close();
+    Exec("CREATE TABLE " + Front + ".item (id int PRIMARY KEY, title text); INSERT INTO " + Front +
+         ".item VALUES (1, 'front')");
+    T->Open();
+    EXPECT_EQ(T->FieldByName("title")->AsString(), "front");
+    T.reset();
+    Exec("DROP SCHEMA " + Front + " CASCADE");
+}
+
+TEST_F(PgDBTest, ARightGrantedOrRevokedSinceTheConnectionReadTheTableHoldsAtTheNextOpen) {
+    const std::string Role = S.Schema() + "_clerk";
+    Exec("CREATE TABLE item (id int PRIMARY KEY, name text); INSERT INTO item VALUES (1, 'pen');"
+         "CREATE ROLE " + Role + " LOGIN; GRANT USAGE ON SCHEMA " + S.Schema() + " TO " + Role +
+         "; GRANT SELECT ON item TO " + Role);
+    Conn = std::make_unique<TPgConnection>(nullptr);
+    Conn->SetConnectionString("host=" + PgSocketDir() + " user=" + Role + " dbname=postgres options='-c search_path=" +
+                              S.Schema() + "'");
+    Open("item");
+    EXPECT_THAT(T->ReadOnlyReason(), HasSubstr("may not change"));
+    const std::pair<const char*, bool> Steps[] = {{"GRANT UPDATE ON item TO ", true},
+                                                  {"REVOKE UPDATE ON item FROM ", false}};
+    for (const auto& [Sql, Editable] : Steps) {
+        T->Close();
+        Exec(Sql + Role);
+        T->Open();
+        EXPECT_EQ(T->CanModify(), Editable) << Sql << T->ReadOnlyReason();
+    }
+    T.reset();
+    Conn.reset();
+    Exec("DROP OWNED BY " + Role + "; DROP ROLE " + Role);
+}
+
+// The server plans a prepared statement again for a changed table, and refuses to run it once its
+// rows' columns would change: a page then comes as an unprepared statement's would, and a write
+// is refused by the check of the columns, as any write after such a change.
+TEST_F(PgDBTest, StatementsPreparedBeforeATableChangedNeitherFailPagesNorWriteByTheOldColumns) {
+    Exec("CREATE TABLE t (id int PRIMARY KEY, v int, w text);"
+         "INSERT INTO t SELECT g, g, 'w' FROM generate_series(1, 4) g;");
+    Open("t", 1);
+    T->Next();  // the statement of the next page, prepared
+    T->Edit();
+    T->FieldByName("w")->SetAsString("one");
+    T->Post();  // and the write of w
+    Exec("ALTER TABLE t ALTER COLUMN v TYPE text");
+    T->Next();
+    EXPECT_EQ(T->FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(T->FieldByName("v")->AsString(), "3");
+    T->Edit();
+    T->FieldByName("w")->SetAsString("two");
+    try {
+        T->Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDatabaseError& E) {
+        EXPECT_THAT(E.what(), HasSubstr("column 'v' changed type from integer to text"));
+    }
+    EXPECT_THAT(Query("SELECT w FROM t ORDER BY id"), ElementsAre("w", "one", "w", "w"));
+    T->Cancel();
+    T->Close();
+    T->Open();
+    T->Next();
+    T->Edit();
+    T->FieldByName("w")->SetAsString("two");
+    T->Post();
+    EXPECT_THAT(Query("SELECT w FROM t ORDER BY id"), ElementsAre("w", "two", "w", "w"));
+}
+
+TEST_F(PgDBTest, ASessionKeepsAtMostMaxPreparedStatementsAndPreparesAgainWhatGaveWay) {
+    const int Tables = int(TPgConnection::MaxPrepared) + 8;
+    for (int I = 0; I < Tables; ++I)
+        Exec("CREATE TABLE t" + std::to_string(I) + " (id int PRIMARY KEY); INSERT INTO t" + std::to_string(I) +
+             " VALUES (" + std::to_string(I) + ")");
+    for (int I = 0; I < Tables; ++I) {
+        Open("t" + std::to_string(I));
+        EXPECT_EQ(T->FieldByName("id")->AsInteger(), I);
+    }
+    EXPECT_LE(SessionCount("SELECT count(*) FROM pg_prepared_statements"), int64_t(TPgConnection::MaxPrepared));
+    Open("t0");  // its statement gave way long ago
+    EXPECT_EQ(T->FieldByName("id")->AsInteger(), 0);
 }
 
 // ---- read-only data ----
