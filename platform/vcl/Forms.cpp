@@ -588,8 +588,9 @@ bool SizeStored(TPersistent* P) {
     return !F || !F->ClientSizeStored();
 }
 
-// A form has no parent to follow and starts hidden.
+// A form has no parent to follow, starts hidden and in the button face colour.
 const TPublished<TCustomForm> CustomFormProperties{
+    {"Color", Inherited, clBtnFace},
     {"ParentColor", Inherited, false},
     {"ParentCtl3D", Inherited, false},
     {"ParentFont", Inherited, false},

@@ -156,37 +156,37 @@ private:
 // ---- placeholders ----
 // What a tolerant read makes of an object whose class is unknown: a control (the object gave a
 // size, or holds others) drawn as a grey box labelled with its name and class, or a component.
-// Each is written back under the class the file named.
+// Each takes what it can of the object's properties (its bounds, its design position) and keeps
+// every one as the file spelled it; it is written back under the class the file named, with
+// those properties as they were, in their order, unless it changed them since (moved, resized,
+// scaled), and with what it holds in place.
 class TPlaceholderControl : public TCustomControl {
     VCL_CLASS(TPlaceholderControl)
 public:
     TPlaceholderControl(TComponent* AOwner, std::string AClassName);
-    const std::string& OriginalClassName() const { return FOriginalClassName; }
+    const std::string& OriginalClassName() const { return FileClassName(); }
 
 protected:
     void Paint() override;
-
-private:
-    std::string FOriginalClassName;
 };
 
 class TPlaceholderComponent : public TComponent {
     VCL_CLASS(TPlaceholderComponent)
 public:
-    TPlaceholderComponent(TComponent* AOwner, std::string AClassName)
-        : TComponent(AOwner), FOriginalClassName(std::move(AClassName)) {}
-    const std::string& OriginalClassName() const { return FOriginalClassName; }
-
-private:
-    std::string FOriginalClassName;
+    TPlaceholderComponent(TComponent* AOwner, std::string AClassName);
+    const std::string& OriginalClassName() const { return FileClassName(); }
 };
 
 // ---- converting ----
 // Rewrites a form file with the objects of each class From made objects of its class To
-// (case-insensitive names; To must be registered). An object keeps each property that To
-// takes with the same value; the rest are dropped, each with a line in Dropped
+// (case-insensitive names; To must be registered). An object keeps each property that an
+// object of To takes with the same value, tried as a form file would read it (named, in a
+// form, loading); the rest are dropped, each with a line in Dropped
 // ("Line 7: Edit1: TextHint = 'Name' dropped: Property TextHint does not exist"). Everything
-// else of the file is written back as it was read. Syntax errors raise EReadError.
+// else of the file is written back as it was read: each value as the file spelled it (a string
+// of #nnnn codes stays so), the byte-order mark, the code page (Windows-1252 stays so, unless a
+// new class name needs more; then UTF-8 with the mark) and CR LF line ends. Syntax errors raise
+// EReadError.
 struct TConvertResult {
     std::string Text;
     int Replaced = 0;

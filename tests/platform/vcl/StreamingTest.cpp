@@ -337,7 +337,6 @@ TEST_F(StreamingTest, AFormIsWrittenInTheTextFormat) {
               "  Top = 107\n"
               "  Width = 400\n"
               "  Height = 300\n"
-              "  Color = clBtnFace\n"
               "  Font.Charset = DEFAULT_CHARSET\n"
               "  Font.Color = clWindowText\n"
               "  Font.Height = -11\n"
@@ -498,7 +497,7 @@ TEST_F(StreamingTest, AnEmptyStringIsWrittenWhereTheObjectStartsWithAnother) {
 
 // A control inside the object of a component that holds no controls (a non-visual component, a
 // control without a window) belongs to the windowed control around it, which is where the writer
-// puts it back.
+// puts it back; a component that is no control is written back inside the object that held it.
 TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindowedOneAroundIt) {
     const std::string Text =
         "object Form1: TForm\n"
@@ -548,11 +547,11 @@ TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindo
               "    object B: TProbe\n"
               "      TabOrder = 0\n"
               "    end\n"
+              "    object E: TDataProbe\n"
+              "    end\n"
               "    object C: TProbe\n"
               "      TabOrder = 1\n"
               "    end\n"
-              "  end\n"
-              "  object E: TDataProbe\n"
               "  end\n"
               "end\n");
     TForm Copy(nullptr);
