@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/Streaming_p.h"
 
@@ -600,13 +601,19 @@ TPlaceholderComponent::TPlaceholderComponent(TComponent* AOwner, std::string ACl
 
 void TPlaceholderControl::Paint() {
     const Windows::TRect R = ClientRect();
+    // The label's offsets at the resolution the form is shown at, as its font is.
+    const TCustomForm* Form = GetParentForm(this);
+    const int32_t Dpi = Form ? Form->PixelsPerInch() : 96;
     Canvas()->Brush()->SetColor(clSilver);
     Canvas()->FillRect(R);
     Canvas()->Brush()->SetColor(clGray);
     Canvas()->FrameRect(R);
     Canvas()->Brush()->SetColor(clSilver);
+    // The control's font, which scales with its form; black whatever colour it has.
+    Canvas()->SetFont(Font());
     Canvas()->Font()->SetColor(clBlack);
-    Canvas()->TextRect({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, 4, 2,
+    Canvas()->TextRect({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, Windows::MulDiv(4, Dpi, 96),
+                       Windows::MulDiv(2, Dpi, 96),
                        (Name().empty() ? "" : Name() + ": ") + FileClassName());
 }
 

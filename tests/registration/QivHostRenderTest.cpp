@@ -79,13 +79,34 @@ const TSpec Sample[] = {
 const char* const Texts[] = {"Plain",       "Square", "AMNone: hard steps", "CornerRound 20", "Two corners",
                              "BorderSize 6, ShadowSize 6, round 30", "Margins 8 and 4, centred"};
 
-// The sample built in code, every size multiplied by K; in design when Design.
+// The screen at Dpi pixels per inch (QIV_DPI) while it lives, as the host's was.
+class TScreenAt {
+public:
+    explicit TScreenAt(int32_t Dpi) {
+        if (const char* V = std::getenv("QIV_DPI")) FSaved = V;
+        setenv("QIV_DPI", std::to_string(Dpi).c_str(), 1);
+    }
+    ~TScreenAt() {
+        if (FSaved)
+            setenv("QIV_DPI", FSaved->c_str(), 1);
+        else
+            unsetenv("QIV_DPI");
+    }
+    TScreenAt(const TScreenAt&) = delete;
+    TScreenAt& operator=(const TScreenAt&) = delete;
+
+private:
+    std::optional<std::string> FSaved;
+};
+
+// The sample built in code, every size multiplied by K (the frame and caption bar scale with the
+// screen); in design when Design.
 std::unique_ptr<TForm> BuildSample(bool Design, int32_t K) {
     auto F = std::make_unique<TForm>(nullptr);
     if (Design) F->SetDesigning(true);
     F->SetCaption("TOrvixEdit sample");
     F->Font()->SetHeight(-11 * K);
-    F->SetBounds(40, 40, 512 * K + 8, 248 * K + 28);
+    F->SetBounds(40, 40, (512 + 8) * K, (248 + 28) * K);
     for (size_t I = 0; I < std::size(Sample); ++I) {
         const TSpec& S = Sample[I];
         auto* E = new TOrvixEdit(F.get());
@@ -177,6 +198,7 @@ TEST(QivHostRender, TheSampleLooksLikeTheSameControlsMadeInCode) {
         const std::optional<TScreenImage> Got = ReadPng(Png);
         ASSERT_TRUE(Got) << "no PNG at " << Png;
 
+        const TScreenAt Screen(C.Dpi);
         std::unique_ptr<TForm> F = BuildSample(C.Design, C.Dpi / 96);
         TScreenImage Want = Windows::CaptureWindow(F->Handle());
         ASSERT_EQ(Got->Width, Want.Width);

@@ -211,7 +211,7 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 0 "^Wrote $tmp/a.png: 520 x 276 at 96 pixels per inch\$" \
              -- "$host" render "$sample" "$tmp/a.png" --package "$pkg" >/dev/null || exit 1
     [ "$(head -c 8 "$tmp/a.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "a.png is no PNG"
-    expect 0 "^Wrote $tmp/b.png: 1032 x 524 at 192 pixels per inch\$" \
+    expect 0 "^Wrote $tmp/b.png: 1040 x 552 at 192 pixels per inch\$" \
              -- "$host" --package "$pkg" render --design --dpi 192 --state focused "$sample" "$tmp/b.png" >/dev/null || exit 1
     QIV_DPI=144 expect 0 ' at 144 pixels per inch$' -- "$host" --package "$pkg" render "$sample" "$tmp/c.png" >/dev/null || exit 1
     # The reader's errors by line, and nothing written.
