@@ -206,6 +206,7 @@ void FormatValue(const TValueNode& V, int Level, const std::string& Prop, std::s
                 Out += QuoteString(V.Text, Pad(Level + 1), Prop);
                 return;
             }
+            if (V.OnNextLine) Out += "\n" + Pad(Level + 1);
             for (size_t I = 0; I < V.Parts.size(); ++I) Out += (I ? " +\n" + Pad(Level + 1) : "") + V.Parts[I];
             return;
         case TValueKind::Verbatim:
@@ -610,6 +611,7 @@ private:
         }
         TakeSymbol('=');
         P.Value = ParseValue(Depth);
+        P.Value.OnNextLine = P.Value.Kind == TValueKind::String && P.Value.Line > P.Line;
         return P;
     }
 

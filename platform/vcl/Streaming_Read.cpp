@@ -204,13 +204,12 @@ private:
         }
     }
 
-    // Whether an object of an unknown class stands for a control: it has a size, or holds others
-    // inside a control (inside a component that is no control, a menu's items hold items).
-    static bool LooksLikeControl(const TObjectNode& N, const TComponent* Container) {
-        if (!N.Children.empty() && IsControl(Container)) return true;
+    // Whether an object of an unknown class stands for a control: it gives a size, or holds an
+    // object that does (a dataset's fields and a menu's items give none).
+    static bool LooksLikeControl(const TObjectNode& N) {
         for (const TPropNode& P : N.Props)
             if (SameText(P.Name, "Width") || SameText(P.Name, "Height")) return true;
-        return false;
+        return std::any_of(N.Children.begin(), N.Children.end(), LooksLikeControl);
     }
 
     // A control inside the object of a component that holds no controls (a non-visual one, a
@@ -229,7 +228,7 @@ private:
                 AtLine(N.Line, reOther, [&] { C = Class->Create(Owner); });
             } else {
                 Report(EClassNotFound(N.Line, Format(SClassNotFound, {N.ClassName})));
-                if (LooksLikeControl(N, Container))
+                if (LooksLikeControl(N))
                     C = new TPlaceholderControl(Owner, N.ClassName);
                 else
                     C = new TPlaceholderComponent(Owner, N.ClassName);

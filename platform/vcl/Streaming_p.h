@@ -46,6 +46,7 @@ struct TValueNode {
     bool Negative = false, Hex = false;
     char Suffix = 0;                  // Float: 0, 's', 'c' or 'd'
     std::vector<std::string> Parts;   // String read from a file: its parts as spelled there, joined by +
+    bool OnNextLine = false;          // String read from a file: it began on the line after the name
     std::vector<std::string> Names;   // Set
     std::vector<TValueNode> Values;   // List
     std::vector<TItemNode> Items;     // Collection
