@@ -111,8 +111,12 @@ inline constexpr int MaxObjectNesting = 256;
 
 // ---- writing ----
 // Root, then the components it owns in creation order, each nested in the object of its parent
-// control (a component without a parent control directly in the root); an inline component
-// (a frame) holds the components it owns. Raises EWriteError for what no form file can hold.
+// control (a component without a parent control directly in the root, or in the object of the
+// component a form file held it in: a menu's items); an inline component (a frame) holds the
+// components it owns. A component is written under the class the file named where it stands in
+// for one (FileClassName), and with what the file said of it beyond what it holds merged back in
+// place (FilerProperties): what a tolerant read skipped, spellings kept. Raises EWriteError for
+// what no form file can hold.
 std::string WriteComponentText(TComponent* Root);
 
 // ---- reading ----
@@ -124,6 +128,11 @@ std::string WriteComponentText(TComponent* Root);
 // first, gets Loaded. Events bind to the handlers in Methods by name.
 // On an error (EReadError) the components created are freed again and Root is left out of
 // loading; properties of Root set before the error keep their new values.
+// What the file said beyond what the objects hold stays with them for the writer (see
+// TFilerProperty): properties skipped, the spelling of the designer's positions (Left and Top of
+// a component that is no control, 16 bits each, -32768 to 65535), and, for a placeholder or a
+// Root of another class than the file names (a form's own class, a frame, a data module), the
+// spelling of every property and the class name.
 // "inherited" objects apply to the component of that name the owner already has (one is created
 // when there is none); the components inside an "inline" object are owned by it, so two frames
 // may hold components of the same name. A reference names a component of the same owner, of

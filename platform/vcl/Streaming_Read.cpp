@@ -205,11 +205,17 @@ private:
     }
 
     // Whether an object of an unknown class stands for a control: it gives a size, or holds an
-    // object that does (a dataset's fields and a menu's items give none).
+    // object that gives one or whose class has one, which the writer always writes (a dataset's
+    // fields and a menu's items have none).
     static bool LooksLikeControl(const TObjectNode& N) {
         for (const TPropNode& P : N.Props)
             if (SameText(P.Name, "Width") || SameText(P.Name, "Height")) return true;
-        return std::any_of(N.Children.begin(), N.Children.end(), LooksLikeControl);
+        return std::any_of(N.Children.begin(), N.Children.end(), [](const TObjectNode& C) {
+            const TComponentClass* Class = GetClass(C.ClassName);
+            const auto Sized = [](const TPropInfo* P) { return SameText(P->Name(), "Width"); };
+            return (Class && std::any_of(GetPropList(*Class->Type).begin(), GetPropList(*Class->Type).end(), Sized)) ||
+                   LooksLikeControl(C);
+        });
     }
 
     // A control inside the object of a component that holds no controls (a non-visual one, a
