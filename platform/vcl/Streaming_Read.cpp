@@ -67,6 +67,7 @@ public:
             FRootStandsIn = FRootClass != FRoot->ClassName();
             ReadObject(N, FRoot, dynamic_cast<TWinControl*>(FRoot), FRoot);
             ResolveFixups();
+            NoteValues();
             for (TComponent* C : FLoaded) C->SetReading(false);
             CallLoaded();
             KeepLeftovers();
@@ -97,6 +98,9 @@ private:
         bool Verbatim;     // stands in for another class: every property keeps its spelling
         size_t Parent;     // the entry of the object holding an item; npos for a component
         std::vector<TFilerProperty> Props;
+        // Before Loaded: the value of each of Props, and the properties the writer finds then.
+        std::vector<std::optional<std::string>> Before;
+        std::vector<TPropNode> OwnBefore;
     };
 
     // The error goes to OnError; unless it handles it, it ends the read.
@@ -174,34 +178,74 @@ private:
             if (std::find(Gone.begin(), Gone.end(), F.Instance) != Gone.end()) F.Instance = nullptr;
     }
 
-    // What the file said beyond what the objects hold goes with them. An object standing in for
-    // another class also notes the values it had after the read that the file did not name, so
-    // that it writes those only once they change.
+    // The values the objects have once the file is applied, before Loaded completes them (tab
+    // orders) or changes them (a form scaling to the screen).
+    void NoteValues() {
+        for (TCustomForm* F : Forms()) FResolutions.push_back(F->PixelsPerInch());
+        TTreeWriter Writer(FRoot);
+        for (TKept& K : FKept) {
+            if (!K.Obj) continue;
+            for (const TFilerProperty& F : K.Props)
+                K.Before.push_back(F.Text.empty() ? std::nullopt : Writer.CurrentText(Holder(K), K.Obj, F.Name));
+            if (K.Verbatim) K.OwnBefore = OwnProperties(Writer, K);
+        }
+    }
+
+    // What the file said beyond what the objects hold goes with them, with the values it stands
+    // for: those after Loaded, unless a form scaled while loading (the file is written at the
+    // screen's resolution then, so what the scaling changed is written as it is now). An object
+    // standing in for another class also notes the values of what the file did not name, so that
+    // it writes those only once they change.
     void KeepLeftovers() {
         FRoot->SetFileClassName(FRootStandsIn ? FRootClass : std::string());
+        const std::vector<TCustomForm*> Now = Forms();
+        bool Scaled = false;
+        for (size_t I = 0; I < Now.size(); ++I) Scaled |= Now[I]->PixelsPerInch() != FResolutions[I];
         TTreeWriter Writer(FRoot);
         for (TKept& K : FKept) {
             if (!K.Obj) continue;
             bool Worth = K.Verbatim;
-            for (TFilerProperty& F : K.Props) {
-                if (!F.Text.empty() && !F.Known) Settle(F, K.Obj);
-                Worth |= !F.Text.empty();
+            for (size_t I = 0; I < K.Props.size(); ++I) {
+                TFilerProperty& F = K.Props[I];
+                if (F.Text.empty()) continue;
+                Worth = true;
+                std::optional<std::string> Value = Writer.CurrentText(Holder(K), K.Obj, F.Name);
+                if (Scaled && Value != K.Before[I]) Value = K.Before[I];
+                F.Known = Value.has_value();
+                F.WrittenAs = Value.value_or(std::string());
             }
-            if (auto* C = dynamic_cast<TComponent*>(K.Obj); C && K.Verbatim) {
-                try {
-                    for (const TPropNode& P : Writer.OwnProperties(C)) {
-                        const bool Named = std::any_of(K.Props.begin(), K.Props.end(),
-                                                       [&](const TFilerProperty& F) { return SameText(F.Name, P.Name); });
-                        if (!Named) K.Props.push_back({P.Name, {}, true, ValueText(P.Value, P.Name), false});
-                    }
-                } catch (const Exception&) {
-                    // What cannot be written now is refused when it is written; until then all is written.
-                    K.Props.erase(std::remove_if(K.Props.begin(), K.Props.end(), [](const TFilerProperty& F) { return !F.InFile; }),
-                                  K.Props.end());
+            if (K.Verbatim)
+                for (TPropNode& P : OwnProperties(Writer, K)) {
+                    const std::string Text = ValueText(P.Value, P.Name);
+                    const auto Same = [&](const auto& E) { return SameText(E.Name, P.Name); };
+                    if (std::any_of(K.Props.begin(), K.Props.end(), Same)) continue;
+                    const auto Was = std::find_if(K.OwnBefore.begin(), K.OwnBefore.end(), Same);
+                    if (Scaled && (Was == K.OwnBefore.end() || ValueText(Was->Value, Was->Name) != Text)) continue;
+                    K.Props.push_back({P.Name, {}, true, Text, false});
                 }
-            }
             K.Obj->SetFilerProperties(Worth ? std::move(K.Props) : std::vector<TFilerProperty>());
         }
+    }
+
+    static TComponent* Holder(const TKept& K) { return dynamic_cast<TComponent*>(K.Obj); }
+
+    // What the writer finds for a component standing in for another class; nothing when that
+    // cannot be written now (writing refuses it then, or writes it all).
+    static std::vector<TPropNode> OwnProperties(TTreeWriter& Writer, const TKept& K) {
+        auto* C = Holder(K);
+        if (!C) return {};
+        try {
+            return Writer.OwnProperties(C);
+        } catch (const Exception&) {
+            return {};
+        }
+    }
+
+    std::vector<TCustomForm*> Forms() const {
+        std::vector<TCustomForm*> L;
+        for (TComponent* C : FLoaded)
+            if (auto* F = dynamic_cast<TCustomForm*>(C)) L.push_back(F);
+        return L;
     }
 
     // Whether an object of an unknown class stands for a control: it gives a size, or holds an
@@ -488,10 +532,7 @@ private:
                     throw EReadError(F.Line, Format(SInvalidPropertyValue, {F.Target, F.PropName}), reInvalidValue);
             });
             TFilerProperty& Said = FKept[F.Kept].Props[F.Entry];
-            if (!Set)
-                Said.Text = F.Target;
-            else if (FKept[F.Kept].Verbatim)
-                Settle(Said, F.Instance);
+            if (!Set) Said.Text = F.Target;
         }
     }
 
@@ -549,7 +590,8 @@ private:
     std::vector<TComponent*> FLoaded;  // the root first, then in creation order
     std::vector<int> FLoadedLines;     // where each one's object begins
     std::vector<TFixup> FFixups;
-    std::vector<TKept> FKept;  // in the order the objects were read
+    std::vector<TKept> FKept;          // in the order the objects were read
+    std::vector<int32_t> FResolutions;  // of the forms read, before Loaded
     std::string FRootClass;
     bool FRootStandsIn = false;
     size_t FLoadedUpTo = 0;
