@@ -124,20 +124,22 @@ private:
 };
 
 // ---- form-file leftovers ----
-// A property as a form file spelled it, kept by the reader with the object it belongs to (a
-// component, with dotted names for its sub-objects, or a collection item) and written back in
+// A property as a form file spelled it (Text), kept by the reader with the object it belongs to
+// (a component, with dotted names for its sub-objects, or a collection item) and written back in
 // its place among the properties the writer writes itself:
-// - Text empty: one the writer writes as usual; it only marks the place.
-// - Known: written as the file spelled it while the object's value, as the writer spells it, is
-//   still WrittenAs (the value it took from the file; for one it could not take, the value it
-//   kept), else as the writer spells it now.
-// - neither (a property the object does not have, a reference to nothing): written as the file
-//   spelled it while the writer writes nothing of that name itself.
+// - Applied, the object took the value: with Text empty, only its place is kept and the writer
+//   writes it; else it is written as spelled while the value, as the writer spells it, is still
+//   WrittenAs. Of several of one name the last applied is the one written.
+// - not Applied (unknown, a value that did not suit, a reference to nothing): written as spelled
+//   where another of that name applied, where the writer writes nothing of that name, or while
+//   the value is still the one the object kept (WrittenAs, when Known); else the writer's value
+//   takes its place.
 // - InFile false, on an object that stands in for another class: a value the file did not name,
 //   WrittenAs being what the object had after the read; the writer writes it only once it changed.
 struct TFilerProperty {
     std::string Name;
     std::string Text;  // the value; lines after the first indented for an object at level 0
+    bool Applied = false;
     bool Known = false;
     std::string WrittenAs;
     bool InFile = true;

@@ -143,7 +143,7 @@ private:
     void ReadProperty(TPersistent* Obj, const TPropNode& P, TComponent* Scope, size_t K) {
         const size_t Fixups = FFixups.size();
         const bool Set = Guarded(P.Line, reInvalidValue, [&] { SetProperty(Obj, P, Scope, K); });
-        TFilerProperty F{P.Name, {}, false, {}, true};
+        TFilerProperty F{P.Name, {}, Set, false, {}, true};
         const bool Spelled = FKept[K].Verbatim || IsDesignPosition(Obj, P.Name);
         if (!Set || Spelled) F.Text = ValueText(P.Value, P.Name);
         // Items' references come after Fixups too.
@@ -221,7 +221,7 @@ private:
                     if (std::any_of(K.Props.begin(), K.Props.end(), Same)) continue;
                     const auto Was = std::find_if(K.OwnBefore.begin(), K.OwnBefore.end(), Same);
                     if (Scaled && (Was == K.OwnBefore.end() || ValueText(Was->Value, Was->Name) != Text)) continue;
-                    K.Props.push_back({P.Name, {}, true, Text, false});
+                    K.Props.push_back({P.Name, {}, true, true, Text, false});
                 }
             K.Obj->SetFilerProperties(Worth ? std::move(K.Props) : std::vector<TFilerProperty>());
         }
@@ -532,7 +532,10 @@ private:
                     throw EReadError(F.Line, Format(SInvalidPropertyValue, {F.Target, F.PropName}), reInvalidValue);
             });
             TFilerProperty& Said = FKept[F.Kept].Props[F.Entry];
-            if (!Set) Said.Text = F.Target;
+            if (!Set) {
+                Said.Applied = false;
+                Said.Text = F.Target;
+            }
         }
     }
 

@@ -270,46 +270,94 @@ bool TTreeWriter::ReferencePath(TComponent* C, std::string& Path) const {
 }
 
 // ---- merging what the file said ----
-// The file's properties in its order, each as it spelled it or as the writer spells it now (see
-// TFilerProperty); the rest of Own each after the one before it in Own that the file named.
+// Each of the file's properties as it spelled it, as the writer spells it now, or not at all
+// (see TFilerProperty). An object standing in for another class keeps the file's order, the rest
+// of Own each after the one before it in Own that the file named; any other object keeps the
+// writer's order, each of the file's own spellings after the property before it in the file.
 std::vector<TPropNode> TTreeWriter::Merged(TComponent* Holder, TPersistent* Obj, std::vector<TPropNode> Own) {
     const std::vector<TFilerProperty>& Said = Obj->FilerProperties();
     if (Said.empty()) return Own;
     constexpr size_t None = std::string::npos;
-    // The one of the file's properties each of Own's answers to.
-    std::vector<size_t> Answers(Own.size(), None);
-    for (size_t K = 0; K < Said.size(); ++K)
-        for (size_t I = 0; I < Own.size() && Said[K].InFile; ++I)
-            if (Answers[I] == None && SameText(Own[I].Name, Said[K].Name)) {
-                Answers[I] = K;
-                break;
+    // Of the file's properties of one name, the one that stands for the value: the last applied,
+    // else the last. Own's property of that name answers to it.
+    std::vector<size_t> Lead(Said.size(), None), Answer(Said.size(), None);
+    std::vector<char> Answered(Own.size());
+    for (size_t K = 0; K < Said.size(); ++K) {
+        if (!Said[K].InFile) continue;
+        size_t Last = None, LastApplied = None;
+        for (size_t L = 0; L < Said.size(); ++L)
+            if (Said[L].InFile && SameText(Said[L].Name, Said[K].Name)) {
+                Last = L;
+                if (Said[L].Applied) LastApplied = L;
             }
-    // Groups[K + 1]: at the place of Said[K]; Groups[0]: before them all.
-    std::vector<std::vector<TPropNode>> Groups(Said.size() + 1);
+        Lead[K] = LastApplied != None ? LastApplied : Last;
+        if (Lead[K] != K) continue;
+        for (size_t I = 0; I < Own.size() && Answer[K] == None; ++I)
+            if (!Answered[I] && SameText(Own[I].Name, Said[K].Name)) {
+                Answer[K] = I;
+                Answered[I] = 1;
+            }
+    }
+    // What becomes of each: the file's spelling, written where it stands, and for the one of its
+    // name Own's property answers to, what takes that property's place (itself, the spelling of
+    // a value applied, or nothing).
+    std::vector<char> AsSpelled(Said.size());
+    std::vector<std::optional<TPropNode>> InPlace(Said.size());
     for (size_t K = 0; K < Said.size(); ++K) {
         const TFilerProperty& F = Said[K];
-        if (!F.InFile) continue;
-        const size_t I = size_t(std::find(Answers.begin(), Answers.end(), K) - Answers.begin());
-        const bool Written = I < Own.size();
-        bool AsSpelled = !F.Text.empty() && !Written;
-        if (!F.Text.empty() && F.Known)
-            AsSpelled = (Written ? ValueText(Own[I].Value, Own[I].Name) : CurrentText(Holder, Obj, F.Name)) == F.WrittenAs;
-        if (AsSpelled)
-            Groups[K + 1].push_back({0, F.Name, VerbatimValue(F.Text)});
-        else if (Written)
-            Groups[K + 1].push_back(std::move(Own[I]));
-    }
-    size_t At = 0;
-    for (size_t I = 0; I < Own.size(); ++I) {
-        if (Answers[I] != None) {
-            At = Answers[I] + 1;
+        if (!F.InFile || (F.Applied && Lead[K] != K)) continue;
+        const size_t I = Answer[Lead[K]];
+        const bool Unchanged =
+            F.Known && (I != None ? ValueText(Own[I].Value, Own[I].Name) : CurrentText(Holder, Obj, F.Name)) == F.WrittenAs;
+        if (F.Applied) {
+            const bool Spelled = !F.Text.empty() && Unchanged;
+            if (I != None)
+                InPlace[K] = Spelled ? TPropNode{0, F.Name, VerbatimValue(F.Text)} : std::move(Own[I]);
+            else
+                AsSpelled[K] = Spelled;
             continue;
         }
-        const std::string Now = ValueText(Own[I].Value, Own[I].Name);
-        const bool Unchanged = std::any_of(Said.begin(), Said.end(), [&](const TFilerProperty& F) {
-            return !F.InFile && SameText(F.Name, Own[I].Name) && F.WrittenAs == Now;
-        });
-        if (!Unchanged) Groups[At].push_back(std::move(Own[I]));
+        AsSpelled[K] = Said[Lead[K]].Applied || I == None || Unchanged;
+        if (Lead[K] == K && I != None && !AsSpelled[K]) InPlace[K] = std::move(Own[I]);
+    }
+    const auto Spelling = [&](size_t K) { return TPropNode{0, Said[K].Name, VerbatimValue(Said[K].Text)}; };
+    const auto Unchanged = [&](const TPropNode& P) {
+        const std::string Now = ValueText(P.Value, P.Name);
+        return std::any_of(Said.begin(), Said.end(),
+                           [&](const TFilerProperty& F) { return !F.InFile && SameText(F.Name, P.Name) && F.WrittenAs == Now; });
+    };
+    auto* C = dynamic_cast<TComponent*>(Obj);
+    const bool FileOrder = C && !C->FileClassName().empty();
+    // Groups[N + 1]: after the N-th of the order kept (the file's or Own's); Groups[0]: first.
+    std::vector<std::vector<TPropNode>> Groups((FileOrder ? Said.size() : Own.size()) + 1);
+    size_t At = 0;
+    if (FileOrder) {
+        std::vector<size_t> Place(Own.size(), None);
+        for (size_t K = 0; K < Said.size(); ++K) {
+            if (Said[K].InFile && Answer[K] != None) Place[Answer[K]] = K;
+            if (AsSpelled[K]) Groups[K + 1].push_back(Spelling(K));
+            if (InPlace[K]) Groups[K + 1].push_back(std::move(*InPlace[K]));
+        }
+        for (size_t I = 0; I < Own.size(); ++I) {
+            if (Place[I] != None)
+                At = Place[I] + 1;
+            else if (!Answered[I] && !Unchanged(Own[I]))
+                Groups[At].push_back(std::move(Own[I]));
+        }
+    } else {
+        std::vector<std::optional<TPropNode>> Slots(Own.size());
+        for (size_t I = 0; I < Own.size(); ++I)
+            if (!Answered[I]) Slots[I] = std::move(Own[I]);
+        for (size_t K = 0; K < Said.size(); ++K) {
+            // Only what takes a place among Own's moves the place for the spellings after it.
+            if (Said[K].InFile && Answer[K] != None) {
+                Slots[Answer[K]] = std::move(InPlace[K]);
+                if (Slots[Answer[K]]) At = Answer[K] + 1;
+            }
+            if (AsSpelled[K]) Groups[At].push_back(Spelling(K));
+        }
+        for (size_t I = 0; I < Own.size(); ++I)
+            if (Slots[I]) Groups[I + 1].insert(Groups[I + 1].begin(), std::move(*Slots[I]));
     }
     std::vector<TPropNode> Out;
     for (std::vector<TPropNode>& G : Groups)

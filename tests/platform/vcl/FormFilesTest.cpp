@@ -715,7 +715,9 @@ TEST_F(FormFilesTest, WhatChangedSinceATolerantReadIsWrittenAsItIsNow) {
                     "    object Label1: TLabel\n      Left = 4\n      Top = 40\n      Width = 31\n      Height = 13\n"
                     "      Caption = 'Name:'\n      FocusControl = Edit1\n    end\n",
                     "");
-    Want = Replaced(Want, "    MaxLength = -5\n", "    MaxLength = 7\n");
+    // A known class's own property set anew goes where the writer puts it.
+    Want = Replaced(Want, "    MaxLength = -5\n    PopupMenu = DataModule1.PopupMenu1\n    TabOrder = 1\n",
+                    "    TabOrder = 1\n    MaxLength = 7\n    PopupMenu = DataModule1.PopupMenu1\n");
     Want = Replaced(Want, "    Left = 65528\n    Top = 8\n", "    Left = 30\n    Top = 16\n");
     EXPECT_EQ(WriteComponentText(&Form), Want);
 
