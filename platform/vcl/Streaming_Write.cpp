@@ -301,6 +301,7 @@ std::vector<TPropNode> TTreeWriter::Merged(TComponent* Holder, TPersistent* Obj,
     // What becomes of each: the file's spelling, written where it stands, and for the one of its
     // name Own's property answers to, what takes that property's place (itself, the spelling of
     // a value applied, or nothing).
+    const auto Spelling = [&](size_t K) { return TPropNode{0, Said[K].Name, VerbatimValue(Said[K].Text)}; };
     std::vector<char> AsSpelled(Said.size());
     std::vector<std::optional<TPropNode>> InPlace(Said.size());
     for (size_t K = 0; K < Said.size(); ++K) {
@@ -312,7 +313,7 @@ std::vector<TPropNode> TTreeWriter::Merged(TComponent* Holder, TPersistent* Obj,
         if (F.Applied) {
             const bool Spelled = !F.Text.empty() && Unchanged;
             if (I != None)
-                InPlace[K] = Spelled ? TPropNode{0, F.Name, VerbatimValue(F.Text)} : std::move(Own[I]);
+                InPlace[K] = Spelled ? Spelling(K) : std::move(Own[I]);
             else
                 AsSpelled[K] = Spelled;
             continue;
@@ -320,7 +321,6 @@ std::vector<TPropNode> TTreeWriter::Merged(TComponent* Holder, TPersistent* Obj,
         AsSpelled[K] = Said[Lead[K]].Applied || I == None || Unchanged;
         if (Lead[K] == K && I != None && !AsSpelled[K]) InPlace[K] = std::move(Own[I]);
     }
-    const auto Spelling = [&](size_t K) { return TPropNode{0, Said[K].Name, VerbatimValue(Said[K].Text)}; };
     const auto Unchanged = [&](const TPropNode& P) {
         const std::string Now = ValueText(P.Value, P.Name);
         return std::any_of(Said.begin(), Said.end(),
