@@ -18,7 +18,8 @@
 // load --tolerant skips what it cannot read (unknown properties, unknown classes become grey
 // placeholders, references to other modules stay unset), printing a line for each skip. convert
 // rewrites a form with the objects of each class From made objects of class To, keeping each
-// property To takes, listing those it drops, and says whether the result reads back strictly.
+// property To takes (tried as a read would set it) and everything else as the file wrote it,
+// listing what it drops, and says whether the result reads back strictly.
 //
 // describe prints a package's descriptor without loading it. <package> is a file, or, when no
 // such file exists and it holds no slash, a package name looked for in the --package-dir
