@@ -8,7 +8,7 @@
 //   qivhost [options] load [--tolerant] <form.txt>
 //   qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,<From>=<To>...]
 //   qivhost [options] describe <package>
-//   qivhost [options] render <form.txt> <out.png> [--design] [--dpi N] [--state S]
+//   qivhost [options] render <form.txt> <out.png> [--design] [--tolerant] [--dpi N] [--state S]
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
 // packages may load from; --host-version <4..7> is the host version packages must be built
 // for (default: the class library's). Packages load only from those folders and the folders of
@@ -20,7 +20,8 @@
 // load --tolerant skips what it cannot read (unknown properties, unknown classes become grey
 // placeholders, references to other modules stay unset), printing a line for each skip. convert
 // rewrites a form with the objects of each class From made objects of class To, keeping each
-// property To takes, listing those it drops, and says whether the result reads back strictly.
+// property To takes (tried as a read would set it) and everything else as the file wrote it,
+// listing what it drops, and says whether the result reads back strictly.
 //
 // describe prints a package's descriptor without loading it. <package> is a file, or, when no
 // such file exists and it holds no slash, a package name looked for in the --package-dir
@@ -28,7 +29,8 @@
 //
 // render reads the form as a running program would (or, with --design, as the designer shows
 // it: full rectangles, no window regions), shows it on the headless screen and writes the
-// window's pixels as PNG. --dpi N is the screen's resolution (else QIV_DPI, else 96): a form
+// window's pixels as PNG; --tolerant reads it as load --tolerant does, unknown classes drawn as
+// their placeholders. --dpi N is the screen's resolution (else QIV_DPI, else 96): a form
 // designed at another one scales to it. --state away|over|focused|disabled puts every edit
 // control in that state (default away: no focus, no mouse). The options may also follow the
 // file names.
@@ -97,12 +99,13 @@ int Usage() {
                  "       qivhost [options] load [--tolerant] <form.txt>\n"
                  "       qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,...]\n"
                  "       qivhost [options] describe <package>\n"
-                 "       qivhost [options] render <form.txt> <out.png> [--design] [--dpi N]\n"
+                 "       qivhost [options] render <form.txt> <out.png> [--design] [--tolerant] [--dpi N]\n"
                  "                                [--state away|over|focused|disabled]\n"
                  "options: --package <lib>        load the package <lib>\n"
                  "         --package-dir <dir>    let packages load from <dir>\n"
                  "         --host-version <4..7>  load only packages built for that host version\n"
                  "render:  --design               show the form as the designer does\n"
+                 "         --tolerant             skip what cannot be read, as load --tolerant\n"
                  "         --dpi <24..1200>       the screen's resolution in pixels per inch\n"
                  "         --state <state>        every edit control mouse away (the default), under\n"
                  "                                the mouse, focused or disabled\n";
@@ -219,10 +222,9 @@ const TMethodTable& StubMethods() {
     return M;
 }
 
-int LoadForm(const std::string& Path, bool Tolerant) {
+// Reads the file into Form; tolerantly, each problem skipped is printed with its line.
+void ReadForm(const std::string& Path, TForm& Form, bool Tolerant) {
     const std::string Text = ReadTextFile(Path);
-    TForm Form(nullptr);
-    Form.SetDesigning(true);
     TReader Reader(&StubMethods());
     int Skipped = 0;
     if (Tolerant)
@@ -233,6 +235,12 @@ int LoadForm(const std::string& Path, bool Tolerant) {
         });
     Reader.ReadComponent(Text, &Form);
     if (Tolerant) std::cout << Skipped << (Skipped == 1 ? " problem" : " problems") << " skipped\n";
+}
+
+int LoadForm(const std::string& Path, bool Tolerant) {
+    TForm Form(nullptr);
+    Form.SetDesigning(true);
+    ReadForm(Path, Form, Tolerant);
     PrintComponents(&Form, "");
     return 0;
 }
@@ -242,6 +250,7 @@ enum class TEditState { Away, Over, Focused, Disabled };
 
 struct TRenderOptions {
     bool Design = false;
+    bool Tolerant = false;
     TEditState State = TEditState::Away;
 };
 
@@ -332,10 +341,9 @@ void CheckPictureSize(const TCustomForm& Form) {
 }
 
 int RenderFormFile(const std::string& Path, const std::string& Out, const TRenderOptions& O) {
-    const std::string Text = ReadTextFile(Path);
     TForm Form(nullptr);
     if (O.Design) Form.SetDesigning(true);
-    ReadComponentText(Text, &Form, &StubMethods());
+    ReadForm(Path, Form, O.Tolerant);
     CheckPictureSize(Form);
     const Windows::TScreenImage Shot = RenderForm(Form, O.State);
     if (Shot.Pixels.empty() || !Windows::SavePixelsAsPng(Out, Shot.Pixels.data(), Shot.Width, Shot.Height, Shot.Width))
@@ -467,8 +475,8 @@ bool ParseRenderOptions(TCommandLine& L) {
     std::vector<std::string> Files;
     for (size_t I = 0; I < L.Rest.size(); ++I) {
         const std::string& A = L.Rest[I];
-        if (A == "--design") {
-            L.Render.Design = true;
+        if (A == "--design" || A == "--tolerant") {
+            (A == "--design" ? L.Render.Design : L.Render.Tolerant) = true;
             continue;
         }
         if (A.rfind("--", 0) != 0) {

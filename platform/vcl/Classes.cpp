@@ -223,6 +223,7 @@ TComponent::~TComponent() {
         TComponent* C = FFreeNotifies.back();
         FFreeNotifies.pop_back();
         C->RemoveNotification(this);
+        if (C->FFileContainer == this) C->FFileContainer = nullptr;
         C->Notification(this, opRemove);
     }
     DestroyComponents();
@@ -314,6 +315,12 @@ void TComponent::FreeNotification(TComponent* AComponent) {
         AComponent->FreeNotification(this);
     }
     FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::SetFileContainer(TComponent* Value) {
+    if (Value == this) Value = nullptr;
+    FFileContainer = Value;
+    if (Value) Value->FreeNotification(this);
 }
 
 void TComponent::RemoveNotification(TComponent* AComponent) {

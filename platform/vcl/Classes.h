@@ -1,13 +1,14 @@
 // Class-library stand-in: the root classes.
 //
-// Sections: run-time type · sets · exceptions · lists · persistent · string lists ·
-// collections · components.
+// Sections: run-time type · sets · exceptions · lists · form-file leftovers · persistent ·
+// string lists · collections · components.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/SysUtils.h"
@@ -122,16 +123,45 @@ private:
     std::vector<void*> FList;
 };
 
+// ---- form-file leftovers ----
+// A property as a form file spelled it (Text), kept by the reader with the object it belongs to
+// (a component, with dotted names for its sub-objects, or a collection item) and written back in
+// its place among the properties the writer writes itself:
+// - Applied, the object took the value: with Text empty, only its place is kept and the writer
+//   writes it; else it is written as spelled while the value, as the writer spells it, is still
+//   WrittenAs. Of several of one name the last applied is the one written.
+// - not Applied (unknown, a value that did not suit, a reference to nothing): written as spelled
+//   where another of that name applied, where the writer writes nothing of that name, or while
+//   the value is still the one the object kept (WrittenAs, when Known); else the writer's value
+//   takes its place.
+// - InFile false, on an object that stands in for another class: a value the file did not name,
+//   WrittenAs being what the object had after the read; the writer writes it only once it changed.
+struct TFilerProperty {
+    std::string Name;
+    std::string Text;  // the value; lines after the first indented for an object at level 0
+    bool Applied = false;
+    bool Known = false;
+    std::string WrittenAs;
+    bool InFile = true;
+};
+
 // ---- persistent ----
 class TPersistent : public TObject {
     VCL_CLASS(TPersistent)
 public:
     // Copies Source into this object; what cannot be copied raises EConvertError.
     virtual void Assign(TPersistent* Source);
+    // What a form file said of this object beyond what the writer says by itself, in the file's
+    // order (see TFilerProperty). Assign does not copy it.
+    const std::vector<TFilerProperty>& FilerProperties() const { return FFilerProperties; }
+    void SetFilerProperties(std::vector<TFilerProperty> Value) { FFilerProperties = std::move(Value); }
 
 protected:
     virtual void AssignTo(TPersistent* Dest);
     [[noreturn]] void AssignError(TPersistent* Source);
+
+private:
+    std::vector<TFilerProperty> FFilerProperties;
 };
 
 // ---- string lists ----
@@ -290,6 +320,17 @@ public:
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
+    // The class a form file named for this component where the component stands in for it (a
+    // placeholder of a class nobody registered, a root read from the file of another class): the
+    // writer writes that name instead of the component's own. Empty: its own.
+    const std::string& FileClassName() const { return FFileClassName; }
+    void SetFileClassName(std::string Value) { FFileClassName = std::move(Value); }
+    // The component whose object in a form file held this one's (a component that is no control,
+    // read inside another object than its owner's): the writer puts it back there while that
+    // component has the same owner. Cleared when that component is freed.
+    TComponent* FileContainer() const { return FFileContainer; }
+    void SetFileContainer(TComponent* Value);
+
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
@@ -307,6 +348,8 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     std::string FName;
+    std::string FFileClassName;
+    TComponent* FFileContainer = nullptr;
     intptr_t FTag = 0;
     int32_t FDesignInfo = 0;
     int32_t FChildPos = -1;

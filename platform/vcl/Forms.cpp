@@ -93,6 +93,15 @@ void TCustomForm::SetPixelsPerInch(int32_t Value) {
 void TCustomForm::Loaded() {
     const int32_t Now = Screen->PixelsPerInch();
     if (FScaled && FPixelsPerInch != Now) {
+        // An outer size from the file holds the frame as it was at the file's resolution; the
+        // screen's frame goes around the same client area before that scales.
+        TCreateParams Params;
+        CreateParams(Params);
+        Windows::TRect Then{0, 0, 0, 0}, Here{0, 0, 0, 0};
+        Windows::AdjustWindowRectExForDpi(&Then, Params.Style, Windows::FALSE, Params.ExStyle, Windows::UINT(FPixelsPerInch));
+        Windows::AdjustWindowRectEx(&Here, Params.Style, Windows::FALSE, Params.ExStyle);
+        SetBounds(FLeft, FTop, FClientWidth >= 0 ? FWidth : SaturatedCoord(int64_t(FWidth) - Then.Width() + Here.Width()),
+                  FClientHeight >= 0 ? FHeight : SaturatedCoord(int64_t(FHeight) - Then.Height() + Here.Height()));
         ChangeScale(Now, FPixelsPerInch);
         FPixelsPerInch = Now;
     }
@@ -639,8 +648,9 @@ bool SizeStored(TPersistent* P) {
     return !F || !F->ClientSizeStored();
 }
 
-// A form has no parent to follow and starts hidden.
+// A form has no parent to follow, starts hidden and in the button face colour.
 const TPublished<TCustomForm> CustomFormProperties{
+    {"Color", Inherited, clBtnFace},
     {"ParentColor", Inherited, false},
     {"ParentCtl3D", Inherited, false},
     {"ParentFont", Inherited, false},

@@ -111,8 +111,12 @@ inline constexpr int MaxObjectNesting = 256;
 
 // ---- writing ----
 // Root, then the components it owns in creation order, each nested in the object of its parent
-// control (a component without a parent control directly in the root); an inline component
-// (a frame) holds the components it owns. Raises EWriteError for what no form file can hold.
+// control (a component without a parent control directly in the root, or in the object of the
+// component a form file held it in: a menu's items); an inline component (a frame) holds the
+// components it owns. A component is written under the class the file named where it stands in
+// for one (FileClassName), and with what the file said of it beyond what it holds merged back in
+// place (FilerProperties): what a tolerant read skipped, spellings kept. Raises EWriteError for
+// what no form file can hold.
 std::string WriteComponentText(TComponent* Root);
 
 // ---- reading ----
@@ -124,6 +128,11 @@ std::string WriteComponentText(TComponent* Root);
 // first, gets Loaded. Events bind to the handlers in Methods by name.
 // On an error (EReadError) the components created are freed again and Root is left out of
 // loading; properties of Root set before the error keep their new values.
+// What the file said beyond what the objects hold stays with them for the writer (see
+// TFilerProperty): properties skipped, the spelling of the designer's positions (Left and Top of
+// a component that is no control, 16 bits each, -32768 to 65535), and, for a placeholder or a
+// Root of another class than the file names (a form's own class, a frame, a data module), the
+// spelling of every property and the class name.
 // "inherited" objects apply to the component of that name the owner already has (one is created
 // when there is none); the components inside an "inline" object are owned by it, so two frames
 // may hold components of the same name. A reference names a component of the same owner, of
@@ -156,37 +165,37 @@ private:
 // ---- placeholders ----
 // What a tolerant read makes of an object whose class is unknown: a control (the object gave a
 // size, or holds others) drawn as a grey box labelled with its name and class, or a component.
-// Each is written back under the class the file named.
+// Each takes what it can of the object's properties (its bounds, its design position) and keeps
+// every one as the file spelled it; it is written back under the class the file named, with
+// those properties as they were, in their order, unless it changed them since (moved, resized,
+// scaled), and with what it holds in place.
 class TPlaceholderControl : public TCustomControl {
     VCL_CLASS(TPlaceholderControl)
 public:
     TPlaceholderControl(TComponent* AOwner, std::string AClassName);
-    const std::string& OriginalClassName() const { return FOriginalClassName; }
+    const std::string& OriginalClassName() const { return FileClassName(); }
 
 protected:
     void Paint() override;
-
-private:
-    std::string FOriginalClassName;
 };
 
 class TPlaceholderComponent : public TComponent {
     VCL_CLASS(TPlaceholderComponent)
 public:
-    TPlaceholderComponent(TComponent* AOwner, std::string AClassName)
-        : TComponent(AOwner), FOriginalClassName(std::move(AClassName)) {}
-    const std::string& OriginalClassName() const { return FOriginalClassName; }
-
-private:
-    std::string FOriginalClassName;
+    TPlaceholderComponent(TComponent* AOwner, std::string AClassName);
+    const std::string& OriginalClassName() const { return FileClassName(); }
 };
 
 // ---- converting ----
 // Rewrites a form file with the objects of each class From made objects of its class To
-// (case-insensitive names; To must be registered). An object keeps each property that To
-// takes with the same value; the rest are dropped, each with a line in Dropped
+// (case-insensitive names; To must be registered). An object keeps each property that an
+// object of To takes with the same value, tried as a form file would read it (named, in a
+// form, loading); the rest are dropped, each with a line in Dropped
 // ("Line 7: Edit1: TextHint = 'Name' dropped: Property TextHint does not exist"). Everything
-// else of the file is written back as it was read. Syntax errors raise EReadError.
+// else of the file is written back as it was read: each value as the file spelled it (a string
+// of #nnnn codes stays so), the byte-order mark, the code page (Windows-1252 stays so, unless a
+// new class name needs more; then UTF-8 with the mark) and CR LF line ends. Syntax errors raise
+// EReadError.
 struct TConvertResult {
     std::string Text;
     int Replaced = 0;

@@ -551,6 +551,12 @@ void UnRegisterClass(const std::string& Name) {
     std::erase_if(R.Classes, [&](const TComponentClass& C) { return SameText(C.Name, Name); });
 }
 
+std::vector<TComponentClass> RegisteredClasses() {
+    TRegistry& R = Registry();
+    std::lock_guard G(R.Lock);
+    return R.Classes;
+}
+
 const TComponentClass* GetClass(const std::string& Name) {
     TRegistry& R = Registry();
     std::lock_guard G(R.Lock);

@@ -561,6 +561,8 @@ void RegisterClass(const std::string& Name = TypInfo_p::PlainClassName(typeid(T)
 void UnRegisterClass(const std::string& Name);
 // Case-insensitive; nullptr when no class is registered under that name.
 const TComponentClass* GetClass(const std::string& Name);
+// Every class registered, in the order of registering.
+std::vector<TComponentClass> RegisteredClasses();
 
 // ---- value access ----
 // Names of a set's members: "fsBold,fsItalic" without brackets; StringToSet also takes

@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/win/Kernel.h"
 #include "platform/win/User_p.h"
 
 namespace Windows::detail {
@@ -514,23 +515,37 @@ void DrawDefaultFrame(HWND Wnd) {
     if (!DC) return;
     const TRect All{0, 0, W->Width(), W->Height()};
     if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION) {
-        // A raised four-pixel frame and the caption bar inside it.
-        const TRect Inner = Inset(All, 4);
+        // A raised frame and the caption bar inside it.
+        const TCaptionFrame Metrics = CaptionFrame();
+        const TRect Inner = Inset(All, Metrics.Frame);
         FillSolid(DC, TRect{All.Left, All.Top, All.Right, Inner.Top}, GetSysColor(COLOR_BTNFACE));
         FillSolid(DC, TRect{All.Left, Inner.Bottom, All.Right, All.Bottom}, GetSysColor(COLOR_BTNFACE));
         FillSolid(DC, TRect{All.Left, Inner.Top, Inner.Left, Inner.Bottom}, GetSysColor(COLOR_BTNFACE));
         FillSolid(DC, TRect{Inner.Right, Inner.Top, All.Right, Inner.Bottom}, GetSysColor(COLOR_BTNFACE));
         Edge(DC, All, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
         Edge(DC, Inset(All, 1), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        TRect Caption{Inner.Left, Inner.Top, Inner.Right, std::min(Inner.Top + 20, Inner.Bottom)};
+        TRect Caption{Inner.Left, Inner.Top, Inner.Right, std::min(Inner.Top + Metrics.Caption, Inner.Bottom)};
         FillSolid(DC, Caption, GetSysColor(COLOR_ACTIVECAPTION));
         if (!W->Text.empty() && Caption.Width() > 6) {
             SetTextColor(DC, GetSysColor(COLOR_CAPTIONTEXT));
             SetBkMode(DC, TRANSPARENT);
-            TRect T{Caption.Left + 3, Caption.Top, Caption.Right - 3, Caption.Bottom};
+            const int32_t Margin = MulDiv(3, Metrics.Frame, 4);
+            TRect T{Caption.Left + Margin, Caption.Top, Caption.Right - Margin, Caption.Bottom};
+            // The stock font at 96 pixels per inch; elsewhere the same face at the screen's size.
+            HFONT Font = nullptr;
+            if (const TFontObj* Stock = Lookup<TFontObj>(GetStockFont()); Stock && Metrics.TextHeight != 11) {
+                LOGFONT Log = Stock->Log;
+                Log.lfHeight = -Metrics.TextHeight;
+                Font = CreateFontIndirect(&Log);
+            }
+            HGDIOBJ Old = Font ? SelectObject(DC, Font) : nullptr;
             // Without a usable font on this machine the call fails and the bar stays without its text.
             DrawTextExA(DC, W->Text.c_str(), int(W->Text.size()), &T,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, nullptr);
+            if (Font) {
+                SelectObject(DC, Old);
+                DeleteObject(Font);
+            }
         }
     } else {
         TRect R = All;

@@ -348,6 +348,8 @@ BOOL GetClientRect(HWND Wnd, TRect* R);  // (0, 0, client width, client height)
 // Grows a client rectangle to the window rectangle a window of that style would need for it
 // (Menu: the stand-in draws no menu bar, so it adds nothing). Sums saturate at the 32-bit range.
 BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle);
+// The same for a screen of Dpi pixels per inch, where the frame and caption bar scale.
+BOOL AdjustWindowRectExForDpi(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle, UINT Dpi);
 BOOL ClientToScreen(HWND Wnd, TPoint* P);
 BOOL ScreenToClient(HWND Wnd, TPoint* P);
 int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);  // nil: the screen

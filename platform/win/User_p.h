@@ -213,7 +213,16 @@ void NumberWindows();
 // Whether W's shape (its rectangle and window region) holds P, in its parent's client coordinates.
 bool ShapeHolds(const TWindow& W, TPoint P);
 // The client rectangle DefWindowProc answers to WM_NCCALCSIZE, window coordinates.
-TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height);
+// QIV_DPI, when set to a resolution in range; else the display's; else 96.
+int32_t ScreenPixelsPerInch();
+// The sizing frame and the caption bar of a top-level window the stand-in frames itself, in
+// pixels at the screen's resolution (4 and 20 at 96 pixels per inch), and the caption's text height.
+struct TCaptionFrame {
+    int32_t Frame, Caption, TextHeight;
+};
+TCaptionFrame CaptionFrame(int32_t Dpi = ScreenPixelsPerInch());
+TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height,
+                        int32_t Dpi = ScreenPixelsPerInch());
 
 // ---- painting ----
 enum class TChildren : uint8_t { Default, All, None };  // RDW_ALLCHILDREN / RDW_NOCHILDREN
@@ -324,8 +333,6 @@ void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless
 void ResizeBacking(TWindow& W);
 
 // ---- screen resolution ----
-// QIV_DPI, when set to a resolution in range; else the display's; else 96.
-int32_t ScreenPixelsPerInch();
 // A whole or decimal number of pixels per inch, rounded to the nearest whole; 0 when Text is
 // not one or lies outside MinPixelsPerInch..MaxPixelsPerInch.
 int32_t ParsePixelsPerInch(const char* Text);

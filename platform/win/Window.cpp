@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win/Kernel.h"
 #include "platform/win/User_p.h"
 
 namespace Windows::detail {
@@ -344,10 +345,12 @@ void NumberWindows() {
     S.OrderSeen = S.ChildrenVersion;
 }
 
-TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height) {
-    constexpr int32_t Frame = 4, Caption = 20;
+TCaptionFrame CaptionFrame(int32_t Dpi) { return {MulDiv(4, Dpi, 96), MulDiv(20, Dpi, 96), MulDiv(11, Dpi, 96)}; }
+
+TRect DefaultClientRect(DWORD Style, DWORD ExStyle, bool TopLevel, int32_t Width, int32_t Height, int32_t Dpi) {
     TRect C{0, 0, Width, Height};
     if (TopLevel && (Style & WS_CAPTION) == WS_CAPTION) {
+        const auto [Frame, Caption, _] = CaptionFrame(Dpi);
         if (!Display().FramesTopLevels()) C = TRect{Frame, Frame + Caption, Width - Frame, Height - Frame};
     } else {
         const int32_t B = ((Style & WS_BORDER) ? 1 : 0) + ((ExStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
@@ -1013,11 +1016,15 @@ BOOL GetClientRect(HWND Wnd, TRect* R) {
     return TRUE;
 }
 
-BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL, DWORD ExStyle) {
-    if (!R) return FALSE;
+BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle) {
+    return AdjustWindowRectExForDpi(R, Style, Menu, ExStyle, UINT(ScreenPixelsPerInch()));
+}
+
+BOOL AdjustWindowRectExForDpi(TRect* R, DWORD Style, BOOL, DWORD ExStyle, UINT Dpi) {
+    if (!R || Dpi == 0 || Dpi > UINT(INT32_MAX)) return FALSE;
     // The insets of a window large enough that none of them is clamped away.
     constexpr int32_t Big = 1 << 16;
-    const TRect C = DefaultClientRect(Style, ExStyle, !(Style & WS_CHILD), Big, Big);
+    const TRect C = DefaultClientRect(Style, ExStyle, !(Style & WS_CHILD), Big, Big, int32_t(Dpi));
     constexpr auto Sat = SaturatedCoord;
     *R = TRect{Sat(int64_t(R->Left) - C.Left), Sat(int64_t(R->Top) - C.Top), Sat(int64_t(R->Right) + (Big - C.Right)),
                Sat(int64_t(R->Bottom) + (Big - C.Bottom))};
@@ -1151,7 +1158,8 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (W->HasRegion && !pixman_region32_contains_point(W->Region.get(), X, Y, nullptr)) return HTNOWHERE;
             const TRect& C = W->Client;
             if (X >= C.Left && X < C.Right && Y >= C.Top && Y < C.Bottom) return HTCLIENT;
-            if (!W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION && Y < C.Top && Y >= 4 && X >= 4 && X < W->Width() - 4)
+            if (const int32_t F = CaptionFrame().Frame;
+                !W->Parent && (W->Style & WS_CAPTION) == WS_CAPTION && Y < C.Top && Y >= F && X >= F && X < W->Width() - F)
                 return HTCAPTION;
             return HTBORDER;
         }

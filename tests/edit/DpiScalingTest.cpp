@@ -53,14 +53,22 @@ protected:
     std::optional<std::string> Saved;
 };
 
-// Two edits side by side (the right one's left edge on the left one's right edge), the second
-// with a frame, font and limits of its own; a third with sizes that saturate a byte at 192.
+// The frame and caption bar around a form's client area on a screen of Dpi pixels per inch.
+Windows::TRect FormFrame(int32_t Dpi) {
+    Windows::TRect R{0, 0, 0, 0};
+    Windows::AdjustWindowRectExForDpi(&R, Windows::WS_OVERLAPPEDWINDOW, Windows::FALSE, 0, Windows::UINT(Dpi));
+    return R;
+}
+
+// A form of 400 x 300 client pixels designed at Dpi: two edits side by side (the right one's
+// left edge on the left one's right edge), the second with a frame, font and limits of its own;
+// a third with sizes that saturate a byte at 192.
 std::string ScaledForm(int32_t Dpi, bool Scaled = true) {
     return "object Form1: TForm\n"
            "  Left = 100\n"
            "  Top = 80\n"
-           "  Width = 408\n"
-           "  Height = 328\n"
+           "  Width = " + std::to_string(400 + FormFrame(Dpi).Width()) + "\n"
+           "  Height = " + std::to_string(300 + FormFrame(Dpi).Height()) + "\n"
            "  Font.Height = -11\n"
            "  Caption = 'Scaled'\n"
            "  PixelsPerInch = " + std::to_string(Dpi) + "\n" +
@@ -130,11 +138,11 @@ TEST_F(DpiTest, AFormFileScalesToTheScreenByMulDiv) {
         ReadComponentText(ScaledForm(C.Design), &F);
         EXPECT_EQ(F.PixelsPerInch(), C.Screen);
 
-        // The form keeps its place; its client area scales, its frame does not.
+        // The form keeps its place; its client area scales, its frame is the screen's.
         EXPECT_EQ(F.Left(), 100);
         EXPECT_EQ(F.Top(), 80);
-        EXPECT_EQ(F.Width(), Sc(400) + 8);
-        EXPECT_EQ(F.Height(), Sc(300) + 28);
+        EXPECT_EQ(F.Width(), Sc(400) + FormFrame(C.Screen).Width());
+        EXPECT_EQ(F.Height(), Sc(300) + FormFrame(C.Screen).Height());
         EXPECT_EQ(F.Font()->Height(), Sc(-11));
 
         TOrvixEdit* L = Edit(F, "Left1");
@@ -367,14 +375,15 @@ std::string SpecForm() {
     return T + "end\n";
 }
 
-// The form of SpecForm built in code with every size multiplied by K.
+// The form of SpecForm built in code with every size multiplied by K, framed as the screen frames.
 std::unique_ptr<TForm> DirectForm(int32_t K) {
     auto F = std::make_unique<TForm>(nullptr);
     F->SetCaption("Scaled");
     TForm* P = F.get();
     F->SetOnPaint([P](TObject*) { PaintPlaid(P); });
     F->Font()->SetHeight(-11 * K);
-    F->SetBounds(100, 80, 400 * K + 8, 200 * K + 28);
+    const Windows::TRect Frame = FormFrame(Screen->PixelsPerInch());
+    F->SetBounds(100, 80, 400 * K + Frame.Width(), 200 * K + Frame.Height());
     for (const TEditSpec& S : Specs) {
         auto* E = new TOrvixEdit(P);
         E->SetName(S.Name);

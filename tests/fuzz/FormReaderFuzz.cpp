@@ -2,12 +2,15 @@
 // components that write a form file which reads back to the same text.
 //
 // A finding is a crash, a leak, undefined behaviour, any exception that is not a
-// Vcl::Exception, or a written form file that does not read back to itself.
+// Vcl::Exception, a written form file that does not read back to itself, or a converted one
+// that converts to another text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
@@ -264,14 +267,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             const std::string Second = WriteComponentText(&Again);
             if (First != Second) Finding("a tolerant read does not write back to itself", First, Second);
         }
-        // Converting keeps the file readable as far as it was.
+        // Converting keeps the file readable as far as it was, and what it wrote as it was written:
+        // converted again, nothing is left to replace and the text stays the same.
+        const std::vector<std::pair<std::string, std::string>> Replace{{"TFuzzMark", "TFuzzBox"}};
+        TConvertResult R;
+        bool Converted = true;
         try {
-            const TConvertResult R = ConvertFormText(Text, {{"TFuzzMark", "TFuzzBox"}});
-            TForm Converted(nullptr);
-            TReader Tolerant(&Methods());
-            Tolerant.SetOnError([](TReader*, const EReadError&, bool& Handled) { Handled = true; });
-            Tolerant.ReadComponent(R.Text, &Converted);
+            R = ConvertFormText(Text, Replace);
         } catch (const Exception&) {
+            Converted = false;
+        }
+        if (Converted) {
+            try {
+                TForm Into(nullptr);
+                TReader Tolerant(&Methods());
+                Tolerant.SetOnError([](TReader*, const EReadError&, bool& Handled) { Handled = true; });
+                Tolerant.ReadComponent(R.Text, &Into);
+            } catch (const Exception&) {
+            }
+            TConvertResult Again;
+            try {
+                Again = ConvertFormText(R.Text, Replace);
+            } catch (const Exception& E) {
+                Finding(E.what(), R.Text);
+            }
+            if (Again.Replaced != 0 || Again.Text != R.Text) Finding("a converted file converts to another text", R.Text, Again.Text);
         }
     }
 

@@ -1,7 +1,8 @@
 // qivhost render against the gallery's way of making controls: the sample form file rendered by
 // the host, running and in design, in each forced state and at 192 pixels per inch, must give
 // the pixels of the same controls built in code and put in that state as a user would (the
-// mouse moved onto a control, the focus given to it).
+// mouse moved onto a control, the focus given to it); a form of unknown classes rendered
+// tolerantly, the pixels of its placeholders made in code.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -17,8 +18,10 @@
 
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Streaming.h"
 #include "platform/win/Png.h"
 #include "platform/win/Windows.h"
+#include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
 
@@ -79,13 +82,14 @@ const TSpec Sample[] = {
 const char* const Texts[] = {"Plain",       "Square", "AMNone: hard steps", "CornerRound 20", "Two corners",
                              "BorderSize 6, ShadowSize 6, round 30", "Margins 8 and 4, centred"};
 
-// The sample built in code, every size multiplied by K; in design when Design.
+// The sample built in code, every size multiplied by K (the frame and caption bar scale with the
+// screen); in design when Design.
 std::unique_ptr<TForm> BuildSample(bool Design, int32_t K) {
     auto F = std::make_unique<TForm>(nullptr);
     if (Design) F->SetDesigning(true);
     F->SetCaption("TOrvixEdit sample");
     F->Font()->SetHeight(-11 * K);
-    F->SetBounds(40, 40, 512 * K + 8, 248 * K + 28);
+    F->SetBounds(40, 40, (512 + 8) * K, (248 + 28) * K);
     for (size_t I = 0; I < std::size(Sample); ++I) {
         const TSpec& S = Sample[I];
         auto* E = new TOrvixEdit(F.get());
@@ -177,6 +181,7 @@ TEST(QivHostRender, TheSampleLooksLikeTheSameControlsMadeInCode) {
         const std::optional<TScreenImage> Got = ReadPng(Png);
         ASSERT_TRUE(Got) << "no PNG at " << Png;
 
+        const VclTest::TScreenAt Screen(C.Dpi);  // the host's
         std::unique_ptr<TForm> F = BuildSample(C.Design, C.Dpi / 96);
         TScreenImage Want = Windows::CaptureWindow(F->Handle());
         ASSERT_EQ(Got->Width, Want.Width);
@@ -245,6 +250,64 @@ TEST(QivHostRender, TheStatesDifferFromEachOther) {
                 EXPECT_FALSE(Same) << S.Name << ": states " << A << " and " << B << " look the same";
             }
     }
+}
+
+// tests/apps/forms/unknown-panels.txt read tolerantly at 96 and at 192 pixels per inch: the
+// placeholders as made in code at that size, their labels and the caption bar scaled with them.
+TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
+    int32_t CaptionRows[2] = {}, InkRows[2] = {};
+    for (const int32_t K : {1, 2}) {
+        const int32_t Dpi = 96 * K;
+        SCOPED_TRACE(std::to_string(Dpi) + " pixels per inch");
+        const std::string Png = OutputDir() + "/qivhost-render-placeholders-" + std::to_string(Dpi) + ".png";
+        std::string Out;
+        ASSERT_EQ(Host("render --tolerant '" + std::string(QIVTEST_PANELS_FORM) + "' '" + Png + "' --dpi " +
+                           std::to_string(Dpi),
+                       Out),
+                  0)
+            << Out;
+        EXPECT_NE(Out.find("Line 16: Class TPanel not found (skipped)"), std::string::npos) << Out;
+        const std::optional<TScreenImage> Got = ReadPng(Png);
+        ASSERT_TRUE(Got) << "no PNG at " << Png;
+
+        const VclTest::TScreenAt Screen(Dpi);  // the host's
+        TForm F(nullptr);
+        F.SetCaption("Panels");
+        F.Font()->SetHeight(-11 * K);
+        F.SetClientWidth(240 * K);
+        F.SetClientHeight(120 * K);
+        const struct {
+            const char* Name;
+            const char* Class;
+            int32_t Top;
+        } Boxes[] = {{"TopPanel", "TPanel", 8}, {"Grid1", "TStringGrid", 64}};
+        for (const auto& B : Boxes) {
+            auto* P = new TPlaceholderControl(&F, B.Class);
+            P->SetName(B.Name);
+            P->SetParent(&F);
+            P->SetBounds(8 * K, B.Top * K, 224 * K, 48 * K);
+        }
+        F.Show();
+        Application->ProcessMessages();
+        const TScreenImage Want = Windows::CaptureWindow(F.Handle());
+        ASSERT_EQ(Got->Width, Want.Width);
+        ASSERT_EQ(Got->Height, Want.Height);
+        EXPECT_EQ(Differences(*Got, Want, {0, 0, Want.Width, Want.Height}, "the window"), 0);
+
+        // The caption bar's rows down the middle, and the rows of the first label's ink.
+        const uint32_t Caption = Got->At(Got->Width / 2, 4 * K + 1);
+        for (int32_t Y = 0; Y < Got->Height; ++Y) CaptionRows[K - 1] += Got->At(Got->Width / 2, Y) == Caption;
+        const TRect Box = InWindow(F, static_cast<TWinControl*>(F.FindComponent("TopPanel")));
+        for (int32_t Y = Box.Top + 1; Y < Box.Bottom - 1; ++Y) {
+            bool Ink = false;
+            for (int32_t X = Box.Left + 1; X < Box.Right - 1 && !Ink; ++X) Ink = (Got->At(X, Y) & 0xFFFFFF) < 0x808080;
+            InkRows[K - 1] += Ink;
+        }
+    }
+    EXPECT_EQ(CaptionRows[0], 20);
+    EXPECT_EQ(CaptionRows[1], 40);
+    EXPECT_GE(InkRows[0], 8);
+    EXPECT_GE(InkRows[1], 2 * InkRows[0] - 2);
 }
 
 }  // namespace

@@ -95,11 +95,21 @@ case $case_ in
                    '^Line 19: NameEdit: TextHint = .Name. dropped: Property TextHint does not exist$' \
                    -- "$host" --package "$pkg" convert "$forms/customer.txt" "$tmp/out.txt" \
                       --replace TEdit=TOrvixEdit,TDBEdit=TOrvixDBEdit) || { echo "$out"; exit 1; }
-    grep -q "PasswordChar" <<<"$out" && fail "PasswordChar '*' was dropped: $out"
+    grep -Eq "PasswordChar|Alignment|Font\.|Text = " <<<"$out" && fail "a property both classes publish was dropped: $out"
     for want in '^  object NameEdit: TOrvixEdit$' '^  object CityEdit: TOrvixDBEdit$' "^    PasswordChar = '\*'$" \
-                '^    DataSource = CustomerSource$' '^  ClientWidth = 320$' '^    Left = 260$' "^    Text = 'Ada'$"; do
+                '^    DataSource = CustomerSource$' '^  ClientWidth = 320$' '^    Left = 260$' "^    Text = 'Ada'$" \
+                '^    Alignment = taRightJustify$' '^    Font.Color = clRed$' '^    Font.Style = \[fsBold\]$' \
+                '^    Text = #1055#1048#1053$'; do
       grep -Eq -- "$want" "$tmp/out.txt" || fail "no $want in: $(cat "$tmp/out.txt")"
     done
+    # Only the classes change: the rest is as the file had it, its mark and line ends too.
+    sed -e 's/: TEdit$/: TOrvixEdit/' -e 's/: TDBEdit$/: TOrvixDBEdit/' -e '/TextHint = /d' "$forms/customer.txt" >"$tmp/want.txt"
+    cmp -s "$tmp/want.txt" "$tmp/out.txt" || fail "convert changed more than the classes: $(diff "$tmp/want.txt" "$tmp/out.txt")"
+    { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$forms/customer.txt"; } >"$tmp/crlf.txt"
+    expect 0 '^Reads back strictly$' -- "$host" --package "$pkg" convert "$tmp/crlf.txt" "$tmp/crlf-out.txt" \
+           --replace TEdit=TOrvixEdit >/dev/null || exit 1
+    [ "$(head -c 3 "$tmp/crlf-out.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the byte-order mark was dropped"
+    grep -qv $'\r$' "$tmp/crlf-out.txt" && fail "a line lost its CR: $(grep -nv $'\r$' "$tmp/crlf-out.txt")"
     out=$(expect 0 '^  NameEdit: TOrvixEdit$' '^  CityEdit: TOrvixDBEdit$' -- "$host" --package "$pkg" load "$tmp/out.txt") || { echo "$out"; exit 1; }
     # The new classes come from a package: without it the command says which to load.
     expect 1 'Class TOrvixEdit not found' -- "$host" convert "$forms/customer.txt" "$tmp/o2.txt" --replace TEdit=TOrvixEdit >/dev/null || exit 1
@@ -216,7 +226,7 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 0 "^Wrote $tmp/a.png: 520 x 276 at 96 pixels per inch\$" \
              -- "$host" render "$sample" "$tmp/a.png" --package "$pkg" >/dev/null || exit 1
     [ "$(head -c 8 "$tmp/a.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "a.png is no PNG"
-    expect 0 "^Wrote $tmp/b.png: 1032 x 524 at 192 pixels per inch\$" \
+    expect 0 "^Wrote $tmp/b.png: 1040 x 552 at 192 pixels per inch\$" \
              -- "$host" --package "$pkg" render --design --dpi 192 --state focused "$sample" "$tmp/b.png" >/dev/null || exit 1
     QIV_DPI=144 expect 0 ' at 144 pixels per inch$' -- "$host" --package "$pkg" render "$sample" "$tmp/c.png" >/dev/null || exit 1
     # The reader's errors by line, and nothing written.
@@ -228,6 +238,16 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 1 'Line [0-9]+: Class TOrvixEdit not found' "^Load the package that registers it: qivhost --package <lib> render " \
              -- "$host" render "$sample" "$tmp/d.png" >/dev/null || exit 1
     expect 1 "Cannot read $tmp/none.txt" -- "$host" render "$tmp/none.txt" "$tmp/e.png" >/dev/null || exit 1
+    # Tolerantly, unknown classes are drawn as their placeholders, each skip printed with its line;
+    # at twice the resolution the picture is twice the size, frame and caption bar included.
+    panels=$(dirname "$readme")/tests/apps/forms/unknown-panels.txt
+    expect 1 '^qivhost: Line 16: Class TPanel not found$' -- "$host" render "$panels" "$tmp/t.png" >/dev/null || exit 1
+    [ -e "$tmp/t.png" ] && fail "a PNG was written for a form read strictly that has unknown classes"
+    expect 0 '^Line 16: Class TPanel not found \(skipped\)$' '^Line 30: Property ColCount does not exist \(skipped\)$' \
+             '^5 problems skipped$' "^Wrote $tmp/t.png: 248 x 148 at 96 pixels per inch\$" \
+             -- "$host" render --tolerant "$panels" "$tmp/t.png" >/dev/null || exit 1
+    expect 0 "^Wrote $tmp/t2.png: 496 x 296 at 192 pixels per inch\$" \
+             -- "$host" render "$panels" "$tmp/t2.png" --dpi 192 --tolerant >/dev/null || exit 1
     expect 1 "Cannot write $tmp/nodir/f.png" -- "$host" --package "$pkg" render "$sample" "$tmp/nodir/f.png" >/dev/null || exit 1
     # A form of a few bytes declaring a picture past the pixel-buffer limit (8 GiB here) is refused
     # before anything of its size is made; the time bound is generous, the unguarded run took 46 s.

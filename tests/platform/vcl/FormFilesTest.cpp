@@ -1,6 +1,6 @@
 // The whole grammar of form files on small fixtures (tests/platform/vcl/forms): each reads, writes
 // and reads back to the same text; code pages and code points; floats; the IDE's form and edit
-// properties; tolerant reading; converting a form's classes.
+// properties; tolerant reading, and writing back what it did not take; converting a form's classes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 
 #include "VclTestSupport.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -129,10 +131,45 @@ const TPublished<TSheet> SheetProperties{
     {"Buddy", &TSheet::Buddy, &TSheet::SetBuddy},
 };
 
+// An edit whose alignment and font need its window, unless it is being read (as the rounded
+// edits rebuild their shapes with it).
+class TWindowedEdit : public TEdit {
+    VCL_CLASS(TWindowedEdit)
+public:
+    using TEdit::TEdit;
+    TAlignment Alignment() const { return TEdit::Alignment(); }
+    void SetAlignment(TAlignment Value) {
+        TEdit::SetAlignment(Value);
+        Reshape();
+    }
+    void Dispatch(TMessage& Message) override {
+        TEdit::Dispatch(Message);
+        if (Message.Msg == CM_FONTCHANGED) Reshape();
+    }
+
+private:
+    void Reshape() {
+        if (!ComponentState().Contains(csLoading)) HandleNeeded();
+    }
+};
+
+const TPublished<TWindowedEdit> WindowedEditProperties{
+    {"Alignment", &TWindowedEdit::Alignment, &TWindowedEdit::SetAlignment, taLeftJustify},
+};
+
 const bool Registered = [] {
     RegisterClass<TSheet>("TSheet");
+    RegisterClass<TWindowedEdit>("TWindowedEdit");
     return true;
 }();
+
+// Text with From, which it must hold, replaced by To.
+std::string Replaced(std::string Text, const std::string& From, const std::string& To) {
+    const size_t At = Text.find(From);
+    EXPECT_NE(At, std::string::npos) << From;
+    if (At != std::string::npos) Text.replace(At, From.size(), To);
+    return Text;
+}
 
 std::string Fixture(const std::string& Name) {
     std::ifstream F(std::string(QIV_FORMS_DIR) + "/" + Name, std::ios::binary);
@@ -174,6 +211,7 @@ const FixtureCase Fixtures[] = {
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
     {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
+    {"kept-unknown.txt", false, 28}, {"kept-frame.txt", false, 5}, {"kept-datamodule.txt", false, 5},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};
@@ -382,8 +420,10 @@ const BadCase BadCases[] = {
     {"code point too large", Sheet + "    Glyph = 1114112\n  end\nend\n", 3, "Value 1114112 out of range"},
     {"char beyond the code page", Sheet + "    Mark = #1055\n  end\nend\n", 3, "Invalid value"},
     {"negative creation order", "object F: TForm\n  object S: TSheet [-1]\n  end\nend\n", 2, "Creation order expected"},
-    {"design position too far", "object F: TForm\n  object M: TPopupMenu\n    Left = 40000\n  end\nend\n", 3,
-     "Value 40000 out of range for property Left"},
+    {"design position past 16 bits", "object F: TForm\n  object M: TPopupMenu\n    Left = 65536\n  end\nend\n", 3,
+     "Value 65536 out of range for property Left"},
+    {"design position below 16 bits", "object F: TForm\n  object M: TPopupMenu\n    Top = -32769\n  end\nend\n", 3,
+     "Value -32769 out of range for property Top"},
     {"unknown property of a frame", "object F: TForm\n  inline R: TFrame\n    Colour = 1\n  end\nend\n", 3,
      "Property Colour does not exist"},
     {"unknown cursor name", "object F: TForm\n  Cursor = crBusy\nend\n", 2, "Invalid value crBusy for property Cursor"},
@@ -657,6 +697,103 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     Form.Hide();
 }
 
+// ---- what a tolerant read did not take ----
+// The root's class and kind (a form's own class, a frame, a data module), placeholders with every
+// property and what they hold (a menu's items, a query's fields), unknown properties and
+// values of known classes, references into modules not loaded, spellings: back byte for byte,
+// and again after a second read.
+TEST_F(FormFilesTest, ATolerantReadWritesBackWhatItDidNotTakeByteForByte) {
+    for (const char* File : {"kept-unknown.txt", "kept-frame.txt", "kept-datamodule.txt"}) {
+        SCOPED_TRACE(File);
+        const std::string Text = Fixture(File);
+        std::string Written = Text;
+        for (int Round = 0; Round < 2; ++Round) {
+            TForm Form(nullptr);
+            TSkips Skips;
+            TReader Reader;
+            Reader.SetOnError(Skips.Handler());
+            Reader.ReadComponent(Written, &Form);
+            Written = WriteComponentText(&Form);
+            EXPECT_EQ(Written, Text) << "round " << Round;
+        }
+    }
+    // What was skipped is still skipped: an unknown class is a placeholder, holding what it held.
+    TForm Form(nullptr);
+    TSkips Skips;
+    TReader Reader;
+    Reader.SetOnError(Skips.Handler());
+    Reader.ReadComponent(Fixture("kept-unknown.txt"), &Form);
+    auto* Item = Find<TPlaceholderComponent>(&Form, "Open1");
+    ASSERT_TRUE(Item);
+    EXPECT_EQ(Item->FileContainer(), Form.FindComponent("File1"));
+    EXPECT_EQ(Form.FileClassName(), "TCustomerForm");
+    EXPECT_EQ(Find<TEdit>(&Form, "Edit2")->MaxLength(), 0);
+    EXPECT_EQ(uint32_t(Find<TMainMenu>(&Form, "MainMenu1")->DesignInfo()), 8u << 16 | 0xFFF8u);
+}
+
+// What changed since the read (moved, resized, retitled, deleted, set, scaled) is written as it
+// is now, in its place; the rest stays as the file had it.
+TEST_F(FormFilesTest, WhatChangedSinceATolerantReadIsWrittenAsItIsNow) {
+    const std::string Text = Fixture("kept-unknown.txt");
+    TForm Form(nullptr);
+    TSkips Skips;
+    TReader Reader;
+    Reader.SetOnError(Skips.Handler());
+    Reader.ReadComponent(Text, &Form);
+    Find<TPlaceholderControl>(&Form, "Panel1")->SetBounds(20, 24, 180, 100);
+    Form.SetCaption("Changed");
+    delete Find<TPlaceholderControl>(&Form, "Label1");
+    Find<TEdit>(&Form, "Edit2")->SetMaxLength(7);
+    Find<TMainMenu>(&Form, "MainMenu1")->SetDesignInfo(16 << 16 | 30);
+    std::string Want = Replaced(Text, "  Caption = 'Kunde '#8364\n", "  Caption = 'Changed'\n");
+    Want = Replaced(Want, "    Left = 8\n    Top = 8\n    Width = 200.5\n    Height = 120\n",
+                    "    Left = 20\n    Top = 24\n    Width = 180\n    Height = 100\n");
+    Want = Replaced(Want,
+                    "    object Label1: TLabel\n      Left = 4\n      Top = 40\n      Width = 31\n      Height = 13\n"
+                    "      Caption = 'Name:'\n      FocusControl = Edit1\n    end\n",
+                    "");
+    // A known class's own property set anew goes where the writer puts it.
+    Want = Replaced(Want, "    MaxLength = -5\n    PopupMenu = DataModule1.PopupMenu1\n    TabOrder = 1\n",
+                    "    TabOrder = 1\n    MaxLength = 7\n    PopupMenu = DataModule1.PopupMenu1\n");
+    Want = Replaced(Want, "    Left = 65528\n    Top = 8\n", "    Left = 30\n    Top = 16\n");
+    EXPECT_EQ(WriteComponentText(&Form), Want);
+
+    // Read on a screen of twice the resolution, what scaled is written scaled.
+    const VclTest::TScreenAt Screen(192);
+    TForm Scaled(nullptr);
+    TReader Again;
+    Again.SetOnError(Skips.Handler());
+    Again.ReadComponent(Text, &Scaled);
+    const std::string Written = WriteComponentText(&Scaled);
+    for (const char* Line : {"  ClientHeight = 440\n  ClientWidth = 660\n", "  Font.Height = -22\n",
+                             "  PixelsPerInch = 192\n", "    Left = 16\n    Top = 16\n    Width = 200.5\n    Height = 240\n",
+                             "    BevelOuter = bvNone\n", "  object Query1: TADOQuery\n    Left = 260\n"})
+        EXPECT_THAT(Written, HasSubstr(Line));
+}
+
+// The designer's position of a component that is no control is 16 bits a side, which the IDE
+// writes signed or unsigned: read strictly, and written back as spelled until it moves.
+TEST_F(FormFilesTest, DesignPositionsAreSixteenBitsAndKeepTheirSpelling) {
+    const std::string Text =
+        "object F: TForm\n  object M: TPopupMenu\n    Left = 65528\n    Top = 65535\n  end\n"
+        "  object N: TMainMenu\n    Left = -8\n    Top = 32768\n  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* M = Find<TPopupMenu>(&Form, "M");
+    auto* N = Find<TMainMenu>(&Form, "N");
+    ASSERT_TRUE(M && N);
+    EXPECT_EQ(uint32_t(M->DesignInfo()), 0xFFFFFFF8u);
+    EXPECT_EQ(uint32_t(N->DesignInfo()), 0x8000FFF8u);
+    std::string Written = WriteComponentText(&Form);
+    EXPECT_THAT(Written, HasSubstr("  object M: TPopupMenu\n    Left = 65528\n    Top = 65535\n  end\n"));
+    EXPECT_THAT(Written, HasSubstr("  object N: TMainMenu\n    Left = -8\n    Top = 32768\n  end\n"));
+    TForm Back(nullptr);
+    ReadComponentText(Written, &Back);
+    EXPECT_EQ(WriteComponentText(&Back), Written);
+    M->SetDesignInfo(20 << 16 | 10);
+    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object M: TPopupMenu\n    Left = 10\n    Top = 20\n  end\n"));
+}
+
 TEST_F(FormFilesTest, ReferencesIntoOtherModulesResolveThroughTheRootsOwner) {
     TComponent Modules(nullptr);
     auto* DataModule = new TComponent(&Modules);
@@ -723,6 +860,51 @@ TEST_F(FormFilesTest, ConvertKeepsWhatTheNewClassTakesAndListsTheRest) {
     EXPECT_THAT(V.Text, HasSubstr("  object B: TSheet\n    Buddy = A\n  end\n"));
     EXPECT_THAT(V.Text, HasSubstr("    OnClick = AClick\n"));
     EXPECT_THROW(ConvertFormText("object F: TForm\nend\n", {{"TForm", "TNoSuchClass"}}), EClassNotFound);
+}
+
+// Each property is tried on the new class as a read would set it: a font or an alignment that
+// needs a window unless it is being read is kept (it was dropped with "Control '' has no parent
+// window").
+TEST_F(FormFilesTest, ConvertTriesEachPropertyAsAReadWould) {
+    const std::string Text =
+        "object F: TForm\n  object E: TEdit\n    Left = 8\n    Alignment = taRightJustify\n"
+        "    Font.Color = clRed\n    Font.Style = [fsBold]\n    ParentFont = False\n  end\nend\n";
+    const TConvertResult R = ConvertFormText(Text, {{"TEdit", "TWindowedEdit"}});
+    EXPECT_THAT(R.Dropped, ::testing::IsEmpty());
+    EXPECT_EQ(R.Text, Replaced(Text, ": TEdit", ": TWindowedEdit"));
+    TForm Form(nullptr);
+    ReadComponentText(R.Text, &Form);
+    auto* E = Find<TWindowedEdit>(&Form, "E");
+    ASSERT_TRUE(E);
+    EXPECT_EQ(E->Alignment(), taRightJustify);
+    EXPECT_EQ(E->Font()->Color(), clRed);
+}
+
+// Converted, a file keeps how it was written: each value's spelling, the byte-order mark, the
+// code page and the line ends; only the class names change.
+TEST_F(FormFilesTest, ConvertWritesBackTheFilesSpellingMarkCodePageAndLineEnds) {
+    const struct {
+        const char* Label;
+        std::string Text;
+    } Cases[] = {
+        {"code points", "object F: TForm\n  object E: TEdit\n    Text = #1055#1088#1080'x'#13#10\n  end\nend\n"},
+        {"a string across lines", "object F: TForm\n  object E: TEdit\n    TextHint = \n      'abc' +\n      'def'#$41\n  end\nend\n"},
+        {"mark and CR LF", "\xEF\xBB\xBFobject F: TForm\r\n  object E: TEdit\r\n    Text = 'Z\xC3\xBCrich'\r\n  end\r\nend\r\n"},
+        {"Windows-1252", "object F: TForm\n  Caption = 'Caf\xE9 \x80'\n  object E: TEdit\n    Text = 'Z\xFCrich'\n  end\nend\n"},
+        {"numbers and names", "object F: TForm\n  Left = $10\n  Font.Charset = 204\n  object E: TEdit\n    Left = +5\n"
+                              "    Color = $000000FF\n  end\nend\n"},
+    };
+    for (const auto& C : Cases) {
+        const TConvertResult R = ConvertFormText(C.Text, {{"TEdit", "TWindowedEdit"}});
+        EXPECT_THAT(R.Dropped, ::testing::IsEmpty()) << C.Label;
+        EXPECT_EQ(R.Text, Replaced(C.Text, ": TEdit", ": TWindowedEdit")) << C.Label;
+    }
+    // A code page that lacks a character of a new class name: UTF-8, marked, the same characters.
+    RegisterClass<TWindowedEdit>("T\xC3\x84dit");
+    const TConvertResult R = ConvertFormText("object F: TForm\n  Caption = 'Caf\xE9'\n  object E: TEdit\n  end\nend\n",
+                                             {{"TEdit", "T\xC3\x84dit"}});
+    UnRegisterClass("T\xC3\x84dit");
+    EXPECT_EQ(R.Text, "\xEF\xBB\xBFobject F: TForm\n  Caption = 'Caf\xC3\xA9'\n  object E: T\xC3\x84dit\n  end\nend\n");
 }
 
 }  // namespace

@@ -337,7 +337,6 @@ TEST_F(StreamingTest, AFormIsWrittenInTheTextFormat) {
               "  Top = 107\n"
               "  Width = 400\n"
               "  Height = 300\n"
-              "  Color = clBtnFace\n"
               "  Font.Charset = DEFAULT_CHARSET\n"
               "  Font.Color = clWindowText\n"
               "  Font.Height = -11\n"
@@ -480,6 +479,46 @@ TEST_F(StreamingTest, ValuesEqualToTheirDeclaredDefaultAreOmitted) {
     EXPECT_FALSE(R->TabStop());
 }
 
+// The ordinal properties of Obj (and its sub-objects) that a new object holds otherwise than
+// declared, as "Name is X, declared Y".
+void DefaultsHeldOtherwise(TPersistent* Obj, const std::string& Prefix, std::vector<std::string>& Out) {
+    for (const TPropInfo* P : GetPropList(Obj)) {
+        const TTypeKind K = P->Kind();
+        if (K == tkClass && !P->PropType()->IsComponent) {
+            if (TPersistent* Sub = P->GetObject(Obj); Sub && !dynamic_cast<TCollection*>(Sub))
+                DefaultsHeldOtherwise(Sub, Prefix + P->Name() + ".", Out);
+            continue;
+        }
+        const bool Ordinal = K == tkInteger || K == tkChar || K == tkEnumeration || K == tkSet || K == tkColor || K == tkWChar;
+        if (Ordinal && P->HasDefault() && P->IsStored(Obj) && P->GetOrd(Obj) != P->Default())
+            Out.push_back(Prefix + P->Name() + " is " + std::to_string(P->GetOrd(Obj)) + ", declared " +
+                          std::to_string(P->Default()));
+    }
+}
+
+// What the writer leaves out as a declared default must be what a new object holds, or it reads
+// back as another value: a form's Color = clWindow, left out, came back as the clBtnFace a form
+// starts with.
+TEST_F(StreamingTest, ANewObjectOfEachRegisteredClassHoldsItsDeclaredDefaults) {
+    const std::vector<TComponentClass> Classes = RegisteredClasses();
+    ASSERT_GE(Classes.size(), 6u);
+    for (const TComponentClass& Class : Classes) {
+        std::unique_ptr<TComponent> C(Class.Create(nullptr));
+        std::vector<std::string> Otherwise;
+        DefaultsHeldOtherwise(C.get(), "", Otherwise);
+        EXPECT_THAT(Otherwise, ::testing::IsEmpty()) << Class.Name;
+    }
+    for (const char* Color : {"clWindow", "clBtnFace", "clRed"}) {
+        TForm Form(nullptr);
+        ReadComponentText(std::string("object F: TForm\n  Color = ") + Color + "\nend\n", &Form);
+        TForm Back(nullptr);
+        ReadComponentText(WriteComponentText(&Form), &Back);
+        std::string Name;
+        ASSERT_TRUE(TypeInfoColor()->IntToIdent(Back.Color(), Name));
+        EXPECT_EQ(Name, Color);
+    }
+}
+
 // The font starts with a name: an empty one is written too, or it would read back as that.
 TEST_F(StreamingTest, AnEmptyStringIsWrittenWhereTheObjectStartsWithAnother) {
     TForm Form(nullptr);
@@ -498,7 +537,7 @@ TEST_F(StreamingTest, AnEmptyStringIsWrittenWhereTheObjectStartsWithAnother) {
 
 // A control inside the object of a component that holds no controls (a non-visual component, a
 // control without a window) belongs to the windowed control around it, which is where the writer
-// puts it back.
+// puts it back; a component that is no control is written back inside the object that held it.
 TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindowedOneAroundIt) {
     const std::string Text =
         "object Form1: TForm\n"
@@ -548,11 +587,11 @@ TEST_F(StreamingTest, AControlInsideAnObjectThatHoldsNoControlsBelongsToTheWindo
               "    object B: TProbe\n"
               "      TabOrder = 0\n"
               "    end\n"
+              "    object E: TDataProbe\n"
+              "    end\n"
               "    object C: TProbe\n"
               "      TabOrder = 1\n"
               "    end\n"
-              "  end\n"
-              "  object E: TDataProbe\n"
               "  end\n"
               "end\n");
     TForm Copy(nullptr);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,26 @@ protected:
     }
 
     size_t Windows0 = 0, Gdi0 = 0;
+};
+
+// The screen at Dpi pixels per inch (QIV_DPI) while it lives.
+class TScreenAt {
+public:
+    explicit TScreenAt(int32_t Dpi) {
+        if (const char* V = std::getenv("QIV_DPI")) FSaved = V;
+        setenv("QIV_DPI", std::to_string(Dpi).c_str(), 1);
+    }
+    ~TScreenAt() {
+        if (FSaved)
+            setenv("QIV_DPI", FSaved->c_str(), 1);
+        else
+            unsetenv("QIV_DPI");
+    }
+    TScreenAt(const TScreenAt&) = delete;
+    TScreenAt& operator=(const TScreenAt&) = delete;
+
+private:
+    std::optional<std::string> FSaved;
 };
 
 }  // namespace VclTest
