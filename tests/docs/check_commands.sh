@@ -9,6 +9,8 @@ set -uo pipefail
 root=$1; shift
 cd "$root" || exit 2
 failures=0 ran=0 listed=0 checked=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL ($doc): $*"; failures=$((failures + 1)); }
 
 # The commands of one document, one a line: every line of an indented code block that starts a
@@ -94,7 +96,8 @@ for doc in "$@"; do
       build/release/tests/*)
         # A test program named alone (with its options) is quick: run it.
         [[ $c == *[\;\|\&]* ]] && continue
-        if out=$(timeout 300 bash -c "$c" 2>&1); then ran=$((ran + 1)); else fail "exited non-zero: $c"$'\n'"$(tail -n 15 <<<"$out")"; fi ;;
+        # A temporary folder of its own: the suite may run the same program at the same time.
+        if out=$(TMPDIR=$scratch TEST_TMPDIR=$scratch/ timeout 300 bash -c "$c" 2>&1); then ran=$((ran + 1)); else fail "exited non-zero: $c"$'\n'"$(tail -n 15 <<<"$out")"; fi ;;
     esac
   done < <(commands "$doc")
 done

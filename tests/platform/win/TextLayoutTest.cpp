@@ -16,6 +16,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "platform/win/Font_p.h"
@@ -178,7 +180,8 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         std::vector<TPlaced> Got;
         for (const TPlacedGlyph& G : It.Run->Glyphs) Got.push_back({G.Id, G.X, G.Y});
 
-        const std::string Tmp = testing::TempDir() + "shape.txt";
+        // Of this process: the same program may run twice at once (the suite and a reader of TESTING.md).
+        const std::string Tmp = testing::TempDir() + "shape_" + std::to_string(getpid()) + ".txt";
         std::ofstream(Tmp, std::ios::binary) << C.Text;
         const std::string Out = Output("hb-shape --font-size=" + std::to_string(Px) + " --face-index=" + std::to_string(Index) +
                                     " --no-glyph-names '" + File + "' --text-file='" + Tmp + "'");
