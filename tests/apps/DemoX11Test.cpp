@@ -38,6 +38,27 @@ Window FindWindow(::Display* D, const std::string& Title) {
     return Found;
 }
 
+// The demo on a database of the test's own, so that the test leaves nothing in the user's data
+// folder; killed at the end unless it ended by itself.
+class TDemo {
+public:
+    explicit TDemo(const std::string& Name)
+        : Db(testing::TempDir() + "qiv_demo_" + Name + "_" + std::to_string(getpid()) + ".db"),
+          Child(std::string("exec '") + QIV_DEMO_PATH + "' --database '" + Db + "' >/dev/null 2>&1") {}
+    ~TDemo() { std::remove(Db.c_str()); }
+    TDemo(const TDemo&) = delete;
+    TDemo& operator=(const TDemo&) = delete;
+    // Its window once it shows; 0 when the demo ended first or the window did not show in time.
+    Window WindowOn(::Display* D) {
+        Window W = 0;
+        X11Test::Settle([&] { return (W = FindWindow(D, "TOrvixEdit demo")) != 0 || Child.Exited(); });
+        return W;
+    }
+
+    const std::string Db;
+    X11Test::TChild Child;
+};
+
 TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY unset)";
     ::Display* D = XOpenDisplay(nullptr);
@@ -49,13 +70,9 @@ TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         if (C.Key && !X11Test::Have("xdotool")) continue;
-        // A database of the test's own, so the test leaves nothing in the user's data folder.
-        const std::string Db = testing::TempDir() + "qiv_demo_x11_" + std::to_string(getpid()) + ".db";
-        X11Test::TChild Demo(std::string("exec '") + QIV_DEMO_PATH + "' --database '" + Db + "' >/dev/null 2>&1");
-        Window W = 0;
-        ASSERT_TRUE(X11Test::Settle([&] { return (W = FindWindow(D, "TOrvixEdit demo")) != 0 || Demo.Exited(); }))
-            << "the demo's window did not show";
-        ASSERT_NE(W, 0u) << "the demo ended on its own";
+        TDemo Demo("x11");
+        const Window W = Demo.WindowOn(D);
+        ASSERT_NE(W, 0u) << "the demo's window did not show";
         if (C.Key) {
             XSetInputFocus(D, W, RevertToPointerRoot, CurrentTime);
             XSync(D, False);
@@ -70,8 +87,7 @@ TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
             XSendEvent(D, W, False, NoEventMask, &Ev);
             XSync(D, False);
         }
-        EXPECT_EQ(Demo.Wait(), 0) << "the demo did not end by itself";
-        std::remove(Db.c_str());
+        EXPECT_EQ(Demo.Child.Wait(), 0) << "the demo did not end by itself";
     }
     XCloseDisplay(D);
 }
@@ -110,16 +126,20 @@ TEST(DemoX11Test, IdleWithItsCaretBlinkingTheDemoSleeps) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY unset)";
     ::Display* D = XOpenDisplay(nullptr);
     ASSERT_NE(D, nullptr);
-    const std::string Db = testing::TempDir() + "qiv_demo_idle_" + std::to_string(getpid()) + ".db";
-    X11Test::TChild Demo(std::string("exec '") + QIV_DEMO_PATH + "' --database '" + Db + "' >/dev/null 2>&1");
-    Window W = 0;
-    ASSERT_TRUE(X11Test::Settle([&] { return (W = FindWindow(D, "TOrvixEdit demo")) != 0 || Demo.Exited(); }))
-        << "the demo's window did not show";
-    ASSERT_NE(W, 0u) << "the demo ended on its own";
-    // A moment for what starting up left to do, then ten seconds of nothing but the caret.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double Before = CpuMsOf(Demo.Id());
-    ASSERT_GE(Before, 0) << "no /proc/" << Demo.Id() << "/stat";
+    TDemo Demo("idle");
+    const Window W = Demo.WindowOn(D);
+    ASSERT_NE(W, 0u) << "the demo's window did not show";
+    // Until starting up is over (half a second with at most a clock tick of CPU time, within a
+    // few seconds), then ten seconds of nothing but the caret.
+    double Before = CpuMsOf(Demo.Child.Id());
+    ASSERT_GE(Before, 0) << "no /proc/" << Demo.Child.Id() << "/stat";
+    for (int Round = 0; Round < 10; ++Round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double Now = CpuMsOf(Demo.Child.Id());
+        const bool Quiet = Now - Before <= 10;
+        Before = Now;
+        if (Quiet) break;
+    }
     std::vector<unsigned long> Last = Pixels(D, W);
     int Changes = 0;
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -129,12 +149,11 @@ TEST(DemoX11Test, IdleWithItsCaretBlinkingTheDemoSleeps) {
         Changes += Now != Last;
         Last = std::move(Now);
     }
-    const double Used = CpuMsOf(Demo.Id()) - Before;
-    EXPECT_FALSE(Demo.Exited());
+    const double Used = CpuMsOf(Demo.Child.Id()) - Before;
+    EXPECT_FALSE(Demo.Child.Exited());
     EXPECT_LT(Used, 100.0) << "ms of CPU time in 10 s idle: 1 % of one core is 100";
     EXPECT_GT(Changes, 0) << "the caret never blinked: the loop slept through its timer";
     XCloseDisplay(D);
-    std::remove(Db.c_str());
 }
 
 }  // namespace

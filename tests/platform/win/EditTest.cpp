@@ -88,6 +88,15 @@ protected:
     }
     // Screen coordinates of a point in the edit's client area.
     static TPoint Screen(int32_t X, int32_t Y = 5) { return {ParentX + EditX + X, ParentY + EditY + Y}; }
+    // Presses the left button at client x From and moves to client x To, holding it.
+    static void PressAndDrag(int32_t From, int32_t To) {
+        const TPoint F = Screen(From), T = Screen(To);
+        Testing::AdvanceClock(1000);  // no double-click with a click before
+        Testing::MoveMouse(F.X, F.Y);
+        Testing::MouseDown();
+        Testing::MoveMouse(T.X, T.Y);
+        Testing::ProcessPending();
+    }
 
     // The notifications of one code the parent got from the edit.
     size_t Notified(WORD Code) const {
@@ -791,11 +800,7 @@ TEST_F(EditTest, ClickingPlacesTheCaretAtTheNearestBoundary) {
 TEST_F(EditTest, DraggingSelectsAndShiftClickExtends) {
     Make(0, "abcdefgh");
     const TPoint From = Screen(2 * Adv), To = Screen(5 * Adv);
-    Testing::AdvanceClock(1000);
-    Testing::MoveMouse(From.X, From.Y);
-    Testing::MouseDown();
-    Testing::MoveMouse(To.X, To.Y);
-    Testing::ProcessPending();
+    PressAndDrag(2 * Adv, 5 * Adv);
     EXPECT_EQ(GetCapture(), Edit) << "the drag holds the mouse";
     EXPECT_EQ(Sel(), std::make_pair(DWORD(2), DWORD(5)));
     const TPoint Back = Screen(1 * Adv);
@@ -858,12 +863,7 @@ TEST_F(EditTest, HoldingTheButtonPastTheEdgeKeepsScrollingFasterFurtherOut) {
         SCOPED_TRACE(C.Name);
         Make(0, "0123456789abcdefghij", 41);
         Press(C.Start);
-        const TPoint From = Screen(C.From), To = Screen(C.To);
-        Testing::AdvanceClock(1000);
-        Testing::MoveMouse(From.X, From.Y);
-        Testing::MouseDown();
-        Testing::MoveMouse(To.X, To.Y);
-        Testing::ProcessPending();
+        PressAndDrag(C.From, C.To);
         EXPECT_EQ(GetCapture(), Edit) << "the drag holds the mouse";
         Testing::AdvanceClock(C.Ticks * 50);
         EXPECT_EQ(Sel(), std::make_pair(C.S, C.E));
@@ -879,13 +879,9 @@ TEST_F(EditTest, HoldingTheButtonPastTheEdgeKeepsScrollingFasterFurtherOut) {
     // Back inside, the selection follows the pointer again and the line stops.
     Make(0, "0123456789abcdefghij", 41);
     Press(VK_HOME);
-    const TPoint In = Screen(8), Out = Screen(85), Back = Screen(16);
-    Testing::AdvanceClock(1000);
-    Testing::MoveMouse(In.X, In.Y);
-    Testing::MouseDown();
-    Testing::MoveMouse(Out.X, Out.Y);
-    Testing::ProcessPending();
+    PressAndDrag(8, 85);
     Testing::AdvanceClock(50);
+    const TPoint Back = Screen(16);
     Testing::MoveMouse(Back.X, Back.Y);
     Testing::ProcessPending();
     const auto Held = Sel();
