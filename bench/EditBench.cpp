@@ -2,7 +2,7 @@
 // drawing the same frame, Qt 5 rendering a styled QLineEdit with the same text (when built with
 // Qt), and the memory floor: memset, and memset + memcpy, of a surface of the same size.
 //
-// Sections: sizes · the control on a form · the cairo peer · the Qt peer · the memory floor ·
+// Sections: sizes · the control on a form (its caret's blink too) · the cairo peer · the Qt peer · the memory floor ·
 // the ratio table · main.
 //
 // By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
@@ -98,6 +98,18 @@ void ControlFrame(benchmark::State& St, TSize S, bool Transparent) {
 void ControlRepaint(benchmark::State& St, TSize S, bool Transparent) {
     TScene Scene(S, Transparent);
     for (auto _ : St) Scene.Edit->Repaint();
+    CountFrames(St, S);
+}
+
+// One blink of the focused control's caret: the blink timer fires, and the paint it calls for
+// covers the caret's column only.
+void ControlBlink(benchmark::State& St, TSize S, bool Transparent) {
+    TScene Scene(S, Transparent);
+    if (!Scene.Edit->Focused()) {
+        St.SkipWithError("the edit has no focus");
+        return;
+    }
+    for (auto _ : St) Windows::Testing::AdvanceClock(Windows::GetCaretBlinkTime());
     CountFrames(St, S);
 }
 
@@ -218,7 +230,7 @@ void PrintTables(const std::map<std::string, double>& Ns) {
     };
     const char* const Rows[] = {"Edit/Compose/opaque",     "Edit/Compose/transparent", "Edit/Frame/opaque",
                                 "Edit/Frame/transparent",  "Edit/Repaint/opaque",      "Edit/Repaint/transparent",
-                                "Edit/Text",
+                                "Edit/Blink/opaque",       "Edit/Blink/transparent",   "Edit/Text",
                                 "Cairo/Frame",             "Qt/LineEdit",              "Memory/memset",
                                 "Memory/memset+memcpy"};
     std::printf("\nMedians of real time, µs\n\n| | ");
@@ -248,6 +260,8 @@ void PrintTables(const std::map<std::string, double>& Ns) {
         {"Edit/Repaint/transparent", "Edit/Repaint/opaque"},
         {"Edit/Repaint/opaque", "Edit/Frame/opaque"},
         {"Edit/Repaint/transparent", "Edit/Frame/transparent"},
+        {"Edit/Blink/opaque", "Edit/Repaint/opaque"},
+        {"Edit/Blink/transparent", "Edit/Repaint/transparent"},
     };
     std::printf("\n| ours ÷ peer | ");
     for (TSize S : Sizes) std::printf("%s | ", Tag(S).c_str());
@@ -283,6 +297,7 @@ void Register() {
             benchmark::RegisterBenchmark(("Edit/Compose" + M + T).c_str(), ControlCompose, S, Transparent);
             benchmark::RegisterBenchmark(("Edit/Frame" + M + T).c_str(), ControlFrame, S, Transparent);
             benchmark::RegisterBenchmark(("Edit/Repaint" + M + T).c_str(), ControlRepaint, S, Transparent);
+            benchmark::RegisterBenchmark(("Edit/Blink" + M + T).c_str(), ControlBlink, S, Transparent);
         }
         benchmark::RegisterBenchmark(("Edit/Text" + T).c_str(), NativeText, S);
         benchmark::RegisterBenchmark(("Cairo/Frame" + T).c_str(), CairoFrame, S);

@@ -1,5 +1,5 @@
-// The native edit with a long line: keys, typing, clicks and painting, each with the repaint it
-// calls for, at three lengths of text.
+// The native edit with a long line: keys, typing, clicks, painting and one blink of the caret,
+// each with the repaint it calls for, at three lengths of text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,7 +53,7 @@ struct TLongLine {
     }
 };
 
-enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint, SetText };
+enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint, Blink, SetText };
 
 // One message of the step (the key pairs alternate, so the caret stays near the middle).
 void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
@@ -89,6 +89,9 @@ void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
                 InvalidateRect(L.Edit, nullptr, TRUE);
                 UpdateWindow(L.Edit);
                 break;
+            case TStep::Blink:  // the blink timer fires and the caret's column is repainted
+                Testing::AdvanceClock(GetCaretBlinkTime());
+                break;
             case TStep::SetText:  // the whole text measured anew, then shown from its start
                 SendMessage(L.Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L.Text.c_str()));
                 UpdateWindow(L.Edit);
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, TStep> Steps[] = {
         {"Arrow", TStep::Arrow}, {"ShiftArrow", TStep::ShiftArrow}, {"CtrlArrow", TStep::CtrlArrow},
         {"HomeEnd", TStep::HomeEnd}, {"Type", TStep::Type},     {"MoveAndType", TStep::MoveAndType},
-        {"Click", TStep::Click}, {"Paint", TStep::Paint}, {"SetText", TStep::SetText}};
+        {"Click", TStep::Click}, {"Paint", TStep::Paint}, {"Blink", TStep::Blink}, {"SetText", TStep::SetText}};
     const std::pair<const char*, size_t> Lengths[] = {{"10KB", 10 << 10}, {"1MB", 1 << 20}, {"8MB", 8 << 20}};
     for (const auto& [Name, Step] : Steps)
         for (const auto& [Tag, Bytes] : Lengths)

@@ -1,7 +1,7 @@
 // Class-library stand-in: controls, windowed controls and their messages.
 //
 // Sections: messages and message records · control types and sets · TControl · TWinControl
-// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox, TShape · helpers.
+// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox, TShape · TTimer · helpers.
 //
 // Messages reach a control through WindowProc (by default WndProc), which calls Dispatch; each
 // class's Dispatch switches over the messages it handles, calls the named handler and passes
@@ -835,6 +835,41 @@ private:
     TPen* FPen;
     TBrush* FBrush;
     TShapeType FShape = stRectangle;
+};
+
+// ---- TTimer ----
+inline constexpr const char* SNoTimers = "Not enough timers available";
+
+// Calls OnTimer every Interval ms while Enabled, from the message loop: a timer of a hidden
+// window of its own (Controls_Timer.cpp). No timer runs while Interval is 0, OnTimer is
+// unassigned or the component is being designed. What OnTimer raises goes to
+// Application->HandleException. Raises EOutOfResources (SNoTimers) when the platform has no
+// timer or window to give.
+class TTimer : public TComponent {
+    VCL_CLASS(TTimer)
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    uint32_t Interval() const { return FInterval; }
+    void SetInterval(uint32_t Value);
+    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    void SetOnTimer(TNotifyEvent Value);
+    void SetDesigning(bool Value, bool SetChildren = true) override;
+
+protected:
+    virtual void Timer();
+
+private:
+    static Windows::LRESULT WndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
+                                    Windows::LPARAM LParam);
+    void UpdateTimer();
+
+    Windows::HWND FWindowHandle = nullptr;
+    uint32_t FInterval = 1000;
+    bool FEnabled = true;
+    TNotifyEvent FOnTimer;
 };
 
 // ---- helpers ----

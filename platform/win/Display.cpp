@@ -42,6 +42,7 @@ TDisplay& Display() { return *DisplaySlot(); }
 
 void SetDisplay(std::unique_ptr<TDisplay> D) {
     DisplaySlot() = D ? std::move(D) : std::make_unique<THeadlessDisplay>();
+    RestartTimers();  // the new display may count on another clock
 }
 
 // ---- backing stores ----

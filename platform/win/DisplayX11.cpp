@@ -2,8 +2,8 @@
 // translating the server's input into the window system's input path, and the clipboard and
 // primary selection as X clients share them.
 //
-// Sections: keys · text · errors · selections · the display · windows · presenting · input ·
-// entry points.
+// Sections: keys · text · errors · selections · desktop settings · the display · windows ·
+// presenting · input · entry points.
 //
 // The window system keeps its own idea of where each window is; the X window follows it, and
 // mouse positions are taken relative to it, so a window manager that moves a frame does not
@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -594,6 +595,76 @@ private:
     std::vector<TTransfer> Outgoing;
 };
 
+// ---- desktop settings ----
+// The screen's XSETTINGS manager, followed as its clients are asked to: its window is found under
+// a server grab and watched for changes of its property and for its end, and a new manager
+// announces itself to the root window. What it says of the caret sets the blink time; without a
+// manager, or with one whose settings say nothing of it, the blink time is the default.
+class TDesktopSettings {
+public:
+    TDesktopSettings(::Display* D, int Screen) : Dpy(D), Root(RootWindow(D, Screen)) {
+        Selection = XInternAtom(Dpy, ("_XSETTINGS_S" + std::to_string(Screen)).c_str(), False);
+        Property = XInternAtom(Dpy, "_XSETTINGS_SETTINGS", False);
+        Manager = XInternAtom(Dpy, "MANAGER", False);
+        XSelectInput(Dpy, Root, StructureNotifyMask);  // for the announcements
+        Follow();
+    }
+
+    bool Wants(const XEvent& E) const {
+        switch (E.type) {
+            case ClientMessage:
+                return E.xclient.window == Root && E.xclient.message_type == Manager &&
+                       Atom(E.xclient.data.l[1]) == Selection;
+            case PropertyNotify: return Owner && E.xproperty.window == Owner && E.xproperty.atom == Property;
+            case DestroyNotify: return Owner && E.xdestroywindow.window == Owner;
+            default: return false;
+        }
+    }
+    void Handle(const XEvent& E) {
+        if (E.type == PropertyNotify)
+            Read();
+        else
+            Follow();
+    }
+
+private:
+    // Settings are a few hundred bytes; a property past this is no manager's.
+    static constexpr long MaxBytes = 1 << 20;
+
+    void Follow() {
+        XGrabServer(Dpy);
+        Owner = XGetSelectionOwner(Dpy, Selection);
+        if (Owner) XSelectInput(Dpy, Owner, StructureNotifyMask | PropertyChangeMask);
+        XUngrabServer(Dpy);
+        XFlush(Dpy);
+        Read();
+    }
+
+    void Read() {
+        std::map<std::string, int32_t> Integers;
+        if (Owner) {
+            Atom Type = 0;
+            int Format = 0;
+            unsigned long Count = 0, After = 0;
+            unsigned char* Data = nullptr;
+            ++QuietErrors;  // the manager's window may be gone already
+            const int R = XGetWindowProperty(Dpy, Owner, Property, 0, MaxBytes / 4, False, AnyPropertyType, &Type,
+                                             &Format, &Count, &After, &Data);
+            --QuietErrors;
+            if (R == Success && Data && (Format != 8 || After != 0 || !ParseXSettings(Data, Count, Integers)))
+                std::fprintf(stderr, "X11 display: the XSETTINGS manager's settings do not read as such; ignored\n");
+            if (Data) XFree(Data);
+        }
+        const UINT Blink = CaretBlinkTimeFromXSettings(Integers);
+        SetCaretBlinkTime(Blink ? Blink : DefaultCaretBlinkTime);
+    }
+
+    ::Display* Dpy;
+    Window Root;
+    Window Owner = 0;
+    Atom Selection = 0, Property = 0, Manager = 0;
+};
+
 // ---- the display ----
 class TX11Display;
 class TX11Clipboard;
@@ -654,6 +725,7 @@ public:
         Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
+        Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
         User().ScreenWidth = DisplayWidth(Dpy, Screen);
         User().ScreenHeight = DisplayHeight(Dpy, Screen);
         // The desktop's font resolution, as the X resources give it to every toolkit.
@@ -694,6 +766,8 @@ public:
     void WindowChanged(HWND H) override;
     void Present(HWND H, const TRect& Dirty) override;
     bool WaitForEvents(int TimeoutMs) override;
+    bool CanWait() const override { return !Lost; }
+    bool RealClock() const override { return true; }
     bool FramesTopLevels() const override { return true; }
     int32_t PixelsPerInch() const override { return Dpi; }
     void Bell() override {
@@ -772,6 +846,7 @@ private:
     XIM Im = nullptr;
     std::unique_ptr<TSelections> Sel;
     std::unique_ptr<TX11Cursors> Cursors;
+    std::unique_ptr<TDesktopSettings> Settings;
     TX11Clipboard* Provider = nullptr;
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
@@ -1122,6 +1197,10 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
 void TX11Display::Translate(XEvent& E) {
     if (Sel->Wants(E)) {
         Sel->Handle(E);
+        return;
+    }
+    if (Settings->Wants(E)) {
+        Settings->Handle(E);
         return;
     }
     if (XFilterEvent(&E, None)) return;  // the input method took it

@@ -1,8 +1,8 @@
 // The native edit window class "EDIT": single-line editing in the client area.
 //
 // Sections: state · UTF-8 and clean text · words · measuring the line · placing and scrolling
-// · selection, changes and undo · clipboard commands · keys · mouse · painting · the window
-// procedure · registration.
+// · selection, changes and undo · clipboard commands · keys · mouse · the caret's blink and
+// drag-scrolling · painting · the window procedure · registration.
 //
 // The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
 // enters the text (set, typed, pasted, replaced) is cleaned first: it ends at a NUL, as a C
@@ -43,6 +43,13 @@ namespace {
 constexpr size_t DefaultLimit = 30000;
 constexpr size_t NoLimit = 0x7FFFFFFE;
 constexpr uint32_t DefaultPasswordChar = '*';
+// The edit's own timers on its window, of ids a program's timers there are unlikely to have.
+constexpr UINT_PTR BlinkTimer = 0xED170001, DragTimer = 0xED170002;
+// Drag-scrolling: while the button is held with the pointer beyond the formatting rectangle's
+// left or right edge, every DragScrollInterval ms the caret steps one character towards it, and
+// one more for each DragScrollStepPixels the pointer is beyond the edge, the line scrolling along.
+constexpr UINT DragScrollInterval = 50;
+constexpr int32_t DragScrollStepPixels = 20;
 
 // The line as measured: the text in runs of whole code points, each with its length and width,
 // under running sums (a Fenwick tree), and the advances of the code points met so far. Finding
@@ -136,6 +143,14 @@ struct TEditState {
     bool Modified = false;
     bool Focused = false;
     bool Dragging = false;
+    // The pointer's client x in a drag beyond the formatting rectangle, scrolling on DragTimer.
+    bool DragScrolling = false;
+    int32_t DragX = 0;
+    // The caret's blink: off for this half of it; where the last paint put it (client
+    // coordinates, empty where it does not show); the interval BlinkTimer runs at (0: none).
+    bool CaretOff = false;
+    TRect CaretRect{};
+    UINT BlinkMs = 0;
     // One level of undo: what undoing the last change puts back (UndoRemoved in place of the
     // UndoInserted bytes at UndoPos). Undoing turns it into the change that redoes. A run of
     // typing, or of Backspace and Delete, is one change while Run says which run is going on.
@@ -539,9 +554,9 @@ int64_t LineLeft(HWND Wnd, const TEditState& E, int64_t Width, const TRect& R) {
     }
 }
 
-// A caret that left the view brings it along by a third of its width, or further when it
-// jumped further.
-void KeepCaretInView(HWND Wnd, TEditState& E) {
+// Scrolls so that the caret at Pos shows: a caret that left the view brings it along by a third
+// of its width, or further when it jumped further; Creep brings it only as far as needed.
+void KeepInView(HWND Wnd, TEditState& E, size_t Pos, bool Creep) {
     TLine& L = LineOf(Wnd, E);
     const TRect R = FormatRect(Wnd, E);
     const int32_t W = R.Width();
@@ -550,15 +565,17 @@ void KeepCaretInView(HWND Wnd, TEditState& E) {
         return;
     }
     const int64_t Max = std::min<int64_t>(MaxScroll(L.Width(), R), INT32_MAX);
-    const int64_t Cx = L.XOf(E.Text, E.Caret);
-    const int32_t Third = std::max(1, W / 3);
+    const int64_t Cx = L.XOf(E.Text, Pos);
+    const int32_t Jump = Creep ? 1 : std::max(1, W / 3);
     int64_t S = std::clamp<int64_t>(E.ScrollX, 0, Max);
     if (Cx < S)
-        S = std::min(S - Third, Cx);
+        S = std::min(S - Jump, Cx);
     else if (Cx > S + W - 1)
-        S = std::max(S + Third, Cx - (W - 1));
+        S = std::max(S + Jump, Cx - (W - 1));
     E.ScrollX = int32_t(std::clamp<int64_t>(S, 0, Max));
 }
+
+void KeepCaretInView(HWND Wnd, TEditState& E) { KeepInView(Wnd, E, E.Caret, false); }
 
 // X in client coordinates, as a distance from the line's start.
 int64_t LineX(HWND Wnd, TEditState& E, int32_t X) {
@@ -695,6 +712,12 @@ void Copy(HWND Wnd, const TEditState& E) {
     SetClipboardText(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
 }
 
+// What the user selected (by mouse or keyboard) becomes the primary selection, as X users expect.
+void OfferPrimary(HWND Wnd, const TEditState& E) {
+    if (IsMasked(Wnd) || E.Anchor == E.Caret) return;
+    SetPrimarySelection(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
+}
+
 TChange ClearSelection(HWND Wnd, TEditState& E) {
     if (IsReadOnly(Wnd)) return {};
     return Replace(Wnd, E, std::string(), TUndo::Record);
@@ -763,12 +786,16 @@ LRESULT KeyDown(HWND Wnd, TEditState& E, WPARAM Key) {
         default: return 0;
     }
     Select(Wnd, E, Shift ? E.Anchor : To, To);
+    if (Shift) OfferPrimary(Wnd, E);
     return 0;
 }
 
 LRESULT Char(HWND Wnd, TEditState& E, uint32_t Ch) {
     switch (Ch) {
-        case 0x01: Select(Wnd, E, 0, E.Text.size()); return 0;  // Ctrl+A
+        case 0x01:  // Ctrl+A
+            Select(Wnd, E, 0, E.Text.size());
+            OfferPrimary(Wnd, E);
+            return 0;
         case 0x03: Copy(Wnd, E); return 0;                      // Ctrl+C
         case 0x16: Announce(Wnd, Paste(Wnd, E)); return 0;      // Ctrl+V
         case 0x18: Announce(Wnd, Cut(Wnd, E)); return 0;        // Ctrl+X
@@ -815,6 +842,129 @@ LRESULT ButtonDown(HWND Wnd, WPARAM Keys, int32_t X, bool Double) {
     }
     E->Dragging = true;
     SetCapture(Wnd);
+    return 0;
+}
+
+// ---- the caret's blink and drag-scrolling ----
+// Both run on timers of the edit's window (with procedures of their own, so that a class library
+// subclassing the edit never sees their WM_TIMER) and die with it.
+void InvalidateCaret(HWND Wnd, const TEditState& E) {
+    const TRect& R = E.CaretRect;
+    if (R.Right > R.Left && R.Bottom > R.Top) InvalidateRect(Wnd, &R, FALSE);
+}
+
+void BlinkTick(HWND Wnd, UINT, UINT_PTR, DWORD);
+
+// The caret shows solid from now on, and blinks at the blink time while the edit has the focus.
+void RestartBlink(HWND Wnd, TEditState& E) {
+    if (E.CaretOff) {
+        E.CaretOff = false;
+        InvalidateCaret(Wnd, E);
+    }
+    const UINT Ms = E.Focused ? GetCaretBlinkTime() : INFINITE;
+    if (Ms == INFINITE) {
+        if (E.BlinkMs) KillTimer(Wnd, BlinkTimer);
+        E.BlinkMs = 0;
+        return;
+    }
+    E.BlinkMs = SetTimer(Wnd, BlinkTimer, Ms, &BlinkTick) ? Ms : 0;
+}
+
+// Half a blink: only the caret's column is repainted. A new blink time takes over here.
+void BlinkTick(HWND Wnd, UINT, UINT_PTR, DWORD) {
+    TEditState* E = Find(Wnd);
+    if (!E) {
+        KillTimer(Wnd, BlinkTimer);
+        return;
+    }
+    if (!E->Focused || GetCaretBlinkTime() != E->BlinkMs) {
+        RestartBlink(Wnd, *E);
+        return;
+    }
+    E->CaretOff = !E->CaretOff;
+    InvalidateCaret(Wnd, *E);
+}
+
+// Where the caret is, as far as its blink cares.
+struct TCaretSpot {
+    size_t Caret, Anchor, Length;
+    int32_t ScrollX;
+    bool Focused;
+    friend bool operator==(const TCaretSpot&, const TCaretSpot&) = default;
+};
+
+TCaretSpot SpotOf(const TEditState& E) { return {E.Caret, E.Anchor, E.Text.size(), E.ScrollX, E.Focused}; }
+
+// Every key and click, and whatever moved the caret or the line, shows the caret solid and starts
+// its blink over.
+void FollowCaret(HWND Wnd, TEditState& E, UINT Msg, const TCaretSpot& Before) {
+    switch (Msg) {
+        case WM_KEYDOWN:
+        case WM_CHAR:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_MBUTTONDOWN: RestartBlink(Wnd, E); return;
+        default:
+            if (!(SpotOf(E) == Before)) RestartBlink(Wnd, E);
+            return;
+    }
+}
+
+// How far client x X lies beyond the formatting rectangle: negative to its left, positive to
+// its right, 0 inside.
+int32_t Beyond(HWND Wnd, const TEditState& E, int32_t X) {
+    const TRect F = FormatRect(Wnd, E);
+    if (X < F.Left) return X - F.Left;
+    if (X >= F.Right) return X - (F.Right - 1);
+    return 0;
+}
+
+// One character from Pos towards Dir (−1 left, 1 right) on screen.
+size_t StepOnScreen(HWND Wnd, TEditState& E, size_t Pos, int Dir) {
+    if (const TEditLayout* Lay = LineOf(Wnd, E).Layout()) return Lay->MoveVisual(Pos, Dir);
+    return Dir < 0 ? PrevPos(E.Text, Pos) : NextPos(E.Text, Pos);
+}
+
+void StopDrag(HWND Wnd, TEditState& E) {
+    E.Dragging = false;
+    if (E.DragScrolling) KillTimer(Wnd, DragTimer);
+    E.DragScrolling = false;
+}
+
+// The line creeps towards the pointer beyond the edge, faster the further beyond it is.
+void DragTick(HWND Wnd, UINT, UINT_PTR, DWORD) {
+    TEditState* E = Find(Wnd);
+    const int64_t Past = E && E->Dragging ? Beyond(Wnd, *E, E->DragX) : 0;
+    if (Past == 0) {
+        KillTimer(Wnd, DragTimer);
+        if (E) E->DragScrolling = false;
+        return;
+    }
+    size_t To = E->Caret;
+    for (int64_t K = 0, Steps = 1 + std::abs(Past) / DragScrollStepPixels; K < Steps; ++K)
+        To = StepOnScreen(Wnd, *E, To, Past < 0 ? -1 : 1);
+    KeepInView(Wnd, *E, To, true);
+    Select(Wnd, *E, E->Anchor, To);
+    RestartBlink(Wnd, *E);
+}
+
+// The button held: inside the formatting rectangle the selection follows the pointer; beyond its
+// edge it reaches the boundary at the edge and the line scrolls on the timer from there.
+LRESULT DragTo(HWND Wnd, TEditState& E, WPARAM Keys, int32_t X) {
+    if (!E.Dragging) return 0;
+    if (!(Keys & MK_LBUTTON)) {
+        StopDrag(Wnd, E);
+        return 0;
+    }
+    E.DragX = X;
+    const int32_t Past = Beyond(Wnd, E, X);
+    Select(Wnd, E, E.Anchor, PosFromX(Wnd, E, X - Past));
+    if (Past != 0 && !E.DragScrolling) {
+        E.DragScrolling = SetTimer(Wnd, DragTimer, DragScrollInterval, &DragTick) != 0;
+    } else if (Past == 0 && E.DragScrolling) {
+        KillTimer(Wnd, DragTimer);
+        E.DragScrolling = false;
+    }
     return 0;
 }
 
@@ -941,10 +1091,12 @@ void Paint(HWND Wnd, HDC DC) {
                 Run(S, End);
             }
         }
+        E->CaretRect = TRect{};
         if (E->Focused && Enabled) {
             const int64_t Cx = X0 + L.XOf(T, E->Caret);
             if (Cx >= F.Left && Cx < F.Right)
-                FillColour(DC, Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F), TextColour);
+                E->CaretRect = Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F);
+            if (!E->CaretOff) FillColour(DC, E->CaretRect, TextColour);
         }
     } catch (const std::exception&) {
         // Out of memory while laying the text out: the background stays without text.
@@ -996,12 +1148,12 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return 0;
         case WM_KILLFOCUS:
             E.Focused = false;
-            E.Dragging = false;
+            StopDrag(Wnd, E);
             Invalidate(Wnd);
             Notify(Wnd, EN_KILLFOCUS);
             return 0;
         case WM_ENABLE:
-            if (!WParam) E.Dragging = false;
+            if (!WParam) StopDrag(Wnd, E);
             Invalidate(Wnd);
             return 0;
         case WM_SIZE:
@@ -1026,20 +1178,16 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_CHAR: return Char(Wnd, E, uint32_t(WParam));
         case WM_LBUTTONDOWN: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), false);
         case WM_LBUTTONDBLCLK: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), true);
-        case WM_MOUSEMOVE:
-            if (E.Dragging && (WParam & MK_LBUTTON))
-                Select(Wnd, E, E.Anchor, PosFromX(Wnd, E, GET_X_LPARAM(LParam)));
-            else if (E.Dragging)
-                E.Dragging = false;
-            return 0;
+        case WM_MOUSEMOVE: return DragTo(Wnd, E, WParam, GET_X_LPARAM(LParam));
         case WM_LBUTTONUP:
             if (E.Dragging) {
-                E.Dragging = false;
+                StopDrag(Wnd, E);
+                OfferPrimary(Wnd, E);
                 if (GetCapture() == Wnd) ReleaseCapture();
-                // What the mouse selected becomes the primary selection, as X users expect.
-                if (!IsMasked(Wnd) && E.Anchor != E.Caret)
-                    SetPrimarySelection(E.Text.substr(E.SelStart(), E.SelEnd() - E.SelStart()));
             }
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(LParam) != Wnd) StopDrag(Wnd, E);
             return 0;
         case WM_MBUTTONDOWN:  // the middle button pastes the primary selection where it is clicked
             if (IsReadOnly(Wnd)) return 0;
@@ -1166,7 +1314,10 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         E = &Edits()[Wnd];
         SetWholeText(*E, Clean(Own, StyleOf(Wnd)));
     }
-    return Handle(Wnd, *E, Msg, WParam, LParam);
+    const TCaretSpot Before = SpotOf(*E);
+    const LRESULT R = Handle(Wnd, *E, Msg, WParam, LParam);
+    if (TEditState* After = Find(Wnd)) FollowCaret(Wnd, *After, Msg, Before);
+    return R;
 }
 
 int32_t EditCaretX(HWND Wnd, size_t Pos) {

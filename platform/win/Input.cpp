@@ -348,8 +348,9 @@ void MouseDown(int Button) { InputMouseButton(Button, true); }
 void MouseUp(int Button) { InputMouseButton(Button, false); }
 
 void Click(int32_t ScreenX, int32_t ScreenY, int Button) {
-    // A click on its own: never the second half of a double-click.
-    AdvanceClock(DoubleClickTime + 1);
+    // A click on its own: never the second half of a double-click. Only the message times move,
+    // so what was queued before stays queued.
+    User().Clock += DoubleClickTime + 1;
     MoveMouse(ScreenX, ScreenY);
     MouseDown(Button);
     MouseUp(Button);
@@ -361,7 +362,25 @@ void DoubleClick(int32_t ScreenX, int32_t ScreenY) {
     MouseUp(0);
 }
 
-void AdvanceClock(uint32_t Milliseconds) { User().Clock += Milliseconds; }
+void AdvanceClock(uint32_t Milliseconds) {
+    TUserState& S = User();
+    if (Display().RealClock()) {
+        S.Clock += Milliseconds;
+        return;
+    }
+    DWORD Left = Milliseconds;
+    for (;;) {
+        const int Next = UntilTimer(nullptr);
+        if (Next < 0 || DWORD(Next) > Left) break;
+        S.Clock += DWORD(Next);
+        Left -= DWORD(Next);
+        ProcessPending();
+        // A timer still due after the queue ran dry is held up (a window that never validates):
+        // no more of them fire in this call.
+        if (UntilTimer(nullptr) == 0) break;
+    }
+    S.Clock += Left;
+}
 
 void KeyDown(int VirtKey) { InputKey(VirtKey, true); }
 void KeyUp(int VirtKey) { InputKey(VirtKey, false); }

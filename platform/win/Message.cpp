@@ -5,7 +5,8 @@
 // the test pump.
 //
 // One queue for the process, in order of arrival: posted messages and input alike. WM_QUIT
-// comes once it holds nothing more, WM_PAINT after that, for whichever window is still invalid.
+// comes once it holds nothing more, WM_PAINT after that, for whichever window is still invalid,
+// then WM_TIMER of a timer that is due (Timer.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -96,7 +97,14 @@ bool TakeMessage(MSG* Out, HWND Wnd, UINT Min, UINT Max, bool Remove, bool Allow
             *Out = MSG{P, WM_PAINT, 0, 0, S.Clock, S.Cursor};
             return true;  // stays until the window is valid
         }
-    return false;
+    return InRange(WM_TIMER, Min, Max) && TakeTimer(Out, Wnd, Remove);
+}
+
+// Sleeps in the display until input comes or the next timer the filters pass is due; false when
+// nothing can come (headless, or the display is gone).
+bool Wait(HWND Wnd, UINT Min, UINT Max) {
+    const int Timeout = InRange(WM_TIMER, Min, Max) ? UntilTimer(Wnd) : -1;
+    return Display().WaitForEvents(Timeout) || Display().CanWait();
 }
 
 }  // namespace
@@ -126,7 +134,15 @@ BOOL GetMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax) {
     if (!Msg) return -1;
     for (;;) {
         if (TakeMessage(Msg, Wnd, FilterMin, FilterMax, true, true)) return Msg->message == WM_QUIT ? FALSE : TRUE;
-        if (!Display().WaitForEvents(-1)) return -1;  // headless: nothing will ever come
+        if (!Wait(Wnd, FilterMin, FilterMax)) return -1;  // headless: nothing will ever come
+    }
+}
+
+BOOL WaitMessage() {
+    for (;;) {
+        MSG M;
+        if (TakeMessage(&M, nullptr, 0, 0, false, true)) return TRUE;
+        if (!Wait(nullptr, 0, 0)) return FALSE;
     }
 }
 
@@ -155,6 +171,12 @@ BOOL TranslateMessage(const MSG* Msg) {
 }
 
 LRESULT DispatchMessage(const MSG* Msg) {
+    if (Msg && Msg->message == WM_TIMER && Msg->lParam) {
+        // Only a live timer's own procedure is called: LParam may come from anyone's PostMessage.
+        const auto Proc = reinterpret_cast<TIMERPROC>(Msg->lParam);
+        if (IsTimerProc(Msg->hwnd, Msg->wParam, Proc)) Proc(Msg->hwnd, WM_TIMER, Msg->wParam, Msg->time);
+        return 0;
+    }
     if (!Msg || !LookupWindow(Msg->hwnd)) return 0;
     if (Msg->message == WM_PAINT) {
         PaintSequence(Msg->hwnd);

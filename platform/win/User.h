@@ -1,8 +1,8 @@
 // USER stand-in: window classes, windows, messages, painting, input, focus, and the display.
 //
 // Sections: basic types · messages · styles · the native edit class · window classes and windows
-// · geometry · regions · painting and DCs · messages and the queue · input and focus · cursors ·
-// the display · test input.
+// · geometry · regions · painting and DCs · messages and the queue · timers · the caret · input
+// and focus · cursors · the display · test input.
 // Coordinates: a window's position is in its parent's client coordinates (screen coordinates for
 // a top-level window); window coordinates have their origin at the window's top-left corner,
 // non-client area included; client coordinates at the client area's top-left corner.
@@ -21,6 +21,7 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using ATOM = uint16_t;
+using UINT_PTR = uintptr_t;
 using WNDPROC = LRESULT (*)(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 inline constexpr WORD LOWORD(uintptr_t V) { return WORD(V & 0xFFFF); }
@@ -435,12 +436,41 @@ constexpr UINT PM_REMOVE = 0x0001;
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);  // synchronous
 BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 void PostQuitMessage(int ExitCode);
-// Waits for a message (posted ones and input first, then WM_PAINT for invalid windows); FALSE on
-// WM_QUIT. Headless, with nothing left to deliver, it returns -1 instead of waiting forever.
+// Waits for a message: posted ones and input first, then WM_PAINT for invalid windows, then
+// WM_TIMER of a timer that is due; FALSE on WM_QUIT. The wait sleeps in the display until input
+// comes or the next timer is due, never polling. Headless, with nothing to deliver now, it
+// returns -1 instead of waiting forever: there the clock moves only with the simulator's input
+// and Testing::AdvanceClock.
 BOOL GetMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax);
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
+// Returns once a message is there to take (at once when one is), sleeping as GetMessage does;
+// FALSE headless when none is there, since none can come.
+BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* Msg);  // WM_KEYDOWN of a character key posts WM_CHAR
+// WM_TIMER with a procedure in LParam calls it (when it is a live timer's), not the window.
 LRESULT DispatchMessage(const MSG* Msg);
+
+// ---- timers ----
+// WM_TIMER: WParam the timer's id, LParam its procedure (nil: the window procedure gets it). It is
+// made when the queue holds nothing else for the taker and no window needs painting, at most one
+// per timer however many intervals passed; the interval starts over when it is taken.
+using TIMERPROC = void (*)(HWND Wnd, UINT Msg, UINT_PTR IdEvent, DWORD Time);
+constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+// Elapse ms from now and every Elapse ms after, clamped to USER_TIMER_MINIMUM ..
+// USER_TIMER_MAXIMUM. A timer Wnd already has under IDEvent is replaced and counts from now.
+// Wnd nil makes a thread timer (WM_TIMER with no window): IDEvent replaces the thread timer of
+// that id, or else is ignored and a new id is chosen. Returns the id (1 for a window timer of id
+// 0); 0 when Wnd is no window. The timers of a window die with it.
+UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse, TIMERPROC TimerFunc);
+BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent);  // FALSE when there is no such timer
+
+// ---- the caret ----
+// How long the caret shows, and then how long it hides: 530 ms unless the desktop says otherwise
+// (on X11 its XSETTINGS Net/CursorBlinkTime, a whole cycle, halved; Net/CursorBlink 0: INFINITE).
+// INFINITE: the caret does not blink. SetCaretBlinkTime refuses 0.
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT MSeconds);
 
 // ---- input and focus ----
 constexpr int VK_BACK = 0x08;
@@ -556,6 +586,9 @@ void MouseUp(int Button = 0);
 // double-click time pass: a click on its own is never the second half of one.
 void Click(int32_t ScreenX, int32_t ScreenY, int Button = 0);
 void DoubleClick(int32_t ScreenX, int32_t ScreenY);
+// Moves the simulated clock on. Each timer falling due on the way fires at its moment, in order,
+// the queue run dry there as an idle message loop runs it; so a test waits without sleeping.
+// With a display on the real clock only the message times move.
 void AdvanceClock(uint32_t Milliseconds);
 void KeyDown(int VirtKey);
 void KeyUp(int VirtKey);
@@ -567,6 +600,8 @@ void TypeText(const std::string& Utf8);
 int ProcessPending();
 // Windows still alive, for leak checks.
 size_t LiveWindows();
+// Timers set and not yet killed (or gone with their window).
+size_t LiveTimers();
 // How many times MessageBeep sounded since the process started.
 size_t Beeps();
 }  // namespace Testing

@@ -3,12 +3,13 @@
 // Not installed. Single-threaded: the window system belongs to the thread that runs it.
 //
 // Sections: window classes · windows · the window system's state · geometry and shapes ·
-// painting · window DCs · the queue · input · cursors · the display.
+// painting · window DCs · the queue · timers · input · cursors · the display.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,12 +129,24 @@ struct TListedWindow {
     HWND Wnd;
 };
 
+// A timer SetTimer made: due when TimerClock() reaches Due.
+struct TTimerEntry {
+    HWND Wnd = nullptr;  // nil: a thread timer
+    UINT_PTR Id = 0;
+    UINT Interval = 0;   // ms, clamped
+    TIMERPROC Proc = nullptr;
+    DWORD Due = 0;
+    uint64_t Seq = 0;    // when it was set or last fired: the order of timers due at one moment
+};
+
 struct TLastClick {
     HWND Wnd = nullptr;
     int Button = -1;
     DWORD Time = 0;
     TPoint Pt;
 };
+
+constexpr UINT DefaultCaretBlinkTime = 530;  // ms
 
 struct TUserState {
     std::unordered_map<std::string, std::shared_ptr<TWndClass>> Classes;  // by lower-case name
@@ -170,6 +183,11 @@ struct TUserState {
     std::array<bool, 256> AsyncDown{};   // as the input happened
     std::array<uint8_t, 256> KeyState{};  // as of the input taken from the queue: 0x80 down, 1 toggled
     TLastClick LastClick;
+
+    std::vector<TTimerEntry> Timers;
+    uint64_t NextTimerSeq = 1;
+    UINT_PTR NextThreadTimer = 1;
+    UINT CaretBlinkTime = DefaultCaretBlinkTime;
 
     int32_t ScreenWidth = 1280;
     int32_t ScreenHeight = 1024;
@@ -270,6 +288,23 @@ LRESULT CallProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Whether the last Testing::ProcessPending stopped at its bound instead of running dry.
 bool ProcessPendingStalled();
 
+// ---- timers ----
+// The milliseconds timers count: the simulated clock (TUserState::Clock) unless the display runs
+// on the real one, then the monotonic clock. Differences are taken modulo 2^32.
+DWORD TimerClock();
+// Whether a timer's WM_TIMER may go to a taker asking for Wnd (nil: any; −1: thread messages).
+bool TimerPasses(const TTimerEntry& T, HWND Wnd);
+// The WM_TIMER of the timer due first of those passing; with Remove its next interval starts.
+bool TakeTimer(MSG* Out, HWND Wnd, bool Remove);
+// Milliseconds until a passing timer is due (0: one is); −1 when none passes.
+int UntilTimer(HWND Wnd);
+// Whether Proc is the procedure of Wnd's live timer Id.
+bool IsTimerProc(HWND Wnd, UINT_PTR Id, TIMERPROC Proc);
+// A window being destroyed takes its timers along.
+void KillTimersOf(HWND Wnd);
+// The display changed, and with it the clock: every timer counts its interval from now.
+void RestartTimers();
+
 // ---- input ----
 // The display and the simulator hand input over through these; it is queued in order.
 void InputMouseMove(TPoint Screen);
@@ -315,6 +350,11 @@ public:
     // Waits up to TimeoutMs (negative: as long as it takes) for input and hands it over; false
     // when nothing arrived, and when nothing ever can (headless).
     virtual bool WaitForEvents(int TimeoutMs) = 0;
+    // Whether waiting can bring input: false headless (the simulator queues its input directly)
+    // and once the display is gone; GetMessage then gives up instead of waiting.
+    virtual bool CanWait() const { return false; }
+    // Timers run on the real monotonic clock rather than the simulated one tests move.
+    virtual bool RealClock() const { return false; }
     // A window manager draws the frame and caption of captioned top-level windows outside them:
     // the whole window is client area and nothing of the frame is drawn here.
     virtual bool FramesTopLevels() const { return false; }
@@ -338,6 +378,16 @@ void ResizeBacking(TWindow& W);
 int32_t ParsePixelsPerInch(const char* Text);
 // The Xft.dpi entry of an X resource string (XResourceManagerString); 0 without a valid one.
 int32_t XftDpiFromResources(const char* Resources);
+
+// ---- the desktop's settings ----
+// The integer settings of an XSETTINGS manager's _XSETTINGS_SETTINGS property, by name; false,
+// and Integers empty, when the bytes are no such property (cut short, of a byte order or a
+// setting type there is none of, or fewer records than they count).
+bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, int32_t>& Integers);
+// What they say of the caret, as GTK reads them: Net/CursorBlink 0 stops the blinking
+// (INFINITE); else Net/CursorBlinkTime, a whole cycle of at least 100 ms, gives the blink time as
+// half of it. 0 when they say nothing of it.
+UINT CaretBlinkTimeFromXSettings(const std::map<std::string, int32_t>& Integers);
 void PresentWindow(HWND Wnd, const TRect& DirtyInWindow);
 
 }  // namespace Windows::detail

@@ -16,6 +16,7 @@ using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 struct TPoint {
     int32_t X = 0;

@@ -624,6 +624,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     if (U().LastClick.Wnd == H) U().LastClick = TLastClick{};
     DropWindowDCs(H);
     PurgeQueue(H);
+    KillTimersOf(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
     ChildrenChanged();
 }

@@ -2,8 +2,8 @@
 // clipboard and its messages, and looked at through captures of its pixels.
 //
 // Sections: fixture · typing and keys · message scripts · UTF-8 · selection messages · clipboard ·
-// undo · limits, case and read-only · notifications · mouse · painting · fonts · focus and dialog
-// codes · long lines against measuring them whole.
+// undo · limits, case and read-only · notifications · mouse · painting · the caret's blink · fonts
+// · focus and dialog codes · long lines against measuring them whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +52,7 @@ protected:
         for (HWND W : Made) DestroyWindow(W);
         Made.clear();
         Testing::ProcessPending();
+        SetCaretBlinkTime(detail::DefaultCaretBlinkTime);
         DeleteObject(Font);
         DeleteObject(Wide);
         UserTest::TearDown();
@@ -87,6 +88,15 @@ protected:
     }
     // Screen coordinates of a point in the edit's client area.
     static TPoint Screen(int32_t X, int32_t Y = 5) { return {ParentX + EditX + X, ParentY + EditY + Y}; }
+    // Presses the left button at client x From and moves to client x To, holding it.
+    static void PressAndDrag(int32_t From, int32_t To) {
+        const TPoint F = Screen(From), T = Screen(To);
+        Testing::AdvanceClock(1000);  // no double-click with a click before
+        Testing::MoveMouse(F.X, F.Y);
+        Testing::MouseDown();
+        Testing::MoveMouse(T.X, T.Y);
+        Testing::ProcessPending();
+    }
 
     // The notifications of one code the parent got from the edit.
     size_t Notified(WORD Code) const {
@@ -506,6 +516,41 @@ TEST_F(EditTest, CutCopyAndPasteByKeysAndMessages) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
 }
 
+TEST_F(EditTest, KeyboardAndDoubleClickSelectionsBecomeThePrimarySelection) {
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        std::function<void()> Select;
+        const char* Primary;  // nil: what the edit selected
+    };
+    const TCase Cases[] = {
+        {"Shift+Left", 0, [] { for (int I = 0; I < 3; ++I) Press(VK_LEFT, true); }, "ree"},
+        {"Ctrl+Shift+Left", 0, [] { Press(VK_LEFT, true, true); }, "three"},
+        {"Shift+Home", 0, [] { Press(VK_HOME, true); }, "one two three"},
+        {"Shift+End", 0, [this] { SetSel(4, 4); Press(VK_END, true); }, "two three"},
+        {"Ctrl+A", 0, [] { Press('A', false, true); }, "one two three"},
+        {"a double-click", 0, [] {
+             const TPoint P = Screen(5 * Adv + 3);
+             Testing::DoubleClick(P.X, P.Y);
+             Testing::ProcessPending();
+         }, nullptr},
+        {"arrows without Shift", 0, [] { Press(VK_LEFT); Press(VK_HOME); }, "before"},
+        {"a selection by message", 0, [this] { SetSel(0, 3); }, "before"},
+        {"a password", ES_PASSWORD, [] { Press('A', false, true); Press(VK_LEFT, true); }, "before"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Make(C.Style, "one two three", 200);
+        Press(VK_END);
+        SetPrimarySelection("before");
+        C.Select();
+        const auto [S, E] = Sel();
+        EXPECT_EQ(GetPrimarySelection(), C.Primary ? std::string(C.Primary) : Text().substr(S, E - S));
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
 TEST_F(EditTest, PasswordsAreMaskedAndNeverLeaveTheEdit) {
     Make(ES_PASSWORD, "a b");
     EXPECT_EQ(SendMessage(Edit, EM_GETPASSWORDCHAR, 0, 0), '*');
@@ -755,11 +800,7 @@ TEST_F(EditTest, ClickingPlacesTheCaretAtTheNearestBoundary) {
 TEST_F(EditTest, DraggingSelectsAndShiftClickExtends) {
     Make(0, "abcdefgh");
     const TPoint From = Screen(2 * Adv), To = Screen(5 * Adv);
-    Testing::AdvanceClock(1000);
-    Testing::MoveMouse(From.X, From.Y);
-    Testing::MouseDown();
-    Testing::MoveMouse(To.X, To.Y);
-    Testing::ProcessPending();
+    PressAndDrag(2 * Adv, 5 * Adv);
     EXPECT_EQ(GetCapture(), Edit) << "the drag holds the mouse";
     EXPECT_EQ(Sel(), std::make_pair(DWORD(2), DWORD(5)));
     const TPoint Back = Screen(1 * Adv);
@@ -801,19 +842,55 @@ TEST_F(EditTest, DoubleClickSelectsTheWordUnderThePoint) {
     }
 }
 
-TEST_F(EditTest, DraggingPastTheEdgeScrolls) {
-    Make(0, "0123456789abcdefghij", 41);  // five cells show
+TEST_F(EditTest, HoldingTheButtonPastTheEdgeKeepsScrollingFasterFurtherOut) {
+    struct TCase {
+        const char* Name;
+        int Start;         // the key that places the caret first
+        int32_t From, To;  // client x pressed at, and held at
+        int Ticks;         // of 50 ms, the mouse still
+        DWORD S, E;
+        LRESULT FirstShown;
+    };
+    // Twenty cells in a client 41 wide: five show, the caret's column at 40. Each tick takes the
+    // caret one character on, and one more for each 20 pixels the pointer is past the edge.
+    const TCase Cases[] = {
+        {"just past the right edge", VK_HOME, 8, 45, 3, 1, 8, 3},
+        {"45 pixels past it", VK_HOME, 8, 85, 3, 1, 14, 9},
+        {"until the end", VK_HOME, 8, 85, 10, 1, 20, 15},
+        {"past the left edge", VK_END, 32, -10, 3, 12, 19, 12},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Make(0, "0123456789abcdefghij", 41);
+        Press(C.Start);
+        PressAndDrag(C.From, C.To);
+        EXPECT_EQ(GetCapture(), Edit) << "the drag holds the mouse";
+        Testing::AdvanceClock(C.Ticks * 50);
+        EXPECT_EQ(Sel(), std::make_pair(C.S, C.E));
+        EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), C.FirstShown);
+        Testing::MouseUp();
+        Testing::ProcessPending();
+        Testing::AdvanceClock(500);
+        EXPECT_EQ(Sel(), std::make_pair(C.S, C.E)) << "released: the line stays";
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+
+    // Back inside, the selection follows the pointer again and the line stops.
+    Make(0, "0123456789abcdefghij", 41);
     Press(VK_HOME);
-    const TPoint In = Screen(8), Out = Screen(60);
-    Testing::AdvanceClock(1000);
-    Testing::MoveMouse(In.X, In.Y);
-    Testing::MouseDown();
-    for (int I = 0; I < 4; ++I) Testing::MoveMouse(Out.X + I, Out.Y);
+    PressAndDrag(8, 85);
+    Testing::AdvanceClock(50);
+    const TPoint Back = Screen(16);
+    Testing::MoveMouse(Back.X, Back.Y);
+    Testing::ProcessPending();
+    const auto Held = Sel();
+    EXPECT_EQ(Held, std::make_pair(DWORD(1), DWORD(5))) << "scrolled by 24: client 16 is the boundary at 40";
+    Testing::AdvanceClock(500);
+    EXPECT_EQ(Sel(), Held);
+    EXPECT_EQ(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
     Testing::MouseUp();
     Testing::ProcessPending();
-    EXPECT_GT(SendMessage(Edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-    EXPECT_EQ(Sel().first, 1u);
-    EXPECT_GT(Sel().second, 5u);
 }
 
 // ---- painting ----
@@ -957,6 +1034,90 @@ TEST_F(EditTest, PaintingIntoAGivenDcStaysInsideTheClientArea) {
     EXPECT_EQ(Target.Bits[15 * 60 + 30], White);
     EXPECT_EQ(Target.Bits[5 * 60 + 45], Red) << "nothing beyond the client area";
     EXPECT_EQ(Target.Bits[25 * 60 + 10], Red);
+}
+
+// ---- the caret's blink ----
+// The paints of each edit subclassed with NotingPaints, with the update rectangle of each.
+std::vector<std::pair<HWND, TRect>> Painted;
+LRESULT NotingPaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_PAINT && !WParam) {
+        TRect R{};
+        GetUpdateRect(Wnd, &R, FALSE);
+        Painted.emplace_back(Wnd, R);
+    }
+    return detail::EditWndProc(Wnd, Msg, WParam, LParam);
+}
+
+TEST_F(EditTest, TheCaretBlinksAtTheBlinkTimeRepaintingOnlyItsColumn) {
+    Make(0, "abcd");
+    const HWND Other = CreateWindowEx(0, "EDIT", "efgh", WS_CHILD | WS_VISIBLE, EditX, 50, 100, 20, Parent, nullptr,
+                                      nullptr, nullptr);
+    SendMessage(Other, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+    for (HWND W : {Edit, Other}) SetWindowLongPtr(W, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&NotingPaints));
+    SetSel(4, 4);  // after the last glyph: the caret's column holds nothing else
+    const TScreenImage Solid = Shot();
+    ASSERT_EQ(Solid.At(4 * Adv, 11), Black);
+    const auto Blink = [](HWND W, int32_t X) { return std::make_pair(W, Rect(X, 0, X + 1, 12)); };
+
+    // Phases: solid for the blink time, then off, then on, each repainting the caret's column only.
+    Painted.clear();
+    Testing::AdvanceClock(529);
+    EXPECT_TRUE(Painted.empty()) << "solid for the whole blink time";
+    Testing::AdvanceClock(1);
+    EXPECT_EQ(Painted, (std::vector<std::pair<HWND, TRect>>{Blink(Edit, 4 * Adv)}));
+    const TScreenImage Off = Shot();
+    int Changed = 0;
+    for (int32_t Y = 0; Y < Off.Height; ++Y)
+        for (int32_t X = 0; X < Off.Width; ++X)
+            if (Off.At(X, Y) != Solid.At(X, Y)) {
+                ++Changed;
+                EXPECT_EQ(X, 4 * Adv) << "only the caret's column changes; row " << Y;
+            }
+    EXPECT_EQ(Changed, 12) << "the caret is as high as the line";
+    Testing::AdvanceClock(530);
+    EXPECT_EQ(Painted.size(), 2u);
+    EXPECT_EQ(Shot().At(4 * Adv, 11), Black) << "on again";
+    Testing::AdvanceClock(530);
+    EXPECT_EQ(Shot().At(4 * Adv, 11), White);
+
+    // A key shows it solid where it went and starts the blink over.
+    Press(VK_LEFT);
+    EXPECT_EQ(Shot().At(3 * Adv, 11), Black);
+    Painted.clear();
+    Testing::AdvanceClock(529);
+    EXPECT_TRUE(Painted.empty());
+    Testing::AdvanceClock(1);
+    EXPECT_EQ(Painted, (std::vector<std::pair<HWND, TRect>>{Blink(Edit, 3 * Adv)}));
+
+    // A new blink time takes over at the next blink; INFINITE leaves the caret on for good.
+    SetCaretBlinkTime(200);
+    Press(VK_RIGHT);
+    Painted.clear();
+    Testing::AdvanceClock(1000);
+    EXPECT_EQ(Painted.size(), 5u) << "every 200 ms";
+    SetCaretBlinkTime(INFINITE);
+    Press(VK_LEFT);
+    Painted.clear();
+    Testing::AdvanceClock(5000);
+    EXPECT_TRUE(Painted.empty());
+    EXPECT_EQ(Shot().At(3 * Adv, 11), Black);
+    SetCaretBlinkTime(530);
+    Press(VK_RIGHT);
+
+    // Only the focused edit blinks; an edit that loses the focus drops its timer.
+    const size_t Timers = Testing::LiveTimers();
+    SetFocus(Other);
+    EXPECT_EQ(Testing::LiveTimers(), Timers) << "the blink went with the focus";
+    Testing::ProcessPending();
+    Painted.clear();
+    Testing::AdvanceClock(530);
+    EXPECT_EQ(Painted, (std::vector<std::pair<HWND, TRect>>{Blink(Other, 0)}));
+    SetFocus(nullptr);
+    EXPECT_EQ(Testing::LiveTimers(), Timers - 1);
+    Testing::ProcessPending();
+    Painted.clear();
+    Testing::AdvanceClock(5000);
+    EXPECT_TRUE(Painted.empty());
 }
 
 // ---- fonts ----

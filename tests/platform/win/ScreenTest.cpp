@@ -1,13 +1,16 @@
 // The screen's resolution and frame metrics: where the resolution comes from (QIV_DPI, the
 // display's X resources, 96), how the text of each source is read, what GetDeviceCaps answers,
-// and AdjustWindowRectEx agreeing with the frames windows really get.
+// and AdjustWindowRectEx agreeing with the frames windows really get; and the bytes of the
+// desktop's XSETTINGS, read as settings and as the caret's blink time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "tests/platform/win/UserFixture.h"
+#include "tests/platform/win/XSettingsBytes.h"
 
 namespace {
 
@@ -52,6 +55,81 @@ TEST(ScreenResolutionText, XftDpiIsFoundAmongTheXResources) {
     for (const auto& C : Cases)
         EXPECT_EQ(detail::XftDpiFromResources(C.Resources), C.Want) << '"' << C.Resources << '"';
     EXPECT_EQ(detail::XftDpiFromResources(nullptr), 0);
+}
+
+// ---- the desktop's settings ----
+using XSettingsTest::TSettingsBytes;
+using TIntegers = std::map<std::string, int32_t>;
+
+TEST(DesktopSettingsBytes, IntegersAreReadInEitherByteOrderAmongOtherKindsOfSetting) {
+    for (const bool Msb : {false, true}) {
+        SCOPED_TRACE(Msb ? "MSBFirst" : "LSBFirst");
+        const std::vector<uint8_t> B = TSettingsBytes(Msb)
+                                           .Str("Net/ThemeName", "Adwaita")
+                                           .Int("Net/CursorBlinkTime", 1200)
+                                           .Colour("Gtk/Colour")
+                                           .Int("Net/DoubleClickTime", -5)
+                                           .Int("Xft/DPI", 98304)
+                                           .Str("Gtk/Empty", "")
+                                           .Bytes();
+        TIntegers Got;
+        ASSERT_TRUE(detail::ParseXSettings(B.data(), B.size(), Got));
+        EXPECT_EQ(Got, (TIntegers{{"Net/CursorBlinkTime", 1200}, {"Net/DoubleClickTime", -5}, {"Xft/DPI", 98304}}));
+    }
+    const std::vector<uint8_t> None = TSettingsBytes().Bytes();
+    TIntegers Got{{"stale", 1}};
+    EXPECT_TRUE(detail::ParseXSettings(None.data(), None.size(), Got));
+    EXPECT_TRUE(Got.empty());
+}
+
+TEST(DesktopSettingsBytes, BytesCutShortOrMalformedReadAsNothing) {
+    const std::vector<uint8_t> Good = TSettingsBytes().Int("Net/CursorBlinkTime", 1000).Str("Net/ThemeName", "x").Bytes();
+    TIntegers Got;
+    ASSERT_TRUE(detail::ParseXSettings(Good.data(), Good.size(), Got));
+    // Every prefix lacks part of a record it counts.
+    for (size_t N = 0; N < Good.size(); ++N) {
+        Got = {{"stale", 1}};
+        EXPECT_FALSE(detail::ParseXSettings(Good.data(), N, Got)) << N << " bytes";
+        EXPECT_TRUE(Got.empty()) << N << " bytes";
+    }
+    auto Changed = [&](size_t At, uint8_t V) {
+        std::vector<uint8_t> B = Good;
+        B[At] = V;
+        return B;
+    };
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> Cases = {
+        {"a byte order there is none of", Changed(0, 2)},
+        {"more records counted than there are", TSettingsBytes().Int("A", 1).Bytes(2)},
+        {"a count of 2^32 - 1", TSettingsBytes().Int("A", 1).Bytes(0xFFFFFFFF)},
+        {"a setting type there is none of", Changed(12, 3)},
+        {"a name longer than the rest", Changed(14, 0xFF)},
+        {"a string longer than the rest", Changed(Good.size() - 8, 0xFF)},
+    };
+    for (const auto& [Name, B] : Cases) {
+        Got = {{"stale", 1}};
+        EXPECT_FALSE(detail::ParseXSettings(B.data(), B.size(), Got)) << Name;
+        EXPECT_TRUE(Got.empty()) << Name;
+    }
+    EXPECT_FALSE(detail::ParseXSettings(nullptr, 0, Got));
+}
+
+TEST(DesktopSettingsBytes, TheBlinkTimeIsHalfTheCycleAndNoneWhenBlinkingIsOff) {
+    const struct {
+        TIntegers Settings;
+        UINT Want;
+    } Cases[] = {
+        {{{"Net/CursorBlinkTime", 1200}}, 600},
+        {{{"Net/CursorBlinkTime", 1001}, {"Net/CursorBlink", 1}}, 500},
+        {{{"Net/CursorBlinkTime", 1200}, {"Net/CursorBlink", 0}}, INFINITE},
+        {{{"Net/CursorBlink", 0}}, INFINITE},
+        {{{"Net/CursorBlink", 1}}, 0},           // blinking, at the default time
+        {{{"Net/CursorBlinkTime", 100}}, 50},    // the shortest cycle taken
+        {{{"Net/CursorBlinkTime", 99}}, 0},
+        {{{"Net/CursorBlinkTime", -1200}}, 0},
+        {{{"Net/CursorBlinkTime", 0x7FFFFFFF}}, 0x3FFFFFFF},
+        {{}, 0},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(detail::CaretBlinkTimeFromXSettings(C.Settings), C.Want);
 }
 
 // A display that only has a resolution to tell.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -342,6 +343,46 @@ TEST_F(X11ClipboardTest, MouseSelectionIsThePrimarySelectionAndTheMiddleButtonPa
     Windows::Testing::Click(R.X, R.Y, 2);  // past the end of the text: the caret goes there
     Settle();
     EXPECT_EQ(E->Text(), "ab[middle]");
+}
+
+TEST_F(X11ClipboardTest, KeyboardSelectionIsThePrimarySelectionTooButNeverAPasswords) {
+    using Windows::Testing::PressKey;
+    const struct {
+        const char* Name;
+        std::function<void()> Select;
+        const char* Primary;
+    } Cases[] = {
+        {"Shift+Left", [] { for (int I = 0; I < 5; ++I) PressKey(Windows::VK_LEFT, true); }, "words"},
+        {"Shift+Home", [] { PressKey(Windows::VK_HOME, true); }, "pick these words"},
+        {"Ctrl+Shift+Left", [] { PressKey(Windows::VK_LEFT, true, true); }, "words"},
+        {"Ctrl+A", [] { PressKey('A', false, true); }, "pick these words"},
+        {"Shift+End from the start", [] {
+             PressKey(Windows::VK_HOME);
+             PressKey(Windows::VK_RIGHT, true, true);
+             PressKey(Windows::VK_END, true);
+         }, "pick these words"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<TChild> Owner;
+        ASSERT_TRUE(OtherClientOwns(Owner, "primary", "UTF8_STRING", "theirs"));
+        E->SetText("pick these words");
+        E->SetFocus();
+        E->SetSelStart(16);  // the caret at the end
+        Settle();
+        C.Select();
+        Settle();
+        EXPECT_EQ(OtherClientReads("primary", "UTF8_STRING"), C.Primary);
+        EXPECT_EQ(XGetSelectionOwner(Dpy, Selection("PRIMARY")), Windows::X11SelectionWindow());
+    }
+    // The same keys in a password edit leave the other client's text where it is.
+    std::unique_ptr<TChild> Owner;
+    ASSERT_TRUE(OtherClientOwns(Owner, "primary", "UTF8_STRING", "their primary"));
+    Pw->SetFocus();
+    PressKey('A', false, true);
+    PressKey(Windows::VK_HOME, true);
+    Settle();
+    EXPECT_EQ(OtherClientReads("primary", "UTF8_STRING"), "their primary");
 }
 
 TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersCostsABoundedWaitAndNoText) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,6 +206,27 @@ TEST_F(X11Test, CloseBoxClosesTheForm) {
     XSync(Other, False);
     XCloseDisplay(Other);
     EXPECT_TRUE(Settle([&] { return !F->Visible(); })) << "WM_DELETE_WINDOW did not close the form";
+}
+
+TEST_F(X11Test, GetMessageSleepsUntilTheNextTimerIsDue) {
+    const auto CpuMs = [] {
+        timespec T{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+        return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+    };
+    Settle();
+    // Only the form's own timer passes the filter: the edit's caret blinks on beside it.
+    const auto Start = std::chrono::steady_clock::now();
+    const double Cpu = CpuMs();
+    ASSERT_EQ(Windows::SetTimer(F->Handle(), 77, 150, nullptr), 77u);
+    Windows::MSG M{};
+    ASSERT_EQ(Windows::GetMessage(&M, F->Handle(), Windows::WM_TIMER, Windows::WM_TIMER), Windows::TRUE);
+    const auto Waited = std::chrono::steady_clock::now() - Start;
+    const double Used = CpuMs() - Cpu;
+    Windows::KillTimer(F->Handle(), 77);
+    EXPECT_EQ(M.wParam, 77u);
+    EXPECT_GE(Waited, std::chrono::milliseconds(149)) << "not before it was due";
+    EXPECT_LT(Used, 50.0) << "ms of CPU time while waiting 150 ms: it slept";
 }
 
 TEST_F(X11Test, RealClickFocusesAndRealTypingReachesTheEdit) {
