@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bmputils/QIVBmpUtils_p.h"
+#include "platform/win/DcPixels_p.h"
 
 namespace QIVBmpUtils {
 
@@ -139,7 +140,7 @@ void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Lay
                 const int64_t X = int64_t(P.X) + I * DX, Y = int64_t(P.Y) + I * DY;
                 if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
                 if (!Last && TopLayer(int32_t(X), int32_t(Y)) > L) continue;
-                RunPixels.push_back({ptrdiff_t(Y) * W + ptrdiff_t(X), L, RunAlphas[Depth][I]});
+                RunPixels.push_back({int32_t(X), int32_t(Y), L, RunAlphas[Depth][I]});
             }
         }
     }
@@ -148,8 +149,40 @@ void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Lay
 void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
                              int32_t Count) {
     if (!Bitmap || Bitmap->isEmpty()) return;
-    const int32_t W = Bitmap->Width, H = Bitmap->Height;
+    const TRect Whole{0, 0, Bitmap->Width, Bitmap->Height};
+    Write(TTarget{Bitmap->Bits, 0, Bitmap->Width, &Whole, 1}, Bitmap->Width, Bitmap->Height, Background, Layers, Count);
+}
 
+bool TFrameComposer::ComposeInto(Windows::HDC DC, int32_t W, int32_t H, TArgb Background, const TFrameLayer* Layers,
+                                 int32_t Count) {
+    Windows::detail::TDCPixels P;
+    if (!Windows::detail::GetDCPixels(DC, TRect{0, 0, W, H}, P)) return false;
+    if (!P.Bits || W <= 0 || H <= 0) return true;
+    ClipRects.clear();
+    for (int I = 0; I < P.ClipCount; ++I) {
+        const TRect& B = P.Clip[I];
+        ClipRects.push_back({B.Left - P.DeviceDX, B.Top - P.DeviceDY, B.Right - P.DeviceDX, B.Bottom - P.DeviceDY});
+    }
+    Write(TTarget{P.Bits, P.Origin, P.Stride, ClipRects.data(), int32_t(ClipRects.size())}, W, H, &Background, Layers,
+          Count);
+    return true;
+}
+
+namespace {
+
+// Whether (X, Y) lies in the y-x banded rectangles [Clip, Clip + Count).
+bool InClip(const TRect* Clip, int32_t Count, int32_t X, int32_t Y) {
+    const TRect* const End = Clip + Count;
+    for (const TRect* R = std::upper_bound(Clip, End, Y, [](int32_t V, const TRect& B) { return V < B.Bottom; });
+         R < End && R->Top <= Y; ++R)
+        if (X >= R->Left && X < R->Right) return true;
+    return false;
+}
+
+}  // namespace
+
+void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
+                           int32_t Count) {
     // The fills, clipped as FillRect clips them.
     Rects.clear();
     for (int32_t L = 0; L < Count; ++L) {
@@ -164,59 +197,75 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
     const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
     if (Rebuilt) BuildBands(W, H);
 
-    // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
+    // Each pixel stored about once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.
-    TArgb* const Bits = Bitmap->Bits;
-    const bool Stream = detail::Streams(ptrdiff_t(W) * H);
-    for (const TBand& Band : Bands) {
-        const TSpan* S = Spans.data() + Band.First;
-        const TSpan* const End = S + Band.Count;
-        auto ColourOf = [&](const TSpan& Sp, TArgb& C) {
-            if (Sp.Layer >= 0) {
-                C = Layers[Sp.Layer].Color;
-                return true;
-            }
-            if (!Background) return false;
-            C = *Background;
-            return true;
-        };
-        TArgb C0;
-        // One colour across the whole width: the band's rows are one contiguous run.
-        bool Uniform = ColourOf(*S, C0);
-        for (const TSpan* P = S + 1; Uniform && P < End; ++P) {
-            TArgb C;
-            Uniform = ColourOf(*P, C) && C == C0;
-        }
-        if (Uniform) {
-            FillPixels(Bits + ptrdiff_t(Band.Y0) * W, ptrdiff_t(Band.Y1 - Band.Y0) * W, C0, Stream);
-            continue;
-        }
-        for (int32_t Y = Band.Y0; Y < Band.Y1; ++Y) {
-            TArgb* const Row = Bits + ptrdiff_t(Y) * W;
-            for (const TSpan* P = S; P < End;) {
-                TArgb C;
-                if (!ColourOf(*P, C)) {
-                    ++P;
-                    continue;
-                }
-                const int32_t X0 = P->X0;
-                int32_t X1 = P->X1;
-                for (++P; P < End; ++P) {
-                    TArgb D;
-                    if (!ColourOf(*P, D) || D != C) break;
-                    X1 = P->X1;
-                }
-                FillPixels(Row + X0, X1 - X0, C, Stream);
-            }
-        }
+    const detail::TStore Store = detail::StoreFor(ptrdiff_t(W) * H);
+    for (int32_t I = 0; I < T.ClipCount; ++I) {
+        const TRect& C = T.Clip[I];
+        auto B = std::upper_bound(Bands.begin(), Bands.end(), C.Top, [](int32_t V, const TBand& Band) { return V < Band.Y1; });
+        for (; B != Bands.end() && B->Y0 < C.Bottom; ++B)
+            FillBand(T, W, *B, TRect{C.Left, std::max(B->Y0, C.Top), C.Right, std::min(B->Y1, C.Bottom)}, Background,
+                     Layers, Store);
     }
-    if (Stream) detail::StreamFence();
+    if (Store == detail::TStore::Stream) detail::StreamFence();
 
     if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
     // setAlpha's replacement of the top byte, inline: the call through the library's export
     // table cost more than the blend.
+    const bool Whole = T.ClipCount == 1 && T.Clip[0] == TRect{0, 0, W, H};
     for (const TRunPixel& P : RunPixels)
-        BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24), Bits + P.Offset);
+        if (Whole || InClip(T.Clip, T.ClipCount, P.X, P.Y))
+            BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24),
+                       T.Bits + (T.Origin + ptrdiff_t(P.Y) * T.Stride + P.X));
+}
+
+void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part,
+                              const TArgb* Background, const TFrameLayer* Layers, detail::TStore Store) {
+    // The band's coloured runs within the part, neighbouring spans of one colour merged.
+    BandRuns.clear();
+    bool Covered = true;
+    for (const TSpan* S = Spans.data() + Band.First, *End = S + Band.Count; S < End; ++S) {
+        const int32_t X0 = std::max(S->X0, Part.Left), X1 = std::min(S->X1, Part.Right);
+        if (X0 >= X1) continue;
+        if (S->Layer < 0 && !Background) {
+            Covered = false;
+            continue;
+        }
+        const TArgb C = S->Layer >= 0 ? Layers[S->Layer].Color : *Background;
+        if (!BandRuns.empty() && BandRuns.back().X1 == X0 && BandRuns.back().Color == C)
+            BandRuns.back().X1 = X1;
+        else
+            BandRuns.push_back({X0, X1, C});
+    }
+    if (BandRuns.empty()) return;
+    auto Row = [&](int32_t Y) { return T.Bits + (T.Origin + ptrdiff_t(Y) * T.Stride); };
+
+    TArgb Skip = 0;
+    bool Skipping = false;
+    if (Covered && Part.Left == 0 && Part.Right == W && T.Stride == W) {
+        // The part's rows are one contiguous run: it takes the colour that covers most of it in
+        // one fill, then each row the other runs (their pixels are stored twice).
+        TArgb Most = BandRuns[0].Color;
+        int64_t MostWidth = -1;
+        for (const TColourRun& R : BandRuns) {
+            int64_t Width = 0;
+            for (const TColourRun& O : BandRuns)
+                if (O.Color == R.Color) Width += O.X1 - O.X0;
+            if (Width > MostWidth) {
+                MostWidth = Width;
+                Most = R.Color;
+            }
+        }
+        FillPixels(Row(Part.Top), ptrdiff_t(Part.Bottom - Part.Top) * W, Most, Store);
+        if (MostWidth == W) return;
+        Skip = Most;
+        Skipping = true;
+    }
+    for (int32_t Y = Part.Top; Y < Part.Bottom; ++Y) {
+        TArgb* const P = Row(Y);
+        for (const TColourRun& R : BandRuns)
+            if (!Skipping || R.Color != Skip) FillPixels(P + R.X0, R.X1 - R.X0, R.Color, Store);
+    }
 }
 
 }  // namespace QIVBmpUtils

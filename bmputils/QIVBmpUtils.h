@@ -162,6 +162,10 @@ struct TFrameLayer {
     bool Runs;
 };
 
+namespace detail {
+enum class TStore : uint8_t;  // how an operation stores its pixels (QIVBmpUtils_p.h)
+}
+
 // Composes layers over a surface with the pixels of drawing them one after another (an
 // optional Clear, then each layer's DrawFill and DrawAA in order), storing each pixel about
 // once: per band of rows it resolves which fill ends on top, fills only that, then blends the
@@ -170,6 +174,11 @@ class TFrameComposer {
 public:
     // Background null: pixels no fill covers keep what the surface holds.
     void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
+    // The frame Compose leaves in a W × H surface over Background, written straight into what DC
+    // shows at its logical (0, 0): each pixel within the DC's clip as BitBlt of that surface to
+    // (0, 0) would leave it, and no other pixel touched. False, drawing nothing, for an unknown DC.
+    bool ComposeInto(Windows::HDC DC, int32_t W, int32_t H, TArgb Background, const TFrameLayer* Layers,
+                     int32_t Count);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -190,10 +199,26 @@ private:
         friend bool operator==(const TLayerRect&, const TLayerRect&) = default;
     };
     struct TRunPixel {
-        ptrdiff_t Offset;
+        int32_t X, Y;
         int32_t Layer;
         uint8_t Alpha;
     };
+    // Where the frame's pixel (X, Y) is stored: Bits[Origin + Y * Stride + X], written only within
+    // Clip (frame coordinates, y-x banded, within the frame).
+    struct TTarget {
+        TArgb* Bits;
+        ptrdiff_t Origin, Stride;
+        const TRect* Clip;
+        int32_t ClipCount;
+    };
+    struct TColourRun {
+        int32_t X0, X1;
+        TArgb Color;
+    };
+    void Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
+               int32_t Count);
+    void FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part, const TArgb* Background,
+                  const TFrameLayer* Layers, detail::TStore Store);
     int32_t TopLayer(int32_t X, int32_t Y) const;
     void BuildBands(int32_t W, int32_t H);
     bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
@@ -209,6 +234,8 @@ private:
     std::vector<int32_t> Covering;
     std::vector<TSpan> Spans;
     std::vector<TBand> Bands;
+    std::vector<TColourRun> BandRuns;  // FillBand's, kept for their storage
+    std::vector<TRect> ClipRects;      // ComposeInto's clip in frame coordinates
     // The run pixels no later fill covers, in drawing order, and the runs and alpha table
     // they were found for.
     std::vector<TRunPixel> RunPixels;

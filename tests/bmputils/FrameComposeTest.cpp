@@ -1,4 +1,6 @@
-// The one-pass frame composition against the layered drawing it replaces: every pixel equal.
+// The one-pass frame composition against the layered drawing it replaces, and composed straight
+// into a DC against composed in a surface and copied in: every pixel equal, in every way of
+// storing pixels.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,10 +9,19 @@
 #include <vector>
 
 #include "bmputils/QIVBmpUtils.h"
+#include "platform/win/Processor_p.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
 using namespace QIVBmpUtils;
+using Windows::detail::NeverBytes;
+using Windows::detail::TStoreLimits;
+
+// The processor's own limits, string stores for every long run, streamed stores for every run.
+std::vector<TStoreLimits> StoreWays() {
+    return {Windows::detail::StoreLimits(), {0, NeverBytes, NeverBytes}, {0, 0, 0}};
+}
 
 // A surface filled with noise, standing for whatever the parent painted into it.
 void Noise(TQIVBitmap& B, std::mt19937& Rng) {
@@ -54,33 +65,44 @@ struct TCase {
     }
 };
 
-// The edit control's three shapes for one geometry, in its drawing order.
-void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
-    TQIVBitmap Probe(1, 1);
+// The edit control's three shapes for one geometry.
+struct TEditShapes {
     TAARecords Outer, Face, Shadow;
-    const int32_t W = C.W, H = C.H, B = C.B, S = C.S;
-    Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
-    Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
-    if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
+    explicit TEditShapes(const TCase& C) {
+        TQIVBitmap Probe(1, 1);
+        const int32_t W = C.W, H = C.H, B = C.B, S = C.S;
+        Probe.BuildRegionData(0, 0, W - S + 1, H - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Outer);
+        Probe.BuildRegionData(B, B, W - B - S + 1, H - B - S + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Face);
+        if (S > 0) Probe.BuildRegionData(S, S, W + 1, H + 1, C.CR, C.TL, C.TR, C.BL, C.BR, Shadow);
+    }
+    // In the control's drawing order, in random colours.
+    std::vector<TFrameLayer> Layers(const TCase& C, std::mt19937& Rng) const {
+        std::vector<TFrameLayer> L;
+        if (C.S > 0) L.push_back({&Shadow, RandomColour(Rng), C.Runs});
+        if (C.B > 0) L.push_back({&Outer, RandomColour(Rng), C.Runs});
+        L.push_back({&Face, RandomColour(Rng), C.Runs});
+        return L;
+    }
+};
+
+void CheckFrame(TFrameComposer& Composer, const TCase& C, std::mt19937& Rng) {
+    const TEditShapes Shapes(C);
+    const int32_t W = C.W, H = C.H;
     // Twice: the second paint of one geometry, in other colours and the other background,
     // reuses what the first resolved.
     for (const bool Opaque : {C.Opaque, !C.Opaque}) {
-        std::vector<TFrameLayer> Layers;
-        if (S > 0) Layers.push_back({&Shadow, RandomColour(Rng), C.Runs});
-        if (B > 0) Layers.push_back({&Outer, RandomColour(Rng), C.Runs});
-        Layers.push_back({&Face, RandomColour(Rng), C.Runs});
+        const std::vector<TFrameLayer> Layers = Shapes.Layers(C, Rng);
         const TArgb Back = RandomColour(Rng);
         EXPECT_TRUE(SamePixels(Composer, W, H, Opaque ? &Back : nullptr, Layers, Rng))
             << C.Describe() << (Opaque == C.Opaque ? "" : ", repainted the other way");
     }
 }
 
-TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
-    std::mt19937 Rng(12345);
-    TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
+// Random edit geometries, mostly small, then a few of real sizes.
+std::vector<TCase> EditCases(std::mt19937& Rng, int Count) {
     auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
     std::vector<TCase> Cases;
-    for (int I = 0; I < 3000; ++I) {
+    for (int I = 0; I < Count; ++I) {
         TCase C;
         C.W = Pick(1, 48);
         C.H = Pick(1, 32);
@@ -101,9 +123,19 @@ TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
                     TCase{1920, 1080, 1, 1, 10, true, true, true, true, true, false},
                     TCase{1920, 1080, 2, 0, 6, false, true, true, false, false, true}})
         Cases.push_back(C);
-    for (const TCase& C : Cases) {
-        CheckFrame(Composer, C, Rng);
-        if (HasFailure()) break;  // the first case that differs says enough
+    return Cases;
+}
+
+TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
+    std::mt19937 Rng(12345);
+    TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
+    const std::vector<TCase> Cases = EditCases(Rng, 3000);
+    for (const TStoreLimits& Way : StoreWays()) {
+        const Windows::detail::TStoreLimitsScope Limits(Way);
+        for (const TCase& C : Cases) {
+            CheckFrame(Composer, C, Rng);
+            if (HasFailure()) return;  // the first case that differs says enough
+        }
     }
 }
 
@@ -138,6 +170,63 @@ TEST(FrameComposeTest, NoLayersLeavesTheSurfaceOrClearsIt) {
     const TArgb Back = 0xFF102030u;
     EXPECT_TRUE(SamePixels(Composer, 7, 5, nullptr, {}, Rng));
     EXPECT_TRUE(SamePixels(Composer, 7, 5, &Back, {}, Rng));
+}
+
+// A destination as a window DC presents one: a larger surface, the frame somewhere in it by the
+// viewport origin, clipped to a few rectangles (or not at all); the same in two surfaces.
+struct TDestination {
+    TQIVBitmap A, B;
+    TDestination(int32_t W, int32_t H, std::mt19937& Rng) : A(W, H), B(W, H) {
+        Noise(A, Rng);
+        std::copy(A.Bits, A.Bits + ptrdiff_t(W) * H, B.Bits);
+        auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
+        const int32_t OX = Pick(-8, W), OY = Pick(-8, H);
+        const int Rects = Pick(0, 4);
+        Windows::HRGN Clip = Rects ? Windows::CreateRectRgn(0, 0, 0, 0) : nullptr;
+        for (int I = 0; I < Rects; ++I) {
+            const int32_t L = Pick(-4, W), T = Pick(-4, H);
+            Windows::HRGN R = Windows::CreateRectRgn(L, T, L + Pick(0, W), T + Pick(0, H));
+            Windows::CombineRgn(Clip, Clip, R, Windows::RGN_OR);
+            Windows::DeleteObject(R);
+        }
+        for (TQIVBitmap* S : {&A, &B}) {
+            Windows::SetViewportOrgEx(S->DC, OX, OY, nullptr);
+            if (Clip) Windows::SelectClipRgn(S->DC, Clip);
+        }
+        if (Clip) Windows::DeleteObject(Clip);
+    }
+};
+
+TEST(FrameComposeTest, ComposingIntoADcEqualsComposingAndCopyingIn) {
+    std::mt19937 Rng(4242);
+    TFrameComposer Copied, Direct;
+    const std::vector<TCase> Cases = EditCases(Rng, 600);
+    for (const TStoreLimits& Way : StoreWays()) {
+        const Windows::detail::TStoreLimitsScope Limits(Way);
+        for (const TCase& C : Cases) {
+            if (C.W * C.H > 100000) continue;  // the full-HD cases take too long in three ways
+            const TEditShapes Shapes(C);
+            const std::vector<TFrameLayer> Layers = Shapes.Layers(C, Rng);
+            const TArgb Back = RandomColour(Rng);
+            TDestination D(C.W + int32_t(Rng() % 40), C.H + int32_t(Rng() % 40), Rng);
+            TQIVBitmap Frame(C.W, C.H);
+            Copied.Compose(&Frame, &Back, Layers.data(), int32_t(Layers.size()));
+            Frame.DrawTo(D.A.DC, 0, 0);
+            ASSERT_TRUE(Direct.ComposeInto(D.B.DC, C.W, C.H, Back, Layers.data(), int32_t(Layers.size())));
+            for (int32_t I = 0; I < D.A.Width * D.A.Height; ++I)
+                ASSERT_EQ(D.A.Bits[I], D.B.Bits[I]) << C.Describe() << ": pixel (" << I % D.A.Width << ", "
+                                                    << I / D.A.Width << ") of the destination";
+        }
+    }
+}
+
+TEST(FrameComposeTest, ComposingIntoAnUnknownDcDrawsNothing) {
+    TFrameComposer Composer;
+    TAARecords Face;
+    Face.AddRect(TRect{0, 0, 4, 4});
+    const TFrameLayer Layer{&Face, 0xFF112233u, false};
+    EXPECT_FALSE(Composer.ComposeInto(reinterpret_cast<Windows::HDC>(uintptr_t(0xDEAD)), 4, 4, 0xFF000000u, &Layer, 1));
+    EXPECT_FALSE(Composer.ComposeInto(nullptr, 4, 4, 0xFF000000u, &Layer, 1));
 }
 
 }  // namespace
