@@ -150,11 +150,13 @@ void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const 
                              int32_t Count) {
     if (!Bitmap || Bitmap->isEmpty()) return;
     const TRect Whole{0, 0, Bitmap->Width, Bitmap->Height};
-    Write(TTarget{Bitmap->Bits, 0, Bitmap->Width, &Whole, 1}, Bitmap->Width, Bitmap->Height, Background, Layers, Count);
+    Write(TTarget{Bitmap->Bits, 0, Bitmap->Width, &Whole, 1, nullptr}, Bitmap->Width, Bitmap->Height, Background,
+          Layers, Count);
 }
 
-bool TFrameComposer::ComposeInto(Windows::HDC DC, int32_t W, int32_t H, TArgb Background, const TFrameLayer* Layers,
-                                 int32_t Count) {
+bool TFrameComposer::ComposeInto(Windows::HDC DC, const TQIVBitmap* Bitmap, const TArgb* Background,
+                                 const TFrameLayer* Layers, int32_t Count) {
+    const int32_t W = Bitmap ? Bitmap->Width : 0, H = Bitmap ? Bitmap->Height : 0;
     Windows::detail::TDCPixels P;
     if (!Windows::detail::GetDCPixels(DC, TRect{0, 0, W, H}, P)) return false;
     if (!P.Bits || W <= 0 || H <= 0) return true;
@@ -163,8 +165,8 @@ bool TFrameComposer::ComposeInto(Windows::HDC DC, int32_t W, int32_t H, TArgb Ba
         const TRect& B = P.Clip[I];
         ClipRects.push_back({B.Left - P.DeviceDX, B.Top - P.DeviceDY, B.Right - P.DeviceDX, B.Bottom - P.DeviceDY});
     }
-    Write(TTarget{P.Bits, P.Origin, P.Stride, ClipRects.data(), int32_t(ClipRects.size())}, W, H, &Background, Layers,
-          Count);
+    Write(TTarget{P.Bits, P.Origin, P.Stride, ClipRects.data(), int32_t(ClipRects.size()), Bitmap->Bits}, W, H,
+          Background, Layers, Count);
     return true;
 }
 
@@ -181,8 +183,7 @@ bool InClip(const TRect* Clip, int32_t Count, int32_t X, int32_t Y) {
 
 }  // namespace
 
-void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
-                           int32_t Count) {
+bool TFrameComposer::Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
     // The fills, clipped as FillRect clips them.
     Rects.clear();
     for (int32_t L = 0; L < Count; ++L) {
@@ -196,6 +197,49 @@ void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* 
 
     const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
     if (Rebuilt) BuildBands(W, H);
+    return Rebuilt;
+}
+
+TRect TFrameComposer::Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
+    if (W <= 0 || H <= 0) return TRect{};
+    Resolve(W, H, Layers, Count);
+    // Whether the band's spans over [X0, X1) all lie under a fill.
+    auto Under = [&](const TBand& B, int32_t X0, int32_t X1) {
+        for (const TSpan* S = Spans.data() + B.First, *End = S + B.Count; S < End; ++S)
+            if (S->X1 > X0 && S->X0 < X1 && S->Layer < 0) return false;
+        return true;
+    };
+    // The band's widest run of covered spans, as tall as the band, then grown through the
+    // neighbouring bands that cover its columns too; the largest such seed wins.
+    TRect Best{};
+    int64_t BestArea = 0;
+    for (size_t I = 0; I < Bands.size(); ++I) {
+        const TBand& B = Bands[I];
+        int32_t X0 = 0, X1 = 0;
+        for (const TSpan *S = Spans.data() + B.First, *End = S + B.Count; S < End;) {
+            if (S->Layer < 0) {
+                ++S;
+                continue;
+            }
+            const TSpan* E = S;
+            while (E + 1 < End && (E + 1)->Layer >= 0) ++E;
+            if (E->X1 - S->X0 > X1 - X0) X0 = S->X0, X1 = E->X1;
+            S = E + 1;
+        }
+        if (X0 >= X1) continue;
+        size_t Top = I, Bottom = I;
+        while (Top > 0 && Under(Bands[Top - 1], X0, X1)) --Top;
+        while (Bottom + 1 < Bands.size() && Under(Bands[Bottom + 1], X0, X1)) ++Bottom;
+        const TRect R{X0, Bands[Top].Y0, X1, Bands[Bottom].Y1};
+        const int64_t Area = int64_t(R.Right - R.Left) * (R.Bottom - R.Top);
+        if (Area > BestArea) BestArea = Area, Best = R;
+    }
+    return Best;
+}
+
+void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
+                           int32_t Count) {
+    const bool Rebuilt = Resolve(W, H, Layers, Count);
 
     // Each pixel stored about once, in the colour of the fill on top; uncovered pixels get the
     // background or keep what they hold.
@@ -229,13 +273,14 @@ void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, co
         if (X0 >= X1) continue;
         if (S->Layer < 0 && !Background) {
             Covered = false;
+            if (T.Under) BandRuns.push_back({X0, X1, 0, true});
             continue;
         }
         const TArgb C = S->Layer >= 0 ? Layers[S->Layer].Color : *Background;
-        if (!BandRuns.empty() && BandRuns.back().X1 == X0 && BandRuns.back().Color == C)
+        if (!BandRuns.empty() && BandRuns.back().X1 == X0 && !BandRuns.back().Copied && BandRuns.back().Color == C)
             BandRuns.back().X1 = X1;
         else
-            BandRuns.push_back({X0, X1, C});
+            BandRuns.push_back({X0, X1, C, false});
     }
     if (BandRuns.empty()) return;
     auto Row = [&](int32_t Y) { return T.Bits + (T.Origin + ptrdiff_t(Y) * T.Stride); };
@@ -264,7 +309,10 @@ void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, co
     for (int32_t Y = Part.Top; Y < Part.Bottom; ++Y) {
         TArgb* const P = Row(Y);
         for (const TColourRun& R : BandRuns)
-            if (!Skipping || R.Color != Skip) FillPixels(P + R.X0, R.X1 - R.X0, R.Color, Store);
+            if (R.Copied)  // what the copy of the surface would bring
+                std::copy(T.Under + ptrdiff_t(Y) * W + R.X0, T.Under + ptrdiff_t(Y) * W + R.X1, P + R.X0);
+            else if (!Skipping || R.Color != Skip)
+                FillPixels(P + R.X0, R.X1 - R.X0, R.Color, Store);
     }
 }
 

@@ -174,11 +174,16 @@ class TFrameComposer {
 public:
     // Background null: pixels no fill covers keep what the surface holds.
     void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
-    // The frame Compose leaves in a W × H surface over Background, written straight into what DC
-    // shows at its logical (0, 0): each pixel within the DC's clip as BitBlt of that surface to
-    // (0, 0) would leave it, and no other pixel touched. False, drawing nothing, for an unknown DC.
-    bool ComposeInto(Windows::HDC DC, int32_t W, int32_t H, TArgb Background, const TFrameLayer* Layers,
+    // What Compose(Bitmap, ...) followed by Bitmap->DrawTo(DC, 0, 0) would leave in DC, written
+    // straight into it: each pixel within the DC's clip as that copy would leave it, no other
+    // pixel touched, and Bitmap as it was (uncovered pixels are copied from it when Background is
+    // null). False, drawing nothing, for an unknown DC.
+    bool ComposeInto(Windows::HDC DC, const TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
                      int32_t Count);
+
+    // A large rectangle of a W × H frame that the fills of Layers cover whole, so that Compose
+    // stores each of its pixels whatever the surface held; empty when there is none.
+    TRect Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -204,17 +209,22 @@ private:
         uint8_t Alpha;
     };
     // Where the frame's pixel (X, Y) is stored: Bits[Origin + Y * Stride + X], written only within
-    // Clip (frame coordinates, y-x banded, within the frame).
+    // Clip (frame coordinates, y-x banded, within the frame). Without a background, uncovered
+    // pixels are copied from Under (the frame's size) or, when it is null, keep what they hold.
     struct TTarget {
         TArgb* Bits;
         ptrdiff_t Origin, Stride;
         const TRect* Clip;
         int32_t ClipCount;
+        const TArgb* Under;
     };
     struct TColourRun {
         int32_t X0, X1;
         TArgb Color;
+        bool Copied;  // from the target's Under, not Color
     };
+    // The fills clipped to the frame and the bands they make; true when the bands were rebuilt.
+    bool Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
     void Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
                int32_t Count);
     void FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part, const TArgb* Background,

@@ -60,6 +60,16 @@ void Unmark(HDC Handle, HGDIOBJ Bmp) {
 
 int ClipType(const TDCObj& DC) { return DC.EffectiveClip().Type(); }
 
+// std::swap would copy both clips (a region has no move); their storage goes along instead.
+void SwapStates(TDCState& A, TDCState& B) {
+    TPixRegion ClipA, ClipB;
+    ClipA.Swap(A.Clip);
+    ClipB.Swap(B.Clip);
+    std::swap(A, B);
+    A.Clip.Swap(ClipB);
+    B.Clip.Swap(ClipA);
+}
+
 void RetainFont(HGDIOBJ Font) {
     if (TFontObj* F = Lookup<TFontObj>(Font); F && !F->Stock) ++F->Selections;
 }
@@ -152,6 +162,16 @@ const TPixRegion& TDCObj::EffectiveClip(const TRect& Within) const {
         ClipCache.Swap(ClipScratch);
     }
     return ClipCache;
+}
+
+void TDCObj::ExcludeFromClip(const TRect& Device) {
+    if (!State.HasClip) {
+        State.Clip = TPixRegion(SurfaceBounds(Surface()));
+        State.HasClip = true;
+    }
+    State.Clip.TakeStorage(KeptClip);
+    ClipScratch = State.Clip;
+    State.Clip.SetDifference(ClipScratch, TPixRegion(Device));
 }
 
 HBITMAP StockBitmap() {
@@ -318,6 +338,15 @@ int IntersectClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B) {
     return ClipType(*D);
 }
 
+int ExcludeClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B) {
+    TDCObj* D = Lookup<TDCObj>(DC);
+    if (!D) return ERROR;
+    const TPoint O = D->State.ViewportOrg;
+    D->ExcludeFromClip(ClampRect(int64_t(std::min(L, R)) + O.X, int64_t(std::min(T, B)) + O.Y,
+                                 int64_t(std::max(L, R)) + O.X, int64_t(std::max(T, B)) + O.Y));
+    return ClipType(*D);
+}
+
 int GetClipBox(HDC DC, TRect* R) {
     const TDCObj* D = Lookup<TDCObj>(DC);
     if (!D || !R) return ERROR;
@@ -352,14 +381,18 @@ BOOL RestoreDC(HDC DC, int SavedDC) {
     const int64_t Level = SavedDC > 0 ? SavedDC : Levels + 1 + SavedDC;
     if (SavedDC == 0 || Level < 1 || Level > Levels) return FALSE;
 
-    // Saved[Keep ..] then holds the states being dropped, the old current one among them.
+    // Saved[Keep ..] then holds the states being dropped, the old current one among them; their
+    // clips' storage stays with the DC.
     const auto Keep = D->Saved.begin() + (Level - 1);
-    std::swap(D->State, *Keep);
+    SwapStates(D->State, *Keep);
     for (auto It = Keep; It != D->Saved.end(); ++It)
         if (It->Bitmap != D->State.Bitmap &&
             std::none_of(D->Saved.begin(), Keep, [&](const TDCState& S) { return S.Bitmap == It->Bitmap; }))
             Unmark(DC, It->Bitmap);
-    for (auto It = Keep; It != D->Saved.end(); ++It) DropFont(It->Font);
+    for (auto It = Keep; It != D->Saved.end(); ++It) {
+        DropFont(It->Font);
+        D->KeptClip.TakeStorage(It->Clip);
+    }
     D->Saved.erase(Keep, D->Saved.end());
     return TRUE;
 }

@@ -83,6 +83,9 @@ public:
     void SetDifference(const TPixRegion& A, const TPixRegion& B);
     // Empty, the storage kept for the next result.
     void Clear();
+    // Keeps From's storage for this region's next result, where it is larger than what this one
+    // keeps; From's contents are lost (for a region about to go).
+    void TakeStorage(TPixRegion& From);
     bool operator==(const TPixRegion& O) const {
         return pixman_region32_equal(const_cast<pixman_region32_t*>(&R), const_cast<pixman_region32_t*>(&O.R));
     }
@@ -194,6 +197,11 @@ struct TDCObj : TGdiObject {
     // to a shaped window takes nothing from the heap.
     const TPixRegion& EffectiveClip() const;
     const TPixRegion& EffectiveClip(const TRect& Within) const;
+    // The application clip less Device (device coordinates); no clip yet stands for the surface.
+    void ExcludeFromClip(const TRect& Device);
+    // The storage of clips RestoreDC dropped, for the next clip of many rectangles: a paint that
+    // saves, clips and restores takes nothing from the heap.
+    TPixRegion KeptClip;
 
 private:
     mutable TPixRegion ClipCache, ClipScratch;

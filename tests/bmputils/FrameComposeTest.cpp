@@ -208,14 +208,20 @@ TEST(FrameComposeTest, ComposingIntoADcEqualsComposingAndCopyingIn) {
             const TEditShapes Shapes(C);
             const std::vector<TFrameLayer> Layers = Shapes.Layers(C, Rng);
             const TArgb Back = RandomColour(Rng);
+            const TArgb* Background = C.Opaque ? &Back : nullptr;
             TDestination D(C.W + int32_t(Rng() % 40), C.H + int32_t(Rng() % 40), Rng);
-            TQIVBitmap Frame(C.W, C.H);
-            Copied.Compose(&Frame, &Back, Layers.data(), int32_t(Layers.size()));
+            // The surface's pixels show where no fill covers a transparent frame.
+            TQIVBitmap Frame(C.W, C.H), Under(C.W, C.H);
+            Noise(Frame, Rng);
+            std::copy(Frame.Bits, Frame.Bits + ptrdiff_t(C.W) * C.H, Under.Bits);
+            Copied.Compose(&Frame, Background, Layers.data(), int32_t(Layers.size()));
             Frame.DrawTo(D.A.DC, 0, 0);
-            ASSERT_TRUE(Direct.ComposeInto(D.B.DC, C.W, C.H, Back, Layers.data(), int32_t(Layers.size())));
+            const std::vector<TArgb> Before(Under.Bits, Under.Bits + ptrdiff_t(C.W) * C.H);
+            ASSERT_TRUE(Direct.ComposeInto(D.B.DC, &Under, Background, Layers.data(), int32_t(Layers.size())));
             for (int32_t I = 0; I < D.A.Width * D.A.Height; ++I)
                 ASSERT_EQ(D.A.Bits[I], D.B.Bits[I]) << C.Describe() << ": pixel (" << I % D.A.Width << ", "
                                                     << I / D.A.Width << ") of the destination";
+            ASSERT_TRUE(std::equal(Before.begin(), Before.end(), Under.Bits)) << C.Describe() << ": the surface changed";
         }
     }
 }
@@ -225,8 +231,42 @@ TEST(FrameComposeTest, ComposingIntoAnUnknownDcDrawsNothing) {
     TAARecords Face;
     Face.AddRect(TRect{0, 0, 4, 4});
     const TFrameLayer Layer{&Face, 0xFF112233u, false};
-    EXPECT_FALSE(Composer.ComposeInto(reinterpret_cast<Windows::HDC>(uintptr_t(0xDEAD)), 4, 4, 0xFF000000u, &Layer, 1));
-    EXPECT_FALSE(Composer.ComposeInto(nullptr, 4, 4, 0xFF000000u, &Layer, 1));
+    const TArgb Back = 0xFF000000u;
+    TQIVBitmap Frame(4, 4);
+    EXPECT_FALSE(Composer.ComposeInto(reinterpret_cast<Windows::HDC>(uintptr_t(0xDEAD)), &Frame, &Back, &Layer, 1));
+    EXPECT_FALSE(Composer.ComposeInto(nullptr, &Frame, &Back, &Layer, 1));
+}
+
+// The rectangle a transparent control's parent need not paint: every pixel of it is stored by
+// the composition whatever the surface held, and for the edit's frame it is most of the frame.
+TEST(FrameComposeTest, TheCoveredRectangleIsStoredWhateverTheSurfaceHeld) {
+    std::mt19937 Rng(99);
+    TFrameComposer Composer;
+    for (const TCase& C : EditCases(Rng, 400)) {
+        if (C.W * C.H > 100000) continue;
+        const TEditShapes Shapes(C);
+        const std::vector<TFrameLayer> Layers = Shapes.Layers(C, Rng);
+        const TRect R = Composer.Covered(C.W, C.H, Layers.data(), int32_t(Layers.size()));
+        TQIVBitmap A(C.W, C.H), B(C.W, C.H);
+        Noise(A, Rng);
+        Noise(B, Rng);
+        Composer.Compose(&A, nullptr, Layers.data(), int32_t(Layers.size()));
+        Composer.Compose(&B, nullptr, Layers.data(), int32_t(Layers.size()));
+        for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+            for (int32_t X = R.Left; X < R.Right; ++X)
+                ASSERT_EQ(A.getPixel(X, Y), B.getPixel(X, Y)) << C.Describe() << ": (" << X << ", " << Y << ") in "
+                                                              << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    }
+    // A 400 × 40 edit frame (border and shadow 1, CornerRound 10): all but the rounded ends.
+    const TCase Edit{400, 40, 1, 1, 10, true, true, true, true, true, false};
+    const TEditShapes Shapes(Edit);
+    const std::vector<TFrameLayer> Layers = Shapes.Layers(Edit, Rng);
+    const TRect R = Composer.Covered(400, 40, Layers.data(), int32_t(Layers.size()));
+    EXPECT_GE(int64_t(R.Right - R.Left) * (R.Bottom - R.Top), 400 * 40 * 3 / 4)
+        << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    TAARecords None;
+    const TFrameLayer Empty{&None, 0xFF000000u, true};
+    EXPECT_EQ(Composer.Covered(10, 10, &Empty, 1), TRect{});
 }
 
 }  // namespace
