@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "platform/win/Processor_p.h"
@@ -47,30 +48,34 @@ TEST(StoreLimits, AScopeSetsThemAndPutsThemBack) {
     EXPECT_EQ(StoreLimits().BulkFrom, LimitsFor(Processor()).BulkFrom);
 }
 
-// The kernel's view of cpu0's unified caches, where it offers one: CPUID read right gives the
-// same sizes (the kernel reads the same leaves).
-int64_t SysfsCacheBytes(int Level) {
-    for (int Index = 0; Index < 8; ++Index) {
-        const std::string Dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(Index) + "/";
-        std::ifstream L(Dir + "level"), T(Dir + "type"), S(Dir + "size");
-        int Lv = 0;
-        std::string Type, Size;
-        if (!(L >> Lv) || !(T >> Type) || !(S >> Size)) continue;
-        if (Lv != Level || Type != "Unified" || Size.empty() || Size.back() != 'K') continue;
-        return std::stoll(Size) << 10;
-    }
-    return -1;
+// The kernel's view of the unified caches at Level, each processor's: CPUID read right gives the
+// sizes of the processor that was asked (the kernel reads the same leaves), and on a machine of
+// unequal cores that may be any of them.
+std::set<int64_t> SysfsCacheBytes(int Level) {
+    std::set<int64_t> Sizes;
+    for (int Cpu = 0; Cpu < 1024; ++Cpu)
+        for (int Index = 0; Index < 8; ++Index) {
+            const std::string Dir = "/sys/devices/system/cpu/cpu" + std::to_string(Cpu) + "/cache/index" +
+                                    std::to_string(Index) + "/";
+            std::ifstream L(Dir + "level"), T(Dir + "type"), S(Dir + "size");
+            int Lv = 0;
+            std::string Type, Size;
+            if (!(L >> Lv) || !(T >> Type) || !(S >> Size)) continue;
+            if (Lv == Level && Type == "Unified" && !Size.empty() && Size.back() == 'K')
+                Sizes.insert(std::stoll(Size) << 10);
+        }
+    return Sizes;
 }
 
 TEST(Processor, CacheSizesAgreeWithTheOperatingSystem) {
     const TProcessor& P = Processor();
-    const int64_t L2 = SysfsCacheBytes(2), L3 = SysfsCacheBytes(3);
-    if (L2 < 0 && L3 < 0) GTEST_SKIP() << "the system lists no unified caches";
-    if (L2 >= 0) {
-        EXPECT_EQ(P.L2, L2) << "read by " << P.CacheSource;
+    const std::set<int64_t> L2 = SysfsCacheBytes(2), L3 = SysfsCacheBytes(3);
+    if (L2.empty() && L3.empty()) GTEST_SKIP() << "the system lists no unified caches";
+    if (!L2.empty()) {
+        EXPECT_TRUE(L2.count(P.L2)) << P.L2 << " bytes of L2, read by " << P.CacheSource;
     }
-    if (L3 >= 0) {
-        EXPECT_EQ(P.L3, L3) << "read by " << P.CacheSource;
+    if (!L3.empty()) {
+        EXPECT_TRUE(L3.count(P.L3)) << P.L3 << " bytes of L3, read by " << P.CacheSource;
     }
 }
 
