@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -53,7 +54,7 @@ TEST(StoreLimits, AScopeSetsThemAndPutsThemBack) {
 // unequal cores that may be any of them.
 std::set<int64_t> SysfsCacheBytes(int Level) {
     std::set<int64_t> Sizes;
-    for (int Cpu = 0; Cpu < 1024; ++Cpu)
+    for (int Cpu = 0; std::filesystem::exists("/sys/devices/system/cpu/cpu" + std::to_string(Cpu)); ++Cpu)
         for (int Index = 0; Index < 8; ++Index) {
             const std::string Dir = "/sys/devices/system/cpu/cpu" + std::to_string(Cpu) + "/cache/index" +
                                     std::to_string(Index) + "/";
