@@ -1,6 +1,7 @@
 // The bitmap utilities against the libraries a user would otherwise pick, in one run.
 //
-// Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · blended fill
+// Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · copies (DrawTo
+// vs memcpy) · blended fill
 // (FillRectT vs pixman solid OVER) · row kernels per variant (cached, bulk and streaming fills,
 // blend) · a control's frame paint, layered and in one pass · a control's geometry rebuild · the
 // ratio table printed after the run, with the stores chosen · main.
@@ -93,6 +94,29 @@ void PixmanFill(benchmark::State& St, TSize S) {
             St.SkipWithError("pixman_fill refused the surface");
             break;
         }
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// ---- copies ----
+
+// DrawTo (BitBlt) of a surface into another of its size; past the copy limit it streams.
+void DrawTo(benchmark::State& St, TSize S) {
+    auto Src = Surface(S), Dst = Surface(S);
+    for (auto _ : St) {
+        Src->DrawTo(Dst->DC, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void Memcpy(benchmark::State& St, TSize S) {
+    auto Src = Surface(S), Dst = Surface(S);
+    const size_t N = size_t(S.W) * S.H * sizeof(TArgb);
+    for (auto _ : St) {
+        benchmark::DoNotOptimize(Src->Bits);
+        std::memcpy(Dst->Bits, Src->Bits, N);
         benchmark::ClobberMemory();
     }
     SetBytes(St, S);
@@ -273,6 +297,7 @@ void PrintRatios(const std::map<std::string, double>& Ns) {
     } Pairs[] = {
         {"Fill/Clear", "Fill/memset"},       {"Fill/FillRect", "Fill/memset"},
         {"Fill/Clear", "Fill/pixman_fill"},  {"Fill/FillRect", "Fill/pixman_fill"},
+        {"Copy/DrawTo", "Copy/memcpy"},
         {"Blend/FillRectT", "Blend/pixman_over"},
         {"Frame/OnePass/opaque", "Frame/Layered/opaque"},
         {"Frame/OnePass/transparent", "Frame/Layered/transparent"},
@@ -320,6 +345,11 @@ void Register() {
         benchmark::RegisterBenchmark(("Fill/FillRect" + T).c_str(), FillRect, S);
         benchmark::RegisterBenchmark(("Fill/memset" + T).c_str(), Memset, S);
         benchmark::RegisterBenchmark(("Fill/pixman_fill" + T).c_str(), PixmanFill, S);
+    }
+    for (TSize S : Sizes) {
+        const std::string T = "/" + Tag(S);
+        benchmark::RegisterBenchmark(("Copy/DrawTo" + T).c_str(), DrawTo, S);
+        benchmark::RegisterBenchmark(("Copy/memcpy" + T).c_str(), Memcpy, S);
     }
     for (TSize S : Sizes) {
         const std::string T = "/" + Tag(S);
