@@ -1,7 +1,8 @@
 // A frame's layers composed in one pass over the surface: the rows are cut into bands in
 // which the same fills cover the same columns, each band's columns into spans with the layer
 // that ends on top, and only that layer's colour is stored; the runs are blended afterwards
-// wherever no later fill would have covered them.
+// wherever no later fill would have covered them. The same pass writes into a DC's pixels
+// within its clip (ComposeInto), as the copy of the composed surface would leave them.
 #include <algorithm>
 #include <cstring>
 
@@ -242,7 +243,7 @@ void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* 
     const bool Rebuilt = Resolve(W, H, Layers, Count);
 
     // Each pixel stored about once, in the colour of the fill on top; uncovered pixels get the
-    // background or keep what they hold.
+    // background, Under's pixel or keep what they hold.
     const detail::TStore Store = detail::StoreFor(ptrdiff_t(W) * H);
     for (int32_t I = 0; I < T.ClipCount; ++I) {
         const TRect& C = T.Clip[I];

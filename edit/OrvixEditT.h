@@ -222,10 +222,9 @@ public:
             doComposeFrame();
             FFrameBitmap->DrawTo(DC, 0, 0);
         } else {
-            FOwedCount = FrameLayers(FOwedLayers);
+            FOwedCount = PrepareFrame(FOwedLayers);
             FOwedBack = QIVBmpUtils::ToArgb(FBackColor, 255);
             FOwedTransparent = FTransparent;
-            if (FTransparent) PaintParentBehind(FComposer.Covered(FFrameBitmap->Width, FFrameBitmap->Height, FOwedLayers, FOwedCount));
             FFrameOwed = true;
             if (DC) FComposer.ComposeInto(DC, FFrameBitmap.get(), OwedBackground(), FOwedLayers, FOwedCount);
         }
@@ -238,9 +237,7 @@ public:
     void doComposeFrame() {
         FFrameOwed = false;
         QIVBmpUtils::TFrameLayer Layers[3];
-        const int32_t N = FrameLayers(Layers);
-        if (FTransparent)
-            PaintParentBehind(FComposer.Covered(FFrameBitmap->Width, FFrameBitmap->Height, Layers, N));
+        const int32_t N = PrepareFrame(Layers);
         const QIVBmpUtils::TArgb Back = QIVBmpUtils::ToArgb(FBackColor, 255);
         FComposer.Compose(FFrameBitmap.get(), FTransparent ? nullptr : &Back, Layers, N);
     }
@@ -380,6 +377,12 @@ private:
         if (FShadowSize != 0) Layers[N++] = {FShadowRecords.get(), ToArgb(FCurrentState->Shadow(), 255), Runs};
         if (FBorderSize > 0) Layers[N++] = {FBorderRecords.get(), ToArgb(FCurrentState->Border(), 255), Runs};
         Layers[N++] = {FFaceRecords.get(), ToArgb(FCurrentState->Color(), 255), Runs};
+        return N;
+    }
+    // The layers, and the parent's paint behind a transparent frame but for what they cover.
+    int32_t PrepareFrame(QIVBmpUtils::TFrameLayer (&Layers)[3]) {
+        const int32_t N = FrameLayers(Layers);
+        if (FTransparent) PaintParentBehind(FComposer.Covered(FFrameBitmap->Width, FFrameBitmap->Height, Layers, N));
         return N;
     }
     // The frame a paint put straight into the window, composed in the surface too; before

@@ -200,8 +200,9 @@ TEST(KernelChoice, AnOperationStoresByHowMuchItWritesInAll) {
     struct TCase {
         ptrdiff_t Pixels;
         detail::TStore Want;
-    } const Cases[] = {{0, detail::TStore::Cached},      {1023, detail::TStore::Cached}, {1024, detail::TStore::Bulk},
-                       {4095, detail::TStore::Bulk},     {4096, detail::TStore::Stream}, {ptrdiff_t(1) << 40, detail::TStore::Stream}};
+    } const Cases[] = {{0, detail::TStore::Cached},    {1023, detail::TStore::Cached},
+                       {1024, detail::TStore::Bulk},   {4095, detail::TStore::Bulk},
+                       {4096, detail::TStore::Stream}, {ptrdiff_t(1) << 40, detail::TStore::Stream}};
     for (const TCase& C : Cases) {
         EXPECT_EQ(int(detail::StoreFor(C.Pixels)), int(C.Want)) << C.Pixels << " pixels";
         if (C.Pixels > 100000) continue;
