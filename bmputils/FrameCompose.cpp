@@ -238,6 +238,10 @@ TRect TFrameComposer::Covered(int32_t W, int32_t H, const TFrameLayer* Layers, i
     return Best;
 }
 
+bool TFrameComposer::WorthLeavingOut(int32_t W, int32_t H) {
+    return int64_t(W) * H * int64_t(sizeof(TArgb)) > Windows::detail::Processor().L1d;
+}
+
 void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
                            int32_t Count) {
     const bool Rebuilt = Resolve(W, H, Layers, Count);
@@ -288,23 +292,15 @@ void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, co
 
     TArgb Skip = 0;
     bool Skipping = false;
-    if (Covered && Part.Left == 0 && Part.Right == W && T.Stride == W) {
-        // The part's rows are one contiguous run: it takes the colour that covers most of it in
-        // one fill, then each row the other runs (their pixels are stored twice).
-        TArgb Most = BandRuns[0].Color;
-        int64_t MostWidth = -1;
-        for (const TColourRun& R : BandRuns) {
-            int64_t Width = 0;
-            for (const TColourRun& O : BandRuns)
-                if (O.Color == R.Color) Width += O.X1 - O.X0;
-            if (Width > MostWidth) {
-                MostWidth = Width;
-                Most = R.Color;
-            }
-        }
-        FillPixels(Row(Part.Top), ptrdiff_t(Part.Bottom - Part.Top) * W, Most, Store);
-        if (MostWidth == W) return;
-        Skip = Most;
+    if (Covered && Part.Bottom - Part.Top > 1 && Part.Left == 0 && Part.Right == W && T.Stride == W) {
+        // The part's rows are one contiguous run: it takes the colour of the widest run in one
+        // fill, then each row the runs of other colours (their pixels are stored twice).
+        const TColourRun* Widest = &BandRuns[0];
+        for (const TColourRun& R : BandRuns)
+            if (R.X1 - R.X0 > Widest->X1 - Widest->X0) Widest = &R;
+        FillPixels(Row(Part.Top), ptrdiff_t(Part.Bottom - Part.Top) * W, Widest->Color, Store);
+        if (BandRuns.size() == 1) return;
+        Skip = Widest->Color;
         Skipping = true;
     }
     for (int32_t Y = Part.Top; Y < Part.Bottom; ++Y) {

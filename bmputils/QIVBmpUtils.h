@@ -184,6 +184,9 @@ public:
     // A large rectangle of a W × H frame that the fills of Layers cover whole, so that Compose
     // stores each of its pixels whatever the surface held; empty when there is none.
     TRect Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
+    // Whether leaving that rectangle out of a paint behind a W × H frame saves more than cutting
+    // it out of the clip costs: not for a frame within the L1 data cache.
+    static bool WorthLeavingOut(int32_t W, int32_t H);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,

@@ -381,8 +381,10 @@ private:
     }
     // The layers, and the parent's paint behind a transparent frame but for what they cover.
     int32_t PrepareFrame(QIVBmpUtils::TFrameLayer (&Layers)[3]) {
-        const int32_t N = FrameLayers(Layers);
-        if (FTransparent) PaintParentBehind(FComposer.Covered(FFrameBitmap->Width, FFrameBitmap->Height, Layers, N));
+        const int32_t N = FrameLayers(Layers), W = FFrameBitmap->Width, H = FFrameBitmap->Height;
+        if (FTransparent)
+            PaintParentBehind(QIVBmpUtils::TFrameComposer::WorthLeavingOut(W, H) ? FComposer.Covered(W, H, Layers, N)
+                                                                               : Windows::TRect{});
         return N;
     }
     // The frame a paint put straight into the window, composed in the surface too; before
