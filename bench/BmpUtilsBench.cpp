@@ -1,9 +1,10 @@
 // The bitmap utilities against the libraries a user would otherwise pick, in one run.
 //
-// Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · blended fill
-// (FillRectT vs pixman solid OVER) · row kernels per variant (cached and streaming fills, blend)
-// · a control's frame paint, layered and in one pass · a control's geometry rebuild · the ratio
-// table printed after the run · main.
+// Sections: surfaces and sizes · fills (Clear, FillRect vs memset, pixman_fill) · copies (DrawTo
+// vs memcpy) · blended fill
+// (FillRectT vs pixman solid OVER) · row kernels per variant (cached, bulk and streaming fills,
+// blend) · a control's frame paint, layered and in one pass · a control's geometry rebuild · the
+// ratio table printed after the run, with the stores chosen · main.
 //
 // By default each benchmark runs nine times for 0.1 s, the runs of all benchmarks interleaved in
 // random order (so a noisy neighbour on the machine hits ours and the peers alike), and only
@@ -24,6 +25,7 @@
 #include "bmputils/Kernels_p.h"
 #include "bmputils/QIVBmpUtils.h"
 #include "bench/RatioReporter.h"
+#include "platform/win/Processor_p.h"
 
 namespace {
 
@@ -97,6 +99,29 @@ void PixmanFill(benchmark::State& St, TSize S) {
     SetBytes(St, S);
 }
 
+// ---- copies ----
+
+// DrawTo (BitBlt) of a surface into another of its size; past the copy limit it streams.
+void DrawTo(benchmark::State& St, TSize S) {
+    auto Src = Surface(S), Dst = Surface(S);
+    for (auto _ : St) {
+        Src->DrawTo(Dst->DC, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+void Memcpy(benchmark::State& St, TSize S) {
+    auto Src = Surface(S), Dst = Surface(S);
+    const size_t N = size_t(S.W) * S.H * sizeof(TArgb);
+    for (auto _ : St) {
+        benchmark::DoNotOptimize(Src->Bits);
+        std::memcpy(Dst->Bits, Src->Bits, N);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
 // ---- blended fill ----
 
 void FillRectT(benchmark::State& St, TSize S) {
@@ -130,6 +155,16 @@ void KernelFill(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
     auto B = Surface(S);
     for (auto _ : St) {
         K->Fill(B->Bits, S.W * S.H, Opaque);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(St, S);
+}
+
+// The fill for operations past the bulk line (string stores for long runs) on the same surface.
+void KernelBulk(benchmark::State& St, const detail::TPixelKernels* K, TSize S) {
+    auto B = Surface(S);
+    for (auto _ : St) {
+        K->Bulk(B->Bits, S.W * S.H, Opaque);
         benchmark::ClobberMemory();
     }
     SetBytes(St, S);
@@ -233,6 +268,26 @@ void RebuildGeometry(benchmark::State& St, TSize S, int32_t CR) {
 
 // ---- the ratio table ----
 
+std::string Size(int64_t Bytes) {
+    if (Bytes == Windows::detail::NeverBytes) return "never";
+    char B[32];
+    if (Bytes % (1 << 20) == 0) std::snprintf(B, sizeof B, "%lld MiB", static_cast<long long>(Bytes >> 20));
+    else std::snprintf(B, sizeof B, "%lld KiB", static_cast<long long>(Bytes >> 10));
+    return B;
+}
+
+// What the processor offered and which store each operation size gets.
+std::string StoreChoice() {
+    const Windows::detail::TProcessor& P = Windows::detail::Processor();
+    const Windows::detail::TStoreLimits& L = Windows::detail::StoreLimits();
+    std::string Features;
+    for (auto [On, Name] : {std::pair{P.Erms, "erms"}, {P.Fsrm, "fsrm"}, {P.Avx2, "avx2"}, {P.Avx512, "avx512"}})
+        if (On) Features += std::string(Features.empty() ? "" : " ") + Name;
+    return "rep stos from " + Size(L.BulkFrom) + ", streamed fills from " + Size(L.FillStreamFrom) +
+           ", streamed copies from " + Size(L.CopyStreamFrom) + " (L2 " + Size(P.L2) + ", L3 " + Size(P.L3) + " by " +
+           P.CacheSource + "; " + (Features.empty() ? "no string or wide vector features" : Features) + ")";
+}
+
 
 // Markdown, so a run's table can go into bench/README.md as printed.
 void PrintRatios(const std::map<std::string, double>& Ns) {
@@ -242,6 +297,7 @@ void PrintRatios(const std::map<std::string, double>& Ns) {
     } Pairs[] = {
         {"Fill/Clear", "Fill/memset"},       {"Fill/FillRect", "Fill/memset"},
         {"Fill/Clear", "Fill/pixman_fill"},  {"Fill/FillRect", "Fill/pixman_fill"},
+        {"Copy/DrawTo", "Copy/memcpy"},
         {"Blend/FillRectT", "Blend/pixman_over"},
         {"Frame/OnePass/opaque", "Frame/Layered/opaque"},
         {"Frame/OnePass/transparent", "Frame/Layered/transparent"},
@@ -249,7 +305,7 @@ void PrintRatios(const std::map<std::string, double>& Ns) {
         {"Frame/OnePass/transparent", "Fill/memset"},
     };
     auto Find = [&](const std::string& Name) { return Ns.count(Name) ? Ns.at(Name) : -1.0; };
-    std::printf("\nbmputils kernels: %s (medians of real time)\n\n", detail::Kernels().Name);
+    std::printf("\nbmputils kernels: %s; %s (medians of real time)\n\n", detail::Kernels().Name, StoreChoice().c_str());
     std::printf("| ours | peer | size | ours µs | peer µs | ours ÷ peer |\n|---|---|---|--:|--:|--:|\n");
     for (const TPair& P : Pairs)
         for (TSize S : Sizes) {
@@ -292,16 +348,23 @@ void Register() {
     }
     for (TSize S : Sizes) {
         const std::string T = "/" + Tag(S);
+        benchmark::RegisterBenchmark(("Copy/DrawTo" + T).c_str(), DrawTo, S);
+        benchmark::RegisterBenchmark(("Copy/memcpy" + T).c_str(), Memcpy, S);
+    }
+    for (TSize S : Sizes) {
+        const std::string T = "/" + Tag(S);
         benchmark::RegisterBenchmark(("Blend/FillRectT" + T).c_str(), FillRectT, S);
         benchmark::RegisterBenchmark(("Blend/pixman_over" + T).c_str(), PixmanOver, S);
     }
     std::vector<const detail::TPixelKernels*> Variants{&detail::PortableKernels()};
     if (auto* K = detail::SseKernels()) Variants.push_back(K);
     if (auto* K = detail::Avx2Kernels()) Variants.push_back(K);
+    if (auto* K = detail::Avx512Kernels()) Variants.push_back(K);
     for (const detail::TPixelKernels* K : Variants)
         for (TSize S : Sizes) {
             const std::string T = std::string("/") + K->Name + "/" + Tag(S);
             benchmark::RegisterBenchmark(("Kernel/Fill" + T).c_str(), KernelFill, K, S);
+            benchmark::RegisterBenchmark(("Kernel/Bulk" + T).c_str(), KernelBulk, K, S);
             benchmark::RegisterBenchmark(("Kernel/Stream" + T).c_str(), KernelStream, K, S);
             benchmark::RegisterBenchmark(("Kernel/Blend" + T).c_str(), KernelBlend, K, S);
         }
@@ -339,6 +402,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&N, Args.data());
     if (benchmark::ReportUnrecognizedArguments(N, Args.data())) return 1;
     benchmark::AddCustomContext("bmputils kernels", detail::Kernels().Name);
+    benchmark::AddCustomContext("bmputils stores", StoreChoice());
     Register();
     TRatioReporter Reporter(Colour);
     benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -1,11 +1,13 @@
 // A frame's layers composed in one pass over the surface: the rows are cut into bands in
 // which the same fills cover the same columns, each band's columns into spans with the layer
 // that ends on top, and only that layer's colour is stored; the runs are blended afterwards
-// wherever no later fill would have covered them.
+// wherever no later fill would have covered them. The same pass writes into a DC's pixels
+// within its clip (ComposeInto), as the copy of the composed surface would leave them.
 #include <algorithm>
 #include <cstring>
 
 #include "bmputils/QIVBmpUtils_p.h"
+#include "platform/win/DcPixels_p.h"
 
 namespace QIVBmpUtils {
 
@@ -139,11 +141,43 @@ void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Lay
                 const int64_t X = int64_t(P.X) + I * DX, Y = int64_t(P.Y) + I * DY;
                 if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
                 if (!Last && TopLayer(int32_t(X), int32_t(Y)) > L) continue;
-                RunPixels.push_back({ptrdiff_t(Y) * W + ptrdiff_t(X), L, RunAlphas[Depth][I]});
+                RunPixels.push_back({int32_t(X), int32_t(Y), L, RunAlphas[Depth][I]});
             }
         }
     }
 }
+
+void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
+                             int32_t Count) {
+    if (!Bitmap || Bitmap->isEmpty()) return;
+    const TRect Whole{0, 0, Bitmap->Width, Bitmap->Height};
+    Write(TTarget{Bitmap->Bits, 0, Bitmap->Width, &Whole, 1, 0, 0, nullptr}, Bitmap->Width, Bitmap->Height,
+          Background, Layers, Count);
+}
+
+bool TFrameComposer::ComposeInto(Windows::HDC DC, const TQIVBitmap* Bitmap, const TArgb* Background,
+                                 const TFrameLayer* Layers, int32_t Count) {
+    const int32_t W = Bitmap ? Bitmap->Width : 0, H = Bitmap ? Bitmap->Height : 0;
+    Windows::detail::TDCPixels P;
+    if (!Windows::detail::GetDCPixels(DC, TRect{0, 0, W, H}, P)) return false;
+    if (!P.Bits || W <= 0 || H <= 0) return true;
+    Write(TTarget{P.Bits, P.Origin, P.Stride, P.Clip, P.ClipCount, P.DeviceDX, P.DeviceDY, Bitmap->Bits}, W, H,
+          Background, Layers, Count);
+    return true;
+}
+
+namespace {
+
+// Whether (X, Y) lies in the y-x banded rectangles [Clip, Clip + Count).
+bool InClip(const TRect* Clip, int32_t Count, int32_t X, int32_t Y) {
+    const TRect* const End = Clip + Count;
+    for (const TRect* R = std::upper_bound(Clip, End, Y, [](int32_t V, const TRect& B) { return V < B.Bottom; });
+         R < End && R->Top <= Y; ++R)
+        if (X >= R->Left && X < R->Right) return true;
+    return false;
+}
+
+}  // namespace
 
 void TFrameComposer::Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
     // The fills, clipped as FillRect clips them.
@@ -157,72 +191,133 @@ void TFrameComposer::Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, in
         }
     }
     const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
-    if (Rebuilt) BuildBands(W, H);
+    if (Rebuilt) {
+        BuildBands(W, H);
+        // FillBand's runs are at most a band's spans.
+        uint32_t Widest = 0;
+        for (const TBand& B : Bands) Widest = std::max(Widest, B.Count);
+        BandRuns.reserve(Widest);
+    }
     if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
 }
 
 void TFrameComposer::Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count) {
-    if (Bitmap && !Bitmap->isEmpty()) Resolve(Bitmap->Width, Bitmap->Height, Layers, Count);
+    if (!Bitmap || Bitmap->isEmpty()) return;
+    Resolve(Bitmap->Width, Bitmap->Height, Layers, Count);
+    // The surface's clip less the covered rectangle is at most four rectangles.
+    if (WorthLeavingOut(Bitmap->Width, Bitmap->Height)) Windows::detail::ReserveDCClip(Bitmap->DC, 4);
 }
 
-void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
-                             int32_t Count) {
-    if (!Bitmap || Bitmap->isEmpty()) return;
-    const int32_t W = Bitmap->Width, H = Bitmap->Height;
+TRect TFrameComposer::Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
+    if (W <= 0 || H <= 0) return TRect{};
+    Resolve(W, H, Layers, Count);
+    // Whether the band's spans over [X0, X1) all lie under a fill.
+    auto Under = [&](const TBand& B, int32_t X0, int32_t X1) {
+        for (const TSpan* S = Spans.data() + B.First, *End = S + B.Count; S < End; ++S)
+            if (S->X1 > X0 && S->X0 < X1 && S->Layer < 0) return false;
+        return true;
+    };
+    // The band's widest run of covered spans, as tall as the band, then grown through the
+    // neighbouring bands that cover its columns too; the largest such seed wins.
+    TRect Best{};
+    int64_t BestArea = 0;
+    for (size_t I = 0; I < Bands.size(); ++I) {
+        const TBand& B = Bands[I];
+        int32_t X0 = 0, X1 = 0;
+        for (const TSpan *S = Spans.data() + B.First, *End = S + B.Count; S < End;) {
+            if (S->Layer < 0) {
+                ++S;
+                continue;
+            }
+            const TSpan* E = S;
+            while (E + 1 < End && (E + 1)->Layer >= 0) ++E;
+            if (E->X1 - S->X0 > X1 - X0) X0 = S->X0, X1 = E->X1;
+            S = E + 1;
+        }
+        if (X0 >= X1) continue;
+        size_t Top = I, Bottom = I;
+        while (Top > 0 && Under(Bands[Top - 1], X0, X1)) --Top;
+        while (Bottom + 1 < Bands.size() && Under(Bands[Bottom + 1], X0, X1)) ++Bottom;
+        const TRect R{X0, Bands[Top].Y0, X1, Bands[Bottom].Y1};
+        const int64_t Area = int64_t(R.Right - R.Left) * (R.Bottom - R.Top);
+        if (Area > BestArea) BestArea = Area, Best = R;
+    }
+    return Best;
+}
+
+bool TFrameComposer::WorthLeavingOut(int32_t W, int32_t H) {
+    return int64_t(W) * H * int64_t(sizeof(TArgb)) > Windows::detail::Processor().L1d;
+}
+
+void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
+                           int32_t Count) {
     Resolve(W, H, Layers, Count);
 
-    // Each pixel stored once, in the colour of the fill on top; uncovered pixels get the
-    // background or keep what they hold.
-    TArgb* const Bits = Bitmap->Bits;
-    const bool Stream = detail::Streams(ptrdiff_t(W) * H);
-    for (const TBand& Band : Bands) {
-        const TSpan* S = Spans.data() + Band.First;
-        const TSpan* const End = S + Band.Count;
-        auto ColourOf = [&](const TSpan& Sp, TArgb& C) {
-            if (Sp.Layer >= 0) {
-                C = Layers[Sp.Layer].Color;
-                return true;
-            }
-            if (!Background) return false;
-            C = *Background;
-            return true;
-        };
-        TArgb C0;
-        // One colour across the whole width: the band's rows are one contiguous run.
-        bool Uniform = ColourOf(*S, C0);
-        for (const TSpan* P = S + 1; Uniform && P < End; ++P) {
-            TArgb C;
-            Uniform = ColourOf(*P, C) && C == C0;
-        }
-        if (Uniform) {
-            FillPixels(Bits + ptrdiff_t(Band.Y0) * W, ptrdiff_t(Band.Y1 - Band.Y0) * W, C0, Stream);
-            continue;
-        }
-        for (int32_t Y = Band.Y0; Y < Band.Y1; ++Y) {
-            TArgb* const Row = Bits + ptrdiff_t(Y) * W;
-            for (const TSpan* P = S; P < End;) {
-                TArgb C;
-                if (!ColourOf(*P, C)) {
-                    ++P;
-                    continue;
-                }
-                const int32_t X0 = P->X0;
-                int32_t X1 = P->X1;
-                for (++P; P < End; ++P) {
-                    TArgb D;
-                    if (!ColourOf(*P, D) || D != C) break;
-                    X1 = P->X1;
-                }
-                FillPixels(Row + X0, X1 - X0, C, Stream);
-            }
-        }
+    // Each pixel stored about once, in the colour of the fill on top; uncovered pixels get the
+    // background, Under's pixel or keep what they hold.
+    const detail::TStore Store = detail::StoreFor(ptrdiff_t(W) * H);
+    for (int32_t I = 0; I < T.ClipCount; ++I) {
+        const TRect& D = T.Clip[I];
+        const TRect C{D.Left - T.ClipDX, D.Top - T.ClipDY, D.Right - T.ClipDX, D.Bottom - T.ClipDY};
+        auto B = std::upper_bound(Bands.begin(), Bands.end(), C.Top, [](int32_t V, const TBand& Band) { return V < Band.Y1; });
+        for (; B != Bands.end() && B->Y0 < C.Bottom; ++B)
+            FillBand(T, W, *B, TRect{C.Left, std::max(B->Y0, C.Top), C.Right, std::min(B->Y1, C.Bottom)}, Background,
+                     Layers, Store);
     }
-    if (Stream) detail::StreamFence();
+    if (Store == detail::TStore::Stream) detail::StreamFence();
 
     // setAlpha's replacement of the top byte, inline: the call through the library's export
     // table cost more than the blend.
+    const bool Whole = T.ClipCount == 1 && T.Clip[0] == TRect{T.ClipDX, T.ClipDY, T.ClipDX + W, T.ClipDY + H};
     for (const TRunPixel& P : RunPixels)
-        BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24), Bits + P.Offset);
+        if (Whole || InClip(T.Clip, T.ClipCount, P.X + T.ClipDX, P.Y + T.ClipDY))
+            BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24),
+                       T.Bits + (T.Origin + ptrdiff_t(P.Y) * T.Stride + P.X));
+}
+
+void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part,
+                              const TArgb* Background, const TFrameLayer* Layers, detail::TStore Store) {
+    // The band's coloured runs within the part, neighbouring spans of one colour merged.
+    BandRuns.clear();
+    bool Covered = true;
+    for (const TSpan* S = Spans.data() + Band.First, *End = S + Band.Count; S < End; ++S) {
+        const int32_t X0 = std::max(S->X0, Part.Left), X1 = std::min(S->X1, Part.Right);
+        if (X0 >= X1) continue;
+        if (S->Layer < 0 && !Background) {
+            Covered = false;
+            if (T.Under) BandRuns.push_back({X0, X1, 0, true});
+            continue;
+        }
+        const TArgb C = S->Layer >= 0 ? Layers[S->Layer].Color : *Background;
+        if (!BandRuns.empty() && BandRuns.back().X1 == X0 && !BandRuns.back().Copied && BandRuns.back().Color == C)
+            BandRuns.back().X1 = X1;
+        else
+            BandRuns.push_back({X0, X1, C, false});
+    }
+    if (BandRuns.empty()) return;
+    auto Row = [&](int32_t Y) { return T.Bits + (T.Origin + ptrdiff_t(Y) * T.Stride); };
+
+    TArgb Skip = 0;
+    bool Skipping = false;
+    if (Covered && Part.Bottom - Part.Top > 1 && Part.Left == 0 && Part.Right == W && T.Stride == W) {
+        // The part's rows are one contiguous run: it takes the colour of the widest run in one
+        // fill, then each row the runs of other colours (their pixels are stored twice).
+        const TColourRun* Widest = &BandRuns[0];
+        for (const TColourRun& R : BandRuns)
+            if (R.X1 - R.X0 > Widest->X1 - Widest->X0) Widest = &R;
+        FillPixels(Row(Part.Top), ptrdiff_t(Part.Bottom - Part.Top) * W, Widest->Color, Store);
+        if (BandRuns.size() == 1) return;
+        Skip = Widest->Color;
+        Skipping = true;
+    }
+    for (int32_t Y = Part.Top; Y < Part.Bottom; ++Y) {
+        TArgb* const P = Row(Y);
+        for (const TColourRun& R : BandRuns)
+            if (R.Copied)  // what the copy of the surface would bring
+                std::copy(T.Under + ptrdiff_t(Y) * W + R.X0, T.Under + ptrdiff_t(Y) * W + R.X1, P + R.X0);
+            else if (!Skipping || R.Color != Skip)
+                FillPixels(P + R.X0, R.X1 - R.X0, R.Color, Store);
+    }
 }
 
 }  // namespace QIVBmpUtils

@@ -1,10 +1,10 @@
 // Row kernels behind FillPixels and the blended fills: the portable ones, the SSE2 ones of the
-// x86-64 baseline, and the run-time choice among them and the AVX2 ones (Kernels_avx2.cpp).
+// x86-64 baseline, and the run-time choice among them and the AVX2 and AVX-512 ones
+// (Kernels_avx2.cpp, Kernels_avx512.cpp), by what the processor has (platform/win/Processor_p.h).
 //
 // Blend works in 16-bit lanes: D + floor((S - D)·A/256) = (D·(256 - A) + S·A) >> 8, and the
 // sum is at most 255·256, so it never overflows an unsigned 16-bit lane.
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "bmputils/Kernels_p.h"
@@ -26,24 +26,9 @@ void BlendPortable(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
 
 #if defined(__SSE2__)
 
-// From this many pixels on, `rep stosd` outran 16-byte vector stores (bench/README.md).
-constexpr ptrdiff_t RepStosFrom = 1024;
-
 void FillSse(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
     if (Count < 4) {
         for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
-        return;
-    }
-    const TArgb Byte = Value & 0xFF;
-    if (Value == Byte * 0x01010101u) {
-        // glibc picks the widest memset the processor has.
-        std::memset(Dest, int(Byte), size_t(Count) * sizeof(TArgb));
-        return;
-    }
-    if (Count >= RepStosFrom) {
-        void* D = Dest;
-        size_t N = size_t(Count);
-        __asm__ volatile("rep stosl" : "+D"(D), "+c"(N) : "a"(Value) : "memory");
         return;
     }
     const __m128i V = _mm_set1_epi32(int(Value));
@@ -142,16 +127,27 @@ void BlendSse(TArgb* Dest, ptrdiff_t Count, TArgb Color) {
 
 #endif  // __SSE2__
 
+// glibc's default rep_stosb_threshold: shorter runs start string stores too slowly.
+constexpr ptrdiff_t BulkRunFrom = 2048 / sizeof(TArgb);
+
+template <void (*Fill)(TArgb*, ptrdiff_t, TArgb)>
+void BulkOf(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
+    if (Count >= BulkRunFrom)
+        Windows::detail::StoreWordsBulk(Dest, Count, Value);
+    else
+        Fill(Dest, Count, Value);
+}
+
 }  // namespace
 
 const TPixelKernels& PortableKernels() {
-    static const TPixelKernels K{FillPortable, FillPortable, BlendPortable, "portable"};
+    static const TPixelKernels K{FillPortable, FillPortable, FillPortable, BlendPortable, "portable"};
     return K;
 }
 
 const TPixelKernels* SseKernels() {
 #if defined(__SSE2__)
-    static const TPixelKernels K{FillSse, StreamSse, BlendSse, "sse"};
+    static const TPixelKernels K{FillSse, BulkOf<FillSse>, StreamSse, BlendSse, "sse"};
     return &K;
 #else
     return nullptr;
@@ -160,23 +156,32 @@ const TPixelKernels* SseKernels() {
 
 const TPixelKernels* Avx2Kernels() {
 #if QIV_HAVE_AVX2_KERNELS
-    static const TPixelKernels K{FillAvx2, StreamAvx2, BlendAvx2, "avx2"};
-    // False too when the operating system does not save the YMM registers.
-    static const bool Runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return Runs ? &K : nullptr;
+    static const TPixelKernels K{FillAvx2, BulkOf<FillAvx2>, StreamAvx2, BlendAvx2, "avx2"};
+    return Windows::detail::Processor().Avx2 ? &K : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+const TPixelKernels* Avx512Kernels() {
+#if QIV_HAVE_AVX512_KERNELS
+    static const TPixelKernels K{FillAvx512, BulkOf<FillAvx512>, StreamAvx512, BlendAvx512, "avx512"};
+    return Windows::detail::Processor().Avx512 ? &K : nullptr;
 #else
     return nullptr;
 #endif
 }
 
 const TPixelKernels& ChooseKernels(const char* Request) {
-    const TPixelKernels* Widest = Avx2Kernels();
+    const TPixelKernels* Widest = Avx512Kernels();
+    if (!Widest) Widest = Avx2Kernels();
     if (!Widest) Widest = SseKernels();
     if (!Widest) Widest = &PortableKernels();
     const std::string_view R = Request ? Request : "";
     if (R == "portable") return PortableKernels();
     if (R == "sse" && SseKernels()) return *SseKernels();
     if (R == "avx2" && Avx2Kernels()) return *Avx2Kernels();
+    if (R == "avx512" && Avx512Kernels()) return *Avx512Kernels();
     return *Widest;
 }
 

@@ -167,6 +167,10 @@ struct TFrameLayer {
     bool Runs;
 };
 
+namespace detail {
+enum class TStore : uint8_t;  // how an operation stores its pixels (QIVBmpUtils_p.h)
+}
+
 // Composes layers over a surface with the pixels of drawing them one after another (an
 // optional Clear, then each layer's DrawFill and DrawAA in order), storing each pixel about
 // once: per band of rows it resolves which fill ends on top, fills only that, then blends the
@@ -176,9 +180,23 @@ public:
     // Background null: pixels no fill covers keep what the surface holds.
     void Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers, int32_t Count);
     // Resolves the bands and runs of these layers over Bitmap's size now, so that a Compose
-    // of the same shapes only stores pixels and takes nothing from the heap; the colours are
+    // or ComposeInto of the same shapes only stores pixels and takes nothing from the heap, and
+    // gives Bitmap's DC room for a clip that leaves out the Covered rectangle; the colours are
     // not read. For where the shapes are rebuilt.
     void Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count);
+    // What Compose(Bitmap, ...) followed by Bitmap->DrawTo(DC, 0, 0) would leave in DC, written
+    // straight into it: each pixel within the DC's clip as that copy would leave it, no other
+    // pixel touched, and Bitmap as it was (uncovered pixels are copied from it when Background is
+    // null). False, drawing nothing, for an unknown DC.
+    bool ComposeInto(Windows::HDC DC, const TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
+                     int32_t Count);
+
+    // A large rectangle of a W × H frame that the fills of Layers cover whole, so that Compose
+    // stores each of its pixels whatever the surface held; empty when there is none.
+    TRect Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
+    // Whether leaving that rectangle out of a paint behind a W × H frame saves more than cutting
+    // it out of the clip costs: not for a frame within the L1 data cache.
+    static bool WorthLeavingOut(int32_t W, int32_t H);
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -199,10 +217,30 @@ private:
         friend bool operator==(const TLayerRect&, const TLayerRect&) = default;
     };
     struct TRunPixel {
-        ptrdiff_t Offset;
+        int32_t X, Y;
         int32_t Layer;
         uint8_t Alpha;
     };
+    // Where the frame's pixel (X, Y) is stored: Bits[Origin + Y * Stride + X], written only within
+    // Clip (y-x banded, within the frame, frame (X, Y) at (X + ClipDX, Y + ClipDY)). Without a
+    // background, uncovered pixels are copied from Under (the frame's size) or, when it is null,
+    // keep what they hold.
+    struct TTarget {
+        TArgb* Bits;
+        ptrdiff_t Origin, Stride;
+        const TRect* Clip;
+        int32_t ClipCount, ClipDX, ClipDY;
+        const TArgb* Under;
+    };
+    struct TColourRun {
+        int32_t X0, X1;
+        TArgb Color;
+        bool Copied;  // from the target's Under, not Color
+    };
+    void Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
+               int32_t Count);
+    void FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part, const TArgb* Background,
+                  const TFrameLayer* Layers, detail::TStore Store);
     int32_t TopLayer(int32_t X, int32_t Y) const;
     // The clipped fills, the bands and the run pixels for a W × H surface, each rebuilt only
     // when its shapes changed.
@@ -221,6 +259,7 @@ private:
     std::vector<int32_t> Covering;
     std::vector<TSpan> Spans;
     std::vector<TBand> Bands;
+    std::vector<TColourRun> BandRuns;  // FillBand's, kept for their storage
     // The run pixels no later fill covers, in drawing order, and the runs and alpha table
     // they were found for.
     std::vector<TRunPixel> RunPixels;

@@ -5,19 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "bmputils/QIVBmpUtils.h"
+#include "platform/win/Processor_p.h"
 
 namespace QIVBmpUtils::detail {
 
-// Row kernels, chosen once at run time (SSE2/portable or AVX2); each is bit-identical to the
-// per-pixel formulas below. Counts are 64-bit: a whole surface is one run and may hold 2³¹
-// pixels or more; a count <= 0 touches nothing.
+// Row kernels, chosen once at run time (portable, SSE2, AVX2 or AVX-512); each is bit-identical
+// to the per-pixel formulas below. Counts are 64-bit: a whole surface is one run and may hold
+// 2³¹ pixels or more; a count <= 0 touches nothing.
 struct TPixelKernels {
+    // Cached vector stores.
     void (*Fill)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
+    // Fill for the runs of an operation past the bulk line: string stores (`rep stosd`) for
+    // runs of 2 KiB or more, Fill below.
+    void (*Bulk)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
     // Fill with stores that bypass the caches, for writes too large to stay in them; the words
     // are only certain to be visible to other threads after StreamFence().
     void (*Stream)(TArgb* Dest, ptrdiff_t Count, TArgb Value);
@@ -29,19 +30,19 @@ const TPixelKernels& Kernels();
 // The portable kernels, to check the chosen ones against.
 const TPixelKernels& PortableKernels();
 
-// From this many pixels written by one operation on, fills stream past the caches. Measured on
-// this machine (32 MiB L3 shared with other tenants): cached stores win up to about 12 MiB and
-// lose from about 14 MiB, by 2x at 33 MB; the line sits at half the L3.
-constexpr ptrdiff_t StreamFromPixels = ptrdiff_t(16) << 20 >> 2;
-inline bool Streams(ptrdiff_t Pixels) { return Pixels >= StreamFromPixels; }
+// How an operation stores its pixels, from how many it writes in all: vector stores while they
+// fit the core's L2, string stores beyond, non-temporal stores past what the caches can hold
+// (the limits in platform/win/Processor_p.h, derived from this processor's caches).
+enum class TStore : uint8_t { Cached, Bulk, Stream };
+inline TStore StoreFor(ptrdiff_t Pixels) {
+    static const Windows::detail::TStoreLimits& L = Windows::detail::StoreLimits();
+    const int64_t Bytes = int64_t(Pixels) * int64_t(sizeof(TArgb));
+    return Bytes >= L.FillStreamFrom ? TStore::Stream : Bytes >= L.BulkFrom ? TStore::Bulk : TStore::Cached;
+}
 
 // Orders the streamed stores before any later store; one per operation, not per row: a fence
 // per 4K row cost 12 %.
-inline void StreamFence() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
+inline void StreamFence() { Windows::detail::StreamFence(); }
 
 }  // namespace QIVBmpUtils::detail
 
@@ -61,21 +62,24 @@ inline void BlendPixel(TArgb Color, TArgb* Dest) {
     *Dest = 0xFF000000u | (TArgb(NR) << 16) | (TArgb(NG) << 8) | TArgb(NB);
 }
 
-// Stores Value into Count consecutive words; nothing for Count <= 0. Stream: the run is part of
-// an operation past detail::StreamFromPixels, which calls detail::StreamFence() when done.
-inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value, bool Stream) {
+// Stores Value into Count consecutive words; nothing for Count <= 0. Store: how the operation
+// the run belongs to stores (detail::StoreFor all it writes); one that streams calls
+// detail::StreamFence() when done.
+inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value, detail::TStore Store) {
     if (Count <= 0) return;
     if (Count < 8) {
         for (ptrdiff_t I = 0; I < Count; ++I) Dest[I] = Value;
         return;
     }
-    (Stream ? detail::Kernels().Stream : detail::Kernels().Fill)(Dest, Count, Value);
+    const detail::TPixelKernels& K = detail::Kernels();
+    (Store == detail::TStore::Cached ? K.Fill : Store == detail::TStore::Bulk ? K.Bulk : K.Stream)(Dest, Count, Value);
 }
 
+// One run that is a whole operation.
 inline void FillPixels(TArgb* Dest, ptrdiff_t Count, TArgb Value) {
-    if (!detail::Streams(Count)) return FillPixels(Dest, Count, Value, false);
-    FillPixels(Dest, Count, Value, true);
-    detail::StreamFence();
+    const detail::TStore Store = detail::StoreFor(Count);
+    FillPixels(Dest, Count, Value, Store);
+    if (Store == detail::TStore::Stream) detail::StreamFence();
 }
 
 }  // namespace QIVBmpUtils

@@ -106,9 +106,9 @@ void TQIVBitmap::FillRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bott
         FillPixels(Bits + ptrdiff_t(Top) * Width, ptrdiff_t(Bottom - Top) * Width, Color);
         return;
     }
-    const bool Stream = detail::Streams(ptrdiff_t(Right - Left) * (Bottom - Top));
-    for (int32_t Y = Top; Y < Bottom; ++Y) FillPixels(Bits + ptrdiff_t(Y) * Width + Left, Right - Left, Color, Stream);
-    if (Stream) detail::StreamFence();
+    const detail::TStore Store = detail::StoreFor(ptrdiff_t(Right - Left) * (Bottom - Top));
+    for (int32_t Y = Top; Y < Bottom; ++Y) FillPixels(Bits + ptrdiff_t(Y) * Width + Left, Right - Left, Color, Store);
+    if (Store == detail::TStore::Stream) detail::StreamFence();
 }
 
 void TQIVBitmap::FillRectT(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, TArgb Color) {

@@ -70,10 +70,12 @@ public:
     uint8_t ShadowSize() const { return FShadowSize; }
     bool Transparent() const { return FTransparent; }
 
-    QIVBmpUtils::TQIVBitmap* FrameBitmap() const { return FFrameBitmap.get(); }
-    QIVBmpUtils::TAARecords* BorderRecords() const { return FBorderRecords.get(); }
-    QIVBmpUtils::TAARecords* FaceRecords() const { return FFaceRecords.get(); }
-    QIVBmpUtils::TAARecords* ShadowRecords() const { return FShadowRecords.get(); }
+    // Handing out the surface or the shapes the frame is made of makes every later paint
+    // compose in the surface: the caller may keep them and read or change them at any time.
+    QIVBmpUtils::TQIVBitmap* FrameBitmap() const { return Shared(FFrameBitmap.get()); }
+    QIVBmpUtils::TAARecords* BorderRecords() const { return Shared(FBorderRecords.get()); }
+    QIVBmpUtils::TAARecords* FaceRecords() const { return Shared(FFaceRecords.get()); }
+    QIVBmpUtils::TAARecords* ShadowRecords() const { return Shared(FShadowRecords.get()); }
     TEditProperty* CurrentState() const { return FCurrentState; }
 
     void SetAlignment(Vcl::TAlignment Value) {
@@ -149,6 +151,7 @@ public:
     // Rebuilds the three shape lists and, by component state, the frame or the window region.
     void UpdateRegion(bool Redraw) {
         const int32_t W = this->Width(), H = this->Height(), B = FBorderSize, S = FShadowSize, CR = FCornerRound;
+        SettleFrame();
         FFrameBitmap->setSize(W, H);
         FBorderRecords->Clear();
         FFaceRecords->Clear();
@@ -204,6 +207,10 @@ public:
     }
 
     // ---- painting ----
+    // While nothing reads the surface the frame goes straight into the window (a transparent
+    // one over the parent's paint, which still goes into the surface); it is composed in the
+    // surface when that is asked for (SettleFrame), from the colours of the paint. Once the
+    // surface is handed out, the frame is composed in it and copied over the window.
     void doDrawEdit(Vcl::TCanvas* Canvas, bool /*Reserved1*/, bool IsFocused, bool /*Reserved3*/, bool IsDisabled,
                     bool /*Reserved5*/, bool /*Reserved6*/, bool IsMouseOver) override {
         FCurrentState = IsDisabled    ? FProperties->Disabled()
@@ -212,42 +219,42 @@ public:
                                       : FProperties->MouseAway();
         // The native edit paints the text area's background in this colour.
         this->SetColor(FCurrentState->Color());
-        doComposeFrame();
-        FFrameBitmap->DrawTo(Canvas->Handle(), 0, 0);
-        FFrameDrawn = Canvas->Handle() && !FFrameBitmap->isEmpty();
+        const Windows::HDC DC = Canvas->Handle();
+        if (FFrameShared) {
+            doComposeFrame();
+            FFrameBitmap->DrawTo(DC, 0, 0);
+        } else {
+            FOwedCount = StartFrame(FOwedLayers);
+            FOwedBack = QIVBmpUtils::ToArgb(FBackColor, 255);
+            FOwedTransparent = FTransparent;
+            FFrameOwed = true;
+            if (DC) FComposer.ComposeInto(DC, FFrameBitmap.get(), OwedBackground(), FOwedLayers, FOwedCount);
+        }
+        FFrameDrawn = DC && !FFrameBitmap->isEmpty();
     }
 
     // The pixels of doDrawBackground, doDrawShadow and doDrawBorder in turn, each stored once:
-    // only the parent's paint, when transparent, goes first as a pass of its own.
+    // only the parent's paint, when transparent, goes first as a pass of its own, and it leaves
+    // out a rectangle the fills cover anyway.
     void doComposeFrame() {
-        if (FTransparent) doDrawBackground();
+        FFrameOwed = false;
         TFrameLayers Layers;
-        const int32_t N = FrameLayers(Layers);
+        const int32_t N = StartFrame(Layers);
         const QIVBmpUtils::TArgb Back = QIVBmpUtils::ToArgb(FBackColor, 255);
         FComposer.Compose(FFrameBitmap.get(), FTransparent ? nullptr : &Back, Layers, N);
     }
 
     void doDrawBackground() {
+        SettleFrame();
         if (!FTransparent) {
             FFrameBitmap->Clear(QIVBmpUtils::ToArgb(FBackColor, 255));
             return;
         }
-        // The parent paints itself into the surface, its client coordinates landing on ours.
-        // Pixels it does not paint keep the previous paint's content.
-        Vcl::TWinControl* P = this->Parent();
-        if (!P) return;
-        const Windows::HDC DC = FFrameBitmap->DC;
-        const int Saved = Windows::SaveDC(DC);
-        Windows::TPoint Org;
-        Windows::GetViewportOrgEx(DC, &Org);
-        Windows::SetViewportOrgEx(DC, Org.X - this->Left(), Org.Y - this->Top(), nullptr);
-        Windows::IntersectClipRect(DC, 0, 0, P->ClientWidth(), P->ClientHeight());
-        P->Perform(Windows::WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), 0);
-        P->Perform(Windows::WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
-        Windows::RestoreDC(DC, Saved);
+        PaintParentBehind(Windows::TRect{});
     }
 
     void doDrawShadow() {
+        SettleFrame();
         if (FShadowSize == 0) return;
         const QIVBmpUtils::TArgb C = QIVBmpUtils::ToArgb(FCurrentState->Shadow(), 255);
         FShadowRecords->DrawFill(FFrameBitmap.get(), C);
@@ -255,6 +262,7 @@ public:
     }
 
     void doDrawBorder() {
+        SettleFrame();
         const QIVBmpUtils::TArgb A = QIVBmpUtils::ToArgb(FCurrentState->Border(), 255);
         const QIVBmpUtils::TArgb B = QIVBmpUtils::ToArgb(FCurrentState->Color(), 255);
         if (FBorderSize > 0) {
@@ -362,8 +370,10 @@ protected:
     }
 
 private:
+    // ---- the frame's layers and the surface ----
     using TFrameLayers = QIVBmpUtils::TFrameLayer[3];
-    // The layers a paint composes, in the current state's colours: shadow, outer shape, face.
+    // The layers a paint composes, in the current state's colours: shadow, outer shape, face;
+    // their number.
     int32_t FrameLayers(TFrameLayers& Layers) const {
         using QIVBmpUtils::ToArgb;
         const bool Runs = FAntialiasMode != AMNone;
@@ -378,6 +388,46 @@ private:
         TFrameLayers Layers;
         const int32_t N = FrameLayers(Layers);
         FComposer.Prepare(FFrameBitmap.get(), Layers, N);
+    }
+    // The layers, and the parent's paint behind a transparent frame but for what they cover.
+    int32_t StartFrame(TFrameLayers& Layers) {
+        const int32_t N = FrameLayers(Layers), W = FFrameBitmap->Width, H = FFrameBitmap->Height;
+        if (FTransparent)
+            PaintParentBehind(QIVBmpUtils::TFrameComposer::WorthLeavingOut(W, H) ? FComposer.Covered(W, H, Layers, N)
+                                                                               : Windows::TRect{});
+        return N;
+    }
+    // The frame a paint put straight into the window, composed in the surface too; before
+    // anything reads or changes the surface or the shapes.
+    void SettleFrame() const {
+        if (!FFrameOwed) return;
+        FFrameOwed = false;
+        FComposer.Compose(FFrameBitmap.get(), OwedBackground(), FOwedLayers, FOwedCount);
+    }
+    const QIVBmpUtils::TArgb* OwedBackground() const { return FOwedTransparent ? nullptr : &FOwedBack; }
+    template <class T>
+    T* Shared(T* Object) const {
+        SettleFrame();
+        FFrameShared = true;
+        return Object;
+    }
+    // The parent paints itself into the surface, its client coordinates landing on ours, but
+    // for Skip (ours). Pixels it does not paint keep the previous paint's content.
+    void PaintParentBehind(const Windows::TRect& Skip) {
+        Vcl::TWinControl* P = this->Parent();
+        if (!P) return;
+        const Windows::HDC DC = FFrameBitmap->DC;
+        const int Saved = Windows::SaveDC(DC);
+        Windows::TPoint Org;
+        Windows::GetViewportOrgEx(DC, &Org);
+        Windows::SetViewportOrgEx(DC, Org.X - this->Left(), Org.Y - this->Top(), nullptr);
+        Windows::IntersectClipRect(DC, 0, 0, P->ClientWidth(), P->ClientHeight());
+        if (Skip.Left < Skip.Right && Skip.Top < Skip.Bottom)
+            Windows::ExcludeClipRect(DC, this->Left() + Skip.Left, this->Top() + Skip.Top, this->Left() + Skip.Right,
+                                     this->Top() + Skip.Bottom);
+        P->Perform(Windows::WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), 0);
+        P->Perform(Windows::WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+        Windows::RestoreDC(DC, Saved);
     }
     // True when the face's fill rectangles alone (no edge run) cover the client area, in the
     // colour the text area is filled with: the pixels there are exactly that colour.
@@ -433,7 +483,15 @@ private:
     Vcl::TColor FBackColor;
     uint8_t FBorderSize;
     std::unique_ptr<QIVBmpUtils::TQIVBitmap> FFrameBitmap;
-    QIVBmpUtils::TFrameComposer FComposer;
+    mutable QIVBmpUtils::TFrameComposer FComposer;
+    // The frame the last paint put straight into the window and not yet in the surface: its
+    // layers (colours as painted) and background.
+    mutable bool FFrameOwed = false;
+    TFrameLayers FOwedLayers = {};
+    int32_t FOwedCount = 0;
+    QIVBmpUtils::TArgb FOwedBack = 0;
+    bool FOwedTransparent = false;  // over the parent's paint in the surface, not FOwedBack
+    mutable bool FFrameShared = false;  // the surface or a shape was handed out
     uint8_t FCornerRound;
     std::unique_ptr<TEditCorners> FCorners;
     TEditProperty* FCurrentState = nullptr;  // borrowed: one of the four in FProperties

@@ -1,7 +1,7 @@
 // Bitmaps, device contexts and block copies of the GDI stand-in.
 //
 // Sections: settings · bitmap and DC objects · bitmap and DC calls · clipping ·
-// DC state · block transfer.
+// DC state · block transfer · the pixels behind a DC.
 //
 // A bitmap counts as selected into a DC while the DC's current state or any of its saved
 // states refers to it, so RestoreDC can always reselect it: it cannot be deleted or selected
@@ -16,8 +16,10 @@
 #include <limits>
 #include <new>
 
+#include "platform/win/DcPixels_p.h"
 #include "platform/win/Gdi_p.h"
 #include "platform/win/Kernel_p.h"
+#include "platform/win/Processor_p.h"
 
 namespace Windows::detail {
 namespace {
@@ -57,6 +59,16 @@ void Unmark(HDC Handle, HGDIOBJ Bmp) {
 }
 
 int ClipType(const TDCObj& DC) { return DC.EffectiveClip().Type(); }
+
+// std::swap would copy both clips (a region has no move); their storage goes along instead.
+void SwapStates(TDCState& A, TDCState& B) {
+    TPixRegion ClipA, ClipB;
+    ClipA.Swap(A.Clip);
+    ClipB.Swap(B.Clip);
+    std::swap(A, B);
+    A.Clip.Swap(ClipB);
+    B.Clip.Swap(ClipA);
+}
 
 void RetainFont(HGDIOBJ Font) {
     if (TFontObj* F = Lookup<TFontObj>(Font); F && !F->Stock) ++F->Selections;
@@ -156,6 +168,16 @@ void TDCObj::ReserveClip(int Rects) {
     SysClip.Reserve(Rects);
     ClipCache.Reserve(Rects);
     ClipScratch.Reserve(Rects);
+}
+
+void TDCObj::ExcludeFromClip(const TRect& Device) {
+    if (!State.HasClip) {
+        State.Clip.SetRect(SurfaceBounds(Surface()));
+        State.HasClip = true;
+    }
+    State.Clip.TakeStorage(KeptClip);
+    ClipScratch = State.Clip;
+    State.Clip.SetDifference(ClipScratch, TPixRegion(Device));
 }
 
 HBITMAP StockBitmap() {
@@ -322,6 +344,15 @@ int IntersectClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B) {
     return ClipType(*D);
 }
 
+int ExcludeClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B) {
+    TDCObj* D = Lookup<TDCObj>(DC);
+    if (!D) return ERROR;
+    const TPoint O = D->State.ViewportOrg;
+    D->ExcludeFromClip(ClampRect(int64_t(std::min(L, R)) + O.X, int64_t(std::min(T, B)) + O.Y,
+                                 int64_t(std::max(L, R)) + O.X, int64_t(std::max(T, B)) + O.Y));
+    return ClipType(*D);
+}
+
 int GetClipBox(HDC DC, TRect* R) {
     const TDCObj* D = Lookup<TDCObj>(DC);
     if (!D || !R) return ERROR;
@@ -356,14 +387,18 @@ BOOL RestoreDC(HDC DC, int SavedDC) {
     const int64_t Level = SavedDC > 0 ? SavedDC : Levels + 1 + SavedDC;
     if (SavedDC == 0 || Level < 1 || Level > Levels) return FALSE;
 
-    // Saved[Keep ..] then holds the states being dropped, the old current one among them.
+    // Saved[Keep ..] then holds the states being dropped, the old current one among them; their
+    // clips' storage stays with the DC.
     const auto Keep = D->Saved.begin() + (Level - 1);
-    std::swap(D->State, *Keep);
+    SwapStates(D->State, *Keep);
     for (auto It = Keep; It != D->Saved.end(); ++It)
         if (It->Bitmap != D->State.Bitmap &&
             std::none_of(D->Saved.begin(), Keep, [&](const TDCState& S) { return S.Bitmap == It->Bitmap; }))
             Unmark(DC, It->Bitmap);
-    for (auto It = Keep; It != D->Saved.end(); ++It) DropFont(It->Font);
+    for (auto It = Keep; It != D->Saved.end(); ++It) {
+        DropFont(It->Font);
+        D->KeptClip.TakeStorage(It->Clip);
+    }
     D->Saved.erase(Keep, D->Saved.end());
     return TRUE;
 }
@@ -416,16 +451,24 @@ BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32
     const bool Shared = DS.Bits == SS.Bits;
     const bool BottomUp = Shared && DY < 0;
     const bool RightToLeft = Shared && DX < 0;
+    // A copy too large for the caches streams its stores: the destination is not read again
+    // soon (the display reads a backing store), and the copy's source stays cached.
+    int64_t Bytes = 0;
+    for (int I = 0; I < Count; ++I)
+        Bytes += (int64_t(Boxes[I].x2) - Boxes[I].x1) * (int64_t(Boxes[I].y2) - Boxes[I].y1) * int64_t(sizeof(uint32_t));
+    const bool Stream = !Shared && Bytes >= StoreLimits().CopyStreamFrom;
 
     auto CopyRun = [&](const pixman_box32_t& Bx, int32_t Row) {
         uint32_t* To = DS.Bits + (int64_t(Row) + DS.DeviceOrigin.Y) * DS.Stride + (int64_t(Bx.x1) + DS.DeviceOrigin.X);
         const uint32_t* From =
             SS.Bits + (Row + DY + SS.DeviceOrigin.Y) * SS.Stride + (Bx.x1 + DX + SS.DeviceOrigin.X);
-        const size_t Bytes = size_t(Bx.x2 - Bx.x1) * sizeof(uint32_t);
+        const int32_t Words = Bx.x2 - Bx.x1;
         if (Shared)
-            std::memmove(To, From, Bytes);
+            std::memmove(To, From, size_t(Words) * sizeof(uint32_t));
+        else if (Stream)
+            CopyWordsStreamed(To, From, Words);
         else
-            std::memcpy(To, From, Bytes);
+            std::memcpy(To, From, size_t(Words) * sizeof(uint32_t));
     };
 
     // Boxes come in y-x bands: boxes [First, Last) share their rows.
@@ -455,7 +498,48 @@ BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32
             First = Last;
         }
     }
+    if (Stream) StreamFence();
     return TRUE;
 }
 
 }  // namespace Windows
+
+// ---- the pixels behind a DC ----
+namespace Windows::detail {
+
+static_assert(sizeof(pixman_box32_t) == sizeof(TRect) && offsetof(pixman_box32_t, x1) == offsetof(TRect, Left) &&
+                  offsetof(pixman_box32_t, y1) == offsetof(TRect, Top) &&
+                  offsetof(pixman_box32_t, x2) == offsetof(TRect, Right) &&
+                  offsetof(pixman_box32_t, y2) == offsetof(TRect, Bottom),
+              "clip boxes are handed out as rectangles");
+
+bool GetDCPixels(HDC DC, const TRect& Logical, TDCPixels& Out) {
+    Out = TDCPixels{};
+    const TDCObj* D = Lookup<TDCObj>(DC);
+    if (!D) return false;
+    const TSurfaceRef S = D->Surface();
+    if (!S.Bits) return true;
+    const TPoint V = D->State.ViewportOrg;
+    const TPixRegion& Clip =
+        D->EffectiveClip(ClampRect(int64_t(Logical.Left) + V.X, int64_t(Logical.Top) + V.Y,
+                                   int64_t(Logical.Right) + V.X, int64_t(Logical.Bottom) + V.Y));
+    int Count = 0;
+    const pixman_box32_t* Boxes = Clip.Boxes(&Count);
+    Out.Bits = S.Bits;
+    Out.Stride = S.Stride;
+    Out.Origin = (int64_t(V.Y) + S.DeviceOrigin.Y) * S.Stride + int64_t(V.X) + S.DeviceOrigin.X;
+    Out.Clip = reinterpret_cast<const TRect*>(Boxes);
+    Out.ClipCount = Count;
+    Out.DeviceDX = V.X;
+    Out.DeviceDY = V.Y;
+    return true;
+}
+
+void ReserveDCClip(HDC DC, int Rects) {
+    TDCObj* D = Lookup<TDCObj>(DC);
+    if (!D) return;
+    D->ReserveClip(Rects);
+    D->KeptClip.Reserve(Rects);
+}
+
+}  // namespace Windows::detail

@@ -95,6 +95,7 @@ BOOL RestoreDC(HDC DC, int SavedDC);     // a level, or negative: relative to th
 BOOL GetViewportOrgEx(HDC DC, TPoint* Point);
 BOOL SetViewportOrgEx(HDC DC, int32_t X, int32_t Y, TPoint* Old);
 int IntersectClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);  // logical coordinates
+int ExcludeClipRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);    // logical coordinates
 
 // ---- system colours ----
 constexpr int COLOR_SCROLLBAR = 0;

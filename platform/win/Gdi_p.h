@@ -90,6 +90,9 @@ public:
     // Storage for Rects rectangles from now on, for where the size of results to come is known
     // ahead: they then take nothing from the heap.
     void Reserve(int Rects);
+    // Keeps From's storage for this region's next result, where it is larger than what this one
+    // keeps; From's contents are lost (for a region about to go).
+    void TakeStorage(TPixRegion& From);
     bool operator==(const TPixRegion& O) const {
         return pixman_region32_equal(const_cast<pixman_region32_t*>(&R), const_cast<pixman_region32_t*>(&O.R));
     }
@@ -203,6 +206,11 @@ struct TDCObj : TGdiObject {
     const TPixRegion& EffectiveClip(const TRect& Within) const;
     // Room for a system clip of Rects rectangles and for the clips worked out from it.
     void ReserveClip(int Rects);
+    // The application clip less Device (device coordinates); no clip yet stands for the surface.
+    void ExcludeFromClip(const TRect& Device);
+    // The storage of clips RestoreDC dropped, for the next clip of many rectangles: a paint that
+    // saves, clips and restores takes nothing from the heap.
+    TPixRegion KeptClip;
 
 private:
     mutable TPixRegion ClipCache, ClipScratch;

@@ -87,6 +87,11 @@ void TPixRegion::Reserve(int Rects) {
     }
 }
 
+void TPixRegion::TakeStorage(TPixRegion& From) {
+    From.KeepStorage();
+    if (From.Spare && (!Spare || Spare->size < From.Spare->size)) std::swap(Spare, From.Spare);
+}
+
 void TPixRegion::SetBox(const pixman_box32_t B) {
     if (B.x1 >= B.x2 || B.y1 >= B.y2) {
         Clear();

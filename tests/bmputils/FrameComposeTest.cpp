@@ -1,4 +1,6 @@
-// The one-pass frame composition against the layered drawing it replaces: every pixel equal.
+// The one-pass frame composition against the layered drawing it replaces, and composed straight
+// into a DC against composed in a surface and copied in: every pixel equal, in every way of
+// storing pixels.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,10 +9,19 @@
 #include <vector>
 
 #include "bmputils/QIVBmpUtils.h"
+#include "platform/win/Processor_p.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
 using namespace QIVBmpUtils;
+using Windows::detail::NeverBytes;
+using Windows::detail::TStoreLimits;
+
+// The processor's own limits, string stores for every long run, streamed stores for every run.
+std::vector<TStoreLimits> StoreWays() {
+    return {Windows::detail::StoreLimits(), {0, NeverBytes, NeverBytes}, {0, 0, 0}};
+}
 
 // A surface filled with noise, standing for whatever the parent painted into it.
 void Noise(TQIVBitmap& B, std::mt19937& Rng) {
@@ -103,20 +114,29 @@ TCase RandomCase(std::mt19937& Rng) {
     return C;
 }
 
-TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
-    std::mt19937 Rng(12345);
-    TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
+// Random edit geometries, mostly small, then a few of real sizes.
+std::vector<TCase> EditCases(std::mt19937& Rng, int Count) {
     std::vector<TCase> Cases;
-    for (int I = 0; I < 3000; ++I) Cases.push_back(RandomCase(Rng));
+    for (int I = 0; I < Count; ++I) Cases.push_back(RandomCase(Rng));
     for (TCase C : {TCase{121, 21, 1, 1, 10, true, true, true, true, true, true},
                     TCase{400, 40, 3, 2, 20, true, false, true, true, true, false},
                     TCase{640, 480, 5, 4, 255, true, true, false, true, true, true},
                     TCase{1920, 1080, 1, 1, 10, true, true, true, true, true, false},
                     TCase{1920, 1080, 2, 0, 6, false, true, true, false, false, true}})
         Cases.push_back(C);
-    for (const TCase& C : Cases) {
-        CheckFrame(Composer, C, Rng);
-        if (HasFailure()) break;  // the first case that differs says enough
+    return Cases;
+}
+
+TEST(FrameComposeTest, EditFramesEqualTheLayeredDrawing) {
+    std::mt19937 Rng(12345);
+    TFrameComposer Composer;  // one for all cases: its storage is reused across sizes
+    const std::vector<TCase> Cases = EditCases(Rng, 3000);
+    for (const TStoreLimits& Way : StoreWays()) {
+        const Windows::detail::TStoreLimitsScope Limits(Way);
+        for (const TCase& C : Cases) {
+            CheckFrame(Composer, C, Rng);
+            if (HasFailure()) return;  // the first case that differs says enough
+        }
     }
 }
 
@@ -172,6 +192,103 @@ TEST(FrameComposeTest, NoLayersLeavesTheSurfaceOrClearsIt) {
     const TArgb Back = 0xFF102030u;
     EXPECT_TRUE(SamePixels(Composer, 7, 5, nullptr, {}, Rng));
     EXPECT_TRUE(SamePixels(Composer, 7, 5, &Back, {}, Rng));
+}
+
+// A destination as a window DC presents one: a larger surface, the frame somewhere in it by the
+// viewport origin, clipped to a few rectangles (or not at all); the same in two surfaces.
+struct TDestination {
+    TQIVBitmap A, B;
+    TDestination(int32_t W, int32_t H, std::mt19937& Rng) : A(W, H), B(W, H) {
+        Noise(A, Rng);
+        std::copy(A.Bits, A.Bits + ptrdiff_t(W) * H, B.Bits);
+        auto Pick = [&](int32_t Lo, int32_t Hi) { return Lo + int32_t(Rng() % uint32_t(Hi - Lo + 1)); };
+        const int32_t OX = Pick(-8, W), OY = Pick(-8, H);
+        const int Rects = Pick(0, 4);
+        Windows::HRGN Clip = Rects ? Windows::CreateRectRgn(0, 0, 0, 0) : nullptr;
+        for (int I = 0; I < Rects; ++I) {
+            const int32_t L = Pick(-4, W), T = Pick(-4, H);
+            Windows::HRGN R = Windows::CreateRectRgn(L, T, L + Pick(0, W), T + Pick(0, H));
+            Windows::CombineRgn(Clip, Clip, R, Windows::RGN_OR);
+            Windows::DeleteObject(R);
+        }
+        for (TQIVBitmap* S : {&A, &B}) {
+            Windows::SetViewportOrgEx(S->DC, OX, OY, nullptr);
+            if (Clip) Windows::SelectClipRgn(S->DC, Clip);
+        }
+        if (Clip) Windows::DeleteObject(Clip);
+    }
+};
+
+TEST(FrameComposeTest, ComposingIntoADcEqualsComposingAndCopyingIn) {
+    std::mt19937 Rng(4242);
+    TFrameComposer Copied, Direct;
+    const std::vector<TCase> Cases = EditCases(Rng, 600);
+    for (const TStoreLimits& Way : StoreWays()) {
+        const Windows::detail::TStoreLimitsScope Limits(Way);
+        for (const TCase& C : Cases) {
+            if (C.W * C.H > 100000) continue;  // the full-HD cases take too long in three ways
+            const TFrameShapes Shapes(C);
+            const std::vector<TFrameLayer> Layers = Shapes.Layers(C, C.Runs, Rng);
+            const TArgb Back = RandomColour(Rng);
+            const TArgb* Background = C.Opaque ? &Back : nullptr;
+            TDestination D(C.W + int32_t(Rng() % 40), C.H + int32_t(Rng() % 40), Rng);
+            // The surface's pixels show where no fill covers a transparent frame.
+            TQIVBitmap Frame(C.W, C.H), Under(C.W, C.H);
+            Noise(Frame, Rng);
+            std::copy(Frame.Bits, Frame.Bits + ptrdiff_t(C.W) * C.H, Under.Bits);
+            Copied.Compose(&Frame, Background, Layers.data(), int32_t(Layers.size()));
+            Frame.DrawTo(D.A.DC, 0, 0);
+            const std::vector<TArgb> Before(Under.Bits, Under.Bits + ptrdiff_t(C.W) * C.H);
+            ASSERT_TRUE(Direct.ComposeInto(D.B.DC, &Under, Background, Layers.data(), int32_t(Layers.size())));
+            for (int32_t I = 0; I < D.A.Width * D.A.Height; ++I)
+                ASSERT_EQ(D.A.Bits[I], D.B.Bits[I]) << C.Describe() << ": pixel (" << I % D.A.Width << ", "
+                                                    << I / D.A.Width << ") of the destination";
+            ASSERT_TRUE(std::equal(Before.begin(), Before.end(), Under.Bits)) << C.Describe() << ": the surface changed";
+        }
+    }
+}
+
+TEST(FrameComposeTest, ComposingIntoAnUnknownDcDrawsNothing) {
+    TFrameComposer Composer;
+    TAARecords Face;
+    Face.AddRect(TRect{0, 0, 4, 4});
+    const TFrameLayer Layer{&Face, 0xFF112233u, false};
+    const TArgb Back = 0xFF000000u;
+    TQIVBitmap Frame(4, 4);
+    EXPECT_FALSE(Composer.ComposeInto(reinterpret_cast<Windows::HDC>(uintptr_t(0xDEAD)), &Frame, &Back, &Layer, 1));
+    EXPECT_FALSE(Composer.ComposeInto(nullptr, &Frame, &Back, &Layer, 1));
+}
+
+// The rectangle a transparent control's parent need not paint: every pixel of it is stored by
+// the composition whatever the surface held, and for the edit's frame it is most of the frame.
+TEST(FrameComposeTest, TheCoveredRectangleIsStoredWhateverTheSurfaceHeld) {
+    std::mt19937 Rng(99);
+    TFrameComposer Composer;
+    for (const TCase& C : EditCases(Rng, 400)) {
+        if (C.W * C.H > 100000) continue;
+        const TFrameShapes Shapes(C);
+        const std::vector<TFrameLayer> Layers = Shapes.Layers(C, C.Runs, Rng);
+        const TRect R = Composer.Covered(C.W, C.H, Layers.data(), int32_t(Layers.size()));
+        TQIVBitmap A(C.W, C.H), B(C.W, C.H);
+        Noise(A, Rng);
+        Noise(B, Rng);
+        Composer.Compose(&A, nullptr, Layers.data(), int32_t(Layers.size()));
+        Composer.Compose(&B, nullptr, Layers.data(), int32_t(Layers.size()));
+        for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+            for (int32_t X = R.Left; X < R.Right; ++X)
+                ASSERT_EQ(A.getPixel(X, Y), B.getPixel(X, Y)) << C.Describe() << ": (" << X << ", " << Y << ") in "
+                                                              << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    }
+    // A 400 × 40 edit frame (border and shadow 1, CornerRound 10): all but the rounded ends.
+    const TCase Edit{400, 40, 1, 1, 10, true, true, true, true, true, false};
+    const TFrameShapes Shapes(Edit);
+    const std::vector<TFrameLayer> Layers = Shapes.Layers(Edit, Edit.Runs, Rng);
+    const TRect R = Composer.Covered(400, 40, Layers.data(), int32_t(Layers.size()));
+    EXPECT_GE(int64_t(R.Right - R.Left) * (R.Bottom - R.Top), 400 * 40 * 3 / 4)
+        << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom;
+    TAARecords None;
+    const TFrameLayer Empty{&None, 0xFF000000u, true};
+    EXPECT_EQ(Composer.Covered(10, 10, &Empty, 1), TRect{});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::vector<const TPixelKernels*> Variants() {
     std::vector<const TPixelKernels*> V{&detail::PortableKernels()};
     if (auto* K = detail::SseKernels()) V.push_back(K);
     if (auto* K = detail::Avx2Kernels()) V.push_back(K);
+    if (auto* K = detail::Avx512Kernels()) V.push_back(K);
     return V;
 }
 
@@ -73,14 +74,16 @@ protected:
         ASSERT_EQ(Mismatch(Want, Row.Store, Start), "")
             << K.Name << " Blend, count " << Count << ", offset " << Offset << ", colour " << std::hex << Color;
     }
-    void CheckFill(TRow& Row, int32_t Offset, int32_t Count, TArgb Value, bool Streamed = false) {
+    enum TWay { Cached, Bulk, Streamed };
+    void CheckFill(TRow& Row, int32_t Offset, int32_t Count, TArgb Value, TWay Way = Cached) {
+        static const char* const Names[] = {" Fill", " Bulk", " Stream"};
         std::vector<TArgb> Want = Row.Store;
         const size_t Start = Row.Base + Offset;
         for (int32_t I = 0; I < Count; ++I) Want[Start + I] = Value;
-        (Streamed ? K.Stream : K.Fill)(Row.At(Offset), Count, Value);
+        (Way == Cached ? K.Fill : Way == Bulk ? K.Bulk : K.Stream)(Row.At(Offset), Count, Value);
         detail::StreamFence();
-        ASSERT_EQ(Mismatch(Want, Row.Store, Start), "") << K.Name << (Streamed ? " Stream" : " Fill") << ", count "
-                                                        << Count << ", offset " << Offset << ", value " << std::hex << Value;
+        ASSERT_EQ(Mismatch(Want, Row.Store, Start), "")
+            << K.Name << Names[Way] << ", count " << Count << ", offset " << Offset << ", value " << std::hex << Value;
     }
 };
 
@@ -109,7 +112,7 @@ TEST_P(Kernel, BlendTouchesExactlyCountPixelsAtEveryAlignment) {
 }
 
 TEST_P(Kernel, FillStoresExactlyCountWordsAtEveryAlignment) {
-    // Uniform bytes may take a memset path, the others the vector stores.
+    // Short rows: the masked, overlapping and aligned stores of each width and their tails.
     const TArgb Values[] = {0xFF336699u, 0x00000000u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x80FF0001u};
     for (TArgb Value : Values)
         for (int32_t Count = 0; Count <= 70; ++Count)
@@ -120,35 +123,27 @@ TEST_P(Kernel, FillStoresExactlyCountWordsAtEveryAlignment) {
 }
 
 TEST_P(Kernel, LongRowsAroundTheStrategyThresholds) {
-    for (int32_t Count : {1000, 1023, 1024, 1025, 4099, 100003})
+    // Bulk takes string stores from 512 words on; the wide loops run four lines at a time.
+    for (int32_t Count : {511, 512, 513, 1000, 4099, 100003})
         for (int32_t Offset : {0, 1, 3, 7}) {
             TRow Row(Count, Rng);
             CheckFill(Row, Offset, Count, 0xFF336699u);
-            CheckFill(Row, Offset, Count, 0xABABABABu);
+            CheckFill(Row, Offset, Count, 0xABABABABu, Bulk);
+            CheckFill(Row, Offset, Count, 0x00000000u, Streamed);
             CheckBlend(Row, Offset, Count, 0x80336699u);
         }
 }
 
-TEST_P(Kernel, StreamedFillStoresExactlyCountWordsAtEveryAlignment) {
+TEST_P(Kernel, StreamedAndBulkFillsStoreExactlyCountWordsAtEveryAlignment) {
     // Cached head and tail around the streamed lines: one line, two, four at a loop and the
     // rest; below a couple of lines it falls back to the plain fill.
     for (TArgb Value : {0xFF336699u, 0xFFFFFFFFu})
         for (int32_t Count = 0; Count <= 300; ++Count)
             for (int32_t Offset = 0; Offset < 16; ++Offset) {
                 TRow Row(Count, Rng);
-                CheckFill(Row, Offset, Count, Value, true);
+                CheckFill(Row, Offset, Count, Value, Streamed);
+                CheckFill(Row, Offset, Count, Value, Bulk);
             }
-}
-
-TEST_P(Kernel, FillsPastTheStreamingThresholdMatchAPlainFill) {
-    // The sizes at which FillPixels streams: a 4K frame's 33 MB is well past the line.
-    for (int32_t Count : {int32_t(detail::StreamFromPixels) + 5, int32_t(detail::StreamFromPixels) + 64 * 3 + 11}) {
-        TRow Row(Count, Rng);
-        for (int32_t Offset : {0, 3}) {
-            CheckFill(Row, Offset, Count, 0xFF336699u, true);
-            CheckFill(Row, Offset, Count, 0x00000000u, true);
-        }
-    }
 }
 
 TEST_P(Kernel, NonPositiveCountsWriteNothing) {
@@ -156,7 +151,8 @@ TEST_P(Kernel, NonPositiveCountsWriteNothing) {
         TRow Row(0, Rng);
         CheckFill(Row, 3, Count, 0xFF336699u);
         CheckFill(Row, 3, Count, 0u);
-        CheckFill(Row, 3, Count, 0xFF336699u, true);
+        CheckFill(Row, 3, Count, 0xFF336699u, Streamed);
+        CheckFill(Row, 3, Count, 0xFF336699u, Bulk);
         CheckBlend(Row, 3, Count, 0x80336699u);
     }
 }
@@ -168,6 +164,7 @@ TEST(KernelChoice, RequestPicksAVariantTheMachineRuns) {
     const TPixelKernels* Widest = Variants().back();
     const TPixelKernels* Sse = detail::SseKernels();
     const TPixelKernels* Avx2 = detail::Avx2Kernels();
+    const TPixelKernels* Avx512 = detail::Avx512Kernels();
     struct TCase {
         const char* Request;
         const TPixelKernels* Want;
@@ -179,6 +176,7 @@ TEST(KernelChoice, RequestPicksAVariantTheMachineRuns) {
         {"portable", &detail::PortableKernels()},
         {"sse", Sse ? Sse : Widest},
         {"avx2", Avx2 ? Avx2 : Widest},
+        {"avx512", Avx512 ? Avx512 : Widest},
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(&detail::ChooseKernels(C.Request), C.Want) << "QIV_KERNELS=" << (C.Request ? C.Request : "(unset)");
@@ -194,13 +192,26 @@ TEST(KernelChoice, FillPixelsUsesTheChosenKernelForLongRuns) {
         for (int32_t I = 0; I < 64; ++I)
             ASSERT_EQ(Row[I], (I >= 1 && I <= Count) ? 0xFF336699u : 0x12345678u) << "count " << Count << ", word " << I;
     }
-    // Past the streaming line, streamed and with the words around it untouched.
-    const ptrdiff_t Long = detail::StreamFromPixels + 21;
-    std::vector<TArgb> Big(size_t(Long) + 2, 0x12345678u);
-    FillPixels(Big.data() + 1, Long, 0xFF336699u);
-    EXPECT_EQ(Big.front(), 0x12345678u);
-    EXPECT_EQ(Big.back(), 0x12345678u);
-    EXPECT_EQ(std::count(Big.begin() + 1, Big.end() - 1, 0xFF336699u), Long);
+}
+
+TEST(KernelChoice, AnOperationStoresByHowMuchItWritesInAll) {
+    // Limits of a few KiB, so that each way shows at small sizes.
+    const Windows::detail::TStoreLimitsScope Limits({4096, 16384, 8192});
+    struct TCase {
+        ptrdiff_t Pixels;
+        detail::TStore Want;
+    } const Cases[] = {{0, detail::TStore::Cached},    {1023, detail::TStore::Cached},
+                       {1024, detail::TStore::Bulk},   {4095, detail::TStore::Bulk},
+                       {4096, detail::TStore::Stream}, {ptrdiff_t(1) << 40, detail::TStore::Stream}};
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(int(detail::StoreFor(C.Pixels)), int(C.Want)) << C.Pixels << " pixels";
+        if (C.Pixels > 100000) continue;
+        std::vector<TArgb> Big(size_t(C.Pixels) + 2, 0x12345678u);
+        FillPixels(Big.data() + 1, C.Pixels, 0xFF336699u);
+        EXPECT_EQ(Big.front(), 0x12345678u);
+        EXPECT_EQ(Big.back(), 0x12345678u);
+        EXPECT_EQ(std::count(Big.begin() + 1, Big.end() - 1, 0xFF336699u), C.Pixels) << C.Pixels << " pixels";
+    }
 }
 
 }  // namespace

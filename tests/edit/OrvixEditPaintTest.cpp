@@ -214,6 +214,84 @@ TEST_F(OrvixPaintTest, EveryPixelIsTheLayeredPaintCutToTheRegion) {
     }
 }
 
+// Until its surface or a shape is asked for, a control paints its frame straight into the
+// window; the screen must not tell the two ways apart, and the surface, when asked for at last,
+// holds what it would have held. Two controls over the same plaid phase (64 pixels apart), one
+// handed out its surface before the first paint; each case ends in what may come before the
+// surface is read.
+TEST_F(OrvixPaintTest, AFrameStraightIntoTheWindowLooksAndReadsAsOneComposedInTheSurface) {
+    struct {
+        const char* Name;
+        std::function<void(TCountingEdit*)> Finish;
+    } Cases[] = {
+        {"read after the paints", [](TCountingEdit*) {}},
+        {"a drawing step over the last paint", [](TCountingEdit* E) { E->doDrawShadow(); }},
+        {"shapes rebuilt after the last paint", [](TCountingEdit* E) { E->SetCornerRound(3); }},
+        {"resized after the last paint", [](TCountingEdit* E) { E->SetWidth(E->Width() + 9); }},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TCountingEdit* Composed = AddEdit({16, 16, 176, 48}, false, "Composed");
+        TCountingEdit* Direct = AddEdit({16, 80, 176, 112}, false, "Direct");
+        ASSERT_NE(Composed->FrameBitmap(), nullptr);  // handed out: it composes in the surface
+        const struct {
+            const char* Name;
+            std::function<void(TCountingEdit*)> Do;
+        } Steps[] = {
+            {"defaults", [](TCountingEdit*) {}},
+            {"other colours",
+             [](TCountingEdit* E) {
+                 E->Properties()->MouseAway()->SetBorder(TColor(0x00804010));
+                 E->Properties()->MouseAway()->SetColor(TColor(0x00E0FFFF));
+                 E->Invalidate();
+             }},
+            {"opaque, BackColor in the corners",
+             [](TCountingEdit* E) {
+                 E->SetBackColor(clYellow);
+                 E->SetTransparent(false);
+                 E->UpdateRegion(true);
+             }},
+            {"disabled, hard steps",
+             [](TCountingEdit* E) {
+                 E->SetEnabled(false);
+                 E->SetAntialiasMode(OrvixEdit::AMNone);
+             }},
+            {"transparent again, wide border and shadow",
+             [](TCountingEdit* E) {
+                 E->SetEnabled(true);
+                 E->SetAntialiasMode(OrvixEdit::AMShape);
+                 E->SetTransparent(true);
+                 E->SetBorderSize(4);
+                 E->SetShadowSize(3);
+                 E->SetCornerRound(18);
+             }},
+        };
+        for (const auto& S : Steps) {
+            SCOPED_TRACE(S.Name);
+            S.Do(Composed);
+            S.Do(Direct);
+            Application->ProcessMessages();
+            const auto Img = Capture();
+            int Wrong = 0;
+            for (int32_t Y = 0; Y < Direct->Height(); ++Y)
+                for (int32_t X = 0; X < Direct->Width(); ++X)
+                    if (At(Img, Direct, X, Y) != At(Img, Composed, X, Y) && Wrong++ < 3)
+                        ADD_FAILURE() << "screen (" << X << ", " << Y << "): " << std::hex << At(Img, Direct, X, Y)
+                                      << " straight in, " << At(Img, Composed, X, Y) << " composed and copied";
+            ASSERT_EQ(Wrong, 0);
+        }
+        K.Finish(Composed);
+        K.Finish(Direct);
+        const TQIVBitmap* A = Composed->FrameBitmap();
+        const TQIVBitmap* B = Direct->FrameBitmap();
+        ASSERT_EQ(A->Width, B->Width);
+        ASSERT_EQ(A->Height, B->Height);
+        EXPECT_TRUE(std::equal(A->Bits, A->Bits + ptrdiff_t(A->Width) * A->Height, B->Bits)) << "the surfaces differ";
+        delete Composed;
+        delete Direct;
+    }
+}
+
 // The paint composes in one pass what its three drawing steps draw one after another, for
 // both backgrounds, every geometry the setters allow and a repaint in another state.
 TEST_F(OrvixPaintTest, TheOnePassFrameIsTheThreeDrawingSteps) {

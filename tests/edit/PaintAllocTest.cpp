@@ -197,6 +197,16 @@ void WithControl(TWinControl* E, F Fn) {
         Fn(static_cast<OrvixEdit::TOrvixEdit*>(E));
 }
 
+// Window point (X, Y) of Wnd in black on the screen.
+void ClearWindowPixel(Windows::HWND Wnd, int32_t X, int32_t Y) {
+    const Windows::HDC DC = Windows::GetWindowDC(Wnd);
+    const Windows::HBRUSH Black = Windows::CreateSolidBrush(0);
+    const TRect Pixel{X, Y, X + 1, Y + 1};
+    Windows::FillRect(DC, &Pixel, Black);
+    Windows::DeleteObject(Black);
+    Windows::ReleaseDC(Wnd, DC);
+}
+
 // The first paint after the shape grows: a larger size, then deeper rounding, a wider border
 // and a wider shadow, each making more fill rectangles, edge runs or window-region rectangles
 // than the paints before. What a paint needs is sized where the geometry is rebuilt.
@@ -213,28 +223,36 @@ TEST_F(PaintAllocTest, TheFirstPaintAfterTheShapeGrowsTakesNothingFromTheHeap) {
         {"ShadowSize 8", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetShadowSize(8); }); }},
         {"CornerRound 100", [](TWinControl* E) { WithControl(E, [](auto* C) { C->SetCornerRound(100); }); }},
     };
-    for (const bool DataAware : {false, true})
-        for (const bool Transparent : {false, true}) {
-            const std::string Control = std::string(DataAware ? "TOrvixDBEdit" : "TOrvixEdit") +
-                                        (Transparent ? ", transparent" : ", opaque");
-            TWinControl* E = AddControl(DataAware, Transparent);
-            E->Repaint();
-            for (const TGrowth& G : Steps) {
-                SCOPED_TRACE(Control + ", after " + G.What);
-                G.Apply(E);
-                E->Invalidate();
-                WithControl(E, [&](auto* C) {
-                    // A pixel of the face, cleared: the paint counted must put the face back.
-                    const int32_t X = C->Width() / 2, Y = C->Height() / 2;
-                    C->FrameBitmap()->setPixel(X, Y, 0);
-                    EXPECT_EQ(AllocationsOf([&] { Windows::UpdateWindow(C->Handle()); }, true, 0, 1), 0);
-                    EXPECT_EQ(C->FrameBitmap()->getPixel(X, Y), QIVBmpUtils::ToArgb(C->CurrentState()->Color(), 255))
-                        << "the window was painted";
-                });
+    // A control whose surface was never handed out paints its frame straight into the window.
+    for (const bool Direct : {false, true})
+        for (const bool DataAware : {false, true})
+            for (const bool Transparent : {false, true}) {
+                const std::string Control = std::string(DataAware ? "TOrvixDBEdit" : "TOrvixEdit") +
+                                            (Transparent ? ", transparent" : ", opaque") +
+                                            (Direct ? ", straight into the window" : ", composed in the surface");
+                TWinControl* E = AddControl(DataAware, Transparent);
+                E->Repaint();
+                for (const TGrowth& G : Steps) {
+                    SCOPED_TRACE(Control + ", after " + G.What);
+                    G.Apply(E);
+                    E->Invalidate();
+                    WithControl(E, [&](auto* C) {
+                        // A pixel of the face, cleared where the frame goes: the paint counted
+                        // must put the face back.
+                        const int32_t X = C->Width() / 2, Y = C->Height() / 2;
+                        if (Direct)
+                            ClearWindowPixel(C->Handle(), X, Y);
+                        else
+                            C->FrameBitmap()->setPixel(X, Y, 0);
+                        EXPECT_EQ(AllocationsOf([&] { Windows::UpdateWindow(C->Handle()); }, true, 0, 1), 0);
+                        const TArgb Face = QIVBmpUtils::ToArgb(C->CurrentState()->Color(), 255);
+                        EXPECT_EQ(Direct ? At(Capture(), C, X, Y) : C->FrameBitmap()->getPixel(X, Y), Face)
+                            << "the window was painted";
+                    });
+                }
+                delete E;
+                Application->ProcessMessages();
             }
-            delete E;
-            Application->ProcessMessages();
-        }
 }
 
 // The counter sees what it must: a paint that does allocate is counted.

@@ -18,6 +18,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Gdi_p.h"
+#include "platform/win/Processor_p.h"
 #include "tests/platform/win/TestDib.h"
 
 namespace {
@@ -364,6 +365,20 @@ TEST_F(Gdi, ClipBoxIsTheSurfaceAndClipsInLogicalCoordinates) {
          NULLREGION, {0, 0, 0, 0}},
         {"clip outside the surface", [](HDC DC) { IntersectClipRect(DC, 20, 20, 30, 30); }, NULLREGION,
          {0, 0, 0, 0}},
+        {"excluding from no clip leaves the surface less the rect", [](HDC DC) { ExcludeClipRect(DC, 2, 2, 4, 4); },
+         COMPLEXREGION, {0, 0, 8, 6}},
+        {"excluding is logical and takes the rect either way round",
+         [](HDC DC) {
+             SetViewportOrgEx(DC, 1, 1, nullptr);
+             IntersectClipRect(DC, 0, 0, 4, 4);
+             ExcludeClipRect(DC, 4, 2, 0, 0);
+         },
+         SIMPLEREGION, {0, 2, 4, 4}},
+        {"excluding the whole clip", [](HDC DC) {
+             IntersectClipRect(DC, 1, 1, 5, 5);
+             ExcludeClipRect(DC, 0, 0, 8, 6);
+         },
+         NULLREGION, {0, 0, 0, 0}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -419,10 +434,11 @@ TObserved Observe(HDC DC) {
 
 TEST_F(Gdi, RestoreDCUndoesOriginAndClipToTheLevelAsked) {
     TDib D(10, 10);
-    // Level k: origin (k, k), clip (0, 0, 9 − k, 9 − k) logical.
+    // Level k: origin (k, k), clip (0, 0, 9 − k, 9 − k) logical with a hole, many rectangles.
     auto Change = [&](int K) {
         SetViewportOrgEx(D.DC, K, K, nullptr);
         IntersectClipRect(D.DC, 0, 0, 9 - K, 9 - K);
+        ExcludeClipRect(D.DC, 1, 1, 2, 2 + K);
     };
     std::vector<TObserved> AtLevel;  // AtLevel[k]: the state saved as level k + 1
     for (int K = 0; K < 3; ++K) {
@@ -578,6 +594,36 @@ TEST_F(Gdi, BitBltMatchesThePixelOracleOnRandomCases) {
         RunBlt(Dest, Src, C);
         if (HasFailure()) break;
     }
+}
+
+// Past the copy limit BitBlt stores around the caches; rows long enough for whole streamed lines.
+TEST_F(Gdi, BitBltStreamingLargeCopiesMatchesThePixelOracle) {
+    std::mt19937 Rng(20240602);
+    auto In = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+    TDib Dest(150, 20), Src(140, 16);
+    const detail::TStoreLimitsScope Limits({detail::NeverBytes, detail::NeverBytes, 0});
+    for (int I = 0; I < 200 && !HasFailure(); ++I) {
+        TBlt C{{In(-20, 20), In(-4, 4)}, {In(-20, 20), In(-4, 4)}, {}, In(-30, 40), In(-6, 10), In(-1, 160),
+               In(-1, 24), In(-30, 40), In(-6, 10)};
+        if (In(0, 1)) C.Clip = TRect{In(-4, 150), In(-4, 20), In(-4, 150), In(-4, 20)};
+        RunBlt(Dest, Src, C);
+    }
+}
+
+TEST(StreamedCopy, CopiesExactlyCountWordsAtEveryAlignment) {
+    std::mt19937 Rng(7);
+    std::vector<uint32_t> Src(300), Dest(340), Want;
+    for (uint32_t& W : Src) W = uint32_t(Rng());
+    for (int32_t Count = 0; Count <= 260; ++Count)
+        for (int32_t To = 0; To < 16; ++To) {
+            const int32_t From = int32_t(Rng() % 16);
+            for (uint32_t& W : Dest) W = Untouched;
+            Want = Dest;
+            std::copy(Src.begin() + From, Src.begin() + From + Count, Want.begin() + 16 + To);
+            detail::CopyWordsStreamed(Dest.data() + 16 + To, Src.data() + From, Count);
+            detail::StreamFence();
+            ASSERT_EQ(Dest, Want) << Count << " words to offset " << To << " from " << From;
+        }
 }
 
 TEST_F(Gdi, BitBltWithinOneSurfaceReadsTheSourceBeforeOverwritingIt) {
