@@ -179,7 +179,7 @@ case $case_ in
     [ "${#cmds[@]}" -ge 5 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4 and the mkdir"
     all=
     for c in "${cmds[@]}"; do
-      c=${c//_d7.so/$sfx.so}
+      c=${c//_d7/$sfx}
       out=$(cd "$tmp/run" && bash -c "$c" 2>&1) || fail "README command failed: $c"$'\n'"$out"
       echo "$out"
       all+=$out$'\n'
