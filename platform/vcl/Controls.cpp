@@ -817,6 +817,7 @@ LRESULT TWinControl::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     }
     TMessage M{Msg, WParam, LParam, 0};
     try {
+        if (Application) Application->HintMessage(Wnd, Msg);
         switch (Msg) {
             // Keys dispatched without the application's loop are reflected here instead.
             case Windows::WM_KEYDOWN:
@@ -851,6 +852,8 @@ LRESULT TWinControl::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
 bool TWinControl::IsKeyMsg(Windows::MSG& Msg) {
     PassedKey = {};
     if (!IsKeyMessage(Msg.message)) return false;
+    // A key the form takes (Tab, the arrows) never reaches a window, but it ends a hint too.
+    if (Application) Application->HintMessage(Msg.hwnd, Msg.message);
     TWinControl* C = nullptr;
     for (HWND H = Msg.hwnd; H && !C; H = Windows::GetParent(H)) C = FindControl(H);
     if (!C) return false;

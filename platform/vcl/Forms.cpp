@@ -426,6 +426,7 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
+    CancelHint();
     Destroying();
     DestroyComponents();
     if (Application == this) Application = nullptr;
@@ -501,6 +502,7 @@ void TApplication::UpdateMouseControl(const TPoint& ScreenPos) {
     FMouseControl = Now;
     if (Old) Old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Old));
     if (Now && FMouseControl == Now) Now->Perform(CM_MOUSEENTER, 0, reinterpret_cast<intptr_t>(Now));
+    if (FMouseControl == Now) HintControlChanged(Now);
 }
 
 void TApplication::DoMouseIdle() {
@@ -509,12 +511,14 @@ void TApplication::DoMouseIdle() {
 }
 
 void TApplication::ControlDestroyed(TControl* Control) {
+    HintControlGone(Control);
     if (FMouseControl == Control) FMouseControl = nullptr;
     if (static_cast<TControl*>(FMainForm) == Control) FMainForm = nullptr;
 }
 
 // The mouse is no longer over a control whose window went.
 void TApplication::WindowDestroyed(TWinControl* Control) {
+    HintControlGone(Control);
     if (!FMouseControl || !Control->ContainsControl(FMouseControl)) return;
     TControl* Old = FMouseControl;
     FMouseControl = nullptr;

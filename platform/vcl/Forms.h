@@ -253,6 +253,42 @@ public:
 };
 
 // ---- the application ----
+// ---- hints ----
+// The part of a hint before its first '|' (all of it without one) and the part after it (all of
+// it without one): the short one a hint window shows, the long one Application.Hint carries.
+std::string GetShortHint(const std::string& Hint);
+std::string GetLongHint(const std::string& Hint);
+
+// A borderless popup that shows a hint in the tooltip colours: never focused, never under the
+// mouse (hit tests pass through it), override-redirect on X11.
+class THintWindow : public TCustomControl {
+    VCL_CLASS(THintWindow)
+public:
+    explicit THintWindow(TComponent* AOwner);
+    // The bounds (at 0, 0) that Hint needs, lines broken at MaxWidth pixels.
+    virtual Windows::TRect CalcHintRect(int32_t MaxWidth, const std::string& Hint);
+    // Shows Hint at Rect (screen coordinates) on top of every window without activating it.
+    virtual void ActivateHint(const Windows::TRect& Rect, const std::string& Hint);
+    bool Shown() const;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void Dispatch(TMessage& Message) override;
+};
+
+// What the hint about to show says and where; OnShowHint and CM_HINTSHOW may change it.
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    Windows::TPoint HintPos;     // screen coordinates of the window's top-left corner
+    int32_t HintMaxWidth = 0;
+    TColor HintColor = clInfoBk;
+    Windows::TPoint CursorPos;   // HintControl's client coordinates
+    uint32_t HideTimeout = 0;    // ms
+    std::string HintStr;
+};
+using TShowHintEvent = std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 // The message loop and the application-wide state: the main form, the control under the
@@ -300,6 +336,29 @@ public:
     TControl* MouseControl() const { return FMouseControl; }
     void UpdateMouseControl(const Windows::TPoint& ScreenPos);
     void DoMouseIdle();
+
+    // Hints: shown HintPause ms after the mouse came to rest on a control whose ShowHint holds
+    // (its own or its parent's) and that has a hint (its own or its nearest parent's); hidden on
+    // leaving it, a click, a key, or after HintHidePause ms. Another control's comes after
+    // HintShortPause while one is shown.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    uint32_t HintPause() const { return FHintPause; }
+    void SetHintPause(uint32_t Value) { FHintPause = Value; }
+    uint32_t HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(uint32_t Value) { FHintHidePause = Value; }
+    uint32_t HintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(uint32_t Value) { FHintShortPause = Value; }
+    void SetOnHint(TNotifyEvent Value) { FOnHint = std::move(Value); }
+    void SetOnShowHint(TShowHintEvent Value) { FOnShowHint = std::move(Value); }
+    // The hint window while a hint shows, else nil.
+    THintWindow* HintWindow() const;
+    void ActivateHint(const Windows::TPoint& CursorPos);
+    void CancelHint();
+    // A message on its way to Wnd: a click or a key ends the hint.
+    void HintMessage(Windows::HWND Wnd, Windows::UINT Msg);
     // Bookkeeping the controls call.
     void ControlDestroyed(TControl* Control);
     void WindowDestroyed(TWinControl* Control);
@@ -311,6 +370,11 @@ private:
     bool ProcessMessage(Windows::MSG& Msg);
     void Idle();
     void Dispatch(Windows::MSG& Msg);
+    void HintControlChanged(TControl* Now);
+    void HintControlGone(TControl* Control);
+    void StartHintTimer(uint32_t Ms, bool ToShow);
+    void StopHintTimer();
+    static void HintTimerExpired(Windows::HWND, Windows::UINT, Windows::UINT_PTR, Windows::DWORD);
 
     TCustomForm* FMainForm = nullptr;
     TControl* FMouseControl = nullptr;
@@ -318,6 +382,15 @@ private:
     std::string FTitle;
     TExceptionEvent FOnException;
     TNotifyEvent FOnIdle;
+    std::string FHint;
+    bool FShowHint = true;
+    uint32_t FHintPause = 500, FHintHidePause = 2500, FHintShortPause = 50;
+    TNotifyEvent FOnHint;
+    TShowHintEvent FOnShowHint;
+    TControl* FHintControl = nullptr;  // the control the pending or shown hint belongs to
+    THintWindow* FHintWindow = nullptr;
+    Windows::UINT_PTR FHintTimer = 0;
+    bool FHintTimerShows = false;  // the pending timer shows the hint (else it hides it)
 };
 
 // The application object; it lives as long as the process.

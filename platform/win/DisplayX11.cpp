@@ -884,15 +884,18 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
     A.border_pixel = 0;
     A.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+    // A hint or a menu: no window manager frames, places or focuses it.
+    const bool Unmanaged = (W.Style & WS_POPUP) && (W.ExStyle & WS_EX_TOOLWINDOW);
+    A.override_redirect = Unmanaged ? True : False;
     X.Rect = W.Rect;
     X.Id = XCreateWindow(Dpy, RootWindow(Dpy, Screen), W.Rect.Left, W.Rect.Top, unsigned(std::max(W.Width(), 1)),
                          unsigned(std::max(W.Height(), 1)), 0, Depth, InputOutput, Vis,
-                         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &A);
+                         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect, &A);
     X.Gc = XCreateGC(Dpy, X.Id, 0, nullptr);
     XSetWMProtocols(Dpy, X.Id, &WmDelete, 1);
     XWMHints* Hints = XAllocWMHints();
     Hints->flags = InputHint;
-    Hints->input = True;
+    Hints->input = Unmanaged ? False : True;
     XSetWMHints(Dpy, X.Id, Hints);
     XFree(Hints);
     if ((W.Style & WS_CAPTION) != WS_CAPTION) {
