@@ -290,6 +290,14 @@ public:
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
+    // Where a component that is no control sits in a form file besides its owner: inside the
+    // object of ParentComponent (a menu's items inside the menu's), which lists them in their
+    // order in ChildComponents. A reader hands a component read inside another's object to
+    // SetParentComponent; one that cannot be placed there stays where it is.
+    virtual TComponent* ParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* /*Value*/) {}
+    virtual std::vector<TComponent*> ChildComponents() const { return {}; }
+
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);

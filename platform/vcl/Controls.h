@@ -23,6 +23,7 @@ namespace Vcl {
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // ---- messages and message records ----
 struct TMessage {
@@ -247,9 +248,9 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 // Key: the Unicode code point of the character; set it to 0 to swallow it.
 using TKeyPressEvent = std::function<void(TObject* Sender, uint32_t& Key)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
-// Drag, dock and context-menu events: stored and streamed; the stand-in has no drag and drop
-// and no popup menus to raise them.
+// MousePos: client coordinates, (−1, −1) when the keyboard asked; Handled: no menu shows.
 using TContextPopupEvent = std::function<void(TObject* Sender, Windows::TPoint MousePos, bool& Handled)>;
+// Drag and dock events: stored and streamed; the stand-in has no drag and drop to raise them.
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
 using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, int32_t State, bool& Accept)>;
@@ -420,6 +421,11 @@ public:
     // A DC for drawing this control outside a paint, and the window it came from.
     virtual Windows::HDC GetDeviceContext(Windows::HWND& WindowHandle);
 
+    // The context menu a right-click or the keyboard's context-menu keys show (WMContextMenu),
+    // in place of any the window would show itself; forgotten when it is freed.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+
 protected:
     virtual void Click();
     virtual void DblClick();
@@ -435,6 +441,10 @@ protected:
     virtual void ChangeScale(int32_t M, int32_t D);
     // Invalidates the control's rectangle on its parent.
     void InvalidateControl(bool IsVisible, bool IsOpaque);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
+    // OnContextPopup.
+    virtual void DoContextPopup(const Windows::TPoint& MousePos, bool& Handled);
 
     // Handlers; each is the "inherited" of the same handler in a descendant.
     virtual void WMLButtonDown(TMessage& Message);
@@ -445,6 +455,10 @@ protected:
     virtual void WMMButtonDown(TMessage& Message);
     virtual void WMMButtonUp(TMessage& Message);
     virtual void WMMouseMove(TMessage& Message);
+    // A context menu asked for at a point of the client area (or by the keyboard): OnContextPopup
+    // first, which may handle it; else PopupMenu, when it pops up by itself; else the inherited
+    // handling (the window's own menu, or the parent's). Result 1: a menu was shown.
+    virtual void WMContextMenu(TMessage& Message);
     virtual void CMEnabledChanged(TMessage& Message);
     virtual void CMVisibleChanged(TMessage& Message);
     virtual void CMColorChanged(TMessage& Message);
@@ -494,6 +508,7 @@ private:
     TNotifyEvent FOnClick, FOnDblClick, FOnResize;
     TMouseEvent FOnMouseDown, FOnMouseUp;
     TContextPopupEvent FOnContextPopup;
+    TPopupMenu* FPopupMenu = nullptr;
     TDragDropEvent FOnDragDrop;
     TDragOverEvent FOnDragOver;
     TEndDragEvent FOnEndDock, FOnEndDrag;
@@ -634,6 +649,8 @@ protected:
     virtual void WMChar(TMessage& Message);
     virtual void WMNCDestroy(TMessage& Message);
     void WMLButtonDown(TMessage& Message) override;
+    // One over a control without a window goes to that control first.
+    void WMContextMenu(TMessage& Message) override;
     virtual void CNKeyDown(TMessage& Message);
     virtual void CMEnter(TMessage& Message);
     virtual void CMExit(TMessage& Message);

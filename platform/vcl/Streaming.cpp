@@ -321,9 +321,11 @@ public:
 
 private:
     // Components of Scope that belong inside Container's object: directly inside Scope's go
-    // those with no parent control of that scope.
+    // those with no parent control of that scope. A component with a parent component of the
+    // scope (a menu's item) is written inside that one's object instead, in its order.
     static bool BelongsTo(TComponent* C, TComponent* Container, TComponent* Scope) {
         auto* Ctl = dynamic_cast<TControl*>(C);
+        if (TComponent* P = Ctl ? nullptr : C->ParentComponent(); P && P->Owner() == Scope) return false;
         TComponent* Parent = Ctl ? Ctl->Parent() : nullptr;
         if (!Parent || (Parent != Scope && Parent->Owner() != Scope)) Parent = Scope;
         return Parent == Container;
@@ -357,6 +359,8 @@ private:
             TComponent* Child = Inner->Components(I);
             if (Child != C && BelongsTo(Child, C, Inner)) N.Children.push_back(WriteObject(Child, Inner));
         }
+        for (TComponent* Child : C->ChildComponents())
+            if (Child != C && Child->Owner() == Inner) N.Children.push_back(WriteObject(Child, Inner));
         return N;
     }
 
@@ -983,7 +987,7 @@ private:
     // owner of the components the object holds.
     void ReadObject(const TObjectNode& N, TComponent* C, TWinControl* Parent, TComponent* Scope) {
         for (const TPropNode& P : N.Props) Guarded(P.Line, reInvalidValue, [&] { SetProperty(C, P, Scope); });
-        for (const TObjectNode& Child : N.Children) CreateChild(Child, Parent, Scope);
+        for (const TObjectNode& Child : N.Children) CreateChild(Child, C, Parent, Scope);
     }
 
     // Whether an object of an unknown class stands for a control: it has a size, or holds others.
@@ -996,8 +1000,9 @@ private:
 
     // A control inside the object of a component that holds no controls (a non-visual one, a
     // control without a window) goes to the windowed control around that, as the writer puts
-    // it back: a reload then reads what was written.
-    void CreateChild(const TObjectNode& N, TWinControl* Parent, TComponent* Owner) {
+    // it back: a reload then reads what was written. A component that is no control goes to the
+    // component whose object holds it (Container), when that one takes it (a menu its items).
+    void CreateChild(const TObjectNode& N, TComponent* Container, TWinControl* Parent, TComponent* Owner) {
         TComponent* C = nullptr;
         // Only a component the owner had before the read: one the file made is a name taken twice.
         if (N.Header == THeader::Inherited && !N.Name.empty()) C = Owner->FindComponent(N.Name);
@@ -1026,8 +1031,11 @@ private:
                 if (!N.Name.empty()) C->SetName(N.Name);
             });
             AtLine(N.Line, reOther, [&] {
-                auto* Control = dynamic_cast<TControl*>(C);
-                if (Control && Parent) Control->SetParent(Parent);
+                if (auto* Control = dynamic_cast<TControl*>(C)) {
+                    if (Parent) Control->SetParent(Parent);
+                } else if (Container != Owner) {
+                    C->SetParentComponent(Container);
+                }
             });
         }
         auto* Windowed = dynamic_cast<TWinControl*>(C);

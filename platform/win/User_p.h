@@ -170,6 +170,7 @@ struct TUserState {
     std::array<bool, 256> AsyncDown{};   // as the input happened
     std::array<uint8_t, 256> KeyState{};  // as of the input taken from the queue: 0x80 down, 1 toggled
     TLastClick LastClick;
+    HWND MenuWindow = nullptr;  // while a menu is tracked, its window: keystrokes go there
 
     int32_t ScreenWidth = 1280;
     int32_t ScreenHeight = 1024;
@@ -304,6 +305,9 @@ public:
     virtual int32_t PixelsPerInch() const { return 0; }
     // Rings the bell, for MessageBeep.
     virtual void Bell() {}
+    // A tracked menu opened (its first window) or closed (nil): while it is open, the pointer
+    // and the keyboard go to it wherever they are used.
+    virtual void GrabInput(HWND /*MenuWindow*/) {}
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless

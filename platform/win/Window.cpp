@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 
 namespace Windows::detail {
@@ -1186,7 +1187,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
         case WM_CLOSE: DestroyWindow(Wnd); return 0;
-        default: return 0;
+        default:
+            DefContextMenu(Wnd, Msg, WParam, LParam);
+            return 0;
     }
 }
 
