@@ -157,7 +157,10 @@ TMenu* TMenuItem::GetParentMenu() const {
 }
 
 void TMenuItem::Click() {
-    if (FEnabled && FOnClick) FOnClick(this);
+    if (!FEnabled || !FOnClick) return;
+    // A copy: the handler may free the item, and the event with it.
+    const TNotifyEvent Handler = FOnClick;
+    Handler(this);
 }
 
 TComponent* TMenuItem::ParentComponent() const {

@@ -11,13 +11,12 @@
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
 #include "platform/win/Menu.h"
+#include "tests/platform/win/MenuTestSupport.h"
 #include "tests/platform/win/UserFixture.h"
 
 namespace UserTests {
 namespace {
 
-// The menu's positions, in the platform's order.
-constexpr UINT UndoPos = 0, CutPos = 2, CopyPos = 3, PastePos = 4, DeletePos = 5, SelectAllPos = 7;
 constexpr int32_t Adv = 8;  // every character of the box font
 constexpr TPoint EditAt{110, 110};  // the edit's client area on the screen
 
@@ -78,18 +77,11 @@ protected:
         EXPECT_TRUE(Opened) << "no menu opened";
     }
     static void ShiftF10() { Testing::PressKey(VK_F10, true); }
-    static HMENU MenuOf(HWND W) { return reinterpret_cast<HMENU>(SendMessage(W, MN_GETHMENU, 0, 0)); }
 
-    // Which items are enabled: one letter each for Undo, Cut, Copy, Paste, Delete and Select
-    // All, '.' for a grey one.
+    // Which items are enabled (MenuTest::EditMenuEnabled) when the keyboard opens the menu.
     std::string Enabled() {
         std::string S;
-        WithMenu(ShiftF10, [&](HWND W) {
-            const HMENU M = MenuOf(W);
-            const std::pair<UINT, char> Items[] = {{UndoPos, 'U'},  {CutPos, 'X'},    {CopyPos, 'C'},
-                                                   {PastePos, 'P'}, {DeletePos, 'D'}, {SelectAllPos, 'A'}};
-            for (const auto& [Pos, Letter] : Items) S += (GetMenuState(M, Pos, MF_BYPOSITION) & MF_GRAYED) ? '.' : Letter;
-        });
+        WithMenu(ShiftF10, [&](HWND W) { S = MenuTest::EditMenuEnabled(W); });
         return S;
     }
 
@@ -101,15 +93,8 @@ protected:
 TEST_F(EditMenuTest, TheItemsAreThePlatformsInItsOrder) {
     Make(0, "hello");
     std::vector<std::string> Items;
-    WithMenu(ShiftF10, [&](HWND W) {
-        const HMENU M = MenuOf(W);
-        for (int I = 0; I < GetMenuItemCount(M); ++I) {
-            char Text[32] = "";
-            GetMenuString(M, UINT(I), Text, sizeof Text, MF_BYPOSITION);
-            Items.push_back((GetMenuState(M, UINT(I), MF_BYPOSITION) & MF_SEPARATOR) ? "-" : Text);
-        }
-    });
-    EXPECT_THAT(Items, ::testing::ElementsAre("&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All"));
+    WithMenu(ShiftF10, [&](HWND W) { Items = MenuTest::Captions(W); });
+    EXPECT_EQ(Items, MenuTest::EditMenuItems);
 }
 
 TEST_F(EditMenuTest, EachItemIsEnabledExactlyWhenItWouldAct) {
