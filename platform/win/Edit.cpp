@@ -840,9 +840,9 @@ struct TContextItem {
     const char* Caption;
     UINT Command;
 };
-constexpr TContextItem ContextItems[] = {{"&Undo", WM_UNDO},   {nullptr, 0},        {"Cu&t", WM_CUT},
-                                         {"&Copy", WM_COPY},   {"&Paste", WM_PASTE}, {"&Delete", WM_CLEAR},
-                                         {nullptr, 0},         {"Select &All", EM_SETSEL}};
+constexpr TContextItem ContextItems[] = {
+    {"&Undo", WM_UNDO},   {nullptr, 0},         {"Cu&t", WM_CUT}, {"&Copy", WM_COPY},
+    {"&Paste", WM_PASTE}, {"&Delete", WM_CLEAR}, {nullptr, 0},     {"Select &All", EM_SETSEL}};
 
 // Whether a command of the menu would act now: an item is enabled exactly then.
 bool CommandActs(HWND Wnd, const TEditState& E, UINT Command) {

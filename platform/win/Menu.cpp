@@ -1,9 +1,9 @@
 // Menus: the menu table, building and changing menus, the menu window's layout and painting, and
 // the modal loop that tracks a popup menu.
 //
-// Sections: the menu table · building menus · reading and changing items · layout · painting ·
-// the menu window · tracking: levels · tracking: keyboard · tracking: mouse · the loop ·
-// context menus of DefWindowProc · test hooks.
+// Sections: the menu table · layout · painting · tracking: levels and the menu window ·
+// tracking: keyboard · tracking: mouse · the loop · context menus of DefWindowProc · building
+// menus · reading and changing items · tracking a popup · test hooks.
 //
 // The look is the platform's flat menu: a one-pixel shadow frame on the menu colour, the item
 // under the pointer or the keyboard filled with the highlight colour, disabled items in grey
@@ -80,24 +80,22 @@ HMENU NewMenu(bool Popup) {
     return H;
 }
 
-// Where an item is: by position in Menu, or by command anywhere in Menu and its sub-menus.
-bool Locate(HMENU Menu, UINT Item, UINT Flags, TMenuRec*& Where, size_t& Index) {
+// Where an item is: by position in Menu, or by command anywhere in Menu and its sub-menus; the
+// menu holding it (and its handle, when asked) and its index there.
+bool Locate(HMENU Menu, UINT Item, UINT Flags, TMenuRec*& Where, size_t& Index, HMENU* WhereMenu = nullptr) {
     TMenuRec* M = FindMenu(Menu);
     if (!M) return false;
-    if (Flags & MF_BYPOSITION) {
-        if (Item >= M->Items.size()) return false;
+    const auto Found = [&](size_t I) {
         Where = M;
-        Index = Item;
+        Index = I;
+        if (WhereMenu) *WhereMenu = Menu;
         return true;
-    }
+    };
+    if (Flags & MF_BYPOSITION) return Item < M->Items.size() && Found(Item);
     for (size_t I = 0; I < M->Items.size(); ++I) {
         const TMenuItemRec& It = M->Items[I];
-        if (!(It.Flags & MF_POPUP) && !It.IsSeparator() && It.Id == Item) {
-            Where = M;
-            Index = I;
-            return true;
-        }
-        if (It.Sub && Locate(It.Sub, Item, Flags, Where, Index)) return true;
+        if (!(It.Flags & MF_POPUP) && !It.IsSeparator() && It.Id == Item) return Found(I);
+        if (It.Sub && Locate(It.Sub, Item, Flags, Where, Index, WhereMenu)) return true;
     }
     return false;
 }
@@ -245,7 +243,7 @@ void PaintMenu(HDC DC, const TRect& Client, const TMenuRec& M, const TLayout& L,
     for (size_t I = 0; I < N; ++I) PaintItem(DC, M.Items[I], L.Items[I], int(I) == Hot, Fonts);
 }
 
-// ---- tracking: levels ----
+// ---- tracking: levels and the menu window ----
 // One open (sub-)menu: the menu, its window, its layout and the item lit in it (−1: none).
 struct TLevel {
     HMENU Menu = nullptr;
@@ -775,18 +773,22 @@ BOOL DestroyMenu(HMENU Menu) {
 BOOL InsertMenu(HMENU Menu, UINT Position, UINT Flags, uintptr_t Id, const char* Text) {
     TMenuRec* M = FindMenu(Menu);
     if (!M) return FALSE;
+    // By command: before that item, in whichever menu holds it; after the last item when none is.
     size_t At = M->Items.size();
     TMenuRec* Where = M;
+    HMENU Holder = Menu;
     if (Flags & MF_BYPOSITION) {
         At = std::min<size_t>(Position, M->Items.size());
-    } else if (Position != UINT(-1)) {
-        if (!Locate(Menu, Position, MF_BYCOMMAND, Where, At)) Where = M, At = M->Items.size();
+    } else if (!Locate(Menu, Position, MF_BYCOMMAND, Where, At, &Holder)) {
+        Where = M;
+        At = M->Items.size();
+        Holder = Menu;
     }
     TMenuItemRec It;
     It.Flags = Flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED);
     if (Flags & MF_POPUP) {
         const auto Sub = reinterpret_cast<HMENU>(Id);
-        if (!CanAttach(Menu, Sub)) return FALSE;
+        if (!CanAttach(Holder, Sub)) return FALSE;
         It.Sub = Sub;
     } else {
         It.Id = Id;
@@ -797,8 +799,8 @@ BOOL InsertMenu(HMENU Menu, UINT Position, UINT Flags, uintptr_t Id, const char*
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    if (Flags & MF_POPUP) FindMenu(reinterpret_cast<HMENU>(Id))->Parent = Menu;
-    InvalidateShown(Menu);
+    if (Flags & MF_POPUP) FindMenu(reinterpret_cast<HMENU>(Id))->Parent = Holder;
+    InvalidateShown(Holder);
     return TRUE;
 }
 
@@ -810,12 +812,13 @@ namespace {
 BOOL TakeItem(HMENU Menu, UINT Position, UINT Flags, bool DestroySub) {
     TMenuRec* Where = nullptr;
     size_t I = 0;
-    if (!Locate(Menu, Position, Flags, Where, I)) return FALSE;
+    HMENU Holder = nullptr;
+    if (!Locate(Menu, Position, Flags, Where, I, &Holder)) return FALSE;
     const HMENU Sub = Where->Items[I].Sub;
     Where->Items.erase(Where->Items.begin() + ptrdiff_t(I));
     if (TMenuRec* S = FindMenu(Sub)) S->Parent = nullptr;
     if (DestroySub) DestroyTree(Sub);
-    InvalidateShown(Menu);
+    InvalidateShown(Holder);
     return TRUE;
 }
 
@@ -823,12 +826,12 @@ BOOL TakeItem(HMENU Menu, UINT Position, UINT Flags, bool DestroySub) {
 DWORD ChangeState(HMENU Menu, UINT Item, UINT Flags, UINT Mask, UINT State) {
     TMenuRec* Where = nullptr;
     size_t I = 0;
-    if (!Locate(Menu, Item, Flags, Where, I)) return DWORD(-1);
+    HMENU Holder = nullptr;
+    if (!Locate(Menu, Item, Flags, Where, I, &Holder)) return DWORD(-1);
     UINT& F = Where->Items[I].Flags;
     const DWORD Before = F & Mask;
     F = (F & ~Mask) | (State & Mask);
-    for (auto& [H, M] : Table().Menus)
-        if (&M == Where) InvalidateShown(H);
+    InvalidateShown(Holder);
     return Before;
 }
 }  // namespace

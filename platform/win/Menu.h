@@ -56,7 +56,9 @@ BOOL DestroyMenu(HMENU Menu);
 BOOL IsMenu(HMENU Menu);
 // Text: the item's caption, '&' before its access key ("&&" for an '&'), a tab before the
 // shortcut text shown right-aligned. MF_SEPARATOR takes no text. MF_POPUP: Id is an HMENU,
-// which the menu then owns (a menu is a sub-menu of one menu at most).
+// which the menu then owns (a menu is a sub-menu of one menu at most). InsertMenu puts the item
+// before Position: a position (MF_BYPOSITION; past the end: last), or the item of that command in
+// whichever menu holds it (MF_BYCOMMAND; none: last in Menu).
 BOOL AppendMenu(HMENU Menu, UINT Flags, uintptr_t Id, const char* Text);
 BOOL InsertMenu(HMENU Menu, UINT Position, UINT Flags, uintptr_t Id, const char* Text);
 // Removes the item (MF_BYCOMMAND or MF_BYPOSITION); DeleteMenu destroys its sub-menu as well.
