@@ -325,7 +325,7 @@ private:
     // scope (a menu's item) is written inside that one's object instead, in its order.
     static bool BelongsTo(TComponent* C, TComponent* Container, TComponent* Scope) {
         auto* Ctl = dynamic_cast<TControl*>(C);
-        if (TComponent* P = Ctl ? nullptr : C->ParentComponent(); P && P->Owner() == Scope) return false;
+        if (TComponent* P = Ctl ? nullptr : C->ParentComponent(); P && (P == Scope || P->Owner() == Scope)) return false;
         TComponent* Parent = Ctl ? Ctl->Parent() : nullptr;
         if (!Parent || (Parent != Scope && Parent->Owner() != Scope)) Parent = Scope;
         return Parent == Container;
@@ -359,8 +359,9 @@ private:
             TComponent* Child = Inner->Components(I);
             if (Child != C && BelongsTo(Child, C, Inner)) N.Children.push_back(WriteObject(Child, Inner));
         }
+        // The root's own (a menu written alone) whoever owns them; else those of the scope.
         for (TComponent* Child : C->ChildComponents())
-            if (Child != C && Child->Owner() == Inner) N.Children.push_back(WriteObject(Child, Inner));
+            if (Child != C && (Child->Owner() == Inner || C == FRoot)) N.Children.push_back(WriteObject(Child, Inner));
         return N;
     }
 
@@ -1033,7 +1034,7 @@ private:
             AtLine(N.Line, reOther, [&] {
                 if (auto* Control = dynamic_cast<TControl*>(C)) {
                     if (Parent) Control->SetParent(Parent);
-                } else if (Container != Owner) {
+                } else {
                     C->SetParentComponent(Container);
                 }
             });

@@ -211,6 +211,16 @@ TEST_F(MenusTest, ItemsAreWrittenInTheirMenuOrderWhateverTheOrderTheyWereMade) {
     TForm Again(nullptr);
     ReadComponentText(Text, &Again);
     EXPECT_EQ(WriteComponentText(&Again), Text);
+
+    // A menu as the root of its own file holds its items the same way.
+    const std::string Alone = WriteComponentText(Menu);
+    EXPECT_EQ(Alone, "object M: TPopupMenu\n  object A: TMenuItem\n  end\n  object B: TMenuItem\n    Caption = 'B'\n"
+                     "  end\nend\n");
+    TPopupMenu Read(nullptr);
+    ReadComponentText(Alone, &Read);
+    ASSERT_EQ(Read.Items()->Count(), 2);
+    EXPECT_EQ(Read.Items()->Items(1)->Caption(), "B");
+    EXPECT_EQ(WriteComponentText(&Read), Alone);
 }
 
 TEST_F(MenusTest, AMenuItemOutsideAMenuStaysWhereItIsAndBadValuesAreRefused) {
