@@ -330,6 +330,13 @@ public:
     // component has the same owner. Cleared when that component is freed.
     TComponent* FileContainer() const { return FFileContainer; }
     void SetFileContainer(TComponent* Value);
+    // Where a component that is no control sits in a form file besides its owner: inside the
+    // object of ParentComponent (a menu's items inside the menu's), which lists them in their
+    // order in ChildComponents. A reader hands a component read inside another's object to
+    // SetParentComponent; one that cannot be placed there stays where it is.
+    virtual TComponent* ParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* /*Value*/) {}
+    virtual std::vector<TComponent*> ChildComponents() const { return {}; }
 
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);

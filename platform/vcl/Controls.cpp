@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -170,6 +171,7 @@ void TControl::Dispatch(TMessage& Message) {
         case Windows::WM_MBUTTONDOWN: WMMButtonDown(Message); break;
         case Windows::WM_MBUTTONUP: WMMButtonUp(Message); break;
         case Windows::WM_MOUSEMOVE: WMMouseMove(Message); break;
+        case Windows::WM_CONTEXTMENU: WMContextMenu(Message); break;
         case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
         case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
         case CM_COLORCHANGED: CMColorChanged(Message); break;
@@ -498,6 +500,49 @@ void TControl::WMMouseMove(TMessage& Message) {
     if (FControlStyle.Contains(csNoStdEvents)) return;
     const TWMMouse M(Message);
     MouseMove(KeysToShiftState(M.Keys()), M.XPos(), M.YPos());
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
+    if (FOnContextPopup) FOnContextPopup(this, MousePos, Handled);
+}
+
+void TControl::WMContextMenu(TMessage& Message) {
+    if (Message.Result != 0 || IsDesigning(this)) return;
+    TPoint Pt{Windows::GET_X_LPARAM(Message.LParam), Windows::GET_Y_LPARAM(Message.LParam)};
+    const bool FromKeyboard = Pt.X == -1 && Pt.Y == -1;
+    TPoint At = Pt;
+    if (!FromKeyboard) {
+        At = ScreenToClient(Pt);
+        const TRect R = ClientRect();
+        if (At.X < R.Left || At.Y < R.Top || At.X >= R.Right || At.Y >= R.Bottom) {
+            DefaultHandler(Message);
+            return;
+        }
+    }
+    bool Handled = false;
+    DoContextPopup(At, Handled);
+    Message.Result = Handled ? 1 : 0;
+    if (Handled) return;
+    if (TPopupMenu* Menu = GetPopupMenu(); Menu && Menu->AutoPopup()) {
+        Menu->SetPopupComponent(this);
+        if (FromKeyboard) Pt = ClientToScreen(TPoint{0, 0});
+        Message.Result = 1;
+        Menu->Popup(Pt.X, Pt.Y);
+        return;
+    }
+    DefaultHandler(Message);
 }
 
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
@@ -881,8 +926,13 @@ void TWinControl::WndProc(TMessage& Message) {
             break;
         default:
             if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != Windows::WM_MOUSEWHEEL &&
-                IsControlMouseMsg(Message))
+                IsControlMouseMsg(Message)) {
+                // What the window itself would make of it still happens (a right-button release
+                // asks for a context menu, which then finds the control under the mouse).
+                if (Message.Result == 0 && FHandle)
+                    Windows::DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
                 return;
+            }
             break;
     }
     TControl::WndProc(Message);
@@ -950,6 +1000,15 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     if (Message.Msg >= CM_BASE && Message.Msg < CN_BASE + 0x400) return;
     Message.Result = Windows::CallWindowProc(FDefWndProc ? FDefWndProc : &Windows::DefWindowProc, FHandle, Message.Msg,
                                              Message.WParam, Message.LParam);
+}
+
+void TWinControl::WMContextMenu(TMessage& Message) {
+    if (Message.Result != 0) return;
+    const TPoint Pt{Windows::GET_X_LPARAM(Message.LParam), Windows::GET_Y_LPARAM(Message.LParam)};
+    if (!(Pt.X == -1 && Pt.Y == -1))
+        if (TControl* C = ControlAtPos(ScreenToClient(Pt), false))
+            Message.Result = C->Perform(Windows::WM_CONTEXTMENU, 0, Message.LParam);
+    if (Message.Result == 0) TControl::WMContextMenu(Message);
 }
 
 void TWinControl::WMNCCalcSize(TMessage& Message) { DefaultHandler(Message); }

@@ -23,6 +23,7 @@ namespace Vcl {
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // ---- messages and message records ----
 struct TMessage {
@@ -285,9 +286,9 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 // Key: the Unicode code point of the character; set it to 0 to swallow it.
 using TKeyPressEvent = std::function<void(TObject* Sender, uint32_t& Key)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
-// Drag, dock and context-menu events: stored and streamed; the stand-in has no drag and drop
-// and no popup menus to raise them.
+// MousePos: client coordinates, (−1, −1) when the keyboard asked; Handled: no menu shows.
 using TContextPopupEvent = std::function<void(TObject* Sender, Windows::TPoint MousePos, bool& Handled)>;
+// Drag and dock events: stored and streamed; the stand-in has no drag and drop to raise them.
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
 using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, int32_t State, bool& Accept)>;
@@ -464,6 +465,11 @@ public:
     // A DC for drawing this control outside a paint, and the window it came from.
     virtual Windows::HDC GetDeviceContext(Windows::HWND& WindowHandle);
 
+    // The context menu a right-click or the keyboard's context-menu keys show (WMContextMenu),
+    // in place of any the window would show itself; forgotten when it is freed.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+
 protected:
     virtual void Click();
     virtual void DblClick();
@@ -479,6 +485,10 @@ protected:
     virtual void ChangeScale(int32_t M, int32_t D);
     // Invalidates the control's rectangle on its parent.
     void InvalidateControl(bool IsVisible, bool IsOpaque);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
+    // OnContextPopup.
+    virtual void DoContextPopup(const Windows::TPoint& MousePos, bool& Handled);
 
     // Handlers; each is the "inherited" of the same handler in a descendant.
     virtual void WMLButtonDown(TMessage& Message);
@@ -489,6 +499,10 @@ protected:
     virtual void WMMButtonDown(TMessage& Message);
     virtual void WMMButtonUp(TMessage& Message);
     virtual void WMMouseMove(TMessage& Message);
+    // A context menu asked for at a point of the client area (or by the keyboard): OnContextPopup
+    // first, which may handle it; else PopupMenu, when it pops up by itself; else the inherited
+    // handling (the window's own menu, or the parent's). Result 1: a menu was shown.
+    virtual void WMContextMenu(TMessage& Message);
     virtual void CMEnabledChanged(TMessage& Message);
     virtual void CMVisibleChanged(TMessage& Message);
     virtual void CMColorChanged(TMessage& Message);
@@ -540,6 +554,7 @@ private:
     TNotifyEvent FOnClick, FOnDblClick, FOnResize;
     TMouseEvent FOnMouseDown, FOnMouseUp;
     TContextPopupEvent FOnContextPopup;
+    TPopupMenu* FPopupMenu = nullptr;
     TDragDropEvent FOnDragDrop;
     TDragOverEvent FOnDragOver;
     TEndDragEvent FOnEndDock, FOnEndDrag;
@@ -680,6 +695,8 @@ protected:
     virtual void WMChar(TMessage& Message);
     virtual void WMNCDestroy(TMessage& Message);
     void WMLButtonDown(TMessage& Message) override;
+    // One over a control without a window goes to that control first.
+    void WMContextMenu(TMessage& Message) override;
     virtual void CNKeyDown(TMessage& Message);
     virtual void CMEnter(TMessage& Message);
     virtual void CMExit(TMessage& Message);
@@ -837,6 +854,15 @@ private:
     TShapeType FShape = stRectangle;
 };
 
+// ---- hidden windows of the class library ----
+// A hidden window of one class shared by the class library's own (a timer's, the popup menus'),
+// whose messages go to Method; nil when the platform gives no window. Every class that needs
+// one takes it here, so that no two register that class with procedures of their own.
+using TUtilWindowProc = std::function<Windows::LRESULT(Windows::HWND, Windows::UINT, Windows::WPARAM, Windows::LPARAM)>;
+Windows::HWND AllocateHWnd(TUtilWindowProc Method);
+// Destroys a window from AllocateHWnd (nil: nothing) and its method with it.
+void DeallocateHWnd(Windows::HWND Wnd);
+
 // ---- TTimer ----
 inline constexpr const char* SNoTimers = "Not enough timers available";
 
@@ -862,8 +888,7 @@ protected:
     virtual void Timer();
 
 private:
-    static Windows::LRESULT WndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
-                                    Windows::LPARAM LParam);
+    Windows::LRESULT WndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam, Windows::LPARAM LParam);
     void UpdateTimer();
 
     Windows::HWND FWindowHandle = nullptr;

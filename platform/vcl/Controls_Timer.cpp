@@ -1,5 +1,5 @@
-// TTimer: a component that calls OnTimer on a timer of a hidden window of its own, the window's
-// procedure finding the component through the window's user data.
+// The class library's hidden windows, and TTimer: a component that calls OnTimer on a timer of
+// such a window of its own.
 #include <exception>
 
 #include "platform/vcl/Controls.h"
@@ -9,29 +9,48 @@
 namespace Vcl {
 namespace {
 
-constexpr const char* TimerWindowClass = "TPUtilWindow";
+constexpr const char* UtilWindowClass = "TPUtilWindow";
 constexpr Windows::UINT_PTR TimerId = 1;
+
+// The window's method sits in its user data from AllocateHWnd until DeallocateHWnd.
+Windows::LRESULT UtilWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam, Windows::LPARAM LParam) {
+    auto* Method = reinterpret_cast<TUtilWindowProc*>(Windows::GetWindowLongPtr(Wnd, Windows::GWLP_USERDATA));
+    if (!Method) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
+    return (*Method)(Wnd, Msg, WParam, LParam);
+}
 
 }  // namespace
 
+Windows::HWND AllocateHWnd(TUtilWindowProc Method) {
+    Windows::WNDCLASS C{};
+    if (!Windows::GetClassInfo(nullptr, UtilWindowClass, &C)) {
+        C.lpfnWndProc = &UtilWndProc;
+        C.lpszClassName = UtilWindowClass;
+        if (!Windows::RegisterClass(&C)) return nullptr;
+    }
+    const Windows::HWND Wnd = Windows::CreateWindowEx(0, UtilWindowClass, "", Windows::WS_POPUP, 0, 0, 0, 0, nullptr,
+                                                      nullptr, nullptr, nullptr);
+    if (Wnd) Windows::SetWindowLongPtr(Wnd, Windows::GWLP_USERDATA, reinterpret_cast<intptr_t>(new TUtilWindowProc(std::move(Method))));
+    return Wnd;
+}
+
+void DeallocateHWnd(Windows::HWND Wnd) {
+    if (!Wnd) return;
+    auto* Method = reinterpret_cast<TUtilWindowProc*>(Windows::GetWindowLongPtr(Wnd, Windows::GWLP_USERDATA));
+    Windows::SetWindowLongPtr(Wnd, Windows::GWLP_USERDATA, 0);
+    Windows::DestroyWindow(Wnd);
+    delete Method;
+}
+
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-    static const bool Registered = [] {
-        Windows::WNDCLASS C{};
-        C.lpfnWndProc = &TTimer::WndProc;
-        C.lpszClassName = TimerWindowClass;
-        return Windows::RegisterClass(&C) != 0;
-    }();
-    if (Registered)
-        FWindowHandle = Windows::CreateWindowEx(0, TimerWindowClass, "", Windows::WS_POPUP, 0, 0, 0, 0, nullptr,
-                                                nullptr, nullptr, nullptr);
+    FWindowHandle = AllocateHWnd([this](Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
+                                        Windows::LPARAM LParam) { return WndProc(Wnd, Msg, WParam, LParam); });
     if (!FWindowHandle) throw EOutOfResources(SNoTimers);
-    Windows::SetWindowLongPtr(FWindowHandle, Windows::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
 }
 
 TTimer::~TTimer() {
     Destroying();
-    Windows::SetWindowLongPtr(FWindowHandle, Windows::GWLP_USERDATA, 0);
-    Windows::DestroyWindow(FWindowHandle);  // its timer goes with it
+    DeallocateHWnd(FWindowHandle);  // its timer goes with it
 }
 
 void TTimer::SetEnabled(bool Value) {
@@ -69,12 +88,11 @@ void TTimer::Timer() {
 
 Windows::LRESULT TTimer::WndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
                                  Windows::LPARAM LParam) {
-    auto* Self = reinterpret_cast<TTimer*>(Windows::GetWindowLongPtr(Wnd, Windows::GWLP_USERDATA));
-    if (Msg != Windows::WM_TIMER || WParam != TimerId || !Self) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
+    if (Msg != Windows::WM_TIMER || WParam != TimerId) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
     try {
-        Self->Timer();
+        Timer();
     } catch (const std::exception& E) {
-        if (Application) Application->HandleException(Self, E);
+        if (Application) Application->HandleException(this, E);
     }
     return 0;
 }

@@ -176,6 +176,33 @@ void TDBEdit::CMExit(TMessage& Message) {
 
 void TDBEdit::WMPaint(TMessage& Message) { TCustomMaskEdit::WMPaint(Message); }
 
+void TDBEdit::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case Windows::WM_CUT:
+        case Windows::WM_PASTE:
+        case Windows::WM_CLEAR:
+        case Windows::WM_UNDO: WMEditCommand(Message); break;
+        default: TCustomMaskEdit::Dispatch(Message); break;
+    }
+}
+
+void TDBEdit::WMEditCommand(TMessage& Message) {
+    CheckTextEditable();
+    FDataLink.Edit();
+    TCustomMaskEdit::Dispatch(Message);
+}
+
+void TDBEdit::WMContextMenu(TMessage& Message) {
+    if (FDataLink.CanModify() && FNotEditable.empty()) TCustomEdit::SetReadOnly(false);
+    try {
+        TCustomMaskEdit::WMContextMenu(Message);
+    } catch (...) {
+        ShowReadOnly();
+        throw;
+    }
+    ShowReadOnly();
+}
+
 // ---- published properties ----
 namespace {
 

@@ -5,7 +5,9 @@
 // writes the text into the field (posting is the dataset's or the user's business); Escape
 // brings the field's value back. The field is written only when the user changed the text, and
 // a value the edit cannot hold exactly (a NUL character, bytes that are not UTF-8) is shown but
-// not edited: trying says why. A string field's size limits what can be typed.
+// not edited: trying says why. A string field's size limits what can be typed. Cut, Paste,
+// Delete and Undo (the context menu's commands) put the dataset into edit mode as typing does;
+// the context menu offers them as far as the field and the dataset allow changes.
 #pragma once
 
 #include <string>
@@ -33,6 +35,7 @@ public:
     void Loaded() override;
     // Escape: the field's value again, all selected.
     void Reset() override;
+    void Dispatch(TMessage& Message) override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -48,6 +51,9 @@ protected:
     void CMExit(TMessage& Message) override;
     // Painted through the native edit: the inherited handling.
     void WMPaint(TMessage& Message) override;
+    // The native edit is read-only until the link edits; while its context menu is up it is as
+    // writable as the field and the dataset let it be, so that the menu offers what they allow.
+    void WMContextMenu(TMessage& Message) override;
 
 private:
     void DataChange(TObject* Sender);
@@ -56,6 +62,8 @@ private:
     void ActiveChange(TObject* Sender);
     void SetFocused(bool Value);
     void ShowReadOnly();
+    // WM_CUT, WM_PASTE, WM_CLEAR and WM_UNDO: into edit mode first, then the inherited handling.
+    void WMEditCommand(TMessage& Message);
     // Raises with the reason when the field's value cannot be edited as text.
     void CheckTextEditable() const;
 

@@ -115,11 +115,6 @@ void TCustomEdit::DestroyWnd() {
     TWinControl::DestroyWnd();
 }
 
-void TCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
-}
-
 // ---- TCustomEdit: editing ----
 void TCustomEdit::ClearSelection() { Windows::SendMessage(Handle(), Windows::WM_CLEAR, 0, 0); }
 
@@ -269,13 +264,6 @@ void TCustomEdit::SetAlignment(TAlignment Value) {
     if (FAlignment == Value) return;
     FAlignment = Value;
     RecreateWnd();
-}
-
-void TCustomEdit::SetPopupMenu(TPopupMenu* Value) {
-    if (FPopupMenu == Value) return;
-    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-    FPopupMenu = Value;
-    if (Value) Value->FreeNotification(this);
 }
 
 // ---- TCustomEdit: messages ----

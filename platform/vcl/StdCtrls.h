@@ -157,9 +157,6 @@ public:
     void SetImeMode(TImeMode Value) { FImeMode = Value; }
     const TImeName& ImeName() const { return FImeName; }
     void SetImeName(const TImeName& Value) { FImeName = Value; }
-    // Any component standing for the context menu; forgotten when it is freed.
-    TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* Value);
 
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -168,7 +165,6 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void Change();
     // The size limits scale with the bounds, and the height is fitted to the scaled font.
     void ChangeScale(int32_t M, int32_t D) override;
@@ -213,7 +209,6 @@ private:
     TDragMode FDragMode = dmManual;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
-    TPopupMenu* FPopupMenu = nullptr;
 
     Windows::HBRUSH FBrush = nullptr;
     Windows::COLORREF FBrushColor = 0;

@@ -264,8 +264,8 @@ private:
 
     // A control inside the object of a component that holds no controls (a non-visual one, a
     // control without a window) goes to the windowed control around that, as the writer puts
-    // it back: a reload then reads what was written.
-    // Container: the component whose object holds N.
+    // it back: a reload then reads what was written. A component that is no control goes to the
+    // component whose object holds it (Container), when that one takes it (a menu its items).
     void CreateChild(const TObjectNode& N, TWinControl* Parent, TComponent* Owner, TComponent* Container) {
         TComponent* C = nullptr;
         // Only a component the owner had before the read: one the file made is a name taken twice.
@@ -295,12 +295,17 @@ private:
                 if (!N.Name.empty()) C->SetName(N.Name);
             });
             AtLine(N.Line, reOther, [&] {
-                auto* Control = dynamic_cast<TControl*>(C);
-                if (Control && Parent) Control->SetParent(Parent);
+                if (auto* Control = dynamic_cast<TControl*>(C)) {
+                    if (Parent) Control->SetParent(Parent);
+                } else {
+                    C->SetParentComponent(Container);
+                }
             });
         }
-        // The writer puts a control inside its parent, anything else into the object of its owner.
-        if (!IsControl(C)) C->SetFileContainer(Container != Owner ? Container : nullptr);
+        // The writer puts a control inside its parent, one that its container took inside that,
+        // anything else into the object of its owner unless the file held it elsewhere.
+        if (!IsControl(C))
+            C->SetFileContainer(Container != Owner && C->ParentComponent() != Container ? Container : nullptr);
         auto* Windowed = dynamic_cast<TWinControl*>(C);
         ReadObject(N, C, Windowed ? Windowed : Parent, N.Header == THeader::Inline ? C : Owner);
     }

@@ -70,16 +70,30 @@ TObjectNode TTreeWriter::WriteObject(TComponent* C, TComponent* Scope) {
     TComponent* Inner = C == FRoot || State.Contains(csInline) ? C : Scope;
     for (int I = 0; I < Inner->ComponentCount(); ++I) {
         TComponent* Child = Inner->Components(I);
-        if (Child != C && ContainerOf(Child, Inner) == C) N.Children.push_back(WriteObject(Child, Inner));
+        if (Child != C && !ParentOf(Child, Inner) && ContainerOf(Child, Inner) == C)
+            N.Children.push_back(WriteObject(Child, Inner));
     }
+    // Those with a parent component (a menu's items), in its order: the root's own (a menu written
+    // alone) whoever owns them; else those of the scope.
+    for (TComponent* Child : C->ChildComponents())
+        if (Child != C && (Child->Owner() == Inner || C == FRoot)) N.Children.push_back(WriteObject(Child, Inner));
     return N;
 }
 
-// Inside the component the file held it in (a component that is no control), while that one is
-// of the same scope and its chain of containers reaches the scope; else a control inside its
-// parent when that is of the scope; else directly inside the scope's object.
+// The parent component of a component that is no control, when that one is of the scope: its
+// object holds C's.
+TComponent* TTreeWriter::ParentOf(TComponent* C, TComponent* Scope) {
+    TComponent* P = IsControl(C) ? nullptr : C->ParentComponent();
+    return P && (P == Scope || P->Owner() == Scope) ? P : nullptr;
+}
+
+// Inside its parent component of the same scope (a menu's item); else inside the component the
+// file held it in (a component that is no control), while that one is of the same scope and its
+// chain of containers reaches the scope; else a control inside its parent when that is of the
+// scope; else directly inside the scope's object.
 TComponent* TTreeWriter::ContainerOf(TComponent* C, TComponent* Scope) const {
     const auto Next = [Scope](TComponent* X) -> TComponent* {
+        if (TComponent* P = ParentOf(X, Scope)) return P;
         if (TComponent* F = X->FileContainer(); F && !IsControl(X) && F->Owner() == Scope) return F;
         auto* Ctl = dynamic_cast<TControl*>(X);
         TComponent* Parent = Ctl ? Ctl->Parent() : nullptr;

@@ -131,6 +131,7 @@ public:
 private:
     TObjectNode WriteObject(TComponent* C, TComponent* Scope);
     TComponent* ContainerOf(TComponent* C, TComponent* Scope) const;
+    static TComponent* ParentOf(TComponent* C, TComponent* Scope);
     void WriteProperties(TPersistent* Obj, const std::string& Prefix, int Depth, std::vector<TPropNode>& Out);
     std::vector<TPropNode> Merged(TComponent* Holder, TPersistent* Obj, std::vector<TPropNode> Own);
     bool Value(TPersistent* Obj, const TPropInfo* P, const TTypeInfo* T, const std::string& Name, int Depth,

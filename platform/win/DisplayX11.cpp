@@ -13,6 +13,7 @@
 
 // Before Xlib, whose macros (None, Bool, Status, ...) would break these headers.
 #include "platform/win/Clipboard.h"
+#include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
 
@@ -78,6 +79,7 @@ int VirtualKeyFor(KeySym K) {
         case XK_Right: case XK_KP_Right: return VK_RIGHT;
         case XK_Down: case XK_KP_Down: return VK_DOWN;
         case XK_Insert: case XK_KP_Insert: return VK_INSERT;
+        case XK_Menu: return VK_APPS;
         case XK_Delete: case XK_KP_Delete: return VK_DELETE;
         case XK_KP_Multiply: return 0x6A;
         case XK_KP_Add: return 0x6B;
@@ -778,6 +780,7 @@ public:
     void PointerChanged(HWND H, HCURSOR Cursor) override {
         if (auto It = Wins.find(H); It != Wins.end()) Cursors->Show(It->second.Id, Cursor);
     }
+    void GrabInput(HWND MenuWindow) override;
 
 private:
     struct TShmImage {
@@ -850,6 +853,7 @@ private:
     TX11Clipboard* Provider = nullptr;
     std::unordered_map<HWND, TXWin> Wins;
     Time LastTime = 0;
+    bool Grabbed = false;  // the pointer and keyboard, for a tracked menu
     std::vector<Window> Stack;  // as last told to the server, topmost first
     int32_t Dpi = 0;
 };
@@ -884,8 +888,10 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
     A.border_pixel = 0;
     A.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    PointerMotionMask | FocusChangeMask | StructureNotifyMask;
-    // A hint or a menu: no window manager frames, places or focuses it.
-    const bool Unmanaged = (W.Style & WS_POPUP) && (W.ExStyle & WS_EX_TOOLWINDOW);
+    // A hint or a menu: no window manager frames, places or focuses it; it goes where the window
+    // system puts it, over everything.
+    const bool Menu = IsMenuWindow(W);
+    const bool Unmanaged = Menu || ((W.Style & WS_POPUP) && (W.ExStyle & WS_EX_TOOLWINDOW));
     A.override_redirect = Unmanaged ? True : False;
     X.Rect = W.Rect;
     X.Id = XCreateWindow(Dpy, RootWindow(Dpy, Screen), W.Rect.Left, W.Rect.Top, unsigned(std::max(W.Width(), 1)),
@@ -904,7 +910,7 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
         XChangeProperty(Dpy, X.Id, MotifHints, MotifHints, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Motif), 5);
     }
-    if (Im)
+    if (Im && !Menu)
         X.Ic = XCreateIC(Im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, X.Id, XNFocusWindow,
                          X.Id, nullptr);
     // The arrow until the pointer's first move over it says otherwise, not the root window's cursor.
@@ -1048,6 +1054,32 @@ void TX11Display::Configured(HWND H, const XConfigureEvent& C) {
     if (R == X.Rect) return;
     X.Rect = R;
     SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A tracked menu takes the pointer and the keyboard: clicks outside it close it, and its keys
+// reach it whichever window had the focus. Without the grab (another client holds one) the
+// menu still works inside the application's own windows.
+void TX11Display::GrabInput(HWND MenuWindow) {
+    if (Lost) return;
+    if (Grabbed) {
+        XUngrabPointer(Dpy, CurrentTime);
+        XUngrabKeyboard(Dpy, CurrentTime);
+        Grabbed = false;
+    }
+    const auto It = MenuWindow ? Wins.find(MenuWindow) : Wins.end();
+    if (It == Wins.end()) {
+        XFlush(Dpy);
+        return;
+    }
+    const Window Id = It->second.Id;
+    XRaiseWindow(Dpy, Id);
+    const int Pointer = XGrabPointer(Dpy, Id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    const int Keyboard = XGrabKeyboard(Dpy, Id, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    Grabbed = true;
+    if (Pointer != GrabSuccess || Keyboard != GrabSuccess)
+        std::fprintf(stderr, "X11 display: another client holds the %s; the menu sees only this application's input\n",
+                     Pointer != GrabSuccess ? "pointer" : "keyboard");
 }
 
 // ---- presenting ----

@@ -2,7 +2,7 @@
 //
 // Sections: state · UTF-8 and clean text · words · measuring the line · placing and scrolling
 // · selection, changes and undo · clipboard commands · keys · mouse · the caret's blink and
-// drag-scrolling · painting · the window procedure · registration.
+// drag-scrolling · context menu · painting · the window procedure · registration.
 //
 // The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
 // enters the text (set, typed, pasted, replaced) is cleaned first: it ends at a NUL, as a C
@@ -32,6 +32,7 @@
 #include "platform/win/EditWords_p.h"
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/Menu.h"
 #include "platform/win/TextLayout.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
@@ -845,6 +846,20 @@ LRESULT ButtonDown(HWND Wnd, WPARAM Keys, int32_t X, bool Double) {
     return 0;
 }
 
+// A right-click outside the selection puts the caret there first; inside, the selection stays
+// for the context menu to act on.
+LRESULT RightButtonDown(HWND Wnd, int32_t X) {
+    if (GetFocus() != Wnd) {
+        SetFocus(Wnd);
+        if (GetFocus() != Wnd) return 0;
+    }
+    TEditState* E = Find(Wnd);
+    if (!E) return 0;
+    const size_t P = PosFromX(Wnd, *E, X);
+    if (E->Anchor == E->Caret || P < E->SelStart() || P > E->SelEnd()) Select(Wnd, *E, P, P);
+    return 0;
+}
+
 // ---- the caret's blink and drag-scrolling ----
 // Both run on timers of the edit's window (with procedures of their own, so that a class library
 // subclassing the edit never sees their WM_TIMER) and die with it.
@@ -965,6 +980,54 @@ LRESULT DragTo(HWND Wnd, TEditState& E, WPARAM Keys, int32_t X) {
         KillTimer(Wnd, DragTimer);
         E.DragScrolling = false;
     }
+    return 0;
+}
+
+// ---- context menu ----
+// The items of the edit's own menu in the platform's order, each with the message the edit is
+// sent when it is chosen (so a subclass sees the command as any other); no caption: a separator.
+struct TContextItem {
+    const char* Caption;
+    UINT Command;
+};
+constexpr TContextItem ContextItems[] = {
+    {"&Undo", WM_UNDO},   {nullptr, 0},         {"Cu&t", WM_CUT}, {"&Copy", WM_COPY},
+    {"&Paste", WM_PASTE}, {"&Delete", WM_CLEAR}, {nullptr, 0},     {"Select &All", EM_SETSEL}};
+
+// Whether a command of the menu would act now: an item is enabled exactly then.
+bool CommandActs(HWND Wnd, const TEditState& E, UINT Command) {
+    const bool Selection = E.Anchor != E.Caret, Writable = !IsReadOnly(Wnd), Shown = !IsMasked(Wnd);
+    switch (Command) {
+        case WM_UNDO: return E.CanUndo && Writable;
+        case WM_CUT: return Selection && Shown && Writable;
+        case WM_COPY: return Selection && Shown;
+        case WM_PASTE: return Writable && IsClipboardFormatAvailable(CF_TEXT);
+        case WM_CLEAR: return Selection && Writable;
+        case EM_SETSEL: return E.SelStart() != 0 || E.SelEnd() != E.Text.size();
+        default: return false;
+    }
+}
+
+// At: where it was asked for, screen coordinates; (−1, −1) from the keyboard, which opens the
+// menu in the middle of the edit.
+LRESULT ContextMenu(HWND Wnd, LPARAM At) {
+    if (GetFocus() != Wnd) SetFocus(Wnd);
+    const TEditState* E = Find(Wnd);
+    const HMENU Menu = E ? CreatePopupMenu() : nullptr;
+    if (!Menu) return 0;
+    for (const TContextItem& I : ContextItems)
+        AppendMenu(Menu, !I.Caption ? MF_SEPARATOR : CommandActs(Wnd, *E, I.Command) ? MF_STRING : MF_GRAYED, I.Command,
+                   I.Caption);
+    TPoint P{GET_X_LPARAM(At), GET_Y_LPARAM(At)};
+    if (P.X == -1 && P.Y == -1) {
+        TRect R;
+        GetClientRect(Wnd, &R);
+        P = TPoint{R.Width() / 2, R.Height() / 2};
+        ClientToScreen(Wnd, &P);
+    }
+    const auto Command = UINT(TrackPopupMenu(Menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, P.X, P.Y, 0, Wnd, nullptr));
+    DestroyMenu(Menu);
+    if (Command && IsWindow(Wnd)) SendMessage(Wnd, Command, 0, Command == EM_SETSEL ? -1 : 0);
     return 0;
 }
 
@@ -1178,6 +1241,8 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_CHAR: return Char(Wnd, E, uint32_t(WParam));
         case WM_LBUTTONDOWN: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), false);
         case WM_LBUTTONDBLCLK: return ButtonDown(Wnd, WParam, GET_X_LPARAM(LParam), true);
+        case WM_RBUTTONDOWN: return RightButtonDown(Wnd, GET_X_LPARAM(LParam));
+        case WM_CONTEXTMENU: return ContextMenu(Wnd, LParam);
         case WM_MOUSEMOVE: return DragTo(Wnd, E, WParam, GET_X_LPARAM(LParam));
         case WM_LBUTTONUP:
             if (E.Dragging) {

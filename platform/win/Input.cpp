@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/win/Menu.h"
 #include "platform/win/User_p.h"
 
 namespace Windows::detail {
@@ -191,8 +192,9 @@ void InputKey(int VirtKey, bool Down, bool Marked) {
     const size_t VK = size_t(VirtKey & 0xFF);
     const bool WasDown = VK != 0 && S.AsyncDown[VK];
     if (VK != 0) S.AsyncDown[VK] = Down;
-    // Alt makes system keystrokes, Alt itself included, unless Ctrl is held as well.
-    const bool Sys = S.AsyncDown[VK_MENU] || VirtKey == VK_MENU ? !S.AsyncDown[VK_CONTROL] : false;
+    // Alt makes system keystrokes, Alt itself included, unless Ctrl is held as well; so does
+    // F10, the key of the menu bar.
+    const bool Sys = S.AsyncDown[VK_MENU] || VirtKey == VK_MENU || VirtKey == VK_F10 ? !S.AsyncDown[VK_CONTROL] : false;
     LPARAM L = 1;
     if (S.AsyncDown[VK_MENU] || VirtKey == VK_MENU) L |= LPARAM(1) << 29;
     if (WasDown) L |= LPARAM(1) << 30;
@@ -213,7 +215,7 @@ bool ResolveInput(TQueued& E) {
     if (E.Kind == TEntryKind::Key) {
         if (M.message == WM_KEYDOWN || M.message == WM_SYSKEYDOWN) SetKeyState(int(M.wParam), true);
         if (M.message == WM_KEYUP || M.message == WM_SYSKEYUP) SetKeyState(int(M.wParam), false);
-        M.hwnd = S.Focus;
+        M.hwnd = S.MenuWindow ? S.MenuWindow : S.Focus;
         return M.hwnd != nullptr;  // no focus: the keystroke goes nowhere
     }
     if (E.Kind == TEntryKind::Posted) return true;

@@ -172,14 +172,14 @@ constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A WS_POPUP window with WS_EX_TOOLWINDOW (a hint, a menu) is placed by no window manager and
+// takes no keyboard focus: override-redirect on X11.
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_RIGHT = 0x00001000;        // an edit: aligned right
 constexpr DWORD WS_EX_RTLREADING = 0x00002000;   // an edit: the paragraph reads right to left
-// A WS_POPUP window with WS_EX_TOOLWINDOW (a hint, a menu) is placed by no window manager and
-// takes no keyboard focus: override-redirect on X11.
-constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
-constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;

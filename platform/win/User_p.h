@@ -183,6 +183,7 @@ struct TUserState {
     std::array<bool, 256> AsyncDown{};   // as the input happened
     std::array<uint8_t, 256> KeyState{};  // as of the input taken from the queue: 0x80 down, 1 toggled
     TLastClick LastClick;
+    HWND MenuWindow = nullptr;  // while a menu is tracked, its window: keystrokes go there
 
     std::vector<TTimerEntry> Timers;
     uint64_t NextTimerSeq = 1;
@@ -364,6 +365,9 @@ public:
     virtual void Bell() {}
     // The pointer over TopLevel is to look like Cursor (nil: no pointer shown).
     virtual void PointerChanged(HWND /*TopLevel*/, HCURSOR /*Cursor*/) {}
+    // A tracked menu opened (its first window) or closed (nil): while it is open, the pointer
+    // and the keyboard go to it wherever they are used.
+    virtual void GrabInput(HWND /*MenuWindow*/) {}
 };
 TDisplay& Display();
 void SetDisplay(std::unique_ptr<TDisplay> D);  // nil: back to headless

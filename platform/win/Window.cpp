@@ -15,6 +15,7 @@
 #include <new>
 
 #include "platform/win/Kernel.h"
+#include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 
 namespace Windows::detail {
@@ -1196,7 +1197,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
         case WM_CLOSE: DestroyWindow(Wnd); return 0;
         case WM_SETCURSOR: return DefaultSetCursor(Wnd, WParam, LParam);
-        default: return 0;
+        default:
+            DefContextMenu(Wnd, Msg, WParam, LParam);
+            return 0;
     }
 }
 

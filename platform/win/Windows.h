@@ -5,4 +5,5 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
 #include "platform/win/Kernel.h"
+#include "platform/win/Menu.h"
 #include "platform/win/User.h"

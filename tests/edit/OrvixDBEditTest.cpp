@@ -3,7 +3,7 @@
 // control over a bound field's text, its published list and a form file.
 //
 // Sections: fixture · appearance types across the units · creation · height fitting ·
-// entry and painting · published list and form files.
+// entry and painting · published list and form files · context menus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 
 #include "edit/OrvixDBEdit.h"
 #include "platform/vcl/Streaming.h"
+#include "platform/win/Clipboard.h"
 #include "tests/edit/OrvixEditTestSupport.h"
 #include "tests/platform/vcl/DBTestSupport.h"
+#include "tests/platform/win/MenuTestSupport.h"
 
 namespace {
 
@@ -451,5 +453,97 @@ TEST_F(OrvixDBEditTest, AFormFileKeepsTheBindingAndTheAppearance) {
     EXPECT_EQ(R->Text(), "apple");
 }
 
-}  // namespace
+// ---- context menus ----
+// Both controls: OnContextPopup first, which may handle it; then their PopupMenu in place of the
+// native edit's menu, whose chosen item runs; without one, the native menu.
+TEST_F(OrvixDBEditTest, BothControlsShowTheirPopupMenuAfterOnContextPopupElseTheNativeMenu) {
+    TCustomEdit* Controls[] = {AddEdit(), AddDBEdit("name", {20, 60, 141, 81})};
+    for (TCustomEdit* E : Controls) {
+        SCOPED_TRACE(E->ClassName());
+        std::vector<std::string> Calls;
+        auto* Menu = new TPopupMenu(F.get());
+        auto* Mine = new TMenuItem(F.get());
+        Mine->SetCaption("&Mine");
+        Mine->SetOnClick([&](TObject*) { Calls.push_back("mine"); });
+        Menu->Items()->Add(Mine);
+        bool Handle = false;
+        E->SetOnContextPopup([&](TObject*, TPoint, bool& Handled) {
+            Calls.push_back("asked");
+            Handled = Handle;
+        });
+        const auto RightClick = [&](const char* Keys) {
+            std::vector<std::string> Shown;
+            MenuTest::WhileOpen([&](Windows::HWND W) {
+                Shown = MenuTest::Captions(W);
+                Windows::Testing::TypeText(Keys);
+                return false;
+            });
+            const TPoint S = Screen(E, E->Width() / 2, E->Height() / 2);
+            Windows::Testing::Click(S.X, S.Y, 1);
+            Application->ProcessMessages();
+            return Shown;
+        };
+        EXPECT_EQ(RightClick(""), MenuTest::EditMenuItems);
+        E->SetPopupMenu(Menu);
+        EXPECT_THAT(RightClick("m"), ::testing::ElementsAre("&Mine"));
+        Handle = true;
+        EXPECT_TRUE(RightClick("m").empty());
+        EXPECT_EQ(Calls, (std::vector<std::string>{"asked", "asked", "mine", "asked"}));
+    }
+}
 
+// The native edit is read-only while the dataset browses; its menu still offers Cut, Paste and
+// Delete when the field and the dataset allow changes, and choosing one starts editing.
+TEST_F(OrvixDBEditTest, TheContextMenusItemsRespectTheFieldAndTheDataset) {
+    struct TCase {
+        const char* What;
+        std::function<void(TCountingDBEdit*)> Refuse;
+        const char* Enabled;
+    };
+    const TCase Cases[] = {
+        {"a browsing dataset that can edit", [](TCountingDBEdit*) {}, ".XCPD."},
+        {"a read-only field", [&](TCountingDBEdit*) { Table->FieldByName("name")->SetReadOnly(true); }, "..C..."},
+        {"a read-only dataset", [&](TCountingDBEdit*) { Table->SetReadOnly(true); }, "..C..."},
+        {"a read-only control", [](TCountingDBEdit* E) { E->SetReadOnly(true); }, "..C..."},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCountingDBEdit* E = AddDBEdit();
+        C.Refuse(E);
+        E->SetFocus();  // all of "apple" selected
+        Application->ProcessMessages();
+        Windows::SetClipboardText("pear");
+        std::string Enabled;
+        MenuTest::WhileOpen([&](Windows::HWND W) {
+            Enabled = MenuTest::EditMenuEnabled(W);
+            return false;
+        });
+        Windows::Testing::PressKey(Windows::VK_F10, true);
+        Application->ProcessMessages();
+        EXPECT_EQ(Enabled, C.Enabled);
+        EXPECT_EQ(Table->State(), dsBrowse) << "opening the menu starts no editing";
+        EXPECT_NE(Windows::GetWindowLong(E->Handle(), Windows::GWL_STYLE) & Windows::ES_READONLY, 0)
+            << "the native edit is read-only again";
+        delete E;
+        Table->FieldByName("name")->SetReadOnly(false);
+        Table->SetReadOnly(false);
+    }
+
+    TCountingDBEdit* E = AddDBEdit();
+    E->SetFocus();
+    Application->ProcessMessages();
+    Windows::SetClipboardText("pear");
+    MenuTest::WhileOpen([&](Windows::HWND) {
+        Windows::Testing::TypeText("p");
+        return false;
+    });
+    Windows::Testing::PressKey(Windows::VK_F10, true);
+    Application->ProcessMessages();
+    EXPECT_EQ(Table->State(), dsEdit) << "Paste started editing";
+    EXPECT_EQ(E->Text(), "pear");
+    Windows::Testing::PressKey(Windows::VK_ESCAPE);
+    Application->ProcessMessages();
+    EXPECT_EQ(E->Text(), "apple") << "Escape brings the field's value back";
+}
+
+}  // namespace

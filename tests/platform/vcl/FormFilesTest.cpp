@@ -211,7 +211,7 @@ const FixtureCase Fixtures[] = {
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
     {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
-    {"kept-unknown.txt", false, 28}, {"kept-frame.txt", false, 5}, {"kept-datamodule.txt", false, 3},
+    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 5}, {"kept-datamodule.txt", false, 3},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};
@@ -699,7 +699,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
 
 // ---- what a tolerant read did not take ----
 // The root's class and kind (a form's own class, a frame, a data module), placeholders with every
-// property and what they hold (a menu's items, a query's fields), unknown properties and
+// property and what they hold (a query's fields), a menu's items, unknown properties and
 // values of known classes, references into modules not loaded, spellings: back byte for byte,
 // and again after a second read.
 TEST_F(FormFilesTest, ATolerantReadWritesBackWhatItDidNotTakeByteForByte) {
@@ -717,15 +717,20 @@ TEST_F(FormFilesTest, ATolerantReadWritesBackWhatItDidNotTakeByteForByte) {
             EXPECT_EQ(Written, Text) << "round " << Round;
         }
     }
-    // What was skipped is still skipped: an unknown class is a placeholder, holding what it held.
+    // What was skipped is still skipped: an unknown class is a placeholder, holding what it held;
+    // a menu's items are in their menu.
     TForm Form(nullptr);
     TSkips Skips;
     TReader Reader;
     Reader.SetOnError(Skips.Handler());
     Reader.ReadComponent(Fixture("kept-unknown.txt"), &Form);
-    auto* Item = Find<TPlaceholderComponent>(&Form, "Open1");
+    auto* Field = Find<TPlaceholderComponent>(&Form, "Query1NAME");
+    ASSERT_TRUE(Field);
+    EXPECT_EQ(Field->FileContainer(), Form.FindComponent("Query1"));
+    auto* Item = Find<TMenuItem>(&Form, "Open1");
     ASSERT_TRUE(Item);
-    EXPECT_EQ(Item->FileContainer(), Form.FindComponent("File1"));
+    EXPECT_EQ(Item->Parent(), Form.FindComponent("File1"));
+    EXPECT_EQ(Item->FileContainer(), nullptr);
     EXPECT_EQ(Form.FileClassName(), "TCustomerForm");
     EXPECT_EQ(Find<TEdit>(&Form, "Edit2")->MaxLength(), 0);
     EXPECT_EQ(uint32_t(Find<TMainMenu>(&Form, "MainMenu1")->DesignInfo()), 8u << 16 | 0xFFF8u);
