@@ -43,7 +43,9 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
         E->SetText(Text);
         return E;
     };
-    Edit("Plain", 20, "Default look");
+    auto* Plain = Edit("Plain", 20, "Default look");
+    Plain->SetHint("Right-click for the edit menu|The default look of TOrvixEdit");
+    Plain->SetShowHint(true);
     auto* Focus = Edit("FocusColours", 56, "Click me: focused colours");
     Focus->Properties()->Focused()->SetBorder(clRed);
     Focus->Properties()->Focused()->SetColor(TColor(0xE0FFFF));

@@ -81,6 +81,21 @@ TEST_F(DemoTest, EscapeDropsTheChangeAndAFailedSaveKeepsTheWindowOpen) {
     EXPECT_EQ(Stored(), "theirs") << "the other user's value is not overwritten";
 }
 
+TEST_F(DemoTest, RestingOnThePlainEditShowsItsHint) {
+    auto* Plain = static_cast<TControl*>(F->FindComponent("Plain"));
+    ASSERT_NE(Plain, nullptr);
+    const auto P = ScreenCentre(Plain);
+    Windows::Testing::MoveMouse(P.X, P.Y);
+    Run();
+    Windows::Testing::AdvanceClock(Application->HintPause());
+    Run();
+    ASSERT_NE(Application->HintWindow(), nullptr) << "no hint after the pause";
+    EXPECT_EQ(Application->HintWindow()->Caption(), "Right-click for the edit menu");
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
+        EXPECT_TRUE(Windows::SaveScreenshot(std::string(Dir) + "/demo-hint.png"));
+    }
+}
+
 TEST_F(DemoTest, WhatWasSavedIsThereAtTheNextStartUnlessStartedFresh) {
     TypeIntoBound("s");
     Press(Windows::VK_TAB);
