@@ -59,7 +59,12 @@ check_program() {
       [ "$name" != "$rest" ] && grep -q "^$name " tests/fuzz/targets ||
         fail "$p is no fuzz target of tests/fuzz/targets" ;;
     release|asan|debug|v4|v5|v6)
-      [ -x "build/release/$rest" ] || fail "$p: no program build/release/$rest" ;;
+      case $rest in
+        # Benchmarks are built by ./run bench (some only with their peers installed): the target
+        # must exist, the program need not.
+        bench/*) grep -q "add_executable(${rest#bench/} " bench/CMakeLists.txt || fail "$p: no benchmark ${rest#bench/} in bench/CMakeLists.txt" ;;
+        *) [ -x "build/release/$rest" ] || fail "$p: no program build/release/$rest" ;;
+      esac ;;
     *) fail "$p: no build folder build/$preset" ;;
   esac
 }
