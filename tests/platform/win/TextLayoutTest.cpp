@@ -173,10 +173,11 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         ASSERT_EQ(L.Items.size(), 1u) << "one face, one script, one direction";
         const TLayoutItem& It = L.Items[0];
         ASSERT_FALSE(It.Simple);
-        const auto [File, Index] = It.Run->Glyphs.at(0).Face->Source();
+        ASSERT_GT(It.GlyphCount, 0u);
+        const auto [File, Index] = It.Face->Source();
         ASSERT_FALSE(File.empty());
         std::vector<TPlaced> Got;
-        for (const TPlacedGlyph& G : It.Run->Glyphs) Got.push_back({G.Id, G.X, G.Y});
+        for (uint32_t K = 0; K < It.GlyphCount; ++K) Got.push_back({L.GlyphsOf(It)[K].Id, L.GlyphsOf(It)[K].X, L.GlyphsOf(It)[K].Y});
 
         const std::string Tmp = testing::TempDir() + "shape.txt";
         std::ofstream(Tmp, std::ios::binary) << C.Text;
@@ -186,7 +187,7 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         const std::vector<TPlaced> Want = ParseHbShape(Out, WantWidth);
         ASSERT_FALSE(Want.empty()) << Out;
         EXPECT_EQ(Got, Want) << File;
-        EXPECT_EQ(It.Run->Width, WantWidth);
+        EXPECT_EQ(It.Width, WantWidth);
         EXPECT_EQ(L.Width, WantWidth);
     }
 }
@@ -445,11 +446,11 @@ TEST(TextFallback, HanFollowsTheLocaleHangulAndKanaTheirOwnFaces) {
     const auto FaceOfText = [&](const std::string& Text) -> std::pair<std::string, int> {
         const TLineLayout L = Lay(Dejavu.H, Text);
         std::pair<std::string, int> Face;
-        for (const TLayoutItem& It : L.Items)
-            for (const TPlacedGlyph& G : It.Run->Glyphs) {
-                if (Face.first.empty()) Face = G.Face->Source();
-                if (G.Face->Source() != Face) return {};
-            }
+        for (const TLayoutItem& It : L.Items) {
+            if (It.GlyphCount == 0) continue;
+            if (Face.first.empty()) Face = It.Face->Source();
+            if (It.Face->Source() != Face) return {};
+        }
         return Face;
     };
     for (const auto& C : Cases) {
