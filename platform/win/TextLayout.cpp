@@ -412,14 +412,15 @@ size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
 // ---- shaping ----
 namespace {
 
-// HarfBuzz's glyphs for Text[0, N) in visual order, appended to Out; Characters: each code
-// point keeps a cluster of its own (the glyphs' places are the same).
-void HbShape(hb_font_t* Font, const char32_t* Text, size_t N, bool Rtl, hb_script_t Script, bool Characters,
-             std::vector<THbGlyph>& Out) {
+// HarfBuzz's glyphs for Text[From, From + N) in visual order, appended to Out, the rest of Text
+// the context its letters join to, clusters as indices into Text; Characters: each code point
+// keeps a cluster of its own (the glyphs' places are the same).
+void HbShape(hb_font_t* Font, const char32_t* Text, size_t Length, size_t From, size_t N, bool Rtl, hb_script_t Script,
+             bool Characters, std::vector<THbGlyph>& Out) {
     static hb_buffer_t* Buffer = hb_buffer_create();
     hb_buffer_reset(Buffer);
     hb_buffer_set_cluster_level(Buffer, Characters ? HB_BUFFER_CLUSTER_LEVEL_CHARACTERS : HB_BUFFER_CLUSTER_LEVEL_DEFAULT);
-    hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Text), int(N), 0, int(N));
+    hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Text), int(Length), unsigned(From), int(N));
     hb_buffer_set_direction(Buffer, Rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(Buffer, Script);
     hb_buffer_set_language(Buffer, hb_language_get_default());
@@ -428,7 +429,7 @@ void HbShape(hb_font_t* Font, const char32_t* Text, size_t N, bool Rtl, hb_scrip
     const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buffer, &Count);
     const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buffer, nullptr);
     for (unsigned G = 0; G < Count; ++G)
-        Out.push_back({Info[G].codepoint, std::min<uint32_t>(Info[G].cluster, uint32_t(N - 1)), Pos[G].x_advance,
+        Out.push_back({Info[G].codepoint, std::min<uint32_t>(Info[G].cluster, uint32_t(From + N - 1)), Pos[G].x_advance,
                        Pos[G].x_offset, Pos[G].y_offset});
 }
 
@@ -450,7 +451,7 @@ void FindTails(const char32_t* Cp, size_t N, std::vector<TTail>& Tails) {
 void HbShapeRun(hb_font_t* Font, const char32_t* Cp, size_t N, bool Rtl, hb_script_t Script, std::vector<THbGlyph>& Out) {
     static std::vector<TTail> Tails;
     FindTails(Cp, N, Tails);
-    if (Tails.empty()) return HbShape(Font, Cp, N, Rtl, Script, false, Out);
+    if (Tails.empty()) return HbShape(Font, Cp, N, 0, N, Rtl, Script, false, Out);
     // The run without its tails, at once; its clusters mapped back to the run's.
     static std::vector<char32_t> Short;
     static std::vector<uint32_t> Index;
@@ -465,12 +466,13 @@ void HbShapeRun(hb_font_t* Font, const char32_t* Cp, size_t N, bool Rtl, hb_scri
         Index.push_back(uint32_t(I++));
     }
     static std::vector<THbGlyph> Main, Extra, Piece;
+    static std::vector<char32_t> Text;  // a piece with the code points before it
     static std::vector<std::pair<uint32_t, uint32_t>> Pieces;  // in Extra: first glyph, count
     static std::vector<int32_t> Anchor, TailAt;  // per tail its glyph in Main; per glyph its tail or −1
     Main.clear();
     Extra.clear();
     Pieces.clear();
-    HbShape(Font, Short.data(), Short.size(), Rtl, Script, false, Main);
+    HbShape(Font, Short.data(), Short.size(), 0, Short.size(), Rtl, Script, false, Main);
     // The glyph each cluster with a tail ends with in logical order: left to right its last,
     // right to left its first; the tail goes after it (before it right to left).
     Anchor.assign(Tails.size(), -1);
@@ -491,24 +493,34 @@ void HbShapeRun(hb_font_t* Font, const char32_t* Cp, size_t N, bool Rtl, hb_scri
         THbGlyph Last = Main[size_t(Anchor[K])];  // the code point before the next piece
         for (size_t S = T.From; S < T.End;) {
             const size_t E = NextCut(Cp, S + ShapedClusterPiece - 1, T.End);
+            // The piece after the cluster's first code points, a grapheme joiner and the marks
+            // just before the piece: its marks find the base as the run shapes it (composed with
+            // the marks it takes in, its letters joined to the code points around the cluster)
+            // and the marks before them as the run has them, and none composes with the base.
+            const size_t Pre = std::min<size_t>(T.Base, 5), Post = std::min<size_t>(N - T.End, 5);
+            Text.assign(Cp + T.Base - Pre, Cp + T.Base + ShapedClusterPiece / 4);
+            Text.push_back(0x034F);
+            Text.insert(Text.end(), Cp + S - 4, Cp + E);
+            const auto Before = uint32_t(Pre + ShapedClusterPiece / 4 + 4);  // the code point before the piece
+            Text.insert(Text.end(), Cp + T.End, Cp + T.End + Post);
             Piece.clear();
-            HbShape(Font, Cp + S - 1, E - S + 1, Rtl, Script, true, Piece);
-            // The glyphs of the code point before the piece stand in for the one placed already.
-            const auto Before = [](const THbGlyph& G) { return G.Cluster == 0; };
-            const auto B = std::find_if(Piece.begin(), Piece.end(), Before);
-            const auto A = std::find_if(Piece.rbegin(), Piece.rend(), Before);
-            const THbGlyph Stand = B == Piece.end() ? THbGlyph{} : Rtl ? *B : *A;
+            HbShape(Font, Text.data(), Text.size(), Pre, Text.size() - Pre - Post, Rtl, Script, true, Piece);
+            // The glyph of the code point before the piece stands in for the one placed already.
+            const auto Context = [Before](const THbGlyph& G) { return G.Cluster <= Before; };
+            const THbGlyph* Stand = nullptr;
+            for (const THbGlyph& G : Piece)
+                if (G.Cluster == Before && (!Stand || !Rtl)) Stand = &G;
+            const int32_t Dx = Stand ? Last.Dx - Stand->Dx : 0, Dy = Stand ? Last.Dy - Stand->Dy : 0;
             Pieces.emplace_back(uint32_t(Extra.size()), 0);
             for (THbGlyph G : Piece) {
-                if (Before(G)) continue;
-                G.Dx += Last.Dx - Stand.Dx;
-                G.Dy += Last.Dy - Stand.Dy;
+                if (Context(G)) continue;
+                G.Dx += Dx;
+                G.Dy += Dy;
                 G.Cluster = T.Base;
                 Extra.push_back(G);
                 ++Pieces.back().second;
             }
-            if (Pieces.back().second)
-                Last = Rtl ? Extra[Pieces.back().first] : Extra.back();
+            if (Pieces.back().second) Last = Rtl ? Extra[Pieces.back().first] : Extra.back();
             S = E;
         }
         T.PieceCount = uint32_t(Pieces.size() - T.FirstPiece);
@@ -529,6 +541,7 @@ void HbShapeRun(hb_font_t* Font, const char32_t* Cp, size_t N, bool Rtl, hb_scri
     Trim(Main);
     Trim(Extra);
     Trim(Piece);
+    Trim(Text);
     Trim(Pieces);
     Trim(Anchor);
     Trim(TailAt);
