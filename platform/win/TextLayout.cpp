@@ -783,8 +783,8 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     Out.Edges.clear();
     Out.Count = N;
     Out.Width = 0;
+    Out.Logical.clear();
     const bool Items = Detail != TLayoutDetail::Width;
-    Out.ItemOf.resize(Items ? N : 0);
     static TBidi Bidi;
     if (Dir != TParaDir::LeftToRight || MayBeRtl(Cp, N)) {
         ResolveBidi(Cp, N, Dir, Bidi);
@@ -859,11 +859,12 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     for (size_t I = 0; I < Logical.size(); ++I) Levels[I] = Logical[I].Level;
     VisualOrder(Levels.data(), Levels.size(), Order);
     int64_t X = 0;
+    Out.Logical.resize(Logical.size());
     for (uint32_t K : Order) {
         TLayoutItem& It = Logical[K];
         It.X = X;
         X += It.Width;
-        for (uint32_t I = It.Begin; I < It.End; ++I) Out.ItemOf[I] = uint32_t(Out.Items.size());
+        Out.Logical[K] = uint32_t(Out.Items.size());
         Out.Items.push_back(It);
     }
     Trim(Bidi.Levels);
@@ -874,15 +875,27 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     Trim(Order);
 }
 
+const TLayoutItem& TLineLayout::ItemAt(size_t I) const {
+    // The last in logical order that begins at or before I.
+    size_t Lo = 0, Hi = Logical.size();
+    while (Hi - Lo > 1) {
+        const size_t Mid = (Lo + Hi) / 2;
+        if (Items[Logical[Mid]].Begin <= I)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    return Items[Logical[Lo]];
+}
+
 int64_t TLineLayout::CaretX(size_t I) const {
     if (Count == 0) return 0;
-    const size_t C = I < Count ? I : Count - 1;
-    const TLayoutItem& It = Items[ItemOf[C]];
+    const TLayoutItem& It = ItemAt(I < Count ? I : Count - 1);
     return It.X + EdgeAt(It, I < Count ? I - It.Begin : It.End - It.Begin);
 }
 
 std::pair<int64_t, int64_t> TLineLayout::Extent(size_t I) const {
-    const TLayoutItem& It = Items[ItemOf[I]];
+    const TLayoutItem& It = ItemAt(I);
     const int64_t A = It.X + EdgeAt(It, I - It.Begin), B = It.X + EdgeAt(It, I + 1 - It.Begin);
     return {std::min(A, B), std::max(A, B)};
 }
@@ -926,13 +939,16 @@ namespace {
 // against the whole line it stands in. A line holding one is laid out whole.
 bool Explicit(FriBidiCharType T) { return FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T) || T == FRIBIDI_TYPE_BS; }
 
-// Whether a piece may end after the space at I: a letter of the paragraph's direction on both
-// sides, so no run of the other direction and no cluster reaches across.
+// Whether a piece may end after the space at I: a letter on both sides, not both against the
+// paragraph's direction. The space then takes the paragraph's level whole as it does at the end
+// of the piece, every run of the other direction ends at it, and no cluster reaches across.
 bool SafeCut(const std::string& T, size_t I, bool Rtl) {
     if (T[I] != ' ' || I == 0 || I + 1 >= T.size()) return false;
-    const auto Strong = [Rtl](char32_t C) {
+    // 0: a letter of the paragraph's direction, 1: of the other, 2: no letter.
+    const auto Side = [Rtl](char32_t C) {
         const FriBidiCharType Ty = fribidi_get_bidi_type(C);
-        return Rtl ? (Ty == FRIBIDI_TYPE_RTL || Ty == FRIBIDI_TYPE_AL) : Ty == FRIBIDI_TYPE_LTR;
+        const bool R = Ty == FRIBIDI_TYPE_RTL || Ty == FRIBIDI_TYPE_AL;
+        return R || Ty == FRIBIDI_TYPE_LTR ? int(R != Rtl) : 2;
     };
     size_t P = I;
     const char32_t Before = [&] {
@@ -942,7 +958,8 @@ bool SafeCut(const std::string& T, size_t I, bool Rtl) {
     }();
     size_t Q = I + 1;
     const char32_t After = NextCodePoint(T.data(), T.size(), Q);
-    return Strong(Before) && Strong(After) && !Joins(After);
+    const int A = Side(Before), B = Side(After);
+    return A < 2 && B < 2 && A + B < 2 && !Joins(After);
 }
 
 // The brackets still open at byte Pos, as the bidi algorithm pairs them (a closing one closes
@@ -1005,10 +1022,27 @@ void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C)
     }
     const std::vector<size_t> Stops = CaretStops(Piece);
     C.Stops.assign(Stops.begin(), Stops.end());
-    C.Visual.clear();
-    C.Visual.reserve(C.Stops.size());
-    for (uint32_t S : C.Stops) C.Visual.emplace_back(int32_t(C.XOf(S)), S);
-    std::stable_sort(C.Visual.begin(), C.Visual.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::vector<std::pair<int64_t, uint32_t>> ByX(C.Stops.size());
+    for (size_t K = 0; K < ByX.size(); ++K) ByX[K] = {C.XOf(C.Stops[K]), uint32_t(K)};
+    std::stable_sort(ByX.begin(), ByX.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    C.Visual.resize(ByX.size());
+    for (size_t K = 0; K < ByX.size(); ++K) C.Visual[K] = ByX[K].second;
+    // A long line holds many chunks: they keep no room to grow.
+    C.Offset.shrink_to_fit();
+    C.Line.Items.shrink_to_fit();
+    C.Line.Edges.shrink_to_fit();
+}
+
+size_t TEditLayout::TChunk::VisualFrom(int64_t X, bool Strict) const {
+    size_t Lo = 0, Hi = Visual.size();
+    while (Lo < Hi) {
+        const size_t Mid = (Lo + Hi) / 2;
+        if (Strict ? VisualX(Mid) <= X : VisualX(Mid) < X)
+            Lo = Mid + 1;
+        else
+            Hi = Mid;
+    }
+    return Lo;
 }
 
 std::vector<TEditLayout::TChunk> TEditLayout::Cut(const std::string& T, size_t Begin, size_t End) const {
@@ -1130,10 +1164,10 @@ size_t TEditLayout::Nearest(int64_t X) const {
     const TChunk& C = FChunks[K];
     if (C.Visual.empty()) return FStart[K];
     const int64_t L = X - FLeft[K];
-    auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
-    if (It == C.Visual.end()) return FStart[K] + C.Visual.back().second;
-    if (It != C.Visual.begin() && L - std::prev(It)->first < It->first - L) --It;
-    return FStart[K] + It->second;
+    size_t It = C.VisualFrom(L, false);
+    if (It == C.Visual.size()) return FStart[K] + C.Stops[C.Visual.back()];
+    if (It > 0 && L - C.VisualX(It - 1) < C.VisualX(It) - L) --It;
+    return FStart[K] + C.Stops[C.Visual[It]];
 }
 
 size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
@@ -1145,11 +1179,11 @@ size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
         const TChunk& C = FChunks[K];
         const int64_t L = X - FLeft[K];
         if (Dir > 0) {
-            auto It = std::upper_bound(C.Visual.begin(), C.Visual.end(), L, [](int64_t V, const auto& E) { return V < E.first; });
-            if (It != C.Visual.end()) return FStart[K] + It->second;
+            const size_t It = C.VisualFrom(L, true);
+            if (It < C.Visual.size()) return FStart[K] + C.Stops[C.Visual[It]];
         } else {
-            auto It = std::lower_bound(C.Visual.begin(), C.Visual.end(), L, [](const auto& E, int64_t V) { return E.first < V; });
-            if (It != C.Visual.begin()) return FStart[K] + std::prev(It)->second;
+            const size_t It = C.VisualFrom(L, false);
+            if (It > 0) return FStart[K] + C.Stops[C.Visual[It - 1]];
         }
         const bool Later = (Dir > 0) != FRtl;  // the neighbour further on in the text
         if (Later ? K + 1 >= FChunks.size() : K == 0) return Pos;

@@ -68,12 +68,14 @@ public:
     // Per item, per code point the x of its leading edge from the item's left; one more for the
     // trailing edge of the last.
     std::vector<int32_t> Edges;
-    std::vector<uint32_t> ItemOf;  // per code point, its item
+    std::vector<uint32_t> Logical;  // the items' indices in logical order
     int64_t Width = 0;
     size_t Count = 0;              // code points
     bool Rtl = false;              // the paragraph's direction
 
     int32_t EdgeAt(const TLayoutItem& It, size_t K) const { return Edges[It.FirstEdge + K]; }
+    // The item holding code point I < Count.
+    const TLayoutItem& ItemAt(size_t I) const;
     const TPlacedGlyph* GlyphsOf(const TLayoutItem& It) const { return Glyphs.data() + It.FirstGlyph; }
     // The x of the caret before code point I: its leading edge; I = Count: the trailing edge
     // of the last code point (0 for an empty line).
@@ -81,7 +83,7 @@ public:
     // The x range [first, second) code point I covers.
     std::pair<int64_t, int64_t> Extent(size_t I) const;
     // Code points held in storage, for bounding a cache of layouts.
-    size_t Held() const { return ItemOf.capacity(); }
+    size_t Held() const { return Edges.capacity(); }
 };
 
 // Whether a code point at or past U+0300 is measured by its single advance.
@@ -160,10 +162,13 @@ private:
         // Offsets and x within the chunk, which the line's 32-bit widths and the edit's limit bound.
         std::vector<uint32_t> Offset;                       // per code point its byte offset, and Bytes
         std::vector<uint32_t> Stops;                        // ascending, 0 and Bytes among them
-        std::vector<std::pair<int32_t, uint32_t>> Visual;  // (x, stop) sorted by x
+        std::vector<uint32_t> Visual;  // indices into Stops, sorted by the stops' x
         int64_t Width() const { return Line.Width; }
         size_t Index(size_t Pos) const;
         int64_t XOf(size_t Pos) const;
+        int64_t VisualX(size_t K) const { return XOf(Stops[Visual[K]]); }
+        // The first of Visual whose x is not below X (Strict: above X).
+        size_t VisualFrom(int64_t X, bool Strict) const;
     };
     void Lay(const std::string& T, size_t Begin, size_t End, TChunk& C) const;
     // Cuts T[Begin, End) into chunks, laid out.
