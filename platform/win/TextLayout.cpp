@@ -1,7 +1,7 @@
 // Line layout: bidi levels and reordering, font fallback, shaping with caches of shaped runs and
 // lines, and the caret stops of the edit's line.
 //
-// Sections: characters · scratch · bidi · caches · shaping · lines · the edit's line · clusters.
+// Sections: characters · scratch · bidi · shaping · lines · the edit's line · clusters.
 #include "platform/win/TextLayout.h"
 
 #include <fribidi.h>
@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
+
+#include "platform/win/TextCache_p.h"
 
 namespace Windows::detail {
 namespace {
@@ -210,140 +213,6 @@ std::vector<uint32_t> VisualOrder(const std::vector<uint8_t>& Levels) {
     VisualOrder(Levels.data(), Levels.size(), Order);
     return Order;
 }
-
-// ---- caches ----
-namespace {
-
-// What a cache entry is found by: a face, a tag (a direction, a script) and a text.
-struct TCacheKey {
-    const void* Face;
-    uint64_t Tag;
-    std::u32string_view Text;
-    uint64_t Hash;
-};
-
-TCacheKey KeyOf(const void* Face, uint64_t Tag, const char32_t* Cp, size_t N) {
-    uint64_t H = (0xCBF29CE484222325ull ^ Tag) + uint64_t(uintptr_t(Face)) * 0x9E3779B97F4A7C15ull;
-    for (size_t I = 0; I < N; ++I) H = (H ^ Cp[I]) * 0x100000001B3ull;
-    H ^= H >> 31;
-    H *= 0xBF58476D1CE4E5B9ull;
-    H ^= H >> 29;
-    return {Face, Tag, std::u32string_view(Cp, N), H};
-}
-
-// Values by key, at most MaxEntries of them holding at most MaxCodePoints of text. A full cache
-// evicts by the clock: the hand passes over the entries in turn and takes the first not found
-// since it last passed, so what is in use stays. The entry evicted gives its storage to the one
-// that takes its place, so a cache in its steady state allocates nothing; storage much larger
-// than the new text needs is given back, and so is that of entries evicted for room.
-template <class TValue>
-class TTextCache {
-public:
-    TTextCache(size_t MaxEntries, size_t MaxCodePoints) : FMaxEntries(MaxEntries), FMaxCodePoints(MaxCodePoints) {}
-    // The value kept under K, nil when none; valid until the next Add or Clear.
-    TValue* Find(const TCacheKey& K) {
-        if (FIndex.empty()) return nullptr;
-        for (size_t S = K.Hash & Mask();; S = (S + 1) & Mask()) {
-            const uint32_t E = FIndex[S];
-            if (E == Empty) return nullptr;
-            TEntry& En = FEntries[E];
-            if (En.Hash == K.Hash && En.Face == K.Face && En.Tag == K.Tag && std::u32string_view(En.Text) == K.Text) {
-                En.Used = true;
-                return &En.Value;
-            }
-        }
-    }
-    // The value to fill in for K, which the cache does not hold: left as the entry it replaces
-    // had it, or new. Valid until the next Add or Clear.
-    TValue& Add(const TCacheKey& K);
-    void Clear() { *this = TTextCache(FMaxEntries, FMaxCodePoints); }
-
-private:
-    struct TEntry {
-        uint64_t Hash = 0;
-        const void* Face = nullptr;
-        uint64_t Tag = 0;
-        bool Live = false, Used = false;
-        std::u32string Text;
-        TValue Value;
-    };
-    static constexpr uint32_t Empty = UINT32_MAX;
-    size_t Mask() const { return FIndex.size() - 1; }
-    size_t Victim();
-    void Unlink(size_t E);
-
-    std::vector<TEntry> FEntries;  // reserved whole at the first Add, so values keep their place
-    std::vector<uint32_t> FIndex;  // by hash, linear probing: an entry or Empty
-    size_t FHand = 0, FLive = 0, FHeld = 0;  // FHeld: code points of the live entries' texts
-    size_t FMaxEntries, FMaxCodePoints;
-};
-
-// The entry the hand evicts: one out of use, or the first it finds not found since it passed.
-template <class TValue>
-size_t TTextCache<TValue>::Victim() {
-    for (;;) {
-        const size_t E = FHand;
-        FHand = (FHand + 1) % FEntries.size();
-        TEntry& En = FEntries[E];
-        if (!En.Live) return E;
-        if (En.Used) {
-            En.Used = false;
-            continue;
-        }
-        Unlink(E);
-        return E;
-    }
-}
-
-// Out of the index by backward shifting, which keeps every other entry on the probe path from
-// its home slot.
-template <class TValue>
-void TTextCache<TValue>::Unlink(size_t E) {
-    size_t S = FEntries[E].Hash & Mask();
-    while (FIndex[S] != E) S = (S + 1) & Mask();
-    for (size_t Next = (S + 1) & Mask(); FIndex[Next] != Empty; Next = (Next + 1) & Mask()) {
-        const size_t Home = FEntries[FIndex[Next]].Hash & Mask();
-        if (((Next - Home) & Mask()) >= ((Next - S) & Mask())) {  // its home is not in (S, Next]
-            FIndex[S] = FIndex[Next];
-            S = Next;
-        }
-    }
-    FIndex[S] = Empty;
-    FEntries[E].Live = false;
-    --FLive;
-    FHeld -= FEntries[E].Text.size();
-}
-
-template <class TValue>
-TValue& TTextCache<TValue>::Add(const TCacheKey& K) {
-    if (FIndex.empty()) {
-        FEntries.reserve(FMaxEntries);
-        FIndex.assign(std::bit_ceil(2 * FMaxEntries), Empty);
-    }
-    const size_t N = K.Text.size();
-    while (FLive > 0 && FHeld + N > FMaxCodePoints) FEntries[Victim()] = TEntry{};
-    size_t E = FEntries.size();
-    if (E < FMaxEntries)
-        FEntries.emplace_back();
-    else
-        E = Victim();
-    TEntry& En = FEntries[E];
-    if (En.Text.capacity() > 2 * N + 64) En = TEntry{};
-    En.Text.assign(K.Text);
-    En.Hash = K.Hash;
-    En.Face = K.Face;
-    En.Tag = K.Tag;
-    En.Live = true;
-    En.Used = false;
-    size_t S = K.Hash & Mask();
-    while (FIndex[S] != Empty) S = (S + 1) & Mask();
-    FIndex[S] = uint32_t(E);
-    ++FLive;
-    FHeld += N;
-    return En.Value;
-}
-
-}  // namespace
 
 // ---- shaping ----
 namespace {
@@ -784,6 +653,7 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     Out.Count = N;
     Out.Width = 0;
     Out.Logical.clear();
+    Out.Begins.clear();
     const bool Items = Detail != TLayoutDetail::Width;
     static TBidi Bidi;
     if (Dir != TParaDir::LeftToRight || MayBeRtl(Cp, N)) {
@@ -860,6 +730,7 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     VisualOrder(Levels.data(), Levels.size(), Order);
     int64_t X = 0;
     Out.Logical.resize(Logical.size());
+    for (const TLayoutItem& It : Logical) Out.Begins.push_back(It.Begin);
     for (uint32_t K : Order) {
         TLayoutItem& It = Logical[K];
         It.X = X;
@@ -877,15 +748,8 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
 
 const TLayoutItem& TLineLayout::ItemAt(size_t I) const {
     // The last in logical order that begins at or before I.
-    size_t Lo = 0, Hi = Logical.size();
-    while (Hi - Lo > 1) {
-        const size_t Mid = (Lo + Hi) / 2;
-        if (Items[Logical[Mid]].Begin <= I)
-            Lo = Mid;
-        else
-            Hi = Mid;
-    }
-    return Items[Logical[Lo]];
+    const auto It = std::upper_bound(Begins.begin(), Begins.end(), uint32_t(I));
+    return Items[Logical[size_t(It - Begins.begin()) - 1]];
 }
 
 int64_t TLineLayout::CaretX(size_t I) const {
@@ -1023,7 +887,10 @@ void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C)
     const std::vector<size_t> Stops = CaretStops(Piece);
     C.Stops.assign(Stops.begin(), Stops.end());
     std::vector<std::pair<int64_t, uint32_t>> ByX(C.Stops.size());
-    for (size_t K = 0; K < ByX.size(); ++K) ByX[K] = {C.XOf(C.Stops[K]), uint32_t(K)};
+    for (size_t K = 0; K < ByX.size(); ++K) {
+        const auto I = uint32_t(C.Index(C.Stops[K]));
+        ByX[K] = {C.Line.CaretX(I), I};
+    }
     std::stable_sort(ByX.begin(), ByX.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
     C.Visual.resize(ByX.size());
     for (size_t K = 0; K < ByX.size(); ++K) C.Visual[K] = ByX[K].second;
@@ -1031,6 +898,7 @@ void TEditLayout::Lay(const std::string& T, size_t Begin, size_t End, TChunk& C)
     C.Offset.shrink_to_fit();
     C.Line.Items.shrink_to_fit();
     C.Line.Edges.shrink_to_fit();
+    C.Line.Begins.shrink_to_fit();
 }
 
 size_t TEditLayout::TChunk::VisualFrom(int64_t X, bool Strict) const {
@@ -1158,16 +1026,55 @@ int64_t TEditLayout::XOf(size_t Pos) const {
     return FLeft[K] + FChunks[K].XOf(Pos - FStart[K]);
 }
 
+bool TEditLayout::Owns(size_t K, size_t I) const {
+    return K + 1 == FChunks.size() || FChunks[K].VisualPos(I) != FChunks[K].Bytes;
+}
+
+size_t TEditLayout::OwnedFrom(size_t K, size_t I) const {
+    while (I < FChunks[K].Visual.size() && !Owns(K, I)) ++I;
+    return I;
+}
+
+size_t TEditLayout::OwnedBefore(size_t K, size_t I) const {
+    while (I > 0)
+        if (Owns(K, --I)) return I;
+    return SIZE_MAX;
+}
+
+size_t TEditLayout::NearestIn(size_t K, int64_t X, int64_t& Distance) const {
+    const TChunk& C = FChunks[K];
+    const int64_t L = X - FLeft[K];
+    size_t It = OwnedFrom(K, C.VisualFrom(L, false));
+    const size_t Prev = OwnedBefore(K, It);
+    if (It == C.Visual.size()) {
+        if (Prev == SIZE_MAX) {
+            Distance = INT64_MAX;
+            return FStart[K];
+        }
+        It = Prev;
+    } else if (Prev != SIZE_MAX && L - C.VisualX(Prev) < C.VisualX(It) - L) {
+        It = Prev;
+    }
+    Distance = std::abs(C.VisualX(It) - L);
+    return FStart[K] + C.VisualPos(It);
+}
+
 size_t TEditLayout::Nearest(int64_t X) const {
     if (FChunks.empty()) return 0;
-    const size_t K = ChunkAtX(X);
-    const TChunk& C = FChunks[K];
-    if (C.Visual.empty()) return FStart[K];
-    const int64_t L = X - FLeft[K];
-    size_t It = C.VisualFrom(L, false);
-    if (It == C.Visual.size()) return FStart[K] + C.Stops[C.Visual.back()];
-    if (It > 0 && L - C.VisualX(It - 1) < C.VisualX(It) - L) --It;
-    return FStart[K] + C.Stops[C.Visual[It]];
+    // X lies in this chunk or on the edge it shares with a neighbour, whose stops may be nearer.
+    const size_t Found = ChunkAtX(X);
+    int64_t Best = INT64_MAX;
+    size_t Pos = FStart[Found];
+    for (const size_t K : {Found, Found - 1, Found + 1}) {
+        if (K >= FChunks.size()) continue;  // Found − 1 wraps round at the first
+        int64_t D = 0;
+        const size_t P = NearestIn(K, X, D);
+        if (D < Best) {
+            Best = D;
+            Pos = P;
+        }
+    }
+    return Pos;
 }
 
 size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
@@ -1179,11 +1086,11 @@ size_t TEditLayout::MoveVisual(size_t Pos, int Dir) const {
         const TChunk& C = FChunks[K];
         const int64_t L = X - FLeft[K];
         if (Dir > 0) {
-            const size_t It = C.VisualFrom(L, true);
-            if (It < C.Visual.size()) return FStart[K] + C.Stops[C.Visual[It]];
+            const size_t It = OwnedFrom(K, C.VisualFrom(L, true));
+            if (It < C.Visual.size()) return FStart[K] + C.VisualPos(It);
         } else {
-            const size_t It = C.VisualFrom(L, false);
-            if (It > 0) return FStart[K] + C.Stops[C.Visual[It - 1]];
+            const size_t It = OwnedBefore(K, C.VisualFrom(L, false));
+            if (It != SIZE_MAX) return FStart[K] + C.VisualPos(It);
         }
         const bool Later = (Dir > 0) != FRtl;  // the neighbour further on in the text
         if (Later ? K + 1 >= FChunks.size() : K == 0) return Pos;

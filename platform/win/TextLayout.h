@@ -69,6 +69,7 @@ public:
     // trailing edge of the last.
     std::vector<int32_t> Edges;
     std::vector<uint32_t> Logical;  // the items' indices in logical order
+    std::vector<uint32_t> Begins;   // and their first code points
     int64_t Width = 0;
     size_t Count = 0;              // code points
     bool Rtl = false;              // the paragraph's direction
@@ -162,11 +163,12 @@ private:
         // Offsets and x within the chunk, which the line's 32-bit widths and the edit's limit bound.
         std::vector<uint32_t> Offset;                       // per code point its byte offset, and Bytes
         std::vector<uint32_t> Stops;                        // ascending, 0 and Bytes among them
-        std::vector<uint32_t> Visual;  // indices into Stops, sorted by the stops' x
+        std::vector<uint32_t> Visual;  // the stops as code point indices, sorted by their x
         int64_t Width() const { return Line.Width; }
         size_t Index(size_t Pos) const;
         int64_t XOf(size_t Pos) const;
-        int64_t VisualX(size_t K) const { return XOf(Stops[Visual[K]]); }
+        int64_t VisualX(size_t K) const { return Line.CaretX(Visual[K]); }
+        size_t VisualPos(size_t K) const { return Offset[Visual[K]]; }
         // The first of Visual whose x is not below X (Strict: above X).
         size_t VisualFrom(int64_t X, bool Strict) const;
     };
@@ -176,6 +178,15 @@ private:
     void Place();  // the chunks' starts and left ends anew
     size_t ChunkAt(size_t Pos) const;  // the chunk holding byte Pos (the last for the end)
     size_t ChunkAtX(int64_t X) const;
+    // Whether entry I of chunk K's Visual is a stop the chunk places: any but its end, unless it
+    // is the last, as the end is the next chunk's start and shows where that one places it
+    // (elsewhere when a run of the other direction begins there). The first it places from I
+    // on, the last before I (SIZE_MAX: none).
+    bool Owns(size_t K, size_t I) const;
+    size_t OwnedFrom(size_t K, size_t I) const;
+    size_t OwnedBefore(size_t K, size_t I) const;
+    // The stop chunk K places nearest to line x X, and how far it is.
+    size_t NearestIn(size_t K, int64_t X, int64_t& Distance) const;
     int64_t LeftOf(size_t K) const { return FLeft[K]; }
 
     HFONT FFont = nullptr;
