@@ -42,6 +42,15 @@ std::string Alternating(size_t Bytes) {
     return T;
 }
 
+// Hebrew words up to Bytes: in a paragraph that reads left to right, one run of the other
+// direction, which the edit keeps in one piece.
+std::string Against(size_t Bytes) {
+    const std::string Words = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ";
+    std::string T;
+    while (T.size() < Bytes) T += Words;
+    return T;
+}
+
 // A 300-pixel native edit in the stock font on a plain parent, focused, with no limit.
 struct TEdit {
     HWND Parent = nullptr, Edit = nullptr;
@@ -139,8 +148,7 @@ void MarksEdit(benchmark::State& St, size_t N) {
 
 // ---- a line of alternating directions ----
 // A letter typed in the middle, then Backspace, each with its repaint.
-void AlternatingKey(benchmark::State& St, size_t Bytes) {
-    const std::string T = Alternating(Bytes);
+void Keys(benchmark::State& St, const std::string& T) {
     TEdit E;
     if (!E.Edit) return St.SkipWithError("no edit");
     E.Set(T);
@@ -152,6 +160,8 @@ void AlternatingKey(benchmark::State& St, size_t Bytes) {
         UpdateWindow(E.Edit);
     }
 }
+void AlternatingKey(benchmark::State& St, size_t Bytes) { Keys(St, Alternating(Bytes)); }
+void AgainstKey(benchmark::State& St, size_t Bytes) { Keys(St, Against(Bytes)); }
 
 // The whole line set and painted.
 void AlternatingSetText(benchmark::State& St, size_t Bytes) {
@@ -217,6 +227,7 @@ const TRow Rows[] = {
     {"Scale/Alternating/EditKey", AlternatingKey, 1 << 20, 8 << 20, "1MB", "8MB"},
     {"Scale/Alternating/EditSetText", AlternatingSetText, 1 << 20, 8 << 20, "1MB", "8MB"},
     {"Scale/Alternating/TextOut", AlternatingTextOut, 256 << 10, 1 << 20, "256KB", "1MB"},
+    {"Scale/AgainstParagraph/EditKey", AgainstKey, 64 << 10, 256 << 10, "64KB", "256KB"},
 };
 
 std::string NameOf(const TRow& R, const char* Tag) { return std::string(R.Name) + "/" + Tag; }

@@ -3,13 +3,15 @@
 // shaping them in the same font; and typing into the native edit holding a long line of mixed
 // scripts.
 //
-// Sections: corpora · measuring · measuring new strings · typing in a long line · main.
+// Sections: counting allocations · corpora · measuring · measuring new strings · typing in a long
+// line · main.
 #include <benchmark/benchmark.h>
 #include <hb.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -21,9 +23,58 @@
 #include "platform/win/Font_p.h"
 #include "platform/win/Windows.h"
 
+// ---- counting allocations ----
+// Every heap call of the program goes through these on to glibc's allocator; while Counting is
+// set they are counted, so that a row can show what measuring a string allocates.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+bool Counting = false;
+size_t Allocations = 0;
+}  // namespace
+extern "C" void* malloc(size_t N) {
+    Allocations += Counting;
+    return __libc_malloc(N);
+}
+extern "C" void* calloc(size_t N, size_t Size) {
+    Allocations += Counting;
+    return __libc_calloc(N, Size);
+}
+extern "C" void* realloc(void* P, size_t N) {
+    Allocations += Counting;
+    return __libc_realloc(P, N);
+}
+
 namespace {
 
 using namespace Windows;
+
+// Heap calls per string measured by the layout in its timed steps, by corpus, for the table
+// after the run.
+std::map<const void*, double> AllocationsPerString;
+
+// Counts the heap calls of the timed steps of State, each of which measures Strings; per string
+// into *PerString too unless nil.
+class TCountAllocations {
+public:
+    TCountAllocations(benchmark::State& State, size_t Strings, double* PerString = nullptr)
+        : FState(State), FStrings(Strings), FPerString(PerString) {
+        Allocations = 0;
+        Counting = true;
+    }
+    ~TCountAllocations() {
+        Counting = false;
+        const double PerString = FState.iterations() ? double(Allocations) / double(FState.iterations() * FStrings) : 0;
+        FState.counters["allocs/string"] = PerString;
+        if (FPerString) *FPerString = PerString;
+    }
+
+private:
+    benchmark::State& FState;
+    size_t FStrings;
+    double* FPerString;
+};
 
 // ---- corpora ----
 // Count strings of 3 to 16 pieces drawn from Pieces; Distinct: no string twice.
@@ -126,13 +177,16 @@ void MeasureNew(benchmark::State& State, const std::vector<std::string>& Texts) 
     for (const std::string& S : Texts) GetTextExtentPoint32A(D.DC, S.data(), int(S.size()), &Sz);
     int64_t Sum = 0;
     size_t Next = 0;
-    for (auto _ : State) {
-        for (size_t K = 0; K < PerStep; ++K, Next = (Next + 1) % Texts.size()) {
-            const std::string& S = Texts[Next];
-            GetTextExtentPoint32A(D.DC, S.data(), int(S.size()), &Sz);
-            Sum += Sz.cx;
+    {
+        const TCountAllocations Count(State, PerStep, &AllocationsPerString[&Texts]);
+        for (auto _ : State) {
+            for (size_t K = 0; K < PerStep; ++K, Next = (Next + 1) % Texts.size()) {
+                const std::string& S = Texts[Next];
+                GetTextExtentPoint32A(D.DC, S.data(), int(S.size()), &Sz);
+                Sum += Sz.cx;
+            }
+            benchmark::DoNotOptimize(Sum);
         }
-        benchmark::DoNotOptimize(Sum);
     }
     State.counters["strings/s"] = benchmark::Counter(double(PerStep), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -152,18 +206,21 @@ void HbShapeNew(benchmark::State& State, const std::vector<std::string>& Texts, 
     hb_buffer_t* B = hb_buffer_create();
     int64_t Sum = 0;
     size_t Next = 0;
-    for (auto _ : State) {
-        for (size_t K = 0; K < PerStep; ++K, Next = (Next + 1) % Texts.size()) {
-            const std::string& S = Texts[Next];
-            hb_buffer_clear_contents(B);
-            hb_buffer_add_utf8(B, S.data(), int(S.size()), 0, int(S.size()));
-            hb_buffer_guess_segment_properties(B);
-            hb_shape(Font, B, nullptr, 0);
-            unsigned N = 0;
-            const hb_glyph_position_t* P = hb_buffer_get_glyph_positions(B, &N);
-            for (unsigned G = 0; G < N; ++G) Sum += P[G].x_advance;
+    {
+        const TCountAllocations Count(State, PerStep);
+        for (auto _ : State) {
+            for (size_t K = 0; K < PerStep; ++K, Next = (Next + 1) % Texts.size()) {
+                const std::string& S = Texts[Next];
+                hb_buffer_clear_contents(B);
+                hb_buffer_add_utf8(B, S.data(), int(S.size()), 0, int(S.size()));
+                hb_buffer_guess_segment_properties(B);
+                hb_shape(Font, B, nullptr, 0);
+                unsigned N = 0;
+                const hb_glyph_position_t* P = hb_buffer_get_glyph_positions(B, &N);
+                for (unsigned G = 0; G < N; ++G) Sum += P[G].x_advance;
+            }
+            benchmark::DoNotOptimize(Sum);
         }
-        benchmark::DoNotOptimize(Sum);
     }
     hb_buffer_destroy(B);
     State.counters["strings/s"] = benchmark::Counter(double(PerStep), benchmark::Counter::kIsIterationInvariantRate);
@@ -221,11 +278,13 @@ BENCHMARK(TypeInMixedLine)->Arg(10 << 10)->Arg(1 << 20)->Unit(benchmark::kMicros
 
 // Ours against the floor, from the medians.
 void PrintRatios(const std::map<std::string, double>& Ns) {
-    std::printf("\n| new strings | ours ms per 10,000 | hb_shape ms | ours / hb_shape |\n|---|--:|--:|--:|\n");
-    for (const char* Script : {"Arabic10k", "Devanagari10k"}) {
+    std::printf("\n| new strings | ours ms per 10,000 | hb_shape ms | ours / hb_shape | ours allocations per string |\n"
+                "|---|--:|--:|--:|--:|\n");
+    for (const auto& [Script, Texts] : {std::pair{"Arabic10k", &NewArabic()}, std::pair{"Devanagari10k", &NewDevanagari()}}) {
         const auto O = Ns.find(std::string("MeasureNew/") + Script), H = Ns.find(std::string("HbShapeNew/") + Script);
         if (O == Ns.end() || H == Ns.end()) continue;
-        std::printf("| %s | %.3f | %.3f | %.2f |\n", Script, O->second / 1e6, H->second / 1e6, O->second / H->second);
+        std::printf("| %s | %.3f | %.3f | %.2f | %.3f |\n", Script, O->second / 1e6, H->second / 1e6, O->second / H->second,
+                    AllocationsPerString[Texts]);
     }
 }
 

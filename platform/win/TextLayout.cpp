@@ -55,6 +55,13 @@ bool Joins(char32_t C) {
     return Cat == U_NON_SPACING_MARK || Cat == U_ENCLOSING_MARK || Cat == U_COMBINING_SPACING_MARK;
 }
 
+// The end of the cluster that starts at B, as far as choosing its face goes.
+size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
+    size_t E = B + 1;
+    while (E < N && (Joins(Cp[E]) || Cp[E - 1] == 0x200D)) ++E;
+    return E;
+}
+
 bool DefaultIgnorable(char32_t C) {
     return C >= 0xAD && u_hasBinaryProperty(UChar32(C), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);  // U+00AD is the first
 }
@@ -238,11 +245,11 @@ struct THbGlyph {
     int32_t Advance, Dx, Dy;
 };
 
-// ---- shaping: long clusters ----
 // A cluster of more than two pieces' length keeps its first piece in the run as HarfBuzz shapes
-// it; the rest (its tail) is cut between marks into pieces, each shaped after the code point
-// before it, whose glyph then stands where that code point's glyph stands in the run. Marks that
-// stack (mark to mark) come out as the whole cluster shaped at once would place them.
+// it; the rest (its tail) is cut between marks into pieces, each shaped after the cluster's first
+// code points and the marks just before it, the glyph of the mark before it then standing where
+// the run placed that mark. Marks that stack (mark to mark) or sit on the base come out as the
+// whole cluster shaped at once places them; others may sit elsewhere.
 struct TTail {
     uint32_t Base, From, End;               // the cluster's first code point, its tail [From, End)
     uint32_t FirstPiece = 0, PieceCount = 0;  // its pieces' glyphs, in logical order
@@ -263,23 +270,6 @@ size_t NextCut(const char32_t* Cp, size_t P, size_t End) {
         if (MarkCut(Cp, P)) return P;
     return End;
 }
-
-}  // namespace
-
-// ---- lines: faces ----
-namespace {
-
-// The end of the cluster that starts at B, as far as choosing its face goes.
-size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
-    size_t E = B + 1;
-    while (E < N && (Joins(Cp[E]) || Cp[E - 1] == 0x200D)) ++E;
-    return E;
-}
-
-}  // namespace
-
-// ---- shaping ----
-namespace {
 
 // HarfBuzz's glyphs for Text[From, From + N) in visual order, appended to Out, the rest of Text
 // the context its letters join to, clusters as indices into Text; Characters: each code point
