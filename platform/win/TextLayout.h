@@ -121,9 +121,9 @@ constexpr size_t ShapedClusterPiece = 64;
 // ---- the edit's line ----
 // A line of clean UTF-8 text laid out in one font, with the caret stops (grapheme cluster
 // boundaries) in logical and in visual order. Positions are byte offsets. A long line is laid
-// out in pieces of about ChunkBytes cut at spaces between letters of the paragraph's direction,
-// where reordering and shaping never reach across, so an edit lays out again only the pieces
-// it touches.
+// out in pieces of about ChunkBytes cut at spaces between letters, not both against the
+// paragraph's direction, where reordering and shaping never reach across, so an edit lays out
+// again only the pieces it touches.
 class TEditLayout {
 public:
     static constexpr size_t ChunkBytes = 1024;
