@@ -55,11 +55,16 @@ bool Joins(char32_t C) {
     return Cat == U_NON_SPACING_MARK || Cat == U_ENCLOSING_MARK || Cat == U_COMBINING_SPACING_MARK;
 }
 
-// The end of the cluster that starts at B, as far as choosing its face goes.
-size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
+// The end of the cluster that starts at B, as far as choosing its face goes; Joined(I): whether
+// Cp[I] joins, when the caller has it at hand.
+template <class TJoined>
+size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B, TJoined Joined) {
     size_t E = B + 1;
-    while (E < N && (Joins(Cp[E]) || Cp[E - 1] == 0x200D)) ++E;
+    while (E < N && (Joined(E) || Cp[E - 1] == 0x200D)) ++E;
     return E;
+}
+size_t ClusterEnd(const char32_t* Cp, size_t N, size_t B) {
+    return ClusterEnd(Cp, N, B, [Cp](size_t I) { return Joins(Cp[I]); });
 }
 
 bool DefaultIgnorable(char32_t C) {
@@ -600,18 +605,19 @@ void ClusterFaces(TFontFace& Primary, const char32_t* Cp, size_t N, size_t B, si
 // reach across them, so that a line laid out in pieces cut at spaces gets the faces it gets
 // whole. Latin, Greek and Cyrillic keep the selected face wherever it has the letters: the
 // 8-bit calls measure them by its advances.
-void RunFaces(TFontFace& Primary, const char32_t* Cp, size_t N, TFontFace** Face) {
+void RunFaces(TFontFace& Primary, const char32_t* Cp, size_t N, const uint8_t* Joined, TFontFace** Face) {
     static std::vector<TFontFace*> Tried;
+    const auto End = [&](size_t B) { return ClusterEnd(Cp, N, B, [Joined](size_t I) { return Joined[I] != 0; }); };
     for (size_t B = 0; B < N;) {
         UErrorCode Err = U_ZERO_ERROR;
         const UScriptCode Script = uscript_getScript(UChar32(Cp[B]), &Err);
-        size_t E = ClusterEnd(Cp, N, B);
+        size_t E = End(B);
         if (Script == USCRIPT_COMMON || Script == USCRIPT_INHERITED || Script == USCRIPT_LATIN ||
             Script == USCRIPT_GREEK || Script == USCRIPT_CYRILLIC) {
             B = E;
             continue;
         }
-        while (E < N && uscript_hasScript(UChar32(Cp[E]), Script)) E = ClusterEnd(Cp, N, E);
+        while (E < N && uscript_hasScript(UChar32(Cp[E]), Script)) E = End(E);
         const std::u32string_view Run(Cp + B, E - B);
         Tried.assign(1, &Primary);
         for (size_t K = B; K < E; ++K) {
@@ -666,17 +672,20 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
         if (Neutral(Script[I])) Script[I] = Script[I - 1];
     for (size_t I = N - 1; I-- > 0;)
         if (Neutral(Script[I])) Script[I] = Script[I + 1];
+    static std::vector<uint8_t> Joined;
+    Joined.resize(N);
+    for (size_t I = 0; I < N; ++I) Joined[I] = Joins(Cp[I]);
     static std::vector<TFontFace*> Face;
     Face.resize(N);
     for (size_t B = 0; B < N;) {
-        const size_t E = ClusterEnd(Cp, N, B);
+        const size_t E = ClusterEnd(Cp, N, B, [](size_t I) { return Joined[I] != 0; });
         ClusterFaces(Primary, Cp, N, B, E, Face.data());
         B = E;
     }
-    RunFaces(Primary, Cp, N, Face.data());
+    RunFaces(Primary, Cp, N, Joined.data(), Face.data());
 
     const auto IsSimple = [&](size_t I) {
-        return !(Level[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joins(Cp[I + 1]));
+        return !(Level[I] & 1) && Face[I] == &Primary && SimpleCp(Cp[I]) && !(I + 1 < N && Joined[I + 1]);
     };
     static std::vector<TLayoutItem> Logical;
     Logical.clear();
@@ -730,6 +739,7 @@ void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, 
     }
     Trim(Bidi.Levels);
     Trim(Script);
+    Trim(Joined);
     Trim(Face);
     Trim(Logical);
     Trim(Levels);
