@@ -90,6 +90,10 @@ TGlyph& TFontFace::Entry(char32_t Cp, bool Render) {
         if (Cp < FAscii.size()) {
             FAscii[Cp] = G.Advance;
             FHasAscii[Cp] = !G.Missing;
+        } else if (Cp < 0x10000) {
+            if (FCoverage.empty()) FCoverage.resize(0x10000 / 4);
+            uint8_t& Bits = FCoverage[Cp >> 2];
+            Bits = uint8_t((Bits & ~(3 << (2 * (Cp & 3)))) | (G.Missing ? LacksIt : HasIt) << (2 * (Cp & 3)));
         }
     }
     return G;
@@ -395,9 +399,14 @@ private:
     hb_font_t* FShaper = nullptr;
     std::unordered_map<uint32_t, TGlyph> FById;
     TFontFace* MatchFallback(std::u32string_view Cluster, bool Colour);
-    // By cluster, with 0 or 1 appended for colour; emptied when it grows past its bound.
+    // By cluster, plain and colour ones apart, found by a view of the cluster; emptied when it
+    // grows past its bound.
     static constexpr size_t MaxFallbacks = size_t(1) << 16;
-    std::unordered_map<std::u32string, TFontFace*> FFallback;
+    struct TViewHash {
+        using is_transparent = void;
+        size_t operator()(std::u32string_view V) const { return std::hash<std::u32string_view>()(V); }
+    };
+    std::array<std::unordered_map<std::u32string, TFontFace*, TViewHash, std::equal_to<>>, 2> FFallback;
 };
 
 std::shared_ptr<TFontFile> OpenFile(const std::string& Path, int Index) {
@@ -500,15 +509,14 @@ std::shared_ptr<TFontFace> SizedFace(const std::shared_ptr<TFontFile>& File, con
 // cluster first tries the face of its first code point. Cached per face and cluster, misses
 // included.
 TFontFace* TFreeTypeFace::FallbackFor(std::u32string_view Cluster, bool Colour) {
-    std::u32string Key(Cluster);
-    Key.push_back(Colour ? 1 : 0);
-    if (auto It = FFallback.find(Key); It != FFallback.end()) return It->second;
+    auto& Known = FFallback[Colour];
+    if (auto It = Known.find(Cluster); It != Known.end()) return It->second;
     TFontFace* Found = nullptr;
     if (Cluster.size() > 1)
         if (TFontFace* Base = FallbackFor(Cluster[0], Colour); Base && Base->HasAll(Cluster)) Found = Base;
     if (!Found) Found = MatchFallback(Cluster, Colour);
-    if (FFallback.size() >= MaxFallbacks) FFallback.clear();
-    FFallback.emplace(std::move(Key), Found);
+    if (Known.size() >= MaxFallbacks) Known.clear();
+    Known.emplace(std::u32string(Cluster), Found);
     return Found;
 }
 

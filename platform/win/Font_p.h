@@ -57,6 +57,8 @@ public:
     }
     bool Has(char32_t Cp) {
         if (Cp < FAscii.size() && FAscii[Cp] >= 0) return FHasAscii[Cp];
+        if (Cp < 0x10000 && !FCoverage.empty())
+            if (const uint8_t Known = FCoverage[Cp >> 2] >> (2 * (Cp & 3)) & 3) return Known == HasIt;
         return !Entry(Cp, false).Missing;
     }
     // The glyph with its coverage rendered; the reference stays valid as long as the face.
@@ -78,7 +80,10 @@ public:
     // The font file and face index it comes from; empty for the fixed test faces.
     virtual std::pair<std::string, int> Source() const { return {}; }
     // Drops the cached glyphs; they load again on use. Only while no text call holds one.
-    virtual void ForgetGlyphs() { FGlyphs = {}; }
+    virtual void ForgetGlyphs() {
+        FGlyphs = {};
+        FCoverage = {};
+    }
 
 protected:
     TFontFace() {
@@ -93,6 +98,10 @@ private:
     std::array<int32_t, 128> FAscii;
     std::array<bool, 128> FHasAscii;
     std::unordered_map<char32_t, TGlyph> FGlyphs;
+    // Whether the face has a code point of the first plane, two bits each (0: not asked yet),
+    // so that choosing faces for text looks up no glyph; made at the first such code point.
+    enum : uint8_t { HasIt = 1, LacksIt = 2 };
+    std::vector<uint8_t> FCoverage;
 };
 
 // ---- resolving fonts ----

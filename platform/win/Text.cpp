@@ -153,14 +153,23 @@ bool Complex(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
     return false;
 }
 
-// The characters laid out; valid until the next call (under the font lock).
-const TLineLayout& LaidOut(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
+// The characters' code points; valid until the next call (under the font lock).
+const std::vector<char32_t>& CodePoints(const TChar* B, const TChar* E) {
     static std::vector<char32_t> Cps;
-    static std::shared_ptr<const TLineLayout> L;
     Cps.clear();
     for (const TChar* P = B; P != E; ++P) Cps.push_back(P->Cp);
-    L = CachedLine(F, Cps.data(), Cps.size(), Dir);
-    return *L;
+    return Cps;
+}
+
+// The characters laid out; valid until the next call (under the font lock).
+const TLineLayout& LaidOut(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
+    const std::vector<char32_t>& Cps = CodePoints(B, E);
+    return CachedLine(F, Cps.data(), Cps.size(), Dir);
+}
+
+int64_t LaidOutWidth(TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir) {
+    const std::vector<char32_t>& Cps = CodePoints(B, E);
+    return CachedLineWidth(F, Cps.data(), Cps.size(), Dir);
 }
 
 // The end of the piece starting at B that a tab (Tab > 0) ends.
@@ -185,7 +194,7 @@ int64_t AdvanceOver(TFontFace& F, const TChar* B, const TChar* E, int64_t X, int
             continue;
         }
         const TChar* Q = TabEnd(P, E, Tab);
-        X += LaidOut(F, P, Q, Dir).Width;
+        X += LaidOutWidth(F, P, Q, Dir);
         P = Q;
     }
     return X;
@@ -263,10 +272,11 @@ int64_t DrawLaidOut(const TPainter& P, TFontFace& F, const TChar* B, const TChar
     for (const TLayoutItem& It : L.Items) {
         if (It.Simple) {
             for (uint32_t I = It.Begin; I < It.End; ++I)
-                P.Glyph(F.Glyph(B[I].Cp), Left + It.X + It.Edge[I - It.Begin], Baseline, Color);
+                P.Glyph(F.Glyph(B[I].Cp), Left + It.X + L.EdgeAt(It, I - It.Begin), Baseline, Color);
         } else {
-            for (const TPlacedGlyph& G : It.Run->Glyphs)
-                P.Glyph(G.Face->GlyphById(G.Id), Left + It.X + G.X, Baseline - G.Y, Color);
+            const TPlacedGlyph* G = L.GlyphsOf(It);
+            for (uint32_t K = 0; K < It.GlyphCount; ++K)
+                P.Glyph(It.Face->GlyphById(G[K].Id), Left + It.X + G[K].X, Baseline - G[K].Y, Color);
         }
     }
     for (size_t I = 0; I < L.Count; ++I)

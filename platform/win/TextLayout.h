@@ -29,53 +29,62 @@ struct TBidi {
     uint8_t ParaLevel = 0;
 };
 
-// The resolved embedding levels of one line.
+// The resolved embedding levels of one line, into B (its storage reused). Lines of letters of
+// either direction, white space, marks and punctuation other than brackets resolve by a few rules
+// of the algorithm alone; the rest by fribidi.
+void ResolveBidi(const char32_t* Cp, size_t N, TParaDir Dir, TBidi& B);
 TBidi ResolveBidi(const char32_t* Cp, size_t N, TParaDir Dir);
+// The same by fribidi, whatever the line holds: the twin of the few rules, for the tests.
+void ResolveBidiByFribidi(const char32_t* Cp, size_t N, TParaDir Dir, TBidi& B);
 // The logical indices in the order they show from left to right, for the levels given.
 std::vector<uint32_t> VisualOrder(const std::vector<uint8_t>& Levels);
 
 // ---- lines ----
 struct TPlacedGlyph {
-    TFontFace* Face;
     uint32_t Id;  // a glyph index, or the code point for faces that do not shape
-    int32_t X;    // from the run's left
+    int32_t X;    // from the item's left
     int32_t Y;    // upwards from the baseline
 };
 
-// A run shaped in one face, direction and script; shared through the cache of shaped runs.
-struct TShapedRun {
-    std::vector<TPlacedGlyph> Glyphs;
-    // Per code point of the run, the x of its leading edge from the run's left; one more for
-    // the trailing edge of the last.
-    std::vector<int32_t> Edge;
-    int32_t Width = 0;
-};
-
+// A run of the line in one direction: drawn code point by code point in the primary face
+// (Simple), or shaped in one face, direction and script.
 struct TLayoutItem {
     uint32_t Begin = 0, End = 0;  // code point indices into the line, logical order
     int64_t X = 0;                // from the line's left, after reordering
-    uint8_t Level = 0;
-    bool Simple = false;  // drawn code point by code point in the primary face; no Run
-    std::shared_ptr<const TShapedRun> Run;
-    std::vector<int32_t> Edge;  // simple items: as in TShapedRun
+    TFontFace* Face = nullptr;    // shaped items: the face of their glyphs
+    uint32_t FirstGlyph = 0, GlyphCount = 0;  // shaped items: their glyphs in the line's
+    uint32_t FirstEdge = 0;       // End − Begin + 1 edges in the line's
     int32_t Width = 0;
-
-    int32_t EdgeAt(size_t K) const { return Simple ? Edge[K] : Run->Edge[K]; }
+    uint8_t Level = 0;
+    bool Simple = false;
 };
 
+// A line laid out. Its storage is kept from one layout to the next, so that laying out lines
+// again and again allocates nothing once it has held the longest of them.
 class TLineLayout {
 public:
-    std::vector<TLayoutItem> Items;  // visual order, left to right
+    std::vector<TLayoutItem> Items;    // visual order, left to right
+    std::vector<TPlacedGlyph> Glyphs;  // shaped items' glyphs; empty in a layout without them
+    // Per item, per code point the x of its leading edge from the item's left; one more for the
+    // trailing edge of the last.
+    std::vector<int32_t> Edges;
+    std::vector<uint32_t> Logical;  // the items' indices in logical order
+    std::vector<uint32_t> Begins;   // and their first code points
     int64_t Width = 0;
-    size_t Count = 0;                // code points
-    std::vector<uint32_t> ItemOf;    // per code point, its item
-    bool Rtl = false;                // the paragraph's direction
+    size_t Count = 0;              // code points
+    bool Rtl = false;              // the paragraph's direction
 
+    int32_t EdgeAt(const TLayoutItem& It, size_t K) const { return Edges[It.FirstEdge + K]; }
+    // The item holding code point I < Count.
+    const TLayoutItem& ItemAt(size_t I) const;
+    const TPlacedGlyph* GlyphsOf(const TLayoutItem& It) const { return Glyphs.data() + It.FirstGlyph; }
     // The x of the caret before code point I: its leading edge; I = Count: the trailing edge
     // of the last code point (0 for an empty line).
     int64_t CaretX(size_t I) const;
     // The x range [first, second) code point I covers.
     std::pair<int64_t, int64_t> Extent(size_t I) const;
+    // Code points held in storage, for bounding a cache of layouts.
+    size_t Held() const { return Edges.capacity(); }
 };
 
 // Whether a code point at or past U+0300 is measured by its single advance.
@@ -90,22 +99,31 @@ inline bool Plain(TFontFace& F, char32_t C) {
 // Whether the text needs more than single advances: a code point outside the scripts above,
 // one the face lacks, or anything that is right to left.
 bool NeedsLayout(TFontFace& Primary, const char32_t* Cp, size_t N);
-// The line laid out, from a cache of short lines by face, direction and text; the caller
-// holds FontLock(). The layout stays valid while the caller holds it.
-std::shared_ptr<const TLineLayout> CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
-// Its width only, without holding on to it.
+// The line laid out, from a cache of short lines by face, direction and text that evicts the
+// lines least recently used; the caller holds FontLock(). The layout stays valid until the next
+// call.
+const TLineLayout& CachedLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
+// Its width only.
 int64_t CachedLineWidth(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir);
 // Empties the caches of shaped runs and lines; the caller holds FontLock().
 void ForgetShapedRuns();
+// How much of a line to lay out: its width alone (Width and Count), its items and their edges
+// as well (what caret placement needs), or all, glyphs included (what drawing needs).
+enum class TLayoutDetail : uint8_t { Width, Edges, Glyphs };
 // Lays the line out; the caller holds FontLock().
-void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, TLineLayout& Out);
+void LayoutLine(TFontFace& Primary, const char32_t* Cp, size_t N, TParaDir Dir, TLineLayout& Out,
+                TLayoutDetail Detail = TLayoutDetail::Glyphs);
+// A grapheme cluster longer than this many code points is shaped in pieces of about this
+// length, each after the last code point of the one before, placed as that code point's glyph
+// continues: shaping a cluster whole costs the square of its length in HarfBuzz.
+constexpr size_t ShapedClusterPiece = 64;
 
 // ---- the edit's line ----
 // A line of clean UTF-8 text laid out in one font, with the caret stops (grapheme cluster
 // boundaries) in logical and in visual order. Positions are byte offsets. A long line is laid
-// out in pieces of about ChunkBytes cut at spaces between letters of the paragraph's direction,
-// where reordering and shaping never reach across, so an edit lays out again only the pieces
-// it touches.
+// out in pieces of about ChunkBytes cut at spaces between letters, not both against the
+// paragraph's direction, where reordering and shaping never reach across, so an edit lays out
+// again only the pieces it touches.
 class TEditLayout {
 public:
     static constexpr size_t ChunkBytes = 1024;
@@ -145,10 +163,14 @@ private:
         // Offsets and x within the chunk, which the line's 32-bit widths and the edit's limit bound.
         std::vector<uint32_t> Offset;                       // per code point its byte offset, and Bytes
         std::vector<uint32_t> Stops;                        // ascending, 0 and Bytes among them
-        std::vector<std::pair<int32_t, uint32_t>> Visual;  // (x, stop) sorted by x
+        std::vector<uint32_t> Visual;  // the stops as code point indices, sorted by their x
         int64_t Width() const { return Line.Width; }
         size_t Index(size_t Pos) const;
         int64_t XOf(size_t Pos) const;
+        int64_t VisualX(size_t K) const { return Line.CaretX(Visual[K]); }
+        size_t VisualPos(size_t K) const { return Offset[Visual[K]]; }
+        // The first of Visual whose x is not below X (Strict: above X).
+        size_t VisualFrom(int64_t X, bool Strict) const;
     };
     void Lay(const std::string& T, size_t Begin, size_t End, TChunk& C) const;
     // Cuts T[Begin, End) into chunks, laid out.
@@ -156,6 +178,15 @@ private:
     void Place();  // the chunks' starts and left ends anew
     size_t ChunkAt(size_t Pos) const;  // the chunk holding byte Pos (the last for the end)
     size_t ChunkAtX(int64_t X) const;
+    // Whether entry I of chunk K's Visual is a stop the chunk places: any but its end, unless it
+    // is the last, as the end is the next chunk's start and shows where that one places it
+    // (elsewhere when a run of the other direction begins there). The first it places from I
+    // on, the last before I (SIZE_MAX: none).
+    bool Owns(size_t K, size_t I) const;
+    size_t OwnedFrom(size_t K, size_t I) const;
+    size_t OwnedBefore(size_t K, size_t I) const;
+    // The stop chunk K places nearest to line x X, and how far it is.
+    size_t NearestIn(size_t K, int64_t X, int64_t& Distance) const;
     int64_t LeftOf(size_t K) const { return FLeft[K]; }
 
     HFONT FFont = nullptr;

@@ -1,8 +1,10 @@
 // Laying out text in every script: shaping checked against HarfBuzz's own shaper (hb-shape),
 // bidi order against the Unicode reference cases, font fallback (whole clusters and runs, Han by
-// the locale) and colour emoji, and Latin text in mixed lines measured as before.
+// the locale) and colour emoji, Latin text in mixed lines measured as before, and the caches of
+// laid-out text.
 //
-// Sections: helpers · shaping against hb-shape · bidi reference cases · fallback · measuring.
+// Sections: helpers · shaping against hb-shape · bidi reference cases · fallback · measuring ·
+// caches.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,6 +24,7 @@
 
 #include "platform/win/Font_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/TextCache_p.h"
 #include "platform/win/TextLayout.h"
 #include "tests/platform/win/TestDib.h"
 
@@ -81,6 +84,18 @@ bool HaveHbShape() { return std::system("command -v hb-shape >/dev/null 2>&1") =
 // Z with six marks, of which DejaVu Sans lacks the second (U+0363); Urdu "یہ", whose ہ it lacks.
 constexpr const char* StackedMarks = "Z\xCC\x81\xCD\xA3\xCC\x82\xCC\x83\xCC\x84\xCC\x88";
 constexpr const char* UrduPair = "\xDB\x8C\xDB\x81";
+
+std::string Repeat(const std::string& S, size_t N) {
+    std::string R;
+    for (size_t K = 0; K < N; ++K) R += S;
+    return R;
+}
+
+// Clusters of hundreds of marks, which are shaped in pieces: acute accents that stack on each
+// other, grave accents below and acute ones in turn, fathas on an Arabic letter between two others.
+const std::string Acutes = "a" + Repeat("\xCC\x81", 300);
+const std::string Alternating = "a" + Repeat("\xCC\x96\xCC\x81", 150);
+const std::string Fathas = "\xD8\xA8" + Repeat("\xD9\x8E", 300) + "\xD8\xA8";
 
 // Sets the locale's variables (nil: unset) for the life of the object, the text caches emptied
 // so that fallback reads them.
@@ -151,7 +166,7 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
     if (!HaveHbShape()) GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";
     const struct {
         const char* Script;
-        const char* Text;
+        std::string Text;
     } Cases[] = {
         {"Latin with combining marks", "e\xCC\x81q\xCC\xA3\xCC\x87" "a\xCC\x8A"},
         {"Greek with a combining mark", "\xCE\xB1\xCC\x81\xCE\xB9\xCC\x88"},
@@ -167,6 +182,10 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         // The selected face lacks one character of these: the cluster, the run goes to one face.
         {"Latin: six stacked marks", StackedMarks},
         {"Urdu: a joining pair", UrduPair},
+        // Hundreds of marks on one base: shaped in pieces, placed as the whole cluster is.
+        {"Latin: 300 acute accents", Acutes},
+        {"Latin: 300 accents above and below", Alternating},
+        {"Arabic: 300 fathas on a joined letter", Fathas},
     };
     TFontHandle Font("DejaVu Sans");
     for (const auto& C : Cases) {
@@ -175,10 +194,11 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         ASSERT_EQ(L.Items.size(), 1u) << "one face, one script, one direction";
         const TLayoutItem& It = L.Items[0];
         ASSERT_FALSE(It.Simple);
-        const auto [File, Index] = It.Run->Glyphs.at(0).Face->Source();
+        ASSERT_GT(It.GlyphCount, 0u);
+        const auto [File, Index] = It.Face->Source();
         ASSERT_FALSE(File.empty());
         std::vector<TPlaced> Got;
-        for (const TPlacedGlyph& G : It.Run->Glyphs) Got.push_back({G.Id, G.X, G.Y});
+        for (uint32_t K = 0; K < It.GlyphCount; ++K) Got.push_back({L.GlyphsOf(It)[K].Id, L.GlyphsOf(It)[K].X, L.GlyphsOf(It)[K].Y});
 
         // Of this process: the same program may run twice at once (the suite and a reader of TESTING.md).
         const std::string Tmp = testing::TempDir() + "shape_" + std::to_string(getpid()) + ".txt";
@@ -189,7 +209,7 @@ TEST(TextShaping, EveryScriptShapesAsHbShapeSaysInTheFaceFallbackChose) {
         const std::vector<TPlaced> Want = ParseHbShape(Out, WantWidth);
         ASSERT_FALSE(Want.empty()) << Out;
         EXPECT_EQ(Got, Want) << File;
-        EXPECT_EQ(It.Run->Width, WantWidth);
+        EXPECT_EQ(It.Width, WantWidth);
         EXPECT_EQ(L.Width, WantWidth);
     }
 }
@@ -225,13 +245,19 @@ TEST(TextShaping, ALongLineInPiecesMeasuresAsTheWholeLineAndFollowsEdits) {
     for (int K = 0; K < 17; ++K) Urdu += K == 8 ? std::string(UrduPair) + " " : "\xD8\xA7\xDB\x8C\xDA\xA9 ";
     // Brackets: a pair around Hebrew in each repetition, and one left open across the line; a
     // paragraph separator in each repetition (the bidi algorithm resolves it against the line).
+    // Words that read in turn left to right and right to left: the line is cut between them too.
+    const std::string Turns = "alpha \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D beta \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+                              "gamma \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 delta ";
+    const std::string Marks = "word " + Acutes + " " + Fathas + " ";
     const struct {
         bool Rtl;
         const char *Open, *Each;
         const std::string& Text;
     } Setups[] = {{false, "", "", Words},     {true, "", "", Words},
                   {false, "(", "", Words},    {false, "", "\x1C", Words},
-                  {true, "", "\xE2\x80\xA9", Words}, {true, "", "", Urdu}};
+                  {true, "", "\xE2\x80\xA9", Words}, {true, "", "", Urdu},
+                  {false, "", "", Turns},     {true, "", "", Turns},
+                  {false, "", "", Marks}};
     for (const auto& [Rtl, Open, Each, Text] : Setups) {
         SCOPED_TRACE(testing::Message() << Rtl << Open << Each << Text.substr(0, 6));
         std::string T = Open;
@@ -336,6 +362,31 @@ TEST(TextBidi, ResolvedLevelsAndOrderMatchTheUnicodeReferenceCases) {
     }
     ASSERT_GT(Cases, 1000u);
     EXPECT_EQ(Failed, 0u) << "of " << Cases << "; first: " << FirstFailure;
+}
+
+// Lines of letters of either direction, white space, marks and punctuation other than brackets
+// resolve by a few of the rules without fribidi: to the levels fribidi gives them, on random
+// lines of such characters and of others (numbers, brackets, a tab, a joiner, an embedding).
+TEST(TextBidi, PlainLinesResolveAsFribidiResolvesThem) {
+    const char32_t Palette[] = {U'a',  U'Z', 0x5D0, 0x628, 0x200E, 0x200F, U' ', 0x301,  0x64E,  U'!',   U'"',
+                                U'-',  U'+', U'%',  U'#',  U',',    U'.',    U':', U'1',   0x661,  U'(',   U')',
+                                U'\t', 0x200D, 0x202B};
+    constexpr size_t PlainKinds = 18;  // the first ones
+    std::mt19937 Rng(29);
+    std::vector<char32_t> Cp;
+    for (int Case = 0; Case < 20000; ++Case) {
+        Cp.resize(Rng() % 24);
+        for (char32_t& C : Cp) C = Palette[Rng() % (Case % 4 ? PlainKinds : std::size(Palette))];
+        std::ostringstream Text;
+        for (char32_t C : Cp) Text << std::hex << uint32_t(C) << ' ';
+        for (const TParaDir Dir : {TParaDir::LeftToRight, TParaDir::RightToLeft, TParaDir::Auto}) {
+            TBidi Quick, Fribidi;
+            ResolveBidi(Cp.data(), Cp.size(), Dir, Quick);
+            ResolveBidiByFribidi(Cp.data(), Cp.size(), Dir, Fribidi);
+            ASSERT_EQ(Quick.ParaLevel, Fribidi.ParaLevel) << Text.str() << "direction " << int(Dir);
+            ASSERT_EQ(Quick.Levels, Fribidi.Levels) << Text.str() << "direction " << int(Dir);
+        }
+    }
 }
 
 // Display order of whole lines: right-to-left runs turn round, numbers inside them do not, and
@@ -448,11 +499,11 @@ TEST(TextFallback, HanFollowsTheLocaleHangulAndKanaTheirOwnFaces) {
     const auto FaceOfText = [&](const std::string& Text) -> std::pair<std::string, int> {
         const TLineLayout L = Lay(Dejavu.H, Text);
         std::pair<std::string, int> Face;
-        for (const TLayoutItem& It : L.Items)
-            for (const TPlacedGlyph& G : It.Run->Glyphs) {
-                if (Face.first.empty()) Face = G.Face->Source();
-                if (G.Face->Source() != Face) return {};
-            }
+        for (const TLayoutItem& It : L.Items) {
+            if (It.GlyphCount == 0) continue;
+            if (Face.first.empty()) Face = It.Face->Source();
+            if (It.Face->Source() != Face) return {};
+        }
         return Face;
     };
     for (const auto& C : Cases) {
@@ -531,6 +582,61 @@ TEST(TextMeasuring, LatinInAMixedLineKeepsItsSingleAdvances) {
     TRect R{0, 0, 1000, 0};
     DrawTextA(D.DC, Mixed.data(), int(Mixed.size()), &R, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     EXPECT_EQ(R.Right, W(Mixed));
+}
+
+// ---- caches ----
+// A cache of eight entries under a thousand new keys (each under one of two faces and tags, the
+// same text coming again under another key): an entry found after every addition never goes, as
+// the clock spares what was used since it last passed; bound by 64 code points as well, every
+// entry it finds holds the value added with it, and it holds as many as it may within its bounds.
+TEST(TextCache, EntriesInUseStayAndTheRestGoByTheClock) {
+    constexpr size_t Entries = 8, CodePoints = 64;
+    const int FaceA = 0, FaceB = 0;
+    struct TAdded {
+        std::u32string Text;
+        const void* Face;
+        uint64_t Tag;
+        int Value;
+    };
+    const auto Key = [](const TAdded& A) { return KeyOf(A.Face, A.Tag, A.Text.data(), A.Text.size()); };
+    const auto New = [&](int I, std::mt19937& Rng) {
+        TAdded A{std::u32string(1 + Rng() % 6, char32_t(U'a' + I % 26)), I % 3 ? &FaceA : &FaceB, uint64_t(I % 2), I};
+        for (int K = I; K > 0; K /= 26) A.Text.push_back(char32_t(U'A' + K % 26));  // no key twice
+        return A;
+    };
+    {
+        TTextCache<int> Cache(Entries, 100 * CodePoints);
+        const TAdded Kept{U"kept", &FaceA, 0, -1};
+        Cache.Add(Key(Kept)) = Kept.Value;
+        std::mt19937 Rng(3);
+        for (int I = 0; I < 1000; ++I) {
+            const TAdded A = New(I, Rng);
+            ASSERT_EQ(Cache.Find(Key(A)), nullptr) << I;
+            Cache.Add(Key(A)) = A.Value;
+            const int* K = Cache.Find(Key(Kept));
+            ASSERT_TRUE(K && *K == Kept.Value) << "the entry in use went at " << I;
+        }
+    }
+    TTextCache<int> Cache(Entries, CodePoints);
+    std::vector<TAdded> Added;
+    std::mt19937 Rng(4);
+    for (int I = 0; I < 1000; ++I) {
+        Added.push_back(New(I, Rng));
+        Cache.Add(Key(Added.back())) = I;
+        size_t Found = 0, Held = 0;
+        for (const TAdded& B : Added)
+            if (const int* V = Cache.Find(Key(B))) {
+                ASSERT_EQ(*V, B.Value) << I;
+                ++Found;
+                Held += B.Text.size();
+            }
+        ASSERT_LE(Found, Entries) << I;
+        ASSERT_LE(Held, CodePoints) << I;
+        // Fewer entries than it may hold only when the next would pass the code points.
+        if (Found < Entries && Added.size() >= Entries) {
+            ASSERT_GT(Held + 12, CodePoints) << I;
+        }
+    }
 }
 
 }  // namespace
