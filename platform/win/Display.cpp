@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "platform/win/GLibLoop_p.h"
 #include "platform/win/Png.h"
 #include "platform/win/User_p.h"
 
@@ -26,7 +27,8 @@ class THeadlessDisplay final : public TDisplay {
 public:
     void WindowChanged(HWND) override {}
     void Present(HWND, const TRect&) override {}
-    bool WaitForEvents(int) override { return false; }
+    // The desktop services' context still runs: headless programs may serve the accessibility bus.
+    bool WaitForEvents(int) override { return DispatchGLibPending(); }
 };
 
 std::unique_ptr<TDisplay>& DisplaySlot() {

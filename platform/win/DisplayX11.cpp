@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/win/DisplayX11_p.h"  // it includes Xlib too
+#include "platform/win/GLibLoop_p.h"
 
 namespace Windows::detail {
 namespace {
@@ -1323,7 +1324,7 @@ bool TX11Display::WaitForEvents(int TimeoutMs) {
         XFlush(Dpy);
         if (Lost) return false;
         pollfd P{ConnectionNumber(Dpy), POLLIN, 0};
-        const int R = poll(&P, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
+        const int R = PollWithGLib(&P, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
         if (R <= 0 || !XPending(Dpy)) return false;
     }
     bool Any = false;

@@ -15,11 +15,17 @@
 #include "edit/OrvixEdit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/DisplayX11.h"
+#include "platform/win/GLibLoop_p.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+// GLib defines TRUE and FALSE as macros too.
+#include <glib-unix.h>
+#include <unistd.h>
+#undef TRUE
+#undef FALSE
 
 namespace {
 
@@ -227,6 +233,41 @@ TEST_F(X11Test, GetMessageSleepsUntilTheNextTimerIsDue) {
     EXPECT_EQ(M.wParam, 77u);
     EXPECT_GE(Waited, std::chrono::milliseconds(149)) << "not before it was due";
     EXPECT_LT(Used, 50.0) << "ms of CPU time while waiting 150 ms: it slept";
+}
+
+constexpr Windows::UINT FromGLibPipe = Windows::WM_USER + 71, FromGLibTimeout = Windows::WM_USER + 72;
+
+template <Windows::UINT Msg>
+gboolean PostFromGLib(gpointer Wnd) {
+    Windows::PostMessage(static_cast<Windows::HWND>(Wnd), Msg, 0, 0);
+    return 0;  // once
+}
+
+TEST_F(X11Test, GetMessageSleepsInOnePollWithTheDesktopServicesContext) {
+    Settle();
+    Windows::detail::JoinGLibMainContext();
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    ASSERT_EQ(write(Pipe[1], "x", 1), 1);
+    g_unix_fd_add(
+        Pipe[0], G_IO_IN, [](gint, GIOCondition, gpointer Wnd) { return PostFromGLib<FromGLibPipe>(Wnd); }, F->Handle());
+    Windows::MSG M{};
+    ASSERT_EQ(Windows::GetMessage(&M, F->Handle(), FromGLibPipe, FromGLibPipe), Windows::TRUE)
+        << "a ready descriptor of the context";
+    close(Pipe[0]);
+    close(Pipe[1]);
+
+    const auto CpuMs = [] {
+        timespec T{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+        return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+    };
+    const auto Start = std::chrono::steady_clock::now();
+    const double Cpu = CpuMs();
+    g_timeout_add(150, PostFromGLib<FromGLibTimeout>, F->Handle());
+    ASSERT_EQ(Windows::GetMessage(&M, F->Handle(), FromGLibTimeout, FromGLibTimeout), Windows::TRUE);
+    EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(149)) << "not before it was due";
+    EXPECT_LT(CpuMs() - Cpu, 50.0) << "ms of CPU time while waiting 150 ms: it slept";
 }
 
 TEST_F(X11Test, RealClickFocusesAndRealTypingReachesTheEdit) {
