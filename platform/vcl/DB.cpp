@@ -67,6 +67,7 @@ TDataSet::~TDataSet() {
     // Implementations close in their own destructors; this lets go of the sources and frees the
     // persistent fields, as the platform does.
     for (TDataSource* S : FDataSources) S->FDataSet = nullptr;
+    if (!FOwnFields.empty()) FFields.clear();
     FOwnFields.clear();
     while (!FFields.empty()) {
         TField* F = FFields.back();

@@ -43,6 +43,11 @@ enum TFieldType : uint8_t {
 const char* FieldTypeName(TFieldType Type);
 // Only data fields read a column; the other kinds are read from form files and refused on open.
 enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+// How a provider uses a field in the statements it writes; stored and written back.
+enum TProviderFlag : uint8_t { pfInUpdate, pfInWhere, pfInKey, pfHidden };
+using TProviderFlags = TSet<TProviderFlag>;
+// Whether the server fills the field in itself; stored and written back.
+enum TAutoRefreshFlag : uint8_t { arNone, arAutoInc, arDefault };
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 // What the row must still hold for Post to write it: the key only, the key and the fields
 // being written, or the key and every field as read.
@@ -91,6 +96,10 @@ class TField;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
 using TFieldNotifyEvent = std::function<void(TField* Sender)>;
+// Gives the text to show (DisplayText true) or to edit; replaces the field's own formatting.
+using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
+// Stores a text the user gave, in place of the field's own conversion.
+using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string& Text)>;
 using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 
 // ---- TField ----
@@ -117,6 +126,9 @@ public:
     TFieldType DataType() const { return FDataType; }
     TFieldKind FieldKind() const { return FFieldKind; }
     void SetFieldKind(TFieldKind Value);
+    // The older form of FieldKind fkLookup, which form files still carry after the other properties.
+    bool Lookup() const { return FFieldKind == fkLookup; }
+    void SetLookup(bool Value) { SetFieldKind(Value ? fkLookup : fkData); }
     // Declared length of a string column (VARCHAR(n)), in bytes; in characters for a wide string
     // field; the scale of a BCD field; 0 when none was declared.
     int32_t Size() const { return FSize; }
@@ -172,6 +184,37 @@ public:
     // Blob fields: ftBlob or ftMemo, the class's type.
     TFieldType BlobType() const { return FDataType; }
     void SetBlobType(TFieldType Value);
+    // Settings of providers, constraints and lookups that the form files carry: stored and
+    // written back unchanged, used by nothing here (a lookup field is refused on open).
+    const std::string& Origin() const { return FOrigin; }
+    void SetOrigin(const std::string& Value) { FOrigin = Value; }
+    TProviderFlags ProviderFlags() const { return FProviderFlags; }
+    void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
+    TAutoRefreshFlag AutoGenerateValue() const { return FAutoGenerateValue; }
+    void SetAutoGenerateValue(TAutoRefreshFlag Value) { FAutoGenerateValue = Value; }
+    const std::string& DefaultExpression() const { return FDefaultExpression; }
+    void SetDefaultExpression(const std::string& Value) { FDefaultExpression = Value; }
+    const std::string& CustomConstraint() const { return FCustomConstraint; }
+    void SetCustomConstraint(const std::string& Value) { FCustomConstraint = Value; }
+    const std::string& ConstraintErrorMessage() const { return FConstraintErrorMessage; }
+    void SetConstraintErrorMessage(const std::string& Value) { FConstraintErrorMessage = Value; }
+    const std::string& ImportedConstraint() const { return FImportedConstraint; }
+    void SetImportedConstraint(const std::string& Value) { FImportedConstraint = Value; }
+    const std::string& KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const std::string& Value) { FKeyFields = Value; }
+    TDataSet* LookupDataSet() const { return FLookupDataSet; }
+    void SetLookupDataSet(TDataSet* Value);
+    const std::string& LookupKeyFields() const { return FLookupKeyFields; }
+    void SetLookupKeyFields(const std::string& Value) { FLookupKeyFields = Value; }
+    const std::string& LookupResultField() const { return FLookupResultField; }
+    void SetLookupResultField(const std::string& Value) { FLookupResultField = Value; }
+    bool LookupCache() const { return FLookupCache; }
+    void SetLookupCache(bool Value) { FLookupCache = Value; }
+    // String fields: padded to Size (CHAR), and converted by the code page; stored and written back.
+    bool FixedChar() const { return FFixedChar; }
+    void SetFixedChar(bool Value) { FFixedChar = Value; }
+    bool Transliterate() const { return FTransliterate; }
+    void SetTransliterate(bool Value) { FTransliterate = Value; }
     // Neither the field, its column nor its dataset refuses changes.
     bool CanModify() const;
 
@@ -213,8 +256,13 @@ public:
     void SetOnValidate(TFieldNotifyEvent Value) { FOnValidate = std::move(Value); }
     const TFieldNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TFieldNotifyEvent Value) { FOnChange = std::move(Value); }
+    const TFieldGetTextEvent& OnGetText() const { return FOnGetText; }
+    void SetOnGetText(TFieldGetTextEvent Value) { FOnGetText = std::move(Value); }
+    const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
+    void SetOnSetText(TFieldSetTextEvent Value) { FOnSetText = std::move(Value); }
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // For the classes: their type, and the range an integer class holds.
     void SetDataType(TFieldType Value);
     void SetIntRange(int64_t Min, int64_t Max) { FTypeMin = Min, FTypeMax = Max; }
@@ -224,7 +272,8 @@ private:
     [[noreturn]] void RangeError(const std::string& Value) const;
     void CheckIntRange(int64_t Value) const;
     void CheckFloatRange(double Value) const;
-    void CheckUnbound(const char* What) const;
+    // Refuses a change of the binding while the dataset is open.
+    void CheckUnbound() const;
     // The conversions of the column's storage (for a Boolean field: Boolean on any column).
     TFieldType Storage() const { return FDataType == ftBoolean ? ftBoolean : FColumnType; }
     bool IsNumeric() const;
@@ -249,7 +298,15 @@ private:
     int64_t FTypeMin = INT64_MIN, FTypeMax = INT64_MAX;
     double FMinFloat = 0, FMaxFloat = 0;
     std::string FDisplayLabel, FEditMask, FDisplayFormat, FEditFormat, FDisplayValues;
+    std::string FOrigin, FDefaultExpression, FCustomConstraint, FConstraintErrorMessage, FImportedConstraint,
+        FKeyFields, FLookupKeyFields, FLookupResultField;
+    TProviderFlags FProviderFlags{pfInUpdate, pfInWhere};
+    TAutoRefreshFlag FAutoGenerateValue = arNone;
+    TDataSet* FLookupDataSet = nullptr;
+    bool FLookupCache = false, FFixedChar = false, FTransliterate = true;
     TFieldNotifyEvent FOnValidate, FOnChange;
+    TFieldGetTextEvent FOnGetText;
+    TFieldSetTextEvent FOnSetText;
 };
 
 // ---- TDataSet ----

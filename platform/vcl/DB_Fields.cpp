@@ -261,19 +261,31 @@ void TField::SetDataType(TFieldType Value) {
     FColumnType = StorageOf(Value);
 }
 
-void TField::CheckUnbound(const char* /*What*/) const {
+void TField::CheckUnbound() const {
     if (FDataSet && FDataSet->Active()) DatabaseError(SDataSetOpen);
 }
 
 void TField::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
     if (!FPersistent) DatabaseError("Field '" + DisplayName() + "' belongs to its dataset's open columns");
-    CheckUnbound("DataSet");
+    CheckUnbound();
     if (Value && Value->Active()) DatabaseError(SDataSetOpen);
     if (FDataSet) FDataSet->RemoveField(this);
     FDataSet = nullptr;
     if (Value) Value->AddField(this);
     FDataSet = Value;
+}
+
+void TField::SetLookupDataSet(TDataSet* Value) {
+    if (Value == FLookupDataSet) return;
+    if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
+    FLookupDataSet = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLookupDataSet) FLookupDataSet = nullptr;
 }
 
 TComponent* TField::ParentComponent() const { return FPersistent ? FDataSet : nullptr; }
@@ -284,19 +296,19 @@ void TField::SetParentComponent(TComponent* Value) {
 
 void TField::SetFieldName(const std::string& Value) {
     if (Value == FFieldName) return;
-    CheckUnbound("FieldName");
+    CheckUnbound();
     FFieldName = Value;
 }
 
 void TField::SetFieldKind(TFieldKind Value) {
     if (Value == FFieldKind) return;
-    CheckUnbound("FieldKind");
+    CheckUnbound();
     FFieldKind = Value;
 }
 
 void TField::SetSize(int32_t Value) {
     if (Value == FSize) return;
-    CheckUnbound("Size");
+    CheckUnbound();
     if (Value < 0) DatabaseError("Field '" + DisplayName() + "': a size cannot be negative (" + std::to_string(Value) + ")");
     FSize = Value;
 }
@@ -305,7 +317,7 @@ void TField::SetBlobType(TFieldType Value) {
     if (Value == FDataType) return;
     if ((Value != ftBlob && Value != ftMemo) || (FDataType != ftBlob && FDataType != ftMemo))
         DatabaseError(std::string("Field '") + DisplayName() + "' cannot hold the blob type " + FieldTypeName(Value));
-    CheckUnbound("BlobType");
+    CheckUnbound();
     SetDataType(Value);
 }
 
@@ -502,6 +514,11 @@ void TField::SetAsFloat(double Value) {
 
 // ---- text and formats ----
 std::string TField::DisplayText() const {
+    if (FOnGetText) {
+        std::string Text;
+        FOnGetText(const_cast<TField*>(this), Text, true);
+        return Text;
+    }
     const TDBValue& V = Value();
     if (V.IsNull()) return std::string();
     if (Storage() == ftBoolean && V.Kind == TDBValue::vkInteger && !FDisplayValues.empty()) {
@@ -519,13 +536,21 @@ std::string TField::DisplayText() const {
 }
 
 std::string TField::Text() const {
+    if (FOnGetText) {
+        std::string Text;
+        FOnGetText(const_cast<TField*>(this), Text, false);
+        return Text;
+    }
     double D;
     // A value the pattern would round shows as stored: what is edited is what is there.
     if (!FEditFormat.empty() && IsNumeric() && ExactDouble(Value(), D)) return FormatFloat(FEditFormat, D);
     return AsString();
 }
 
-void TField::SetText(const std::string& Value) { SetAsString(IsNumeric() ? Ungrouped(Value) : Value); }
+void TField::SetText(const std::string& Value) {
+    if (FOnSetText) return FOnSetText(this, Value);
+    SetAsString(IsNumeric() ? Ungrouped(Value) : Value);
+}
 
 bool TField::IsValidChar(uint32_t Ch) const {
     const bool Digit = Ch >= '0' && Ch <= '9';
@@ -666,22 +691,49 @@ namespace {
 const TEnumType<TFieldKind> FieldKindType{"TFieldKind",
                                           {"fkData", "fkCalculated", "fkLookup", "fkInternalCalc", "fkAggregate"}};
 
+const TEnumType<TProviderFlag> ProviderFlagType{"TProviderFlag", {"pfInUpdate", "pfInWhere", "pfInKey", "pfHidden"}};
+const TNamedType<TProviderFlags> ProviderFlagsType{"TProviderFlags"};
+const TEnumType<TAutoRefreshFlag> AutoRefreshFlagType{"TAutoRefreshFlag", {"arNone", "arAutoInc", "arDefault"}};
+
+// The platform writes Lookup after all the others: each class that ends a line of descent ends
+// its list with it.
+const TPropInfo LookupLast{"Lookup", &TField::Lookup, &TField::SetLookup, false};
+
 const TPublished<TField> FieldProperties{
     {"Alignment", &TField::Alignment, &TField::SetAlignment, taLeftJustify},
-    {"DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel, Stored([](TField* F) { return F->DisplayLabelStored(); })},
-    {"DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth, Stored([](TField* F) { return F->DisplayWidthStored(); })},
+    {"AutoGenerateValue", &TField::AutoGenerateValue, &TField::SetAutoGenerateValue, arNone},
+    {"ConstraintErrorMessage", &TField::ConstraintErrorMessage, &TField::SetConstraintErrorMessage},
+    {"CustomConstraint", &TField::CustomConstraint, &TField::SetCustomConstraint},
+    {"DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression},
+    {"DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel,
+     Stored([](TField* F) { return F->DisplayLabelStored(); })},
+    {"DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth,
+     Stored([](TField* F) { return F->DisplayWidthStored(); })},
     {"FieldKind", &TField::FieldKind, &TField::SetFieldKind, fkData},
     {"FieldName", &TField::FieldName, &TField::SetFieldName},
+    {"ImportedConstraint", &TField::ImportedConstraint, &TField::SetImportedConstraint},
+    {"LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet},
+    {"LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields},
+    {"LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField},
+    {"KeyFields", &TField::KeyFields, &TField::SetKeyFields},
+    {"LookupCache", &TField::LookupCache, &TField::SetLookupCache, false},
+    {"Origin", &TField::Origin, &TField::SetOrigin},
+    {"ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags, TProviderFlags{pfInUpdate, pfInWhere}},
     {"ReadOnly", &TField::ReadOnly, &TField::SetReadOnly, false},
     {"Required", &TField::Required, &TField::SetRequired, false},
     {"Visible", &TField::Visible, &TField::SetVisible, true},
     {"OnChange", &TField::OnChange, &TField::SetOnChange, EventType("TFieldNotifyEvent")},
+    {"OnGetText", &TField::OnGetText, &TField::SetOnGetText, EventType("TFieldGetTextEvent")},
+    {"OnSetText", &TField::OnSetText, &TField::SetOnSetText, EventType("TFieldSetTextEvent")},
     {"OnValidate", &TField::OnValidate, &TField::SetOnValidate, EventType("TFieldNotifyEvent")},
 };
 
 const TPublished<TStringField> StringFieldProperties{
     {"EditMask", &TField::EditMask, &TField::SetEditMask},
+    {"FixedChar", &TField::FixedChar, &TField::SetFixedChar, false},
     {"Size", &TField::Size, &TField::SetSize, 20},
+    {"Transliterate", &TField::Transliterate, &TField::SetTransliterate, true},
+    LookupLast,
 };
 
 const TPublished<TNumericField> NumericFieldProperties{
@@ -694,11 +746,13 @@ const TPublished<TNumericField> NumericFieldProperties{
 const TPublished<TIntegerField> IntegerFieldProperties{
     {"MaxValue", &TField::MaxValue, &TField::SetMaxValue, int64_t(0)},
     {"MinValue", &TField::MinValue, &TField::SetMinValue, int64_t(0)},
+    LookupLast,
 };
 
 const TPublished<TLargeintField> LargeintFieldProperties{
     {"MaxValue", &TField::MaxValue, &TField::SetMaxValue, int64_t(0)},
     {"MinValue", &TField::MinValue, &TField::SetMinValue, int64_t(0)},
+    LookupLast,
 };
 
 const TPublished<TFloatField> FloatFieldProperties{
@@ -706,6 +760,7 @@ const TPublished<TFloatField> FloatFieldProperties{
     {"MaxValue", &TField::MaxFloat, &TField::SetMaxFloat},
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 15},
+    LookupLast,
 };
 
 const TPublished<TCurrencyField> CurrencyFieldProperties{
@@ -718,6 +773,7 @@ const TPublished<TBCDField> BCDFieldProperties{
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 0},
     {"Size", &TField::Size, &TField::SetSize, 4},
+    LookupLast,
 };
 
 const TPublished<TFMTBCDField> FMTBCDFieldProperties{
@@ -726,15 +782,18 @@ const TPublished<TFMTBCDField> FMTBCDFieldProperties{
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 15},
     {"Size", &TField::Size, &TField::SetSize, 8},
+    LookupLast,
 };
 
 const TPublished<TBooleanField> BooleanFieldProperties{
     {"DisplayValues", &TField::DisplayValues, &TField::SetDisplayValues},
+    LookupLast,
 };
 
 const TPublished<TDateTimeField> DateTimeFieldProperties{
     {"DisplayFormat", &TField::DisplayFormat, &TField::SetDisplayFormat},
     {"EditMask", &TField::EditMask, &TField::SetEditMask},
+    LookupLast,
 };
 
 const TEnumType<TFieldType> FieldTypeType{
@@ -746,6 +805,7 @@ const TEnumType<TFieldType> FieldTypeType{
 const TPublished<TBlobField> BlobFieldProperties{
     {"BlobType", &TField::BlobType, &TField::SetBlobType},
     {"Size", &TField::Size, &TField::SetSize, 0},
+    LookupLast,
 };
 
 const bool ClassesRegistered = [] {

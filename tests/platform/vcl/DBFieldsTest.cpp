@@ -178,10 +178,44 @@ TEST_F(DBFieldsTest, ARefusedOpenBindsNothingAndOpensOnceTheFieldIsRight) {
 
 TEST_F(DBFieldsTest, CalculatedAndLookupFieldsAreReadButRefusedOnOpen) {
     auto* F = Add<TStringField>("name");
-    F->SetFieldKind(fkCalculated);
     F->SetDisplayLabel("Full name");
-    EXPECT_EQ(Raised([&] { Table->Open(); }),
-              "Customers: Field 'Full name' is not a data field; only data fields are supported");
+    for (const TFieldKind Kind : {fkCalculated, fkLookup, fkInternalCalc, fkAggregate}) {
+        F->SetFieldKind(Kind);
+        EXPECT_EQ(Raised([&] { Table->Open(); }),
+                  "Customers: Field 'Full name' is not a data field; only data fields are supported");
+        EXPECT_FALSE(Table->Active());
+    }
+    F->SetLookup(false);
+    EXPECT_EQ(F->FieldKind(), fkData) << "Lookup is FieldKind's older form";
+    Table->Open();
+}
+
+TEST_F(DBFieldsTest, TheTextEventsReplaceTheFieldsOwnFormattingAndConversion) {
+    auto* Qty = Add<TIntegerField>("qty");
+    Qty->SetDisplayFormat("000");
+    std::string Log;
+    Qty->SetOnGetText([&](TField* F, std::string& Text, bool Display) {
+        Text = (Display ? "shown " : "edited ") + std::to_string(F->AsInteger());
+    });
+    Qty->SetOnSetText([&](TField* F, const std::string& Text) {
+        Log += "set " + Text;
+        F->SetAsInteger(int64_t(Text.size()));
+    });
+    Table->Open();
+    EXPECT_EQ(Qty->DisplayText(), "shown 3");
+    EXPECT_EQ(Qty->Text(), "edited 3");
+    Table->Edit();
+    Qty->SetText("four");
+    EXPECT_EQ(Log, "set four");
+    EXPECT_EQ(Qty->AsInteger(), 4);
+}
+
+TEST_F(DBFieldsTest, ALookupDatasetFreedIsForgotten) {
+    auto* Lookup = Add<TStringField>("name");
+    auto* Other = new TSQLiteTable(Owner.get());
+    Lookup->SetLookupDataSet(Other);
+    delete Other;
+    EXPECT_EQ(Lookup->LookupDataSet(), nullptr);
 }
 
 TEST_F(DBFieldsTest, DeclaredFieldsComeInTheirOrderAndTheOtherColumnsAreKeptAsStored) {
@@ -392,6 +426,11 @@ TEST_F(DBFieldsTest, TheFieldsOfAFormFileLoadStrictlyAreWrittenBackByteForByteAn
     EXPECT_EQ(Name->Size(), 40);
     EXPECT_EQ(Customers->FieldByName("qty")->Alignment(), taRightJustify) << "a number field's default";
     EXPECT_EQ(Customers->FieldByName("note")->Alignment(), taCenter);
+    auto* Lookup = dynamic_cast<TField*>(Form->FindComponent("OrdersCustomerName"));
+    ASSERT_TRUE(Lookup);
+    EXPECT_EQ(Lookup->FieldKind(), fkLookup);
+    EXPECT_EQ(Lookup->LookupDataSet(), Customers) << "a reference to another component of the form";
+    EXPECT_EQ(Customers->FieldByName("id")->ProviderFlags(), (TProviderFlags{pfInWhere, pfInKey}));
 
     Customers->SetDatabaseName(Db.Path());
     Customers->Open();
