@@ -394,6 +394,12 @@ TEST_F(DBFieldsTest, StringSizesLimitTheTextInBytesOrInCharacters) {
     EXPECT_EQ(Name->TextTooLong("äöü"), "Field 'name' holds at most 4 bytes; the text has 6");
     EXPECT_EQ(Note->TextTooLong("äöüß"), "") << "four characters";
     EXPECT_EQ(Note->TextTooLong("äöüßx"), "Field 'Remark' holds at most 4 characters; the text has 5");
+    Table->Edit();
+    Name->SetAsString("äöü");
+    Note->SetAsString("äöüßx");
+    EXPECT_EQ(Name->AsString(), "äö") << "cut on a code point";
+    EXPECT_EQ(Note->AsString(), "äöüß") << "cut after four characters";
+    Table->Cancel();
     EXPECT_EQ(Note->DisplayWidth(), 4);
     Note->SetDisplayWidth(12);
     EXPECT_EQ(Note->DisplayWidth(), 12);
@@ -454,6 +460,44 @@ TEST_F(DBFieldsTest, FieldsDeclaredInCodeGoUnderTheirDatasetWithTheDefaultsOmitt
                                 "    end\n"
                                 "  end\n"))
         << "Size 20, Alignment, Currency True and Precision 15 are the classes' defaults";
+}
+
+TEST_F(DBFieldsTest, AFieldsHandlersAreBoundByNameFromTheFormFileAndWrittenBack) {
+    TMethodTable Methods;
+    Methods.Add<TFieldNotifyEvent>("NameValidate", [](TField* F) {
+        if (F->AsString().find('@') != std::string::npos) throw EDatabaseError("No addresses here");
+    });
+    Methods.Add<TFieldGetTextEvent>("QtyGetText", [](TField* F, std::string& Text, bool Display) {
+        Text = Display ? F->AsString() + " pcs" : F->AsString();
+    });
+    const std::string Text = "object F: TForm\n"
+                             "  object Customers: TSQLiteTable\n"
+                             "    TableName = 'customer'\n"
+                             "    object CustomersName: TStringField\n"
+                             "      FieldName = 'name'\n"
+                             "      OnValidate = NameValidate\n"
+                             "    end\n"
+                             "    object CustomersQty: TIntegerField\n"
+                             "      FieldName = 'qty'\n"
+                             "      OnGetText = QtyGetText\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form, &Methods);
+    auto* Customers = dynamic_cast<TSQLiteTable*>(Form.FindComponent("Customers"));
+    ASSERT_TRUE(Customers);
+    Customers->SetDatabaseName(Db.Path());
+    Customers->Open();
+    EXPECT_EQ(Customers->FieldByName("qty")->DisplayText(), "3 pcs");
+    Customers->Edit();
+    EXPECT_EQ(Raised<EDatabaseError>([&] { Customers->FieldByName("name")->SetAsString("ada@example.org"); }),
+              "No addresses here");
+    EXPECT_EQ(Customers->FieldByName("name")->AsString(), "Ada") << "the refused value is not kept";
+    Customers->Cancel();
+    const std::string Written = WriteComponentText(&Form);
+    EXPECT_THAT(Written, HasSubstr("      OnValidate = NameValidate\n"));
+    EXPECT_THAT(Written, HasSubstr("      OnGetText = QtyGetText\n"));
 }
 
 // ---- the data-aware edit ----
