@@ -500,6 +500,32 @@ TEST_F(DBFieldsTest, AFieldsHandlersAreBoundByNameFromTheFormFileAndWrittenBack)
     EXPECT_THAT(Written, HasSubstr("      OnGetText = QtyGetText\n"));
 }
 
+TEST_F(DBFieldsTest, BadFieldSettingsInAFormFileEndTheReadWithTheirLineAndReason) {
+    const struct {
+        const char* Lines;
+        const char* Message;
+    } Cases[] = {
+        {"      Size = -5\n", "Line 5: Field 'name': a size cannot be negative (-5)"},
+        {"      FieldKind = fkSideways\n", "Line 5: Invalid value fkSideways for property FieldKind"},
+        {"      LookupDataSet = Nowhere\n", "Line 5: Component Nowhere does not exist"},
+        // Each class publishes only its own settings: a string field has no range or blob type.
+        {"      MaxValue = 1\n", "Line 5: Property MaxValue does not exist"},
+        {"      BlobType = ftMemo\n", "Line 5: Property BlobType does not exist"},
+    };
+    for (const auto& C : Cases) {
+        const std::string Text = std::string("object F: TForm\n"
+                                             "  object Customers: TSQLiteTable\n"
+                                             "    object CustomersName: TStringField\n"
+                                             "      FieldName = 'name'\n") +
+                                 C.Lines +
+                                 "    end\n"
+                                 "  end\n"
+                                 "end\n";
+        TForm Form(nullptr);
+        EXPECT_EQ(Raised([&] { ReadComponentText(Text, &Form); }), C.Message) << C.Lines;
+    }
+}
+
 // ---- the data-aware edit ----
 class DBFieldsEditTest : public VclFixture {
 protected:
