@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 namespace Vcl {
@@ -126,8 +127,10 @@ void TDataSet::DoClose() {
     DataEvent(deLayoutChange);
     if (!FOwnFields.empty()) FFields.clear();
     FOwnFields.clear();
-    for (TField* F : FFields) F->FColumn = -1;
+    for (TField* F : FFields) F->FColumn = F->FCalcIndex = -1;
     FColumnNames.clear();
+    FCalcFields.clear();
+    FCalcValues.clear();
     Fire(FAfterClose, this);
 }
 
@@ -139,9 +142,27 @@ void TDataSet::SetState(TDataSetState Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+    // The calculated fields follow the row before the controls show it; what OnCalcFields
+    // raises is raised after they have.
+    const bool Changes = Event == deFieldChange || Event == deRecordChange || Event == deDataSetChange ||
+                         Event == deDataSetScroll || Event == deLayoutChange;
+    const bool Recalc = Changes && !FCalcFields.empty() && FState != dsCalcFields &&
+                        !(Event == deFieldChange && reinterpret_cast<TField*>(Info)->FCalcIndex >= 0);
+    std::exception_ptr CalcError;
+    if (Recalc) {
+        try {
+            CalculateFields();
+        } catch (...) {
+            CalcError = std::current_exception();
+        }
+    }
     // A copy: a handler may attach or detach a source.
     const std::vector<TDataSource*> Sources = FDataSources;
     for (TDataSource* S : Sources) S->DataEvent(Event, Info);
+    if (Recalc && Event == deFieldChange)
+        for (TField* F : std::vector<TField*>(FCalcFields))
+            for (TDataSource* S : Sources) S->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(F));
+    if (CalcError) std::rethrow_exception(CalcError);
 }
 
 void TDataSet::MoveTo(int Index) {
@@ -271,13 +292,20 @@ TField* TDataSet::FieldByName(const std::string& FieldName) const {
 
 const TDBValue& TDataSet::FieldValue(int Index) const {
     static const TDBValue None;
-    if (FState != dsEdit && FState != dsInsert && FCurrent < 0) return None;
-    const TValues& Row = FState == dsEdit || FState == dsInsert ? FBuffer.Values : FRows[size_t(FCurrent)].Values;
+    // OnCalcFields reads the row it interrupted.
+    const TDataSetState S = FState == dsCalcFields ? FCalcFrom : FState;
+    if (S != dsEdit && S != dsInsert && FCurrent < 0) return None;
+    const TValues& Row = S == dsEdit || S == dsInsert ? FBuffer.Values : FRows[size_t(FCurrent)].Values;
     if (Index < 0 || size_t(Index) >= Row.size()) DatabaseError("Field index out of range");
     return Row[size_t(Index)];
 }
 
 void TDataSet::SetFieldValue(TField* Field, TDBValue Value) {
+    if (Field->FCalcIndex >= 0) {
+        if (FState != dsCalcFields) DatabaseError("Field '" + Field->DisplayName() + "' cannot be modified");
+        FCalcValues.at(size_t(Field->FCalcIndex)) = std::move(Value);
+        return;
+    }
     if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
     if (!Field->CanModify()) DatabaseError("Field '" + Field->DisplayName() + "' cannot be modified");
     auto& Slot = FBuffer.Values[size_t(Field->FColumn)];
@@ -1086,6 +1114,7 @@ const TPublished<TSQLiteTable> SQLiteTableProperties{
     {"ReadOnly", &TSQLiteTable::ReadOnly, &TSQLiteTable::SetReadOnly, false},
     {"TableName", &TSQLiteTable::TableName, &TSQLiteTable::SetTableName},
     {"UpdateMode", &TSQLiteTable::UpdateMode, &TSQLiteTable::SetUpdateMode, upWhereChanged},
+    {"OnCalcFields", &TSQLiteTable::OnCalcFields, &TSQLiteTable::SetOnCalcFields, EventType("TDataSetNotifyEvent")},
 };
 
 const bool ClassesRegistered = [] {

@@ -41,14 +41,17 @@ enum TFieldType : uint8_t {
 };
 // The name the platform's messages give a field type ("Integer", "WideString").
 const char* FieldTypeName(TFieldType Type);
-// Only data fields read a column; the other kinds are read from form files and refused on open.
+// Data fields read a column; calculated ones take their values in the dataset's OnCalcFields,
+// lookup ones from the row of another dataset whose key matches theirs. Aggregates are refused on
+// open.
 enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 // How a provider uses a field in the statements it writes; stored and written back.
 enum TProviderFlag : uint8_t { pfInUpdate, pfInWhere, pfInKey, pfHidden };
 using TProviderFlags = TSet<TProviderFlag>;
 // Whether the server fills the field in itself; stored and written back.
 enum TAutoRefreshFlag : uint8_t { arNone, arAutoInc, arDefault };
-enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
+// dsCalcFields: OnCalcFields is running; the calculated fields take values.
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 // What the row must still hold for Post to write it: the key only, the key and the fields
 // being written, or the key and every field as read.
 enum TUpdateMode : uint8_t { upWhereAll, upWhereChanged, upWhereKeyOnly };
@@ -284,7 +287,8 @@ private:
     TFieldType FColumnType = ftUnknown;  // the bound column's type
     TFieldKind FFieldKind = fkData;
     int32_t FSize = 0;
-    int FColumn = -1;  // its place in the rows; -1 while unbound
+    int FColumn = -1;     // its place in the rows; -1 while unbound
+    int FCalcIndex = -1;  // a calculated or lookup field's place among them
     bool FPersistent = false;
     bool FColumnReadOnly = false;
     bool FReadOnly = false;
@@ -388,6 +392,11 @@ public:
     void SetAfterCancel(TDataSetNotifyEvent V) { FAfterCancel = std::move(V); }
     void SetBeforeDelete(TDataSetNotifyEvent V) { FBeforeDelete = std::move(V); }
     void SetAfterDelete(TDataSetNotifyEvent V) { FAfterDelete = std::move(V); }
+    // Sets the calculated fields of the current row (or the row being edited) whenever it
+    // changes: on open, scrolling, each change of a data field, Post, Cancel and Refresh. What it
+    // raises reaches the caller after the controls have heard of the change.
+    const TDataSetNotifyEvent& OnCalcFields() const { return FOnCalcFields; }
+    void SetOnCalcFields(TDataSetNotifyEvent V) { FOnCalcFields = std::move(V); }
 
 protected:
     using TValues = std::vector<TDBValue>;
@@ -476,6 +485,10 @@ private:
     void RemoveField(TField* Field);
     // Post refuses a row in which a required field holds no value.
     void CheckRequiredFields();
+    // The lookup fields' values, then OnCalcFields, in dsCalcFields.
+    void CalculateFields();
+    TDBValue LookupValue(const TField* Field) const;
+    void CheckLookup(const TField* Field) const;
     [[noreturn]] void FieldError(const std::string& Message) const;
     // Replaces the rows read with the first or the last page.
     void FetchEnd(TFetchDirection Direction);
@@ -490,6 +503,9 @@ private:
     std::vector<TField*> FFields;                   // the persistent fields, or FOwnFields
     std::vector<std::unique_ptr<TField>> FOwnFields;  // the fields made on open
     std::vector<std::string> FColumnNames;
+    std::vector<TField*> FCalcFields;  // the calculated and lookup fields, bound on open
+    std::vector<TDBValue> FCalcValues;
+    TDataSetState FCalcFrom = dsInactive;  // the state OnCalcFields interrupted
     std::vector<TRow> FRows;
     int FCurrent = -1;  // index into FRows; -1 with no rows
     TRow FBuffer;       // the row being edited or inserted
@@ -508,7 +524,7 @@ private:
     std::string FShapeChange;  // the message of a change found, until the next open
     std::vector<TDataSource*> FDataSources;
     TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeScroll, FAfterScroll, FAfterOpen, FAfterClose, FAfterEdit,
-        FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete;
+        FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete, FOnCalcFields;
 };
 
 // ---- TDataSource ----

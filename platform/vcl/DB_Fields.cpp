@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -352,7 +353,10 @@ void TField::FocusControl() {
 }
 
 // ---- values ----
-bool TField::CanModify() const { return !FReadOnly && !FColumnReadOnly && FDataSet && FDataSet->CanModify(); }
+// A calculated or lookup field takes its values from the dataset, never from the user.
+bool TField::CanModify() const {
+    return !FReadOnly && !FColumnReadOnly && FFieldKind == fkData && FDataSet && FDataSet->CanModify();
+}
 
 bool TField::IsNull() const { return Value().IsNull(); }
 
@@ -360,6 +364,8 @@ void TField::Clear() { SetValue(TDBValue{}); }
 
 const TDBValue& TField::Value() const {
     static const TDBValue None;
+    if (FDataSet && FCalcIndex >= 0 && size_t(FCalcIndex) < FDataSet->FCalcValues.size())
+        return FDataSet->FCalcValues[size_t(FCalcIndex)];
     return FDataSet && FColumn >= 0 ? FDataSet->FieldValue(FColumn) : None;
 }
 
@@ -615,8 +621,13 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& Defs) {
     // Every field checked before any is bound: a refused open binds nothing.
     std::vector<size_t> Columns;
     for (TField* F : FFields) {
-        if (F->FieldKind() != fkData)
-            FieldError("Field '" + F->DisplayName() + "' is not a data field; only data fields are supported");
+        if (F->FieldKind() == fkAggregate)
+            FieldError("Field '" + F->DisplayName() + "' is an aggregate field, which this dataset cannot compute");
+        if (F->FieldKind() != fkData) {
+            if (F->FieldKind() == fkLookup) CheckLookup(F);
+            Columns.push_back(SIZE_MAX);
+            continue;
+        }
         const auto It = std::find_if(Defs.begin(), Defs.end(),
                                      [&](const TFieldDef& D) { return SameText(D.Name, F->FieldName()); });
         if (It == Defs.end()) FieldError("Field '" + F->FieldName() + "' not found");
@@ -626,12 +637,92 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& Defs) {
         Columns.push_back(size_t(It - Defs.begin()));
     }
     for (size_t I = 0; I < FFields.size(); ++I) {
+        if (Columns[I] == SIZE_MAX) {
+            FFields[I]->FCalcIndex = int(FCalcFields.size());
+            FCalcFields.push_back(FFields[I]);
+            continue;
+        }
         const TFieldDef& D = Defs[Columns[I]];
         FFields[I]->FColumn = int(Columns[I]);
         FFields[I]->FColumnType = D.DataType;
         FFields[I]->FColumnReadOnly = D.ReadOnly;
     }
     FColumnNames = std::move(Names);
+}
+
+namespace {
+
+std::vector<std::string> SplitNames(const std::string& Names) {
+    std::vector<std::string> R;
+    size_t From = 0;
+    while (From <= Names.size()) {
+        const size_t Semi = std::min(Names.find(';', From), Names.size());
+        R.push_back(Names.substr(From, Semi - From));
+        From = Semi + 1;
+    }
+    return R;
+}
+
+// A key value as text, so that an integer key finds its match in a text column.
+std::string KeyText(const TDBValue& V) {
+    switch (V.Kind) {
+        case TDBValue::vkInteger: return std::to_string(V.Int);
+        case TDBValue::vkFloat: return FloatToText(V.Float);
+        default: return V.Bytes;
+    }
+}
+
+bool SameKey(const TDBValue& A, const TDBValue& B) {
+    return !A.IsNull() && !B.IsNull() && (A == B || KeyText(A) == KeyText(B));
+}
+
+}  // namespace
+
+// What the platform asks of a lookup field on open; its lookup dataset may open later.
+void TDataSet::CheckLookup(const TField* F) const {
+    const TDataSet* L = F->LookupDataSet();
+    if (!L || F->KeyFields().empty() || F->LookupKeyFields().empty() || F->LookupResultField().empty() ||
+        SplitNames(F->KeyFields()).size() != SplitNames(F->LookupKeyFields()).size())
+        FieldError("Lookup information for field '" + F->DisplayName() + "' is incomplete");
+    // Rows not yet read would find nothing: a lookup needs all of them.
+    if (L->Paged())
+        FieldError("Field '" + F->DisplayName() + "' looks up in " + (L->Name().empty() ? "a dataset" : L->Name()) +
+                   ", which reads its rows in pages; a lookup dataset must hold all its rows");
+    for (const std::string& K : SplitNames(F->KeyFields()))
+        if (!FindField(K)) FieldError("Field '" + K + "' not found");
+}
+
+TDBValue TDataSet::LookupValue(const TField* F) const {
+    const TDataSet* L = F->LookupDataSet();
+    // As the platform does: a closed lookup dataset gives no value.
+    if (!L || !L->Active()) return {};
+    std::vector<TDBValue> Keys;
+    for (const std::string& K : SplitNames(F->KeyFields())) Keys.push_back(FieldByName(K)->Value());
+    std::vector<int> Columns;
+    for (const std::string& K : SplitNames(F->LookupKeyFields())) Columns.push_back(L->FieldByName(K)->FColumn);
+    const TField* Result = L->FieldByName(F->LookupResultField());
+    if (Result->FColumn < 0 || std::find(Columns.begin(), Columns.end(), -1) != Columns.end())
+        DatabaseError("Field '" + F->DisplayName() + "' looks up data fields only");
+    for (const TRow& R : L->FRows) {
+        bool Match = true;
+        for (size_t I = 0; I < Keys.size() && Match; ++I) Match = SameKey(R.Values[size_t(Columns[I])], Keys[I]);
+        if (Match) return R.Values[size_t(Result->FColumn)];
+    }
+    return {};
+}
+
+void TDataSet::CalculateFields() {
+    FCalcValues.assign(FCalcFields.size(), TDBValue{});
+    if (FState != dsEdit && FState != dsInsert && FCurrent < 0) return;
+    FCalcFrom = FState;
+    FState = dsCalcFields;
+    struct TRestore {
+        TDataSet* D;
+        ~TRestore() { D->FState = D->FCalcFrom; }
+    } Restore{this};
+    for (TField* F : FCalcFields)
+        if (F->FieldKind() == fkLookup) FCalcValues[size_t(F->FCalcIndex)] = LookupValue(F);
+    if (FOnCalcFields) FOnCalcFields(this);
 }
 
 void TDataSet::CheckRequiredFields() {

@@ -176,18 +176,120 @@ TEST_F(DBFieldsTest, ARefusedOpenBindsNothingAndOpensOnceTheFieldIsRight) {
     EXPECT_EQ(Table->FieldByName("QTY")->AsInteger(), 3) << "columns are found by name, in any case";
 }
 
-TEST_F(DBFieldsTest, CalculatedAndLookupFieldsAreReadButRefusedOnOpen) {
-    auto* F = Add<TStringField>("name");
+TEST_F(DBFieldsTest, FieldsThatAreNoDataFieldsOpenAsFarAsTheirKindCanBeComputed) {
+    auto* F = Add<TStringField>("Full");
     F->SetDisplayLabel("Full name");
-    for (const TFieldKind Kind : {fkCalculated, fkLookup, fkInternalCalc, fkAggregate}) {
-        F->SetFieldKind(Kind);
-        EXPECT_EQ(Raised([&] { Table->Open(); }),
-                  "Customers: Field 'Full name' is not a data field; only data fields are supported");
-        EXPECT_FALSE(Table->Active());
+    const struct {
+        TFieldKind Kind;
+        const char* Refusal;
+    } Cases[] = {
+        {fkCalculated, ""},
+        {fkInternalCalc, ""},
+        {fkLookup, "Customers: Lookup information for field 'Full name' is incomplete"},
+        {fkAggregate, "Customers: Field 'Full name' is an aggregate field, which this dataset cannot compute"},
+    };
+    for (const auto& C : Cases) {
+        F->SetFieldKind(C.Kind);
+        EXPECT_EQ(Raised([&] { Table->Open(); }), C.Refusal) << int(C.Kind);
+        EXPECT_EQ(Table->Active(), !*C.Refusal);
+        Table->Close();
     }
+    F->SetLookup(true);
+    EXPECT_EQ(F->FieldKind(), fkLookup) << "Lookup is FieldKind's older form";
     F->SetLookup(false);
-    EXPECT_EQ(F->FieldKind(), fkData) << "Lookup is FieldKind's older form";
+    EXPECT_EQ(F->FieldKind(), fkData);
+}
+
+TEST_F(DBFieldsTest, CalculatedFieldsFollowTheRowAndEveryChangeOfItsDataFields) {
+    Db.Exec("INSERT INTO customer (id, name, qty, price) VALUES (2, 'Grace', 2, 10)");
+    auto* Qty = Add<TIntegerField>("qty");
+    auto* Price = Add<TFloatField>("price");
+    auto* Total = Add<TFloatField>("Total");
+    Total->SetFieldKind(fkCalculated);
+    int Calls = 0;
+    Table->SetOnCalcFields([&](TDataSet* D) {
+        ++Calls;
+        EXPECT_EQ(D->State(), dsCalcFields);
+        Total->SetAsFloat(double(Qty->AsInteger()) * Price->AsFloat());
+    });
+    TDataSource Source(nullptr);
+    Source.SetDataSet(Table);
+    TFieldDataLink Link;
+    int Shown = 0;
+    Link.SetOnDataChange([&](TObject*) { ++Shown; });
+    Link.SetFieldName("Total");
+    Link.SetDataSource(&Source);
+
     Table->Open();
+    EXPECT_EQ(Total->AsFloat(), 3 * 1234.5);
+    EXPECT_FALSE(Total->CanModify());
+    Table->Next();
+    EXPECT_EQ(Total->AsFloat(), 20);
+    Table->Edit();
+    EXPECT_EQ(Table->State(), dsEdit) << "OnCalcFields leaves the state as it found it";
+    Shown = 0;
+    Qty->SetAsInteger(5);
+    EXPECT_EQ(Total->AsFloat(), 50) << "while editing, on each change";
+    EXPECT_EQ(Shown, 1) << "the calculated field's control hears of it";
+    EXPECT_EQ(Raised([&] { Total->SetAsFloat(1); }), "Field 'Total' cannot be modified");
+    Table->Cancel();
+    EXPECT_EQ(Total->AsFloat(), 20);
+    Table->Edit();
+    Qty->SetAsInteger(3);
+    Table->Post();
+    EXPECT_EQ(Db.Query("SELECT qty, price FROM customer WHERE id = 2").front(), "3|10.0") << "nothing else is written";
+    EXPECT_EQ(Total->AsFloat(), 30);
+
+    // What OnCalcFields raises reaches the caller once the row has moved and been shown.
+    Table->SetOnCalcFields([&](TDataSet*) { throw EDatabaseError("no total today"); });
+    Shown = 0;
+    EXPECT_EQ(Raised([&] { Table->First(); }), "no total today");
+    EXPECT_EQ(Table->RecNo(), 1);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_TRUE(Total->IsNull());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    Link.SetDataSource(nullptr);
+    EXPECT_GT(Calls, 0);
+}
+
+TEST_F(DBFieldsTest, LookupFieldsShowTheRowOfTheirLookupDatasetWhoseKeyMatches) {
+    Db.Exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT);"
+            "INSERT INTO customer (id, name) VALUES (2, 'Grace');"
+            "INSERT INTO orders VALUES (10, '2'), (11, '1'), (12, '7');");
+    Add<TIntegerField>("id");
+    Add<TStringField>("name");
+    auto* Orders = new TSQLiteTable(Owner.get());
+    Orders->SetName("Orders");
+    Orders->SetDatabaseName(Db.Path());
+    Orders->SetTableName("orders");
+    auto* Customer = Add<TStringField>("customer", Orders);
+    auto* Who = Add<TStringField>("Who", Orders);
+    Who->SetFieldKind(fkLookup);
+    Who->SetLookupDataSet(Table);
+    Who->SetKeyFields("customer");
+    Who->SetLookupKeyFields("id");
+    Who->SetLookupResultField("name");
+
+    Orders->Open();
+    EXPECT_TRUE(Who->IsNull()) << "a closed lookup dataset gives no value";
+    Table->Open();
+    Orders->Refresh();
+    EXPECT_EQ(Who->AsString(), "Grace") << "the text key '2' finds the integer key 2";
+    Orders->Next();
+    EXPECT_EQ(Who->AsString(), "Ada");
+    Orders->Edit();
+    Customer->SetAsString("2");
+    EXPECT_EQ(Who->AsString(), "Grace");
+    Orders->Cancel();
+    Orders->Last();
+    EXPECT_TRUE(Who->IsNull()) << "no customer 7";
+    EXPECT_FALSE(Who->CanModify());
+    Orders->Close();
+
+    Who->SetKeyFields("customer;id");
+    EXPECT_EQ(Raised([&] { Orders->Open(); }), "Orders: Lookup information for field 'Who' is incomplete");
+    Who->SetKeyFields("client");
+    EXPECT_EQ(Raised([&] { Orders->Open(); }), "Orders: Field 'client' not found");
 }
 
 TEST_F(DBFieldsTest, TheTextEventsReplaceTheFieldsOwnFormattingAndConversion) {
