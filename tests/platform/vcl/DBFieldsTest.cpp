@@ -572,12 +572,20 @@ TEST_F(DBFieldsTest, AFieldsHandlersAreBoundByNameFromTheFormFileAndWrittenBack)
     Methods.Add<TFieldGetTextEvent>("QtyGetText", [](TField* F, std::string& Text, bool Display) {
         Text = Display ? F->AsString() + " pcs" : F->AsString();
     });
+    Methods.Add<TDataSetNotifyEvent>("CustomersCalcFields", [](TDataSet* D) {
+        D->FieldByName("Shout")->SetAsString(UpperCase(D->FieldByName("name")->AsString()));
+    });
     const std::string Text = "object F: TForm\n"
                              "  object Customers: TSQLiteTable\n"
                              "    TableName = 'customer'\n"
+                             "    OnCalcFields = CustomersCalcFields\n"
                              "    object CustomersName: TStringField\n"
                              "      FieldName = 'name'\n"
                              "      OnValidate = NameValidate\n"
+                             "    end\n"
+                             "    object CustomersShout: TStringField\n"
+                             "      FieldKind = fkCalculated\n"
+                             "      FieldName = 'Shout'\n"
                              "    end\n"
                              "    object CustomersQty: TIntegerField\n"
                              "      FieldName = 'qty'\n"
@@ -592,6 +600,7 @@ TEST_F(DBFieldsTest, AFieldsHandlersAreBoundByNameFromTheFormFileAndWrittenBack)
     Customers->SetDatabaseName(Db.Path());
     Customers->Open();
     EXPECT_EQ(Customers->FieldByName("qty")->DisplayText(), "3 pcs");
+    EXPECT_EQ(Customers->FieldByName("Shout")->AsString(), "ADA");
     Customers->Edit();
     EXPECT_EQ(Raised<EDatabaseError>([&] { Customers->FieldByName("name")->SetAsString("ada@example.org"); }),
               "No addresses here");
@@ -600,6 +609,7 @@ TEST_F(DBFieldsTest, AFieldsHandlersAreBoundByNameFromTheFormFileAndWrittenBack)
     const std::string Written = WriteComponentText(&Form);
     EXPECT_THAT(Written, HasSubstr("      OnValidate = NameValidate\n"));
     EXPECT_THAT(Written, HasSubstr("      OnGetText = QtyGetText\n"));
+    EXPECT_THAT(Written, HasSubstr("    OnCalcFields = CustomersCalcFields\n"));
 }
 
 TEST_F(DBFieldsTest, BadFieldSettingsInAFormFileEndTheReadWithTheirLineAndReason) {

@@ -145,4 +145,32 @@ TEST_F(PgDBFieldsTest, AQuerysPersistentFieldsBindByTheNamesOfItsColumns) {
     delete Units;
 }
 
+TEST_F(PgDBFieldsTest, CalculatedFieldsWorkOnTheServersRowsAndALookupIntoPagesIsRefused) {
+    TField* Qty = Add("TSmallintField", "qty");
+    TField* Price = Add("TFMTBCDField", "price");
+    TField* Total = Add("TFMTBCDField", "Total");
+    Total->SetFieldKind(fkCalculated);
+    Table->SetOnCalcFields([&](TDataSet*) { Total->SetAsFloat(double(Qty->AsInteger()) * Price->AsFloat()); });
+    Table->Open();
+    EXPECT_EQ(Total->AsFloat(), 3 * 1234567890.25);
+
+    // The server's rows come a page at a time: a lookup into them could miss rows not yet read.
+    TPgTable Orders(nullptr);
+    Orders.SetName("Orders");
+    Orders.SetConnection(Conn);
+    Orders.SetTableName("customer");
+    TField* Key = Add("TIntegerField", "id", &Orders);
+    TField* Who = Add("TStringField", "Who", &Orders);
+    Who->SetFieldKind(fkLookup);
+    Who->SetLookupDataSet(Table);
+    Who->SetKeyFields("id");
+    Who->SetLookupKeyFields("id");
+    Who->SetLookupResultField("name");
+    EXPECT_EQ(Raised([&] { Orders.Open(); }),
+              "Orders: Field 'Who' looks up in Customers, which reads its rows in pages; a lookup dataset must hold "
+              "all its rows");
+    delete Key;
+    delete Who;
+}
+
 }  // namespace
