@@ -129,9 +129,12 @@ public:
     TFieldType DataType() const { return FDataType; }
     TFieldKind FieldKind() const { return FFieldKind; }
     void SetFieldKind(TFieldKind Value);
-    // The older form of FieldKind fkLookup, which form files still carry after the other properties.
+    // The older forms of FieldKind fkCalculated and fkLookup, which form files still carry after
+    // the other properties. Clearing one that is not the kind changes nothing.
+    bool Calculated() const { return FFieldKind == fkCalculated; }
+    void SetCalculated(bool Value) { SetKindFlag(fkCalculated, Value); }
     bool Lookup() const { return FFieldKind == fkLookup; }
-    void SetLookup(bool Value) { SetFieldKind(Value ? fkLookup : fkData); }
+    void SetLookup(bool Value) { SetKindFlag(fkLookup, Value); }
     // Declared length of a string column (VARCHAR(n)), in bytes; in characters for a wide string
     // field; the scale of a BCD field; 0 when none was declared.
     int32_t Size() const { return FSize; }
@@ -277,6 +280,7 @@ private:
     void CheckFloatRange(double Value) const;
     // Refuses a change of the binding while the dataset is open.
     void CheckUnbound() const;
+    void SetKindFlag(TFieldKind Kind, bool Value);
     // The conversions of the column's storage (for a Boolean field: Boolean on any column).
     TFieldType Storage() const { return FDataType == ftBoolean ? ftBoolean : FColumnType; }
     bool IsNumeric() const;

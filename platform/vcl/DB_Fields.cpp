@@ -307,6 +307,13 @@ void TField::SetFieldKind(TFieldKind Value) {
     FFieldKind = Value;
 }
 
+void TField::SetKindFlag(TFieldKind Kind, bool Value) {
+    if (Value)
+        SetFieldKind(Kind);
+    else if (FFieldKind == Kind)
+        SetFieldKind(fkData);
+}
+
 void TField::SetSize(int32_t Value) {
     if (Value == FSize) return;
     CheckUnbound();
@@ -786,8 +793,9 @@ const TEnumType<TProviderFlag> ProviderFlagType{"TProviderFlag", {"pfInUpdate", 
 const TNamedType<TProviderFlags> ProviderFlagsType{"TProviderFlags"};
 const TEnumType<TAutoRefreshFlag> AutoRefreshFlagType{"TAutoRefreshFlag", {"arNone", "arAutoInc", "arDefault"}};
 
-// The platform writes Lookup after all the others: each class that ends a line of descent ends
-// its list with it.
+// The platform writes Calculated and Lookup after all the others: each class that ends a line of
+// descent ends its list with them.
+const TPropInfo CalculatedLast{"Calculated", &TField::Calculated, &TField::SetCalculated, false};
 const TPropInfo LookupLast{"Lookup", &TField::Lookup, &TField::SetLookup, false};
 
 const TPublished<TField> FieldProperties{
@@ -824,6 +832,7 @@ const TPublished<TStringField> StringFieldProperties{
     {"FixedChar", &TField::FixedChar, &TField::SetFixedChar, false},
     {"Size", &TField::Size, &TField::SetSize, 20},
     {"Transliterate", &TField::Transliterate, &TField::SetTransliterate, true},
+    CalculatedLast,
     LookupLast,
 };
 
@@ -837,12 +846,14 @@ const TPublished<TNumericField> NumericFieldProperties{
 const TPublished<TIntegerField> IntegerFieldProperties{
     {"MaxValue", &TField::MaxValue, &TField::SetMaxValue, int64_t(0)},
     {"MinValue", &TField::MinValue, &TField::SetMinValue, int64_t(0)},
+    CalculatedLast,
     LookupLast,
 };
 
 const TPublished<TLargeintField> LargeintFieldProperties{
     {"MaxValue", &TField::MaxValue, &TField::SetMaxValue, int64_t(0)},
     {"MinValue", &TField::MinValue, &TField::SetMinValue, int64_t(0)},
+    CalculatedLast,
     LookupLast,
 };
 
@@ -851,6 +862,7 @@ const TPublished<TFloatField> FloatFieldProperties{
     {"MaxValue", &TField::MaxFloat, &TField::SetMaxFloat},
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 15},
+    CalculatedLast,
     LookupLast,
 };
 
@@ -864,6 +876,7 @@ const TPublished<TBCDField> BCDFieldProperties{
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 0},
     {"Size", &TField::Size, &TField::SetSize, 4},
+    CalculatedLast,
     LookupLast,
 };
 
@@ -873,17 +886,20 @@ const TPublished<TFMTBCDField> FMTBCDFieldProperties{
     {"MinValue", &TField::MinFloat, &TField::SetMinFloat},
     {"Precision", &TField::Precision, &TField::SetPrecision, 15},
     {"Size", &TField::Size, &TField::SetSize, 8},
+    CalculatedLast,
     LookupLast,
 };
 
 const TPublished<TBooleanField> BooleanFieldProperties{
     {"DisplayValues", &TField::DisplayValues, &TField::SetDisplayValues},
+    CalculatedLast,
     LookupLast,
 };
 
 const TPublished<TDateTimeField> DateTimeFieldProperties{
     {"DisplayFormat", &TField::DisplayFormat, &TField::SetDisplayFormat},
     {"EditMask", &TField::EditMask, &TField::SetEditMask},
+    CalculatedLast,
     LookupLast,
 };
 
@@ -896,6 +912,7 @@ const TEnumType<TFieldType> FieldTypeType{
 const TPublished<TBlobField> BlobFieldProperties{
     {"BlobType", &TField::BlobType, &TField::SetBlobType},
     {"Size", &TField::Size, &TField::SetSize, 0},
+    CalculatedLast,
     LookupLast,
 };
 

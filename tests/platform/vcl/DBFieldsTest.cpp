@@ -196,6 +196,8 @@ TEST_F(DBFieldsTest, FieldsThatAreNoDataFieldsOpenAsFarAsTheirKindCanBeComputed)
     }
     F->SetLookup(true);
     EXPECT_EQ(F->FieldKind(), fkLookup) << "Lookup is FieldKind's older form";
+    F->SetCalculated(false);
+    EXPECT_EQ(F->FieldKind(), fkLookup) << "clearing another kind's flag changes nothing";
     F->SetLookup(false);
     EXPECT_EQ(F->FieldKind(), fkData);
 }
@@ -524,7 +526,7 @@ TEST_F(DBFieldsTest, TheFieldsOfAFormFileLoadStrictlyAreWrittenBackByteForByteAn
 
     auto* Customers = dynamic_cast<TSQLiteTable*>(Form->FindComponent("Customers"));
     ASSERT_TRUE(Customers);
-    ASSERT_EQ(Customers->FieldCount(), 8);
+    ASSERT_EQ(Customers->FieldCount(), 9);
     auto* Name = dynamic_cast<TStringField*>(Form->FindComponent("CustomersName"));
     ASSERT_TRUE(Name);
     EXPECT_EQ(Name->DataSet(), Customers);
