@@ -979,14 +979,25 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
         case CM_RECREATEWND: CMRecreateWnd(Message); break;
         case CM_DIALOGKEY: CMDialogKey(Message); break;
+        case CN_CHAR:
+        case CN_SYSCHAR: CNChar(Message); break;
+        case CM_DIALOGCHAR: CMDialogChar(Message); break;
         case CM_INVALIDATE: CMInvalidate(Message); break;
         case Windows::WM_SETCURSOR: WMSetCursor(Message); break;
         // A native child's notifications and colour requests go back to its own control.
         case Windows::WM_COMMAND:
         case Windows::WM_CTLCOLOREDIT:
         case Windows::WM_CTLCOLORSTATIC:
+        case Windows::WM_CTLCOLORBTN:
             if (TWinControl* C = FindControl(reinterpret_cast<HWND>(Message.LParam)); C && C != this)
                 Message.Result = C->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+            else
+                TControl::Dispatch(Message);
+            break;
+        case Windows::WM_DRAWITEM:
+            if (const auto* D = reinterpret_cast<const Windows::DRAWITEMSTRUCT*>(Message.LParam);
+                D && FindControl(D->hwndItem) && FindControl(D->hwndItem) != this)
+                Message.Result = FindControl(D->hwndItem)->Perform(CN_DRAWITEM, Message.WParam, Message.LParam);
             else
                 TControl::Dispatch(Message);
             break;
@@ -1307,6 +1318,18 @@ void TWinControl::CNKeyDown(TMessage& Message) {
 }
 
 void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::CNChar(TMessage& Message) {
+    Message.Result = 1;
+    if (!IsDesigning(this) &&
+        (Message.Msg == CN_SYSCHAR || (Perform(Windows::WM_GETDLGCODE, 0, 0) & Windows::DLGC_WANTCHARS) == 0)) {
+        TCustomForm* F = GetParentForm(this);
+        if (F && F->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
 
 void TWinControl::CMEnter(TMessage&) { DoEnter(); }
 

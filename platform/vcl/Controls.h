@@ -104,6 +104,8 @@ constexpr uint32_t CN_KEYUP = CN_BASE + Windows::WM_KEYUP;
 constexpr uint32_t CN_CHAR = CN_BASE + Windows::WM_CHAR;
 constexpr uint32_t CN_SYSKEYDOWN = CN_BASE + Windows::WM_SYSKEYDOWN;
 constexpr uint32_t CN_SYSCHAR = CN_BASE + Windows::WM_SYSCHAR;
+constexpr uint32_t CN_CTLCOLORBTN = CN_BASE + Windows::WM_CTLCOLORBTN;
+constexpr uint32_t CN_DRAWITEM = CN_BASE + Windows::WM_DRAWITEM;
 
 // Views of a TMessage under the names its fields have for one message. They refer to the
 // message, so setting Result through one answers the message.
@@ -703,6 +705,10 @@ protected:
     virtual void CMShowingChanged(TMessage& Message);
     virtual void CMRecreateWnd(TMessage& Message);
     virtual void CMDialogKey(TMessage& Message);
+    // A character the focused control does not take (no DLGC_WANTCHARS), or any with Alt, goes
+    // to the form as CM_DIALOGCHAR, which every control hears until one answers (Result 1).
+    virtual void CNChar(TMessage& Message);
+    virtual void CMDialogChar(TMessage& Message);
     // HTCLIENT of its own window: Screen->Cursor when set, else the non-windowed child's under
     // the pointer, else its own; crDefault for all of them: the inherited handling (the window
     // class's cursor), as it is for every other area.

@@ -224,4 +224,153 @@ public:
     using TCustomEdit::TCustomEdit;
 };
 
+// ---- buttons ----
+// The result a modal form ends with: 0 (mrNone) keeps it showing.
+using TModalResult = int32_t;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrHelp = 9;
+inline constexpr TModalResult mrTryAgain = 10;
+inline constexpr TModalResult mrContinue = 11;
+inline constexpr TModalResult mrAll = 12;
+inline constexpr TModalResult mrNoToAll = 13;
+inline constexpr TModalResult mrYesToAll = 14;
+
+enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
+// Which side of the box the caption of a check box or radio button is on.
+using TLeftRight = TAlignment;
+
+// A control over the native "BUTTON" class: its caption, font and colours go to that window;
+// its clicks come back as BN_CLICKED (CN_COMMAND). Clicks that focusing a button would cause
+// (a radio button clicks itself when the keyboard focuses it) are not passed on while a mouse
+// press focuses it.
+class TButtonControl : public TWinControl {
+    VCL_CLASS(TButtonControl)
+public:
+    explicit TButtonControl(TComponent* AOwner);
+    ~TButtonControl() override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    // The caption breaks into lines at the width (BS_MULTILINE).
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    bool ClicksDisabled() const { return FClicksDisabled; }
+    void SetClicksDisabled(bool Value) { FClicksDisabled = Value; }
+    // The caption's accelerator: whether a CM_DIALOGCHAR names this control.
+    bool IsDialogChar(const TMessage& Message);
+    virtual void CNCommand(TMessage&) {}
+    // CN_CTLCOLORBTN / CN_CTLCOLORSTATIC: the caption in Font.Color on Color.
+    virtual void CNCtlColor(TMessage& Message);
+
+private:
+    bool FWordWrap = false;
+    bool FClicksDisabled = false;
+    Windows::HBRUSH FBrush = nullptr;
+    Windows::COLORREF FBrushColor = 0;
+};
+
+// A push button. Default: Enter clicks it wherever the focus is on its form (unless another
+// button has the focus, which then takes Enter); it shows the dark frame of the default. Cancel:
+// Esc clicks it. A click sets its form's ModalResult to its own (ending ShowModal when not
+// mrNone), then fires OnClick.
+class TButton : public TButtonControl {
+    VCL_CLASS(TButton)
+public:
+    explicit TButton(TComponent* AOwner);
+    void Click() override;
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
+    bool Cancel() const { return FCancel; }
+    void SetCancel(bool Value) { FCancel = Value; }
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // Whether Enter clicks this button now (the focus on it, or it the default and the focus on
+    // no other button).
+    bool Active() const { return FActive; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CNCommand(TMessage& Message) override;
+    void CMDialogKey(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+    void CMFocusChanged(TMessage& Message) override;
+    void SetButtonStyle(bool ADefault);
+
+private:
+    bool FDefault = false;
+    bool FCancel = false;
+    bool FActive = false;
+    TModalResult FModalResult = mrNone;
+};
+
+// A check box: State cycles unchecked → checked → unchecked on each click, through grayed
+// (after unchecked) when AllowGrayed. Every change of State fires OnClick, set by code too
+// (but not while the form is read).
+class TCustomCheckBox : public TButtonControl {
+    VCL_CLASS(TCustomCheckBox)
+public:
+    explicit TCustomCheckBox(TComponent* AOwner);
+    TCheckBoxState State() const { return FState; }
+    void SetState(TCheckBoxState Value);
+    bool Checked() const { return FState == cbChecked; }
+    void SetChecked(bool Value) { SetState(Value ? cbChecked : cbUnchecked); }
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
+    // taRightJustify (the default): the caption right of the box; taLeftJustify: left of it.
+    TLeftRight Alignment() const { return FAlignment; }
+    void SetAlignment(TLeftRight Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    virtual void Toggle();
+    void CNCommand(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+
+private:
+    TCheckBoxState FState = cbUnchecked;
+    bool FAllowGrayed = false;
+    TLeftRight FAlignment = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+    VCL_CLASS(TCheckBox)
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+// A radio button: checking it unchecks every other radio button of its parent, so siblings in
+// one parent form a group. Only the checked one is a tab stop; the arrow keys move the focus
+// among the group and check the one they reach.
+class TRadioButton : public TButtonControl {
+    VCL_CLASS(TRadioButton)
+public:
+    explicit TRadioButton(TComponent* AOwner);
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    TLeftRight Alignment() const { return FAlignment; }
+    void SetAlignment(TLeftRight Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void CNCommand(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+
+private:
+    bool FChecked = false;
+    TLeftRight FAlignment = taRightJustify;
+};
+
 }  // namespace Vcl

@@ -1,0 +1,402 @@
+// The button controls and the form's dialog keys: push buttons (Default, Cancel, ModalResult),
+// check boxes, radio buttons, accelerators, ShowModal; the native button class under them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace Vcl;
+using namespace VclTest;
+using Lines = std::vector<std::string>;
+namespace T = Windows::Testing;
+
+// A login dialog: two edits, a check box, OK (Default, mrOk) and Cancel (Cancel, mrCancel).
+// Every click and state change is logged as "<name>" or "<name>=<state>".
+class DialogTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        F = std::make_unique<TForm>(nullptr);
+        F->SetName("Dialog");
+        F->SetBounds(100, 100, 320, 200);
+        User = Edit("User", 10);
+        Password = Edit("Password", 40);
+        Remember = new TCheckBox(F.get());
+        Remember->SetName("Remember");
+        Remember->SetCaption("&Remember me");
+        Remember->SetBounds(10, 70, 150, 17);
+        Remember->SetParent(F.get());
+        Remember->SetOnClick([this](TObject*) { Log.push_back("Remember=" + std::to_string(Remember->State())); });
+        Ok = Button("Ok", "&OK", 150, mrOk);
+        Ok->SetDefault(true);
+        Cancel = Button("Cancel", "&Cancel", 230, mrCancel);
+        Cancel->SetCancel(true);
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+    TEdit* Edit(const std::string& Name, int32_t Top) {
+        auto* E = new TEdit(F.get());
+        E->SetName(Name);
+        E->SetText("");
+        E->SetBounds(10, Top, 200, 25);
+        E->SetParent(F.get());
+        return E;
+    }
+    TButton* Button(const std::string& Name, const std::string& Caption, int32_t Left, TModalResult Result) {
+        auto* B = new TButton(F.get());
+        B->SetName(Name);
+        B->SetCaption(Caption);
+        B->SetBounds(Left, 130, 75, 25);
+        B->SetModalResult(Result);
+        B->SetParent(F.get());
+        B->SetOnClick([this, B](TObject*) { Log.push_back(B->Name()); });
+        return B;
+    }
+    void ShowForm() {
+        F->Show();
+        Run();
+        Log.clear();
+    }
+    static Windows::LRESULT State(TWinControl* C) { return Windows::SendMessage(C->Handle(), Windows::BM_GETSTATE, 0, 0); }
+    static bool IsDefaultStyle(TButton* B) {
+        return (Windows::GetWindowLong(B->Handle(), Windows::GWL_STYLE) & Windows::BS_TYPEMASK) == Windows::BS_DEFPUSHBUTTON;
+    }
+
+    std::unique_ptr<TForm> F;
+    TEdit *User = nullptr, *Password = nullptr;
+    TCheckBox* Remember = nullptr;
+    TButton *Ok = nullptr, *Cancel = nullptr;
+    Lines Log;
+};
+
+// ---- push buttons ----
+TEST_F(DialogTest, KeysAndClicksReachTheButtonsAsTheDialogManagerSendsThem) {
+    enum Where { OnUser, OnRemember, OnOk, OnCancel };
+    struct {
+        const char* Name;
+        Where Focus;
+        std::function<void()> Act;
+        Lines Expected;
+        TModalResult Result;
+    } Cases[] = {
+        {"Enter in an edit clicks the default", OnUser, [] { Press(Windows::VK_RETURN); }, {"Ok"}, mrOk},
+        {"Enter on a check box clicks the default", OnRemember, [] { Press(Windows::VK_RETURN); }, {"Ok"}, mrOk},
+        {"Enter on Cancel clicks Cancel", OnCancel, [] { Press(Windows::VK_RETURN); }, {"Cancel"}, mrCancel},
+        {"Esc anywhere clicks Cancel", OnUser, [] { Press(Windows::VK_ESCAPE); }, {"Cancel"}, mrCancel},
+        {"Space clicks the focused button on release", OnCancel, [] { Press(Windows::VK_SPACE); }, {"Cancel"}, mrCancel},
+        {"Space in an edit types", OnUser, [] { Press(Windows::VK_SPACE); }, {}, mrNone},
+        {"Shift+Enter is no dialog key", OnOk, [] { Press(Windows::VK_RETURN, true); }, {}, mrNone},
+        {"Alt+C clicks Cancel from an edit", OnUser,
+         [] {
+             T::PressKey('C', false, false, true);
+             Run();
+         },
+         {"Cancel"}, mrCancel},
+        {"a plain O clicks OK where characters are not wanted", OnRemember, [] { Type("o"); }, {"Ok"}, mrOk},
+        {"a plain O types in an edit", OnUser, [] { Type("o"); }, {}, mrNone},
+        {"Alt+R toggles the check box and focuses it", OnUser,
+         [] {
+             T::PressKey('R', false, false, true);
+             Run();
+         },
+         {"Remember=1"}, mrNone},
+    };
+    ShowForm();
+    TWinControl* Targets[] = {User, Remember, Ok, Cancel};
+    for (auto& K : Cases) {
+        Targets[K.Focus]->SetFocus();
+        Run();
+        F->SetModalResult(mrNone);
+        Remember->SetState(cbUnchecked);
+        Log.clear();
+        K.Act();
+        EXPECT_EQ(Log, K.Expected) << K.Name;
+        EXPECT_EQ(F->ModalResult(), K.Result) << K.Name;
+    }
+    EXPECT_EQ(User->Text(), "o") << "the characters the edit wanted (the focus selected the space)";
+}
+
+TEST_F(DialogTest, AMouseReleaseClicksOnlyOnTheButtonItWasPressedOn) {
+    ShowForm();
+    const auto C = ScreenCentre(Ok);
+    T::MoveMouse(C.X, C.Y);
+    T::MouseDown();
+    Run();
+    EXPECT_TRUE(Ok->Focused());
+    EXPECT_TRUE(State(Ok) & Windows::BST_PUSHED);
+    T::MoveMouse(C.X + 100, C.Y + 100);  // off it: shown up again, still captured
+    Run();
+    EXPECT_FALSE(State(Ok) & Windows::BST_PUSHED);
+    T::MouseUp();
+    Run();
+    EXPECT_EQ(Log, Lines{}) << "released off the button";
+
+    T::MoveMouse(C.X, C.Y);
+    T::MouseDown();
+    T::MoveMouse(C.X + 100, C.Y);
+    T::MoveMouse(C.X + 1, C.Y);  // back on it before the release
+    T::MouseUp();
+    Run();
+    EXPECT_EQ(Log, Lines{"Ok"});
+    EXPECT_FALSE(State(Ok) & Windows::BST_PUSHED);
+    EXPECT_EQ(Windows::GetCapture(), nullptr);
+}
+
+TEST_F(DialogTest, TheFocusedButtonTakesTheDefaultFrameAndGivesItBack) {
+    ShowForm();
+    struct {
+        TWinControl* Focus;
+        bool OkActive, CancelActive;
+    } Cases[] = {{User, true, false}, {Cancel, false, true}, {Remember, true, false}, {Ok, true, false}};
+    for (auto& K : Cases) {
+        K.Focus->SetFocus();
+        Run();
+        EXPECT_EQ(Ok->Active(), K.OkActive) << K.Focus->Name();
+        EXPECT_EQ(Cancel->Active(), K.CancelActive) << K.Focus->Name();
+        EXPECT_EQ(IsDefaultStyle(Ok), K.OkActive) << K.Focus->Name();
+        EXPECT_EQ(IsDefaultStyle(Cancel), K.CancelActive) << K.Focus->Name();
+    }
+}
+
+TEST_F(DialogTest, DisabledOrHiddenButtonsTakeNoKeys) {
+    ShowForm();
+    User->SetFocus();
+    Ok->SetEnabled(false);
+    Cancel->SetVisible(false);
+    Press(Windows::VK_RETURN);
+    Press(Windows::VK_ESCAPE);
+    T::PressKey('C', false, false, true);
+    Run();
+    EXPECT_EQ(Log, Lines{});
+    EXPECT_EQ(F->ModalResult(), mrNone);
+}
+
+TEST_F(DialogTest, TabVisitsEveryTabStopInOrderAndBack) {
+    ShowForm();
+    User->SetFocus();
+    const std::vector<TWinControl*> Order{Password, Remember, Ok, Cancel, User};
+    for (TWinControl* Next : Order) {
+        Press(Windows::VK_TAB);
+        EXPECT_TRUE(Next->Focused()) << Next->Name();
+    }
+    for (auto It = Order.rbegin() + 1; It != Order.rend(); ++It) {
+        Press(Windows::VK_TAB, true);
+        EXPECT_TRUE((*It)->Focused()) << (*It)->Name();
+    }
+}
+
+// ---- modal forms ----
+TEST_F(DialogTest, ShowModalEndsWithTheResultOfTheButtonTheKeysReach) {
+    struct {
+        const char* Name;
+        std::function<void()> Queue;
+        TModalResult Result;
+        const char* Typed = "";
+    } Cases[] = {
+        {"Enter after typing a name",
+         [] {
+             T::TypeText("ann");
+             T::PressKey(Windows::VK_RETURN);
+         },
+         mrOk, "ann"},
+        {"Esc", [] { T::PressKey(Windows::VK_ESCAPE); }, mrCancel},
+        {"Alt+O", [] { T::PressKey('O', false, false, true); }, mrOk},
+        {"nothing comes", [] {}, mrCancel},
+    };
+    for (auto& K : Cases) {
+        User->SetText("");
+        K.Queue();
+        EXPECT_EQ(F->ShowModal(), K.Result) << K.Name;
+        EXPECT_FALSE(F->Visible()) << K.Name;
+        EXPECT_FALSE(F->Modal()) << K.Name;
+        EXPECT_EQ(User->Text(), K.Typed) << K.Name;
+    }
+
+}
+
+TEST_F(DialogTest, ShowModalAsksOnCloseQueryAndGoesOnWhenRefused) {
+    int Asked = 0;
+    F->SetOnCloseQuery([&](TObject*, bool& CanClose) { CanClose = ++Asked > 1; });
+    Lines Closed;
+    F->SetOnClose([&](TObject*, TCloseAction&) { Closed.push_back(User->Text()); });
+    T::PressKey(Windows::VK_RETURN);  // refused: the dialog stays
+    T::TypeText("x");
+    T::PressKey(Windows::VK_RETURN);
+    EXPECT_EQ(F->ShowModal(), mrOk);
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(Closed, Lines{"x"});
+}
+
+TEST_F(DialogTest, ShowModalDisablesTheOtherFormsWhileItRuns) {
+    TForm Main(nullptr);
+    Main.SetBounds(500, 100, 200, 100);
+    Main.Show();
+    Run();
+    bool MainEnabled = true;
+    User->SetOnEnter([&](TObject*) { MainEnabled = Windows::IsWindowEnabled(Main.Handle()); });
+    T::PressKey(Windows::VK_ESCAPE);
+    EXPECT_EQ(F->ShowModal(), mrCancel);
+    EXPECT_FALSE(MainEnabled);
+    EXPECT_TRUE(Windows::IsWindowEnabled(Main.Handle()));
+}
+
+TEST_F(DialogTest, CloseEndsAModalFormAsCancelled) {
+    Ok->SetModalResult(mrNone);
+    Ok->SetOnClick([this](TObject*) { F->Close(); });
+    T::PressKey(Windows::VK_RETURN);
+    EXPECT_EQ(F->ShowModal(), mrCancel);
+}
+
+TEST_F(DialogTest, ShowModalRefusesAFormAlreadyShowing) {
+    ShowForm();
+    EXPECT_THROW(
+        {
+            try {
+                F->ShowModal();
+            } catch (const EInvalidOperation& E) {
+                EXPECT_STREQ(E.what(), SCannotShowModal);
+                throw;
+            }
+        },
+        EInvalidOperation);
+}
+
+// ---- check boxes ----
+TEST_F(DialogTest, CheckBoxCyclesItsStatesAndFiresOnClickForEachChange) {
+    ShowForm();
+    struct {
+        bool AllowGrayed;
+        Lines Expected;
+    } Cases[] = {
+        {false, {"Remember=1", "Remember=0", "Remember=1"}},
+        {true, {"Remember=2", "Remember=1", "Remember=0"}},
+    };
+    for (auto& K : Cases) {
+        Remember->SetAllowGrayed(K.AllowGrayed);
+        Remember->SetState(cbUnchecked);
+        Remember->SetFocus();
+        Log.clear();
+        Press(Windows::VK_SPACE);
+        const auto C = ScreenCentre(Remember);
+        T::Click(C.X, C.Y);
+        Run();
+        Windows::SendMessage(Remember->Handle(), Windows::BM_CLICK, 0, 0);
+        EXPECT_EQ(Log, K.Expected) << K.AllowGrayed;
+        EXPECT_EQ(Windows::WPARAM(Windows::SendMessage(Remember->Handle(), Windows::BM_GETCHECK, 0, 0)),
+                  Windows::WPARAM(Remember->State()));
+    }
+}
+
+TEST_F(DialogTest, CheckedFollowsStateAndSettingItClicks) {
+    Remember->SetChecked(true);
+    EXPECT_EQ(Remember->State(), cbChecked);
+    Remember->SetState(cbGrayed);
+    EXPECT_FALSE(Remember->Checked());
+    Remember->SetChecked(false);
+    Remember->SetChecked(false);  // no change, no click
+    EXPECT_EQ(Log, (Lines{"Remember=1", "Remember=2", "Remember=0"}));
+    ShowForm();  // the window takes the state it was given
+    Remember->SetState(cbGrayed);
+    EXPECT_EQ(Windows::SendMessage(Remember->Handle(), Windows::BM_GETCHECK, 0, 0), Windows::LRESULT(Windows::BST_INDETERMINATE));
+}
+
+// ---- radio buttons ----
+// Two groups: A, B, C on the form and X, Y in a panel-like container.
+class RadioTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        F.reset(MakeForm());
+        A = Radio("A", F.get(), 10);
+        B = Radio("B", F.get(), 30);
+        C = Radio("C", F.get(), 50);
+        Box = new TProbe(F.get(), F.get(), "Box", nullptr, {150, 10, 280, 100});
+        Box->SetTabStop(false);
+        X = Radio("X", Box, 10);
+        Y = Radio("Y", Box, 30);
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+    TRadioButton* Radio(const std::string& Name, TWinControl* Parent, int32_t Top) {
+        auto* R = new TRadioButton(F.get());
+        R->SetName(Name);
+        R->SetCaption("&" + Name);
+        R->SetBounds(10, Top, 100, 17);
+        R->SetParent(Parent);
+        R->SetOnClick([this, R](TObject*) { Log.push_back(R->Name()); });
+        return R;
+    }
+    std::string Checked() {
+        std::string S;
+        for (TRadioButton* R : {A, B, C, X, Y})
+            if (R->Checked()) S += R->Name();
+        return S;
+    }
+    std::unique_ptr<TProbeForm> F;
+    TRadioButton *A, *B, *C, *X, *Y;
+    TProbe* Box;
+    Lines Log;
+};
+
+TEST_F(RadioTest, CheckingOneUnchecksItsSiblingsOnly) {
+    struct {
+        TRadioButton* Check;
+        const char* Expected;
+    } Cases[] = {{A, "A"}, {X, "AX"}, {C, "CX"}, {Y, "CY"}, {C, "CY"}};
+    for (auto& K : Cases) {
+        K.Check->SetChecked(true);
+        EXPECT_EQ(Checked(), K.Expected) << K.Check->Name();
+        for (TRadioButton* R : {A, B, C, X, Y}) EXPECT_EQ(R->TabStop(), R->Checked()) << R->Name();
+    }
+    EXPECT_EQ(Log, (Lines{"A", "X", "C", "Y"})) << "one click per newly checked button";
+}
+
+TEST_F(RadioTest, ClicksArrowsAndAcceleratorsCheckWithinTheGroup) {
+    B->SetChecked(true);
+    F->Show();
+    Run();
+    Log.clear();
+    EXPECT_TRUE(B->Focused()) << "the checked one is the group's tab stop";
+    Press(Windows::VK_DOWN);
+    EXPECT_TRUE(C->Focused());
+    EXPECT_EQ(Checked(), "C");
+    Press(Windows::VK_UP);
+    Press(Windows::VK_UP);
+    EXPECT_EQ(Checked(), "A");
+    const auto P = ScreenCentre(X);
+    T::Click(P.X, P.Y);
+    Run();
+    EXPECT_EQ(Checked(), "AX");
+    T::PressKey('B', false, false, true);
+    Run();
+    EXPECT_EQ(Checked(), "BX");
+    EXPECT_TRUE(B->Focused());
+    EXPECT_EQ(Log, (Lines{"C", "B", "A", "X", "B"}));
+}
+
+// ---- accelerators ----
+TEST(IsAccelTest, TheCharacterAfterTheFirstSingleAmpersandWithoutCase) {
+    struct {
+        uint32_t Key;
+        const char* Caption;
+        bool Expected;
+    } Cases[] = {
+        {'O', "&OK", true},   {'o', "&OK", true},        {'K', "&OK", false},    {'S', "Save &as", false},
+        {'A', "Save &as", true}, {'A', "&&Apply", false},   {'B', "&&A&B", true},  {'X', "X", false},
+        {'X', "X&", false},    {0xE9, "Caf&\xC3\xA9", true}, {'C', "Caf&\xC3\xA9", false}, {'&', "&&", false},
+    };
+    for (auto& K : Cases) EXPECT_EQ(IsAccel(K.Key, K.Caption), K.Expected) << K.Caption << " " << K.Key;
+}
+
+}  // namespace
