@@ -2,12 +2,17 @@
 // check boxes, radio buttons, accelerators, ShowModal; the native button class under them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Streaming.h"
+#include "platform/vcl/TypInfo.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -397,6 +402,64 @@ TEST(IsAccelTest, TheCharacterAfterTheFirstSingleAmpersandWithoutCase) {
         {'X', "X&", false},    {0xE9, "Caf&\xC3\xA9", true}, {'C', "Caf&\xC3\xA9", false}, {'&', "&&", false},
     };
     for (auto& K : Cases) EXPECT_EQ(IsAccel(K.Key, K.Caption), K.Expected) << K.Caption << " " << K.Key;
+}
+
+// ---- form files ----
+std::string FormFile(const std::string& Name) {
+    std::ifstream F(std::string(QIV_FORMS_DIR) + "/" + Name, std::ios::binary);
+    std::stringstream S;
+    S << F.rdbuf();
+    return S.str();
+}
+
+class ButtonsFormFileTest : public VclFixture {};
+
+TEST_F(ButtonsFormFileTest, ADialogWithEveryButtonReadsStrictlyAndWritesBackByteForByte) {
+    const std::string Text = FormFile("buttons.txt");
+    ASSERT_FALSE(Text.empty());
+    TForm Form(nullptr);
+    TMethodTable Methods;
+    Lines Calls;
+    Methods.Add<TNotifyEvent>("OkButtonClick", [&](TObject*) { Calls.push_back("ok"); });
+    Methods.Add<TNotifyEvent>("ShareCheckClick", [&](TObject*) { Calls.push_back("share"); });
+    ReadComponentText(Text, &Form, &Methods);
+    EXPECT_EQ(WriteComponentText(&Form), Text);
+
+    auto* Remember = dynamic_cast<TCheckBox*>(Form.FindComponent("RememberCheck"));
+    auto* Share = dynamic_cast<TCheckBox*>(Form.FindComponent("ShareCheck"));
+    auto* Local = dynamic_cast<TRadioButton*>(Form.FindComponent("LocalRadio"));
+    auto* Domain = dynamic_cast<TRadioButton*>(Form.FindComponent("DomainRadio"));
+    auto* Ok = dynamic_cast<TButton*>(Form.FindComponent("OkButton"));
+    ASSERT_TRUE(Remember && Share && Local && Domain && Ok);
+    EXPECT_EQ(Share->State(), cbGrayed);
+    EXPECT_TRUE(Local->Checked() && Local->TabStop());
+    EXPECT_FALSE(Domain->Checked() || Domain->TabStop());
+    EXPECT_EQ(Calls, Lines{}) << "reading the states clicks nothing";
+    Share->SetState(cbUnchecked);
+    Ok->Click();
+    EXPECT_EQ(Calls, (Lines{"share", "ok"}));
+    EXPECT_EQ(Form.ModalResult(), mrOk);
+}
+
+TEST_F(ButtonsFormFileTest, DefaultsAreNotWritten) {
+    TForm Form(nullptr);
+    Form.SetName("F");
+    auto* B = new TButton(&Form);
+    B->SetName("B");
+    B->SetParent(&Form);
+    auto* C = new TCheckBox(&Form);
+    C->SetName("C");
+    C->SetParent(&Form);
+    auto* R = new TRadioButton(&Form);
+    R->SetName("R");
+    R->SetParent(&Form);
+    const std::string Text = WriteComponentText(&Form);
+    for (const char* Absent : {"Cancel", "Default", "ModalResult", "State", "Checked", "Alignment", "AllowGrayed",
+                               "WordWrap", "TabStop"})
+        EXPECT_EQ(Text.find(std::string(Absent) + " ="), std::string::npos) << Absent << "\n" << Text;
+    EXPECT_NE(Text.find("  object B: TButton\n    Left = 0\n    Top = 0\n    Width = 75\n    Height = 25\n"),
+              std::string::npos)
+        << Text;
 }
 
 }  // namespace
