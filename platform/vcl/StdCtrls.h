@@ -305,12 +305,12 @@ protected:
     void CMDialogKey(TMessage& Message) override;
     void CMDialogChar(TMessage& Message) override;
     void CMFocusChanged(TMessage& Message) override;
-    void SetButtonStyle(bool ADefault);
+    virtual void SetButtonStyle(bool ADefault);
+    bool FActive = false;
 
 private:
     bool FDefault = false;
     bool FCancel = false;
-    bool FActive = false;
     TModalResult FModalResult = mrNone;
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls_RadioGroup.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
@@ -388,6 +390,251 @@ TEST_F(RadioTest, ClicksArrowsAndAcceleratorsCheckWithinTheGroup) {
     EXPECT_EQ(Checked(), "BX");
     EXPECT_TRUE(B->Focused());
     EXPECT_EQ(Log, (Lines{"C", "B", "A", "X", "B"}));
+}
+
+// ---- speed buttons ----
+// Three speed buttons in group 1 and a plain one, on a form; clicks are logged by name.
+class SpeedButtonTest : public VclFixture {
+public:
+    void SetUp() override {
+        VclFixture::SetUp();
+        F.reset(MakeForm());
+        for (int I = 0; I < 3; ++I) Group[I] = Speed("G" + std::to_string(I), 10 + 30 * I, 1);
+        Plain = Speed("P", 110, 0);
+        F->Show();
+        Run();
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+    TSpeedButton* Speed(const std::string& Name, int32_t Left, int32_t GroupIndex) {
+        auto* B = new TSpeedButton(F.get());
+        B->SetName(Name);
+        B->SetCaption("&" + Name);
+        B->SetBounds(Left, 10, 25, 25);
+        B->SetGroupIndex(GroupIndex);
+        B->SetParent(F.get());
+        B->SetOnClick([this, B](TObject*) { Log.push_back(B->Name()); });
+        return B;
+    }
+    void ClickOn(TControl* C) {
+        const auto P = ScreenCentre(C);
+        T::Click(P.X, P.Y);
+        Run();
+    }
+    std::string Downs() {
+        std::string S;
+        for (TSpeedButton* B : {Group[0], Group[1], Group[2], Plain})
+            if (B->Down()) S += B->Name();
+        return S;
+    }
+    std::unique_ptr<TProbeForm> F;
+    TSpeedButton* Group[3]{};
+    TSpeedButton* Plain = nullptr;
+    Lines Log;
+};
+
+TEST_F(SpeedButtonTest, AGroupKeepsOneButtonDownAndAllowAllUpLetsItGo) {
+    struct {
+        const char* Name;
+        std::function<void(SpeedButtonTest*)> Act;
+        const char* Down;
+    } Cases[] = {
+        {"a click latches G0", [](SpeedButtonTest* T) { T->ClickOn(T->Group[0]); }, "G0"},
+        {"G1 takes over", [](SpeedButtonTest* T) { T->ClickOn(T->Group[1]); }, "G1"},
+        {"a second click leaves it down", [](SpeedButtonTest* T) { T->ClickOn(T->Group[1]); }, "G1"},
+        {"a plain button springs back", [](SpeedButtonTest* T) { T->ClickOn(T->Plain); }, "G1"},
+        {"Down by code releases the others", [](SpeedButtonTest* T) { T->Group[2]->SetDown(true); }, "G2"},
+        {"Down on a plain button is refused", [](SpeedButtonTest* T) { T->Plain->SetDown(true); }, "G2"},
+        {"up by code is refused without AllowAllUp", [](SpeedButtonTest* T) { T->Group[2]->SetDown(false); }, "G2"},
+        {"AllowAllUp reaches the whole group", [](SpeedButtonTest* T) {
+             T->Group[0]->SetAllowAllUp(true);
+             T->ClickOn(T->Group[2]);
+         }, ""},
+        {"an accelerator clicks", [](SpeedButtonTest*) {
+             T::PressKey('G', false, false, true);  // no button has G0's own letter as "&G": G0 is first
+             Run();
+         }, ""},
+    };
+    for (auto& K : Cases) {
+        K.Act(this);
+        EXPECT_EQ(Downs(), K.Down) << K.Name;
+    }
+    EXPECT_TRUE(Group[1]->AllowAllUp() && Group[2]->AllowAllUp());
+    EXPECT_EQ(Log, (Lines{"G0", "G1", "G1", "P", "G2", "G0"}));
+}
+
+TEST_F(SpeedButtonTest, PressedShowsDownWhileOnItAndAReleaseOffItClicksNothing) {
+    const auto P = ScreenCentre(Plain);
+    T::MoveMouse(P.X, P.Y);
+    T::MouseDown();
+    Run();
+    EXPECT_EQ(Plain->State(), bsDown);
+    T::MoveMouse(P.X + 60, P.Y);
+    Run();
+    EXPECT_EQ(Plain->State(), bsUp);
+    T::MouseUp();
+    Run();
+    EXPECT_EQ(Log, Lines{});
+    EXPECT_EQ(Windows::GetCapture(), nullptr);
+    Group[0]->SetDown(true);
+    EXPECT_EQ(Group[0]->State(), bsExclusive);
+}
+
+TEST_F(SpeedButtonTest, AFlatButtonKnowsWhenTheMouseIsOverIt) {
+    Plain->SetFlat(true);
+    const auto P = ScreenCentre(Plain);
+    T::MoveMouse(P.X, P.Y);
+    Run();
+    EXPECT_TRUE(Plain->MouseInControl());
+    T::MoveMouse(P.X, P.Y + 100);
+    Run();
+    EXPECT_FALSE(Plain->MouseInControl());
+}
+
+TEST(ButtonPlacementTest, MarginAndSpacingPlaceGlyphAndCaption) {
+    const Windows::TRect Client{0, 0, 100, 40};
+    const Windows::TSize G{16, 16}, Text{30, 12};
+    struct {
+        TButtonLayout Layout;
+        int32_t Margin, Spacing;
+        int32_t GlyphX, GlyphY, TextLeft, TextTop;
+    } Cases[] = {
+        {blGlyphLeft, -1, 4, 25, 12, 45, 14},    // the pair centred: (100 - 50) / 2
+        {blGlyphLeft, 5, 4, 5, 12, 25, 14},      // from the left edge
+        {blGlyphLeft, 5, -1, 5, 12, 45, 14},     // caption centred in what is left: 5 + 16 + 24
+        {blGlyphLeft, -1, -1, 18, 12, 52, 14},   // three equal gaps of 18
+        {blGlyphRight, 5, 4, 79, 12, 45, 14},    // mirrored from the right edge
+        {blGlyphTop, 2, 3, 42, 2, 35, 21},       // down from the top, centred across
+        {blGlyphBottom, 2, 3, 42, 22, 35, 7},
+    };
+    for (auto& K : Cases) {
+        const TButtonPlacement P = PlaceButtonContents(Client, G, Text, K.Layout, K.Margin, K.Spacing);
+        EXPECT_EQ(P.GlyphPos.X, K.GlyphX) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+        EXPECT_EQ(P.GlyphPos.Y, K.GlyphY) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+        EXPECT_EQ(P.TextBounds.Left, K.TextLeft) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+        EXPECT_EQ(P.TextBounds.Top, K.TextTop) << int(K.Layout) << " " << K.Margin << " " << K.Spacing;
+        EXPECT_EQ(P.TextBounds.Width(), Text.cx);
+    }
+    // Without a caption there is no spacing: the glyph alone is centred.
+    EXPECT_EQ(PlaceButtonContents(Client, G, {0, 0}, blGlyphLeft, -1, 4).GlyphPos.X, 42);
+}
+
+TEST(ButtonGlyphTest, NumGlyphsIsOneToFourAndASquareStripTellsIt) {
+    TButtonGlyph G;
+    for (int Bad : {0, 5, -1}) EXPECT_THROW(G.SetNumGlyphs(Bad), EInvalidOperation) << Bad;
+    TBitmap Strip(48, 16);
+    G.SetGlyph(&Strip);
+    EXPECT_EQ(G.NumGlyphs(), 3);
+    EXPECT_EQ(G.ImageSize().cx, 16);
+    TBitmap Odd(50, 16);
+    G.SetGlyph(&Odd);
+    EXPECT_EQ(G.NumGlyphs(), 3) << "a strip that is no whole number of squares keeps the count";
+}
+
+// ---- bit buttons ----
+TEST_F(DialogTest, ABitButtonsKindBringsCaptionResultAndDefaultOrCancel) {
+    struct {
+        TBitBtnKind Kind;
+        const char* Caption;
+        TModalResult Result;
+        bool Default, Cancel;
+    } Cases[] = {
+        {bkOK, "OK", mrOk, true, false},        {bkCancel, "Cancel", mrCancel, false, true},
+        {bkYes, "&Yes", mrYes, true, false},    {bkNo, "&No", mrNo, false, true},
+        {bkAbort, "Abort", mrAbort, false, false}, {bkClose, "&Close", mrNone, false, false},
+    };
+    for (auto& K : Cases) {
+        TBitBtn B(nullptr);
+        B.SetKind(K.Kind);
+        EXPECT_EQ(B.Caption(), K.Caption);
+        EXPECT_EQ(B.ModalResult(), K.Result);
+        EXPECT_EQ(B.Default(), K.Default);
+        EXPECT_EQ(B.Cancel(), K.Cancel);
+        EXPECT_FALSE(B.IsCustomCaption() || B.IsCustomResult());
+        B.SetCaption("Fine");
+        EXPECT_TRUE(B.IsCustomCaption());
+    }
+}
+
+TEST_F(DialogTest, BitButtonsEndTheDialogAndCloseClosesIt) {
+    auto* Yes = new TBitBtn(F.get());
+    Yes->SetKind(bkYes);
+    Yes->SetBounds(10, 100, 75, 25);
+    Yes->SetParent(F.get());
+    Ok->SetDefault(false);
+    T::PressKey(Windows::VK_RETURN);
+    EXPECT_EQ(F->ShowModal(), mrYes);
+    EXPECT_TRUE(IsDefaultStyle(Yes) == false) << "stays owner-drawn";
+    Yes->SetKind(bkClose);
+    T::PressKey('C', false, false, true);  // Cancel's accelerator comes first in the broadcast
+    EXPECT_EQ(F->ShowModal(), mrCancel);
+    Cancel->SetCaption("Cancel");
+    T::PressKey('C', false, false, true);  // now &Close's
+    EXPECT_EQ(F->ShowModal(), mrCancel) << "Close ends a modal form as cancelled";
+}
+
+// ---- radio groups ----
+class RadioGroupTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        F.reset(MakeForm());
+        G = new TRadioGroup(F.get());
+        G->SetName("G");
+        G->SetCaption("Size");
+        G->SetBounds(10, 10, 200, 120);
+        G->SetParent(F.get());
+        for (const char* S : {"&Small", "&Medium", "&Large"}) G->Items()->Add(S);
+        G->SetOnClick([this](TObject*) { Log.push_back(std::to_string(G->ItemIndex())); });
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+    std::unique_ptr<TProbeForm> F;
+    TRadioGroup* G = nullptr;
+    Lines Log;
+};
+
+TEST_F(RadioGroupTest, ItemIndexChecksOneButtonAndClicksAndKeysMoveIt) {
+    EXPECT_EQ(G->ItemIndex(), -1);
+    ASSERT_EQ(G->ButtonCount(), 3);
+    G->SetItemIndex(1);
+    EXPECT_TRUE(G->Buttons(1)->Checked());
+    G->SetItemIndex(7);  // past the end: the last
+    EXPECT_EQ(G->ItemIndex(), 2);
+    F->Show();
+    Run();
+    const auto P = ScreenCentre(G->Buttons(0));
+    T::Click(P.X, P.Y);
+    Run();
+    EXPECT_EQ(G->ItemIndex(), 0);
+    Press(Windows::VK_DOWN);
+    EXPECT_EQ(G->ItemIndex(), 1);
+    T::PressKey('L', false, false, true);
+    Run();
+    EXPECT_EQ(G->ItemIndex(), 2);
+    EXPECT_EQ(Log, (Lines{"1", "2", "0", "1", "2"}));
+    EXPECT_THROW(G->Buttons(3), EListError);
+}
+
+TEST_F(RadioGroupTest, ButtonsFollowItemsAndFillColumnsDownThenAcross) {
+    G->Items()->Add("&Huge");
+    G->SetColumns(2);
+    ASSERT_EQ(G->ButtonCount(), 4);
+    EXPECT_EQ(G->Buttons(3)->Caption(), "&Huge");
+    const int32_t L0 = G->Buttons(0)->Left(), L2 = G->Buttons(2)->Left();
+    EXPECT_EQ(G->Buttons(1)->Left(), L0);
+    EXPECT_EQ(G->Buttons(3)->Left(), L2);
+    EXPECT_GT(L2, L0);
+    EXPECT_GT(G->Buttons(1)->Top(), G->Buttons(0)->Top());
+    EXPECT_EQ(G->Buttons(2)->Top(), G->Buttons(0)->Top());
+    G->Items()->Clear();
+    EXPECT_EQ(G->ItemIndex(), -1);
+    EXPECT_EQ(G->ButtonCount(), 0);
+    EXPECT_THROW(G->SetColumns(0), EInvalidOperation);
 }
 
 // ---- accelerators ----

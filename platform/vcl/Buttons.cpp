@@ -1,0 +1,444 @@
+// Buttons with glyphs: placing glyph and caption, TButtonGlyph, TSpeedButton, TBitBtn.
+//
+// Sections: placing · TButtonGlyph · TSpeedButton (states, mouse, groups) · TBitBtn (kinds,
+// drawing) · published properties.
+#include "platform/vcl/Buttons.h"
+
+#include <algorithm>
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
+
+namespace Vcl {
+
+using Windows::TPoint;
+using Windows::TRect;
+using Windows::TSize;
+
+// ---- placing ----
+namespace {
+// Along one axis: where the glyph starts and where the caption starts, from the low edge.
+void PlaceAlong(int32_t Room, int32_t G, int32_t T, int32_t Margin, int32_t Spacing, int32_t& GlyphAt,
+                int32_t& TextAt) {
+    if (G == 0 || T == 0) Spacing = 0;
+    if (Margin == -1) {
+        if (Spacing == -1) {
+            Spacing = (Room - G - T) / 3;
+            Margin = Spacing;
+        } else {
+            Margin = (Room - (G + Spacing + T)) / 2;
+        }
+    } else if (Spacing == -1) {
+        Spacing = (Room - Margin - G - T) / 2;
+    }
+    GlyphAt = Margin;
+    TextAt = Margin + G + Spacing;
+}
+}  // namespace
+
+TButtonPlacement PlaceButtonContents(const TRect& Client, TSize Glyph, TSize Text, TButtonLayout Layout,
+                                     int32_t Margin, int32_t Spacing) {
+    const bool Horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
+    const bool Reversed = Layout == blGlyphRight || Layout == blGlyphBottom;
+    const int32_t W = Client.Width(), H = Client.Height();
+    const int32_t Room = Horizontal ? W : H;
+    const int32_t G = Horizontal ? Glyph.cx : Glyph.cy, T = Horizontal ? Text.cx : Text.cy;
+    int32_t GlyphAt = 0, TextAt = 0;
+    PlaceAlong(Room, G, T, Margin, Spacing, GlyphAt, TextAt);
+    if (Reversed) {  // measured from the far edge
+        GlyphAt = Room - GlyphAt - G;
+        TextAt = Room - TextAt - T;
+    }
+    TButtonPlacement P;
+    if (Horizontal) {
+        P.GlyphPos = {Client.Left + GlyphAt, Client.Top + (H - Glyph.cy + 1) / 2};
+        const int32_t Y = Client.Top + (H - Text.cy + 1) / 2;
+        P.TextBounds = {Client.Left + TextAt, Y, Client.Left + TextAt + Text.cx, Y + Text.cy};
+    } else {
+        P.GlyphPos = {Client.Left + (W - Glyph.cx + 1) / 2, Client.Top + GlyphAt};
+        const int32_t X = Client.Left + (W - Text.cx + 1) / 2;
+        P.TextBounds = {X, Client.Top + TextAt, X + Text.cx, Client.Top + TextAt + Text.cy};
+    }
+    return P;
+}
+
+// ---- TButtonGlyph ----
+TButtonGlyph::TButtonGlyph() : FGlyph(new TBitmap) {}
+
+TButtonGlyph::~TButtonGlyph() { delete FGlyph; }
+
+void TButtonGlyph::SetGlyph(TBitmap* Value) {
+    if (Value)
+        FGlyph->Assign(Value);
+    else
+        FGlyph->SetSize(0, 0);
+    // A strip of square images tells how many it holds.
+    if (FGlyph->Height() > 0 && FGlyph->Width() % FGlyph->Height() == 0) {
+        const int32_t N = FGlyph->Width() / FGlyph->Height();
+        if (N >= 1 && N <= 4) FNumGlyphs = N;
+    }
+    if (OnChange) OnChange(nullptr);
+}
+
+void TButtonGlyph::SetNumGlyphs(TNumGlyphs Value) {
+    if (Value < 1 || Value > 4) throw EInvalidOperation(Format(SInvalidNumGlyphs, {IntToStr(Value)}));
+    if (FNumGlyphs == Value) return;
+    FNumGlyphs = Value;
+    if (OnChange) OnChange(nullptr);
+}
+
+TSize TButtonGlyph::ImageSize() const {
+    if (FGlyph->Empty()) return {0, 0};
+    return {FGlyph->Width() / FNumGlyphs, FGlyph->Height()};
+}
+
+// ---- TSpeedButton: states ----
+TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FControlStyle = {csCaptureMouse, csDoubleClicks, csSetCaption};
+    FWidth = 23;
+    FHeight = 22;
+    FGlyph.OnChange = [this](TObject*) { Changed(); };
+}
+
+TSpeedButton::~TSpeedButton() = default;
+
+void TSpeedButton::Changed() { Invalidate(); }
+
+void TSpeedButton::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case CM_BUTTONPRESSED: CMButtonPressed(Message); break;
+        case CM_DIALOGCHAR: CMDialogChar(Message); break;
+        default: TGraphicControl::Dispatch(Message); break;
+    }
+}
+
+void TSpeedButton::Click() { TGraphicControl::Click(); }
+
+void TSpeedButton::SetDown(bool Value) {
+    if (FGroupIndex == 0) Value = false;
+    if (Value == FDown) return;
+    if (FDown && !FAllowAllUp) return;
+    FDown = Value;
+    FState = Value ? bsExclusive : bsUp;
+    Invalidate();
+    if (Value) UpdateExclusive();
+}
+
+void TSpeedButton::SetAllowAllUp(bool Value) {
+    if (FAllowAllUp == Value) return;
+    FAllowAllUp = Value;
+    UpdateExclusive();
+}
+
+void TSpeedButton::SetGroupIndex(int32_t Value) {
+    if (FGroupIndex == Value) return;
+    FGroupIndex = Value;
+    UpdateExclusive();
+}
+
+void TSpeedButton::SetFlat(bool Value) {
+    if (FFlat == Value) return;
+    FFlat = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetLayout(TButtonLayout Value) {
+    if (FLayout == Value) return;
+    FLayout = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetMargin(int32_t Value) {
+    if (FMargin == Value || Value < -1) return;
+    FMargin = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetSpacing(int32_t Value) {
+    if (FSpacing == Value) return;
+    FSpacing = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetTransparent(bool Value) {
+    if (FTransparent == Value) return;
+    FTransparent = Value;
+    FControlStyle = Value ? FControlStyle - csOpaque : FControlStyle + csOpaque;
+    Invalidate();
+}
+
+void TSpeedButton::ChangeScale(int32_t M, int32_t D) {
+    TGraphicControl::ChangeScale(M, D);
+    if (M == D || M <= 0 || D <= 0) return;
+    if (FMargin > 0) FMargin = ScaledValue(FMargin, M, D);
+    if (FSpacing > 0) FSpacing = ScaledValue(FSpacing, M, D);
+}
+
+// ---- TSpeedButton: mouse ----
+void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !FEnabled) return;
+    if (!FDown) {
+        FState = bsDown;
+        Invalidate();
+    }
+    FDragging = true;
+}
+
+void TSpeedButton::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
+    if (!FDragging) return;
+    const bool On = X >= 0 && X < FWidth && Y >= 0 && Y < FHeight;
+    const TButtonState Now = On ? (FDown ? bsExclusive : bsDown) : (FDown ? bsExclusive : bsUp);
+    if (Now != FState) {
+        FState = Now;
+        Invalidate();
+    }
+}
+
+// A latched button of a group goes up on a second click only with AllowAllUp.
+void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (!FDragging || Button != mbLeft) return;
+    FDragging = false;
+    const bool DoClick = X >= 0 && X < FWidth && Y >= 0 && Y < FHeight;
+    if (FGroupIndex == 0) {
+        FState = bsUp;
+        FMouseInControl = FMouseInControl && DoClick;
+    } else if (DoClick) {
+        SetDown(!FDown);
+    }
+    FState = FDown ? bsExclusive : bsUp;
+    Invalidate();
+    if (DoClick) Click();
+}
+
+void TSpeedButton::CMMouseEnter(TMessage& Message) {
+    TGraphicControl::CMMouseEnter(Message);
+    if (FMouseInControl || !FEnabled) return;
+    FMouseInControl = true;
+    if (FFlat) Invalidate();
+}
+
+void TSpeedButton::CMMouseLeave(TMessage& Message) {
+    TGraphicControl::CMMouseLeave(Message);
+    if (!FMouseInControl) return;
+    FMouseInControl = false;
+    if (FFlat) Invalidate();
+}
+
+void TSpeedButton::CMEnabledChanged(TMessage& Message) {
+    TGraphicControl::CMEnabledChanged(Message);
+    if (!FEnabled) FMouseInControl = false;
+    Invalidate();
+}
+
+void TSpeedButton::CMTextChanged(TMessage& Message) {
+    TGraphicControl::CMTextChanged(Message);
+    Invalidate();
+}
+
+void TSpeedButton::CMDialogChar(TMessage& Message) {
+    if (IsAccel(uint32_t(Message.WParam), Caption()) && FEnabled && FVisible && FParent && FParent->Showing()) {
+        Click();
+        Message.Result = 1;
+    }
+}
+
+// ---- TSpeedButton: groups ----
+// Tells the parent's other speed buttons that this one went down (or changed its group's rule).
+void TSpeedButton::UpdateExclusive() {
+    if (FGroupIndex == 0 || !FParent) return;
+    TMessage M{CM_BUTTONPRESSED, uintptr_t(FGroupIndex), reinterpret_cast<intptr_t>(this), 0};
+    FParent->Broadcast(M);
+}
+
+void TSpeedButton::CMButtonPressed(TMessage& Message) {
+    auto* Sender = reinterpret_cast<TSpeedButton*>(Message.LParam);
+    if (Message.WParam != uintptr_t(FGroupIndex) || Sender == this || !Sender) return;
+    if (Sender->FDown && FDown) {
+        FDown = false;
+        FState = bsUp;
+        Invalidate();
+    }
+    FAllowAllUp = Sender->FAllowAllUp;
+}
+
+// ---- TBitBtn: kinds ----
+namespace {
+struct TKindInfo {
+    const char* Caption;
+    TModalResult Result;
+};
+constexpr TKindInfo Kinds[] = {
+    {"", mrNone},           {"OK", mrOk},           {"Cancel", mrCancel}, {"&Help", mrNone},
+    {"&Yes", mrYes},        {"&No", mrNo},          {"&Close", mrNone},   {"Abort", mrAbort},
+    {"&Retry", mrRetry},    {"&Ignore", mrIgnore},  {"&All", mrAll},
+};
+}  // namespace
+
+std::string BitBtnCaption(TBitBtnKind Kind) { return Kinds[Kind].Caption; }
+
+TModalResult BitBtnModalResult(TBitBtnKind Kind) { return Kinds[Kind].Result; }
+
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), FCanvas(new TControlCanvas) {
+    FCanvas->SetControl(this);
+    FGlyph.OnChange = [this](TObject*) { Invalidate(); };
+}
+
+TBitBtn::~TBitBtn() {
+    DestroyHandle();
+    delete FCanvas;
+}
+
+void TBitBtn::CreateParams(TCreateParams& Params) {
+    TButton::CreateParams(Params);
+    Params.Style = (Params.Style & ~Windows::BS_TYPEMASK) | Windows::BS_OWNERDRAW;
+}
+
+void TBitBtn::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case CN_DRAWITEM: CNDrawItem(Message); break;
+        default: TButton::Dispatch(Message); break;
+    }
+}
+
+// The native button stays owner-drawn: being the default only changes the drawing.
+void TBitBtn::SetButtonStyle(bool ADefault) {
+    if (FActive == ADefault) return;
+    FActive = ADefault;
+    Invalidate();
+}
+
+void TBitBtn::Click() {
+    if (FKind == bkClose) {
+        if (TCustomForm* Form = GetParentForm(this)) Form->Close();
+        return TButtonControl::Click();
+    }
+    TButton::Click();
+}
+
+void TBitBtn::SetKind(TBitBtnKind Value) {
+    if (FKind == Value) return;
+    FKind = Value;
+    if (Value != bkCustom) {
+        SetCaption(BitBtnCaption(Value));
+        SetModalResult(BitBtnModalResult(Value));
+        SetDefault(Value == bkOK || Value == bkYes);
+        SetCancel(Value == bkCancel || Value == bkNo);
+        FGlyph.SetGlyph(nullptr);
+    }
+    Invalidate();
+}
+
+void TBitBtn::SetGlyph(TBitmap* Value) {
+    FGlyph.SetGlyph(Value);
+    FKind = bkCustom;
+}
+
+bool TBitBtn::IsCustomCaption() { return FKind == bkCustom || Caption() != BitBtnCaption(FKind); }
+
+bool TBitBtn::IsCustomResult() const { return FKind == bkCustom || ModalResult() != BitBtnModalResult(FKind); }
+
+void TBitBtn::SetLayout(TButtonLayout Value) {
+    if (FLayout == Value) return;
+    FLayout = Value;
+    Invalidate();
+}
+
+void TBitBtn::SetMargin(int32_t Value) {
+    if (FMargin == Value || Value < -1) return;
+    FMargin = Value;
+    Invalidate();
+}
+
+void TBitBtn::SetSpacing(int32_t Value) {
+    if (FSpacing == Value) return;
+    FSpacing = Value;
+    Invalidate();
+}
+
+void TBitBtn::ChangeScale(int32_t M, int32_t D) {
+    TButton::ChangeScale(M, D);
+    if (M == D || M <= 0 || D <= 0) return;
+    if (FMargin > 0) FMargin = ScaledValue(FMargin, M, D);
+    if (FSpacing > 0) FSpacing = ScaledValue(FSpacing, M, D);
+}
+
+// ---- drawing ----
+TRect TButtonGlyph::Draw(TCanvas*, const TRect& Client, int32_t, const std::string&, TButtonState, TButtonLayout,
+                         int32_t, int32_t, int32_t) {
+    return Client;
+}
+
+void TButtonGlyph::DrawImage(Windows::HDC, TPoint, TButtonState, int32_t) {}
+
+void TSpeedButton::Paint() {}
+
+void TBitBtn::CNDrawItem(TMessage& Message) { Message.Result = 1; }
+
+}  // namespace Vcl
+
+// ---- published properties ----
+namespace Vcl {
+namespace {
+
+const TEnumType<TButtonLayout> ButtonLayoutType{"TButtonLayout",
+                                                {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}};
+const TEnumType<TButtonStyle> ButtonStyleType{"TButtonStyle", {"bsAutoDetect", "bsWin31", "bsNew"}};
+const TEnumType<TBitBtnKind> BitBtnKindType{
+    "TBitBtnKind",
+    {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"}};
+const TIntegerType NumGlyphsType{"TNumGlyphs", 1, 4};
+
+const TPublished<TSpeedButton> SpeedButtonProperties{
+    DeclaredList,
+    {
+        {"AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false},
+        {"Anchors", Inherited},
+        {"GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex, 0},
+        {"Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false},
+        {"Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption},
+        {"Enabled", Inherited},
+        {"Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false},
+        {"Font", Inherited},
+        {"Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph},
+        {"Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout, blGlyphLeft},
+        {"Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, -1},
+        {"NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs, 1, &NumGlyphsType},
+        {"ParentFont", Inherited},
+        {"ParentShowHint", Inherited},
+        {"PopupMenu", &TSpeedButton::PopupMenu, &TSpeedButton::SetPopupMenu},
+        {"ShowHint", Inherited},
+        {"Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing, 4},
+        {"Transparent", &TSpeedButton::Transparent, &TSpeedButton::SetTransparent, true},
+        {"Visible", Inherited},
+        {"OnClick", Inherited},
+        {"OnDblClick", Inherited},
+        {"OnMouseDown", Inherited},
+        {"OnMouseMove", Inherited},
+        {"OnMouseUp", Inherited},
+    }};
+
+// The button's own list, then what the glyph brings; Caption, ModalResult and Glyph only where
+// the kind does not give them.
+const TPublished<TBitBtn> BitBtnProperties{
+    {"Caption", Inherited, Stored([](TPersistent* P) { return static_cast<TBitBtn*>(P)->IsCustomCaption(); })},
+    {"ModalResult", Inherited, 0, Stored([](TPersistent* P) { return static_cast<TBitBtn*>(P)->IsCustomResult(); })},
+    {"Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph, Stored([](TBitBtn* B) { return B->IsCustomGlyph(); })},
+    {"Kind", &TBitBtn::Kind, &TBitBtn::SetKind, bkCustom},
+    {"Layout", &TBitBtn::Layout, &TBitBtn::SetLayout, blGlyphLeft},
+    {"Margin", &TBitBtn::Margin, &TBitBtn::SetMargin, -1},
+    {"NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs, 1, &NumGlyphsType},
+    {"Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing, 4},
+    {"Style", &TBitBtn::Style, &TBitBtn::SetStyle, bsAutoDetect},
+};
+
+const bool ClassesRegistered = [] {
+    RegisterClass<TSpeedButton>("TSpeedButton");
+    RegisterClass<TBitBtn>("TBitBtn");
+    return true;
+}();
+
+}  // namespace
+}  // namespace Vcl
