@@ -8,6 +8,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Button_p.h"
 
 namespace Vcl {
 
@@ -366,16 +367,135 @@ void TBitBtn::ChangeScale(int32_t M, int32_t D) {
 }
 
 // ---- drawing ----
-TRect TButtonGlyph::Draw(TCanvas*, const TRect& Client, int32_t, const std::string&, TButtonState, TButtonLayout,
-                         int32_t, int32_t, int32_t) {
-    return Client;
+namespace {
+// The colour a glyph pixel has on the screen (0x00BBGGRR) from the bitmap's 0xAARRGGBB.
+Windows::COLORREF PixelColour(uint32_t P) { return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16); }
+
+int32_t ScaleOf(Windows::HDC DC) { return std::max(1, Windows::detail::ScaledForDC(DC, 96) / 96); }
+
+// A latched button's face: every other pixel in the highlight colour, on the device grid.
+void DitherFace(Windows::HDC DC, const TRect& R) {
+    const Windows::COLORREF Light = Windows::GetSysColor(Windows::COLOR_BTNHIGHLIGHT);
+    for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+        for (int32_t X = R.Left + ((R.Left + Y) & 1); X < R.Right; X += 2) Windows::SetPixel(DC, X, Y, Light);
+}
+}  // namespace
+
+// Each pixel of the image becomes a Scale × Scale block; the transparent ones are left out.
+// Without an image of its own a disabled glyph is embossed: its darker pixels in the shadow
+// colour over the same in the highlight colour one block down and right.
+void TButtonGlyph::DrawImage(Windows::HDC DC, TPoint At, TButtonState State, int32_t Scale) {
+    const TSize Size = ImageSize();
+    if (Size.cx <= 0) return;
+    int Index = 0;
+    if (State == bsDisabled && FNumGlyphs > 1) Index = 1;
+    if (State == bsDown && FNumGlyphs > 2) Index = 2;
+    if (State == bsExclusive && FNumGlyphs > 3) Index = 3;
+    const bool Emboss = State == bsDisabled && Index == 0;
+    const int32_t X0 = Index * Size.cx;
+    const uint32_t Clear = FGlyph->ScanLine(Size.cy - 1)[X0];
+    auto Block = [&](int32_t X, int32_t Y, Windows::COLORREF C) {
+        const TRect B{At.X + X * Scale, At.Y + Y * Scale, At.X + (X + 1) * Scale, At.Y + (Y + 1) * Scale};
+        const Windows::HBRUSH Brush = Windows::CreateSolidBrush(C);
+        Windows::FillRect(DC, &B, Brush);
+        Windows::DeleteObject(Brush);
+    };
+    for (int Pass = Emboss ? 0 : 1; Pass < 2; ++Pass)
+        for (int32_t Y = 0; Y < Size.cy; ++Y) {
+            const uint32_t* Row = FGlyph->ScanLine(Y) + X0;
+            for (int32_t X = 0; X < Size.cx; ++X) {
+                if (Row[X] == Clear) continue;
+                if (!Emboss) {
+                    Block(X, Y, PixelColour(Row[X]));
+                    continue;
+                }
+                const uint32_t P = Row[X];
+                if (((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF) >= 0xC0 * 3) continue;  // light: gone
+                if (Pass == 0)
+                    Block(X + 1, Y + 1, Windows::GetSysColor(Windows::COLOR_BTNHIGHLIGHT));
+                else
+                    Block(X, Y, Windows::GetSysColor(Windows::COLOR_BTNSHADOW));
+            }
+        }
 }
 
-void TButtonGlyph::DrawImage(Windows::HDC, TPoint, TButtonState, int32_t) {}
+TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, int32_t Offset, const std::string& Caption,
+                         TButtonState State, TButtonLayout Layout, int32_t Margin, int32_t Spacing, int32_t Scale) {
+    const Windows::HDC DC = Canvas->Handle();
+    Windows::SelectObject(DC, Canvas->Font()->Handle());
+    Windows::SetTextColor(DC, ColorToRGB(Canvas->Font()->Color()));
+    TRect Measured{0, 0, Client.Width(), 0};
+    if (!Caption.empty())
+        Windows::DrawTextA(DC, Caption.c_str(), int(Caption.size()), &Measured, Windows::DT_SINGLELINE | Windows::DT_CALCRECT);
+    const TSize Image = ImageSize();
+    const TSize Glyph{Image.cx * Scale, Image.cy * Scale};
+    const TSize Text{Caption.empty() ? 0 : Measured.Width(), Caption.empty() ? 0 : Measured.Height()};
+    const TRect Room{Client.Left + Offset, Client.Top + Offset, Client.Right + Offset, Client.Bottom + Offset};
+    const TButtonPlacement P = PlaceButtonContents(Room, Glyph, Text, Layout, Margin < 0 ? -1 : Margin * Scale,
+                                                   Spacing < 0 ? -1 : Spacing * Scale);
+    DrawImage(DC, P.GlyphPos, State, Scale);
+    if (!Caption.empty())
+        Windows::detail::DrawButtonCaption(DC, Caption, P.TextBounds, Windows::DT_SINGLELINE | Windows::DT_CENTER | Windows::DT_VCENTER,
+                                           State != bsDisabled);
+    return P.TextBounds;
+}
 
-void TSpeedButton::Paint() {}
+// Classic: a raised bevel, sunken while pressed or latched (a latched one dithered); flat: a
+// thin raised edge under the mouse, sunken while pressed or latched, nothing otherwise.
+void TSpeedButton::Paint() {
+    TCanvas* C = Canvas();
+    const Windows::HDC DC = C->Handle();
+    const int32_t Scale = ScaleOf(DC);
+    TRect R = ClientRect();
+    const bool Sunk = FState == bsDown || FState == bsExclusive;
+    if (!FFlat) {
+        Windows::DrawFrameControl(DC, &R, Windows::DFC_BUTTON, Windows::DFCS_BUTTONPUSH | (Sunk ? Windows::DFCS_PUSHED : 0));
+        if (FState == bsExclusive) {
+            const int32_t In = std::max(1, Scale);
+            DitherFace(DC, {R.Left + In, R.Top + In, R.Right - In, R.Bottom - In});
+        }
+    } else {
+        if (!FTransparent) {
+            C->Brush()->SetColor(FColor);
+            C->FillRect(R);
+        }
+        if (FState == bsExclusive && !FMouseInControl) DitherFace(DC, R);
+        if (Sunk || (FMouseInControl && FEnabled)) {
+            TRect E = R;
+            Windows::DrawEdge(DC, &E, Sunk ? Windows::BDR_SUNKENOUTER : Windows::BDR_RAISEDINNER, Windows::BF_RECT);
+        }
+    }
+    C->Font()->Assign(FFont);
+    const TButtonState Shown = FEnabled ? FState : bsDisabled;
+    FGlyph.Draw(C, R, Sunk ? Scale : 0, Caption(), Shown, FLayout, FMargin, FSpacing, Scale);
+}
 
-void TBitBtn::CNDrawItem(TMessage& Message) { Message.Result = 1; }
+// The default (or focused) button's dark frame, the bevel, glyph and caption, the focus.
+void TBitBtn::CNDrawItem(TMessage& Message) {
+    const auto* D = reinterpret_cast<const Windows::DRAWITEMSTRUCT*>(Message.LParam);
+    Message.Result = 1;
+    if (!D) return;
+    TCanvasPaintBinding Bind(FCanvas, D->hDC);
+    const Windows::HDC DC = D->hDC;
+    const int32_t Scale = ScaleOf(DC);
+    const bool Pushed = D->itemState & Windows::ODS_SELECTED, Focus = D->itemState & Windows::ODS_FOCUS;
+    TRect R = D->rcItem;
+    if (FActive || Focus)
+        for (int32_t I = 0; I < Scale; ++I) {
+            Windows::FrameRect(DC, &R, Windows::GetSysColorBrush(Windows::COLOR_WINDOWFRAME));
+            R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        }
+    TRect Face = R;
+    Windows::DrawFrameControl(DC, &Face, Windows::DFC_BUTTON, Windows::DFCS_BUTTONPUSH | (Pushed ? Windows::DFCS_PUSHED : 0));
+    FCanvas->Font()->Assign(FFont);
+    const TButtonState State = !FEnabled ? bsDisabled : Pushed ? bsDown : bsUp;
+    FGlyph.Draw(FCanvas, R, Pushed ? Scale : 0, Caption(), State, FLayout, FMargin, FSpacing, Scale);
+    if (Focus) {
+        const int32_t In = 3 * Scale;
+        const TRect F{R.Left + In, R.Top + In, R.Right - In, R.Bottom - In};
+        Windows::DrawFocusRect(DC, &F);
+    }
+}
 
 }  // namespace Vcl
 

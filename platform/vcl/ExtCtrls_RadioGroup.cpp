@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Button_p.h"
 
 namespace Vcl {
 
@@ -176,8 +177,15 @@ void TCustomRadioGroup::CMTextChanged(TMessage& Message) {
 // ---- TCustomRadioGroup: painting ----
 void TCustomRadioGroup::Paint() {
     UpdateButtons();
-    Canvas()->Brush()->SetColor(FColor);
-    Canvas()->FillRect(ClientRect());
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(FColor);
+    C->FillRect(ClientRect());
+    const Windows::HDC DC = C->Handle();
+    Windows::SelectObject(DC, FFont->Handle());
+    Windows::SetTextColor(DC, ColorToRGB(FFont->Color()));
+    const Windows::HBRUSH Back = Windows::CreateSolidBrush(ColorToRGB(FColor));
+    Windows::detail::DrawGroupFrame(DC, Caption(), ClientRect(), Back, FEnabled);
+    Windows::DeleteObject(Back);
 }
 
 }  // namespace Vcl

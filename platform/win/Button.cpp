@@ -7,6 +7,8 @@
 // automatic kind changes the check first, then the parent hears BN_CLICKED.
 #include "platform/win/Button.h"
 
+#include "platform/win/Button_p.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -140,12 +142,104 @@ HBRUSH Colours(HWND Wnd, HDC DC) {
     return Brush ? Brush : GetSysColorBrush(COLOR_BTNFACE);
 }
 
+using detail::DrawButtonCaption;
+using detail::ScaledForDC;
+// Sizes of 96 DPI scaled to the screen's: the box, the gaps, the frame of the default.
+int32_t Scaled(HDC DC, int32_t V) { return ScaledForDC(DC, V); }
+
+UINT TextFormat(HWND Wnd) {
+    return DT_VCENTER | (StyleOf(Wnd) & BS_MULTILINE ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+void PaintPush(HWND Wnd, const TButtonState& B, HDC DC, TRect R, bool Enabled) {
+    const int32_t One = std::max(1, Scaled(DC, 1));
+    if (KindOf(Wnd) == BS_DEFPUSHBUTTON) {  // the default's dark frame around the bevel
+        for (int32_t I = 0; I < One; ++I) {
+            FrameRect(DC, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
+            R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        }
+    }
+    TRect Face = R;
+    DrawFrameControl(DC, &Face, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | (B.Pushed ? DFCS_PUSHED : 0) | (Enabled ? 0 : DFCS_INACTIVE));
+    SetTextColor(DC, GetSysColor(COLOR_BTNTEXT));
+    const int32_t Shift = B.Pushed ? One : 0;
+    const std::string Text = GetWindowTextString(Wnd);
+    DrawButtonCaption(DC, Text, {R.Left + Shift, R.Top + Shift, R.Right + Shift, R.Bottom + Shift},
+                DT_CENTER | TextFormat(Wnd), Enabled);
+    if (B.Focused) {
+        const int32_t In = Scaled(DC, 3);
+        const TRect F{R.Left + In, R.Top + In, R.Right - In, R.Bottom - In};
+        DrawFocusRect(DC, &F);
+    }
+}
+
+// The box (or circle) at the side, the caption beside it, the focus around the caption.
+void PaintCheck(HWND Wnd, const TButtonState& B, HDC DC, const TRect& R, bool Enabled) {
+    const DWORD Kind = KindOf(Wnd);
+    const bool Radio = IsRadioKind(Kind);
+    const int32_t Box = Scaled(DC, Radio ? 12 : 13), Gap = Scaled(DC, 4);
+    const bool BoxRight = StyleOf(Wnd) & BS_LEFTTEXT;
+    const int32_t Top = R.Top + (R.Height() - Box) / 2;
+    TRect BoxRect = BoxRight ? TRect{R.Right - Box, Top, R.Right, Top + Box} : TRect{R.Left, Top, R.Left + Box, Top + Box};
+    UINT State = Radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+    if (B.Check == BST_CHECKED) State |= DFCS_CHECKED;
+    if (B.Check == BST_INDETERMINATE) State |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+    if (B.Pushed) State |= DFCS_PUSHED;
+    if (!Enabled) State |= DFCS_INACTIVE;
+    DrawFrameControl(DC, &BoxRect, DFC_BUTTON, State);
+    const TRect Text = BoxRight ? TRect{R.Left, R.Top, R.Right - Box - Gap, R.Bottom}
+                                : TRect{R.Left + Box + Gap, R.Top, R.Right, R.Bottom};
+    const std::string Caption = GetWindowTextString(Wnd);
+    DrawButtonCaption(DC, Caption, Text, TextFormat(Wnd) | (BoxRight ? DT_RIGHT : DT_LEFT), Enabled);
+    if (B.Focused && !Caption.empty()) {
+        TRect M = Text;
+        DrawTextA(DC, Caption.c_str(), int(Caption.size()), &M, TextFormat(Wnd) | DT_CALCRECT);
+        const int32_t W = std::min(M.Width(), Text.Width()), H = std::min(M.Height(), Text.Height());
+        const int32_t L = BoxRight ? Text.Right - W : Text.Left, T = Text.Top + (Text.Height() - H) / 2;
+        const TRect F{std::max(L - 1, R.Left), std::max(T - 1, R.Top), std::min(L + W + 1, R.Right),
+                      std::min(T + H + 1, R.Bottom)};
+        DrawFocusRect(DC, &F);
+    }
+}
+
+// An owner-drawn button: the parent draws it (WM_DRAWITEM).
+void PaintOwnerDrawn(HWND Wnd, const TButtonState& B, HDC DC, const TRect& R, bool Enabled) {
+    const HWND Parent = GetParent(Wnd);
+    if (!Parent) return;
+    DRAWITEMSTRUCT D{};
+    D.CtlType = ODT_BUTTON;
+    D.CtlID = UINT(GetWindowLongPtr(Wnd, GWLP_ID));
+    D.itemAction = ODA_DRAWENTIRE;
+    D.itemState = (B.Pushed ? ODS_SELECTED : 0) | (B.Focused ? ODS_FOCUS : 0) | (Enabled ? 0 : ODS_DISABLED);
+    D.hwndItem = Wnd;
+    D.hDC = DC;
+    D.rcItem = R;
+    SendMessage(Parent, WM_DRAWITEM, D.CtlID, reinterpret_cast<LPARAM>(&D));
+}
+
 void Paint(HWND Wnd, HDC DC) {
     const int Saved = SaveDC(DC);
     TRect Client;
     GetClientRect(Wnd, &Client);
+    const DWORD Kind = KindOf(Wnd);
+    const bool Enabled = IsWindowEnabled(Wnd);
+    const TButtonState B = StateOf(Wnd);
+    if (B.Font) SelectObject(DC, B.Font);
     const HBRUSH Back = Colours(Wnd, DC);
-    if (IsWindow(Wnd)) FillRect(DC, &Client, Back);
+    if (IsWindow(Wnd)) {
+        if (Kind == BS_OWNERDRAW) {
+            PaintOwnerDrawn(Wnd, B, DC, Client, Enabled);
+        } else {
+            FillRect(DC, &Client, Back);
+            if (IsPushKind(Kind))
+                PaintPush(Wnd, B, DC, Client, Enabled);
+            else if (Kind == BS_GROUPBOX)
+                detail::DrawGroupFrame(DC, GetWindowTextString(Wnd), Client, Back, Enabled);
+            else
+                PaintCheck(Wnd, B, DC, Client, Enabled);
+        }
+    }
     RestoreDC(DC, Saved);
 }
 
@@ -261,6 +355,45 @@ LRESULT ButtonWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (!IsWindow(Wnd)) return 0;
     return Handle(Wnd, StateOf(Wnd), Msg, WParam, LParam);
 }
+
+
+// ---- drawing shared with the class library ----
+namespace detail {
+
+int32_t ScaledForDC(HDC DC, int32_t Value) { return int32_t((int64_t(Value) * GetDeviceCaps(DC, LOGPIXELSY) + 48) / 96); }
+
+// The caption in the DC's text colour; disabled, embossed in the 3-D colours instead.
+void DrawButtonCaption(HDC DC, const std::string& Text, TRect R, UINT Format, bool Enabled) {
+    SetBkMode(DC, TRANSPARENT);
+    if (!Enabled) {
+        const COLORREF Was = SetTextColor(DC, GetSysColor(COLOR_3DHIGHLIGHT));
+        TRect Lit{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
+        DrawTextA(DC, Text.c_str(), int(Text.size()), &Lit, Format);
+        SetTextColor(DC, GetSysColor(COLOR_3DSHADOW));
+        DrawTextA(DC, Text.c_str(), int(Text.size()), &R, Format);
+        SetTextColor(DC, Was);
+        return;
+    }
+    DrawTextA(DC, Text.c_str(), int(Text.size()), &R, Format);
+}
+
+// An etched frame from the caption's middle down, the caption over it at the top left.
+void DrawGroupFrame(HDC DC, const std::string& Caption, const TRect& R, HBRUSH Back, bool Enabled) {
+    TEXTMETRIC M{};
+    GetTextMetricsA(DC, &M);
+    TRect Frame{R.Left, R.Top + M.tmHeight / 2, R.Right, R.Bottom};
+    DrawEdge(DC, &Frame, EDGE_ETCHED, BF_RECT);
+    if (Caption.empty()) return;
+    const int32_t In = ScaledForDC(DC, 8), Pad = ScaledForDC(DC, 2);
+    TRect T{R.Left + In, R.Top, R.Right - In, R.Top + M.tmHeight};
+    DrawTextA(DC, Caption.c_str(), int(Caption.size()), &T, DT_SINGLELINE | DT_CALCRECT);
+    T.Right = std::min(T.Right, R.Right - In);
+    const TRect Behind{T.Left - Pad, T.Top, T.Right + Pad, T.Bottom};
+    FillRect(DC, &Behind, Back);
+    DrawButtonCaption(DC, Caption, T, DT_SINGLELINE | DT_LEFT, Enabled);
+}
+
+}  // namespace detail
 
 // ---- registration ----
 bool RegisterButtonClass() {

@@ -15,6 +15,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Png.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -708,5 +709,36 @@ TEST_F(ButtonsFormFileTest, DefaultsAreNotWritten) {
               std::string::npos)
         << Text;
 }
+
+// ---- painting ----
+// The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused.
+class ButtonsPaintTest : public VclFixture, public ::testing::WithParamInterface<int32_t> {
+protected:
+    Windows::TScreenImage Show(TForm& Form) {
+        ReadComponentText(FormFile("buttons-paint.txt"), &Form);
+        Form.Show();
+        Run();
+        return Windows::CaptureScreen();
+    }
+    static uint32_t At(const Windows::TScreenImage& Img, TControl* C, int32_t X, int32_t Y) {
+        const Windows::TPoint P = C->ClientToScreen({X, Y});
+        return Img.At(P.X, P.Y);
+    }
+};
+
+TEST_P(ButtonsPaintTest, TheShowcaseAtItsResolution) {
+    const int32_t Dpi = GetParam();
+    TScreenAt ScreenDpi(Dpi);
+    TForm Form(nullptr);
+    const Windows::TScreenImage Img = Show(Form);
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
+        const Windows::TScreenImage W = Windows::CaptureWindow(Form.Handle());
+        EXPECT_TRUE(Windows::SavePixelsAsPng(std::string(Dir) + "/vcl_buttons_" + std::to_string(Dpi) + ".png",
+                                             W.Pixels.data(), W.Width, W.Height, W.Width));
+    }
+    (void)Img;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ButtonsPaintTest, ::testing::Values(96, 192));
 
 }  // namespace
