@@ -672,6 +672,11 @@ TEST_F(ButtonsFormFileTest, ADialogWithEveryButtonReadsStrictlyAndWritesBackByte
     Methods.Add<TNotifyEvent>("ShareCheckClick", [&](TObject*) { Calls.push_back("share"); });
     ReadComponentText(Text, &Form, &Methods);
     EXPECT_EQ(WriteComponentText(&Form), Text);
+    // The showcase holds the speed buttons, the bit button and the radio group.
+    const std::string Showcase = FormFile("buttons-paint.txt");
+    TForm Other(nullptr);
+    ReadComponentText(Showcase, &Other);
+    EXPECT_EQ(WriteComponentText(&Other), Showcase);
 
     auto* Remember = dynamic_cast<TCheckBox*>(Form.FindComponent("RememberCheck"));
     auto* Share = dynamic_cast<TCheckBox*>(Form.FindComponent("ShareCheck"));
@@ -711,7 +716,9 @@ TEST_F(ButtonsFormFileTest, DefaultsAreNotWritten) {
 }
 
 // ---- painting ----
-// The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused.
+// The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused: the
+// default's frame, the focus, the boxes and captions, checked and grayed, the latched speed
+// button, the group frame, each where the scaled sizes put them.
 class ButtonsPaintTest : public VclFixture, public ::testing::WithParamInterface<int32_t> {
 protected:
     Windows::TScreenImage Show(TForm& Form) {
@@ -736,7 +743,48 @@ TEST_P(ButtonsPaintTest, TheShowcaseAtItsResolution) {
         EXPECT_TRUE(Windows::SavePixelsAsPng(std::string(Dir) + "/vcl_buttons_" + std::to_string(Dpi) + ".png",
                                              W.Pixels.data(), W.Width, W.Height, W.Width));
     }
-    (void)Img;
+    const int32_t S = Dpi / 96;
+    const uint32_t Black = 0xFF000000u, Face = Argb(clBtnFace);
+    auto Find = [&](const char* Name) { return dynamic_cast<TControl*>(Form.FindComponent(Name)); };
+    auto Count = [&](TControl* C, Windows::TRect R, uint32_t Colour) {
+        int N = 0;
+        for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+            for (int32_t X = R.Left; X < R.Right; ++X) N += At(Img, C, X, Y) == Colour;
+        return N;
+    };
+    TControl *Ok = Find("OkButton"), *Cancel = Find("CancelButton"), *Checked = Find("CheckedBox"),
+             *Grayed = Find("GrayedBox"), *On = Find("OnRadio"), *Off = Find("OffRadio"), *Latched = Find("Latched"),
+             *Group = Find("SizeGroup");
+    ASSERT_TRUE(Ok && Cancel && Checked && Grayed && On && Off && Latched && Group);
+    ASSERT_EQ(Ok->Height(), 25 * S) << "the form scaled its controls";
+    // The default's dark frame, S pixels wide; the other button has none.
+    const int32_t Mid = Ok->Height() / 2;
+    EXPECT_EQ(At(Img, Ok, 0, Mid), Black);
+    EXPECT_EQ(At(Img, Ok, S - 1, Mid), Black);
+    EXPECT_NE(At(Img, Ok, S, Mid), Black);
+    EXPECT_NE(At(Img, Cancel, 0, Mid), Black);
+    // The focus is dotted 3 pixels (scaled) inside the frame, on the focused button only.
+    const int32_t In = S + 3 * S;
+    EXPECT_GT(Count(Ok, {In, In, In + 2, In + 1}, Face), 0);
+    EXPECT_LT(Count(Ok, {In, In, In + 2, In + 1}, Face), 2);
+    EXPECT_EQ(Count(Cancel, {In, In, In + 2, In + 1}, Face), 2);
+    // The box: 13 pixels (scaled) at the left, centred; the check mark in it; the caption after
+    // a gap of 4.
+    const int32_t Box = 13 * S, Top = (Checked->Height() - Box) / 2;
+    const Windows::TRect Inside{2 * S, Top + 2 * S, Box - 2 * S, Top + Box - 2 * S};
+    EXPECT_GT(Count(Checked, Inside, Black), 0) << "a black check mark";
+    EXPECT_EQ(Count(Grayed, Inside, Black), 0) << "a grayed one is grey";
+    EXPECT_EQ(Count(Checked, {Box, 0, Box + 4 * S, Checked->Height()}, Black), 0) << "the gap";
+    EXPECT_GT(Count(Checked, {Box + 4 * S, 0, Box + 14 * S, Checked->Height()}, Black), 0) << "the caption";
+    // The radio button's dot at the circle's centre; none in an unchecked one.
+    const int32_t R = 12 * S, RT = (On->Height() - R) / 2;
+    EXPECT_EQ(At(Img, On, R / 2, RT + R / 2), Black);
+    EXPECT_EQ(At(Img, Off, R / 2, RT + R / 2), Face) << "disabled: no dot, on the face colour";
+    // A latched speed button's face is dithered.
+    const int32_t LX = 3 * S, LY = 3 * S;
+    EXPECT_NE(At(Img, Latched, LX, LY), At(Img, Latched, LX + 1, LY));
+    // The group's etched frame starts at its left edge in the shadow colour.
+    EXPECT_EQ(At(Img, Group, 0, Group->Height() / 2), Argb(clBtnShadow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ButtonsPaintTest, ::testing::Values(96, 192));
