@@ -276,6 +276,55 @@ constexpr TKindInfo Kinds[] = {
     {"&Yes", mrYes},        {"&No", mrNo},          {"&Close", mrNone},   {"Abort", mrAbort},
     {"&Retry", mrRetry},    {"&Ignore", mrIgnore},  {"&All", mrAll},
 };
+
+// The kinds' pictures, 12 × 12: g green, r red, b navy, '.' the transparent colour.
+using TPicture = const char* const[12];
+constexpr TPicture CheckMark = {"............", "..........g.", ".........gg.", "........ggg.", ".g.....ggg..", ".gg...ggg...",
+                                ".ggg.ggg....", "..ggggg.....", "...ggg......", "....g.......", "............", "............"};
+constexpr TPicture Cross = {"............", ".rr......rr.", ".rrr....rrr.", "..rrr..rrr..", "...rrrrrr...", "....rrrr....",
+                            "....rrrr....", "...rrrrrr...", "..rrr..rrr..", ".rrr....rrr.", ".rr......rr.", "............"};
+constexpr TPicture Question = {"....bbbb....", "...bb..bb...", "...bb..bb...", ".......bb...", "......bb....", ".....bb.....",
+                               ".....bb.....", "............", ".....bb.....", ".....bb.....", "............", "............"};
+constexpr TPicture Turn = {"............", ".....b......", "....bbbbbb..", ".....b....b.", "..........b.", ".b........b.",
+                           ".b..........", ".b....b.....", "..bbbbbb....", "......b.....", "............", "............"};
+constexpr TPicture Bang = {".....bb.....", ".....bb.....", ".....bb.....", ".....bb.....", ".....bb.....", ".....bb.....",
+                           "............", ".....bb.....", ".....bb.....", "............", "............", "............"};
+
+const TPicture* PictureOf(TBitBtnKind Kind) {
+    switch (Kind) {
+        case bkOK:
+        case bkYes:
+        case bkAll: return &CheckMark;
+        case bkCancel:
+        case bkNo:
+        case bkAbort:
+        case bkClose: return &Cross;
+        case bkHelp: return &Question;
+        case bkRetry: return &Turn;
+        case bkIgnore: return &Bang;
+        default: return nullptr;
+    }
+}
+
+// The kind's glyph: its picture, then the same embossed for the disabled state.
+void MakeKindGlyph(TBitBtnKind Kind, TBitmap& B) {
+    const TPicture* P = PictureOf(Kind);
+    if (!P) return;
+    constexpr uint32_t Clear = 0xFFFF00FF, Light = 0xFFFFFFFF, Dark = 0xFF808080;
+    B.SetSize(24, 12);
+    for (int32_t Y = 0; Y < 12; ++Y)
+        for (int32_t X = 0; X < 24; ++X) B.ScanLine(Y)[X] = Clear;
+    for (int32_t Y = 0; Y < 12; ++Y)
+        for (int32_t X = 0; X < 12; ++X) {
+            const char C = (*P)[Y][X];
+            if (C == '.') continue;
+            B.ScanLine(Y)[X] = C == 'g' ? 0xFF008000 : C == 'r' ? 0xFFC00000 : 0xFF000080;
+            if (X + 1 < 12 && Y + 1 < 12 && B.ScanLine(Y + 1)[12 + X + 1] == Clear) B.ScanLine(Y + 1)[12 + X + 1] = Light;
+        }
+    for (int32_t Y = 0; Y < 12; ++Y)
+        for (int32_t X = 0; X < 12; ++X)
+            if ((*P)[Y][X] != '.') B.ScanLine(Y)[12 + X] = Dark;
+}
 }  // namespace
 
 std::string BitBtnCaption(TBitBtnKind Kind) { return Kinds[Kind].Caption; }
@@ -327,7 +376,9 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
         SetModalResult(BitBtnModalResult(Value));
         SetDefault(Value == bkOK || Value == bkYes);
         SetCancel(Value == bkCancel || Value == bkNo);
-        FGlyph.SetGlyph(nullptr);
+        TBitmap Kind;
+        MakeKindGlyph(Value, Kind);
+        FGlyph.SetGlyph(&Kind);
     }
     Invalidate();
 }
