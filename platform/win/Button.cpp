@@ -71,11 +71,12 @@ void SetCheck(HWND Wnd, TButtonState& B, WPARAM Value) {
 }
 
 // ---- clicking ----
-// The siblings from the group's first (the nearest one at or above Wnd with WS_GROUP) to the
-// next group's start, in the parent's order.
+// The siblings from the group's first (the nearest one at or before Wnd with WS_GROUP) to the
+// next group's start, in the order they were made: a new child goes on top of its siblings, so
+// that is from the bottom up.
 std::vector<HWND> GroupOf(HWND Wnd) {
     std::vector<HWND> All;
-    for (HWND H = GetWindow(Wnd, GW_HWNDFIRST); H; H = GetWindow(H, GW_HWNDNEXT)) All.push_back(H);
+    for (HWND H = GetWindow(Wnd, GW_HWNDLAST); H; H = GetWindow(H, GW_HWNDPREV)) All.push_back(H);
     const auto At = std::find(All.begin(), All.end(), Wnd);
     if (At == All.end()) return {Wnd};
     auto First = At;

@@ -638,6 +638,100 @@ TEST_F(RadioGroupTest, ButtonsFollowItemsAndFillColumnsDownThenAcross) {
     EXPECT_THROW(G->SetColumns(0), EInvalidOperation);
 }
 
+// ---- the native button class ----
+// Native buttons of each kind on a form whose window procedure logs BN_CLICKED.
+class NativeButtonTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        F.reset(MakeForm());
+        F->Show();
+        Run();
+        F->SetWindowProc([this](TMessage& M) {
+            if (M.Msg == Windows::WM_COMMAND && Windows::HIWORD(M.WParam) == Windows::BN_CLICKED)
+                Clicked.push_back(reinterpret_cast<Windows::HWND>(M.LParam));
+            F->WndProc(M);
+        });
+        Windows::RegisterButtonClass();
+    }
+    void TearDown() override {
+        for (Windows::HWND H : Made) Windows::DestroyWindow(H);
+        F->SetWindowProc({});
+        F.reset();
+        VclFixture::TearDown();
+    }
+    Windows::HWND Make(Windows::DWORD Style, int32_t Top = 10) {
+        const Windows::HWND H = Windows::CreateWindowEx(0, Windows::ButtonClassName, "B",
+                                                        Windows::WS_CHILD | Windows::WS_VISIBLE | Style, 10, Top, 80, 20,
+                                                        F->Handle(), nullptr, nullptr, nullptr);
+        Made.push_back(H);
+        return H;
+    }
+    static Windows::LRESULT Check(Windows::HWND H) { return Windows::SendMessage(H, Windows::BM_GETCHECK, 0, 0); }
+    std::unique_ptr<TProbeForm> F;
+    std::vector<Windows::HWND> Made, Clicked;
+};
+
+TEST_F(NativeButtonTest, EachKindAnswersClicksChecksAndItsDialogCode) {
+    using namespace Windows;
+    struct {
+        DWORD Style;
+        std::vector<LRESULT> ChecksAfterClicks;  // BM_GETCHECK after each of three BM_CLICKs
+        LRESULT DlgCode;
+        LRESULT SetIndeterminate;  // what BM_SETCHECK BST_INDETERMINATE leaves
+    } Cases[] = {
+        {BS_PUSHBUTTON, {0, 0, 0}, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 0},
+        {BS_DEFPUSHBUTTON, {0, 0, 0}, DLGC_BUTTON | DLGC_DEFPUSHBUTTON, 0},
+        {BS_CHECKBOX, {0, 0, 0}, DLGC_BUTTON, BST_CHECKED},
+        {BS_AUTOCHECKBOX, {1, 0, 1}, DLGC_BUTTON, BST_CHECKED},
+        {BS_3STATE, {0, 0, 0}, DLGC_BUTTON, BST_INDETERMINATE},
+        {BS_AUTO3STATE, {1, 2, 0}, DLGC_BUTTON, BST_INDETERMINATE},
+        {BS_RADIOBUTTON, {0, 0, 0}, DLGC_BUTTON | DLGC_RADIOBUTTON, BST_CHECKED},
+        {BS_AUTORADIOBUTTON, {1, 1, 1}, DLGC_BUTTON | DLGC_RADIOBUTTON, BST_CHECKED},
+        {BS_GROUPBOX, {0, 0, 0}, DLGC_STATIC, 0},
+    };
+    for (auto& K : Cases) {
+        const HWND H = Make(K.Style);
+        Clicked.clear();
+        std::vector<LRESULT> Got;
+        for (int I = 0; I < 3; ++I) {
+            SendMessage(H, BM_CLICK, 0, 0);
+            Got.push_back(Check(H));
+        }
+        EXPECT_EQ(Got, K.ChecksAfterClicks) << K.Style;
+        EXPECT_EQ(Clicked.size(), K.Style == BS_GROUPBOX ? 0u : 3u) << K.Style;
+        EXPECT_EQ(SendMessage(H, WM_GETDLGCODE, 0, 0), K.DlgCode) << K.Style;
+        SendMessage(H, BM_SETCHECK, BST_INDETERMINATE, 0);
+        EXPECT_EQ(Check(H), K.SetIndeterminate) << K.Style;
+    }
+}
+
+TEST_F(NativeButtonTest, AutoRadioButtonsUncheckTheirGroupUpToTheNextGroupStart) {
+    using namespace Windows;
+    const HWND A = Make(BS_AUTORADIOBUTTON | WS_GROUP, 10), B = Make(BS_AUTORADIOBUTTON, 30),
+               C = Make(BS_AUTORADIOBUTTON | WS_GROUP, 50), D = Make(BS_AUTORADIOBUTTON, 70);
+    SendMessage(A, BM_CLICK, 0, 0);
+    SendMessage(C, BM_CLICK, 0, 0);
+    SendMessage(B, BM_CLICK, 0, 0);
+    EXPECT_EQ((std::vector<LRESULT>{Check(A), Check(B), Check(C), Check(D)}), (std::vector<LRESULT>{0, 1, 1, 0}));
+}
+
+TEST_F(NativeButtonTest, BMSetStyleAndStateChangeTheLookOnly) {
+    using namespace Windows;
+    const HWND H = Make(BS_PUSHBUTTON);
+    SendMessage(H, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+    EXPECT_EQ(GetWindowLong(H, GWL_STYLE) & LONG(BS_TYPEMASK), LONG(BS_DEFPUSHBUTTON));
+    EXPECT_TRUE(GetWindowLong(H, GWL_STYLE) & LONG(WS_VISIBLE)) << "the other style bits stay";
+    SendMessage(H, BM_SETSTATE, TRUE, 0);
+    EXPECT_EQ(SendMessage(H, BM_GETSTATE, 0, 0) & LRESULT(BST_PUSHED), LRESULT(BST_PUSHED));
+    SendMessage(H, BM_SETSTATE, FALSE, 0);
+    EXPECT_EQ(SendMessage(H, BM_GETSTATE, 0, 0), 0);
+    EXPECT_TRUE(Clicked.empty());
+    EnableWindow(H, FALSE);
+    SendMessage(H, BM_CLICK, 0, 0);
+    EXPECT_TRUE(Clicked.empty()) << "a disabled button is not clicked";
+}
+
 // ---- accelerators ----
 TEST(IsAccelTest, TheCharacterAfterTheFirstSingleAmpersandWithoutCase) {
     struct {
