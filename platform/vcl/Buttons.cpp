@@ -78,14 +78,37 @@ void TButtonGlyph::SetGlyph(TBitmap* Value) {
         const int32_t N = FGlyph->Width() / FGlyph->Height();
         if (N >= 1 && N <= 4) FNumGlyphs = N;
     }
-    if (OnChange) OnChange(nullptr);
+    Changed();
 }
 
 void TButtonGlyph::SetNumGlyphs(TNumGlyphs Value) {
     if (Value < 1 || Value > 4) throw EInvalidOperation(Format(SInvalidNumGlyphs, {IntToStr(Value)}));
     if (FNumGlyphs == Value) return;
     FNumGlyphs = Value;
-    if (OnChange) OnChange(nullptr);
+    Changed();
+}
+
+void TButtonGlyph::SetLayout(TButtonLayout Value) {
+    if (FLayout == Value) return;
+    FLayout = Value;
+    Changed();
+}
+
+void TButtonGlyph::SetMargin(int32_t Value) {
+    if (FMargin == Value || Value < -1) return;
+    FMargin = Value;
+    Changed();
+}
+
+void TButtonGlyph::SetSpacing(int32_t Value) {
+    if (FSpacing == Value) return;
+    FSpacing = Value;
+    Changed();
+}
+
+void TButtonGlyph::ChangeScale(int32_t M, int32_t D) {
+    if (FMargin > 0) FMargin = ScaledValue(FMargin, M, D);
+    if (FSpacing > 0) FSpacing = ScaledValue(FSpacing, M, D);
 }
 
 TSize TButtonGlyph::ImageSize() const {
@@ -143,24 +166,6 @@ void TSpeedButton::SetFlat(bool Value) {
     Invalidate();
 }
 
-void TSpeedButton::SetLayout(TButtonLayout Value) {
-    if (FLayout == Value) return;
-    FLayout = Value;
-    Invalidate();
-}
-
-void TSpeedButton::SetMargin(int32_t Value) {
-    if (FMargin == Value || Value < -1) return;
-    FMargin = Value;
-    Invalidate();
-}
-
-void TSpeedButton::SetSpacing(int32_t Value) {
-    if (FSpacing == Value) return;
-    FSpacing = Value;
-    Invalidate();
-}
-
 void TSpeedButton::SetTransparent(bool Value) {
     if (FTransparent == Value) return;
     FTransparent = Value;
@@ -171,8 +176,7 @@ void TSpeedButton::SetTransparent(bool Value) {
 void TSpeedButton::ChangeScale(int32_t M, int32_t D) {
     TGraphicControl::ChangeScale(M, D);
     if (M == D || M <= 0 || D <= 0) return;
-    if (FMargin > 0) FMargin = ScaledValue(FMargin, M, D);
-    if (FSpacing > 0) FSpacing = ScaledValue(FSpacing, M, D);
+    FGlyph.ChangeScale(M, D);
 }
 
 // ---- TSpeedButton: mouse ----
@@ -392,29 +396,10 @@ bool TBitBtn::IsCustomCaption() { return FKind == bkCustom || Caption() != BitBt
 
 bool TBitBtn::IsCustomResult() const { return FKind == bkCustom || ModalResult() != BitBtnModalResult(FKind); }
 
-void TBitBtn::SetLayout(TButtonLayout Value) {
-    if (FLayout == Value) return;
-    FLayout = Value;
-    Invalidate();
-}
-
-void TBitBtn::SetMargin(int32_t Value) {
-    if (FMargin == Value || Value < -1) return;
-    FMargin = Value;
-    Invalidate();
-}
-
-void TBitBtn::SetSpacing(int32_t Value) {
-    if (FSpacing == Value) return;
-    FSpacing = Value;
-    Invalidate();
-}
-
 void TBitBtn::ChangeScale(int32_t M, int32_t D) {
     TButton::ChangeScale(M, D);
     if (M == D || M <= 0 || D <= 0) return;
-    if (FMargin > 0) FMargin = ScaledValue(FMargin, M, D);
-    if (FSpacing > 0) FSpacing = ScaledValue(FSpacing, M, D);
+    FGlyph.ChangeScale(M, D);
 }
 
 // ---- drawing ----
@@ -471,7 +456,7 @@ void TButtonGlyph::DrawImage(Windows::HDC DC, TPoint At, TButtonState State, int
 }
 
 TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, int32_t Offset, const std::string& Caption,
-                         TButtonState State, TButtonLayout Layout, int32_t Margin, int32_t Spacing, int32_t Scale) {
+                         TButtonState State, int32_t Scale) {
     const Windows::HDC DC = Canvas->Handle();
     Windows::SelectObject(DC, Canvas->Font()->Handle());
     Windows::SetTextColor(DC, ColorToRGB(Canvas->Font()->Color()));
@@ -482,8 +467,8 @@ TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, int32_t Offset, c
     const TSize Glyph{Image.cx * Scale, Image.cy * Scale};
     const TSize Text{Caption.empty() ? 0 : Measured.Width(), Caption.empty() ? 0 : Measured.Height()};
     const TRect Room{Client.Left + Offset, Client.Top + Offset, Client.Right + Offset, Client.Bottom + Offset};
-    const TButtonPlacement P = PlaceButtonContents(Room, Glyph, Text, Layout, Margin < 0 ? -1 : Margin * Scale,
-                                                   Spacing < 0 ? -1 : Spacing * Scale);
+    // Margin and Spacing are the control's pixels, scaled with its bounds.
+    const TButtonPlacement P = PlaceButtonContents(Room, Glyph, Text, FLayout, FMargin, FSpacing);
     DrawImage(DC, P.GlyphPos, State, Scale);
     if (!Caption.empty())
         Windows::detail::DrawButtonCaption(DC, Caption, P.TextBounds, Windows::DT_SINGLELINE | Windows::DT_CENTER | Windows::DT_VCENTER,
@@ -518,7 +503,7 @@ void TSpeedButton::Paint() {
     }
     C->Font()->Assign(FFont);
     const TButtonState Shown = FEnabled ? FState : bsDisabled;
-    FGlyph.Draw(C, R, Sunk ? Scale : 0, Caption(), Shown, FLayout, FMargin, FSpacing, Scale);
+    FGlyph.Draw(C, R, Sunk ? Scale : 0, Caption(), Shown, Scale);
 }
 
 // The default (or focused) button's dark frame, the bevel, glyph and caption, the focus.
@@ -540,7 +525,7 @@ void TBitBtn::CNDrawItem(TMessage& Message) {
     Windows::DrawFrameControl(DC, &Face, Windows::DFC_BUTTON, Windows::DFCS_BUTTONPUSH | (Pushed ? Windows::DFCS_PUSHED : 0));
     FCanvas->Font()->Assign(FFont);
     const TButtonState State = !FEnabled ? bsDisabled : Pushed ? bsDown : bsUp;
-    FGlyph.Draw(FCanvas, R, Pushed ? Scale : 0, Caption(), State, FLayout, FMargin, FSpacing, Scale);
+    FGlyph.Draw(FCanvas, R, Pushed ? Scale : 0, Caption(), State, Scale);
     if (Focus) {
         const int32_t In = 3 * Scale;
         const TRect F{R.Left + In, R.Top + In, R.Right - In, R.Bottom - In};

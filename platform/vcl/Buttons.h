@@ -54,17 +54,33 @@ public:
     void SetNumGlyphs(TNumGlyphs Value);
     // The size of one image; (0, 0) without a glyph.
     Windows::TSize ImageSize() const;
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
+    // -1 or more (less is ignored).
+    int32_t Margin() const { return FMargin; }
+    void SetMargin(int32_t Value);
+    int32_t Spacing() const { return FSpacing; }
+    void SetSpacing(int32_t Value);
+    // Margin and Spacing (when not -1) scale with the control's bounds.
+    void ChangeScale(int32_t M, int32_t D);
     // Draws the caption (with its accelerator) and the image for State, placed by the settings,
     // into Client; Offset moves both (a pushed button's content goes one pixel down and right).
-    // The caption is in Font.Color, or embossed for bsDisabled. Returns the caption's bounds.
+    // Each image pixel is Scale × Scale (the screen's resolution over 96, whole). The caption is
+    // in Font.Color, or embossed for bsDisabled. Returns the caption's bounds.
     Windows::TRect Draw(TCanvas* Canvas, const Windows::TRect& Client, int32_t Offset, const std::string& Caption,
-                        TButtonState State, TButtonLayout Layout, int32_t Margin, int32_t Spacing, int32_t Scale);
+                        TButtonState State, int32_t Scale);
     TNotifyEvent OnChange;
 
 private:
     void DrawImage(Windows::HDC DC, Windows::TPoint At, TButtonState State, int32_t Scale);
+    void Changed() {
+        if (OnChange) OnChange(nullptr);
+    }
     TBitmap* FGlyph;
     TNumGlyphs FNumGlyphs = 1;
+    TButtonLayout FLayout = blGlyphLeft;
+    int32_t FMargin = -1;
+    int32_t FSpacing = 4;
 };
 
 // ---- TSpeedButton ----
@@ -93,12 +109,12 @@ public:
     void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
     TNumGlyphs NumGlyphs() const { return FGlyph.NumGlyphs(); }
     void SetNumGlyphs(TNumGlyphs Value) { FGlyph.SetNumGlyphs(Value); }
-    TButtonLayout Layout() const { return FLayout; }
-    void SetLayout(TButtonLayout Value);
-    int32_t Margin() const { return FMargin; }
-    void SetMargin(int32_t Value);
-    int32_t Spacing() const { return FSpacing; }
-    void SetSpacing(int32_t Value);
+    TButtonLayout Layout() const { return FGlyph.Layout(); }
+    void SetLayout(TButtonLayout Value) { FGlyph.SetLayout(Value); }
+    int32_t Margin() const { return FGlyph.Margin(); }
+    void SetMargin(int32_t Value) { FGlyph.SetMargin(Value); }
+    int32_t Spacing() const { return FGlyph.Spacing(); }
+    void SetSpacing(int32_t Value) { FGlyph.SetSpacing(Value); }
     // Flat and transparent: the parent shows where the bevel is not.
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
@@ -132,9 +148,6 @@ private:
     bool FFlat = false;
     bool FMouseInControl = false;
     bool FTransparent = true;
-    TButtonLayout FLayout = blGlyphLeft;
-    int32_t FMargin = -1;
-    int32_t FSpacing = 4;
 };
 
 // ---- TBitBtn ----
@@ -156,12 +169,12 @@ public:
     void SetGlyph(TBitmap* Value);
     TNumGlyphs NumGlyphs() const { return FGlyph.NumGlyphs(); }
     void SetNumGlyphs(TNumGlyphs Value) { FGlyph.SetNumGlyphs(Value); }
-    TButtonLayout Layout() const { return FLayout; }
-    void SetLayout(TButtonLayout Value);
-    int32_t Margin() const { return FMargin; }
-    void SetMargin(int32_t Value);
-    int32_t Spacing() const { return FSpacing; }
-    void SetSpacing(int32_t Value);
+    TButtonLayout Layout() const { return FGlyph.Layout(); }
+    void SetLayout(TButtonLayout Value) { FGlyph.SetLayout(Value); }
+    int32_t Margin() const { return FGlyph.Margin(); }
+    void SetMargin(int32_t Value) { FGlyph.SetMargin(Value); }
+    int32_t Spacing() const { return FGlyph.Spacing(); }
+    void SetSpacing(int32_t Value) { FGlyph.SetSpacing(Value); }
     TButtonStyle Style() const { return FStyle; }
     void SetStyle(TButtonStyle Value) { FStyle = Value; }
     // What a form file writes: the caption and result when they are not the kind's, the glyph
@@ -180,9 +193,6 @@ private:
     TButtonGlyph FGlyph;
     TControlCanvas* FCanvas;
     TBitBtnKind FKind = bkCustom;
-    TButtonLayout FLayout = blGlyphLeft;
-    int32_t FMargin = -1;
-    int32_t FSpacing = 4;
     TButtonStyle FStyle = bsAutoDetect;
 };
 
