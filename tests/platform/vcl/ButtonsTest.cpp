@@ -453,8 +453,8 @@ TEST_F(SpeedButtonTest, AGroupKeepsOneButtonDownAndAllowAllUpLetsItGo) {
              T->Group[0]->SetAllowAllUp(true);
              T->ClickOn(T->Group[2]);
          }, ""},
-        {"an accelerator clicks", [](SpeedButtonTest*) {
-             T::PressKey('G', false, false, true);  // no button has G0's own letter as "&G": G0 is first
+        {"an accelerator clicks the first with that letter, latching nothing", [](SpeedButtonTest*) {
+             T::PressKey('G', false, false, true);
              Run();
          }, ""},
     };
@@ -636,6 +636,29 @@ TEST_F(RadioGroupTest, ButtonsFollowItemsAndFillColumnsDownThenAcross) {
     EXPECT_EQ(G->ItemIndex(), -1);
     EXPECT_EQ(G->ButtonCount(), 0);
     EXPECT_THROW(G->SetColumns(0), EInvalidOperation);
+}
+
+TEST_F(RadioGroupTest, TabEntersTheGroupAtItsCheckedButtonAndLeavesItForTheNextControl) {
+    auto* Before = new TEdit(F.get());
+    Before->SetBounds(220, 10, 60, 25);
+    Before->SetParent(F.get());
+    Before->SetTabOrder(0);
+    auto* After = new TButton(F.get());
+    After->SetBounds(220, 50, 60, 25);
+    After->SetParent(F.get());
+    G->SetItemIndex(1);
+    F->Show();
+    Run();
+    Before->SetFocus();
+    const std::vector<TWinControl*> Order{G->Buttons(1), After, Before};
+    for (TWinControl* Next : Order) {
+        Press(Windows::VK_TAB);
+        EXPECT_TRUE(Next->Focused());
+    }
+    Press(Windows::VK_TAB, true);
+    Press(Windows::VK_TAB, true);
+    EXPECT_TRUE(G->Buttons(1)->Focused()) << "Shift+Tab comes back to the same button";
+    EXPECT_EQ(G->ItemIndex(), 1) << "tabbing checks nothing";
 }
 
 // ---- the native button class ----
