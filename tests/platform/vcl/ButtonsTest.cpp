@@ -904,6 +904,46 @@ TEST_P(ButtonsPaintTest, TheShowcaseAtItsResolution) {
     EXPECT_EQ(At(Img, Group, 0, Group->Height() / 2), Argb(clBtnShadow));
 }
 
+// A push button's caption in each state: pushed moves it one (scaled) pixel down and right;
+// disabled draws it in the shadow colour over the highlight instead of the text colour.
+TEST_P(ButtonsPaintTest, APushButtonsCaptionFollowsItsState) {
+    const int32_t Dpi = GetParam(), S = Dpi / 96;
+    TScreenAt ScreenDpi(Dpi);
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200 * S, 100 * S);
+    auto* B = new TButton(&Form);
+    B->SetBounds(10 * S, 10 * S, 75 * S, 25 * S);
+    B->SetCaption("H");
+    B->SetTabStop(false);
+    B->SetParent(&Form);
+    Form.Show();
+    Run();
+    // The bounds of the pixels of one colour inside the bevel.
+    auto Ink = [&](uint32_t Colour) {
+        const Windows::TScreenImage Img = Windows::CaptureScreen();
+        Windows::TRect R{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t Y = 3 * S; Y < B->Height() - 3 * S; ++Y)
+            for (int32_t X = 3 * S; X < B->Width() - 3 * S; ++X)
+                if (At(Img, B, X, Y) == Colour) R = {std::min(R.Left, X), std::min(R.Top, Y), std::max(R.Right, X + 1),
+                                                     std::max(R.Bottom, Y + 1)};
+        return R;
+    };
+    const uint32_t Text = Argb(clBtnText), Shadow = Argb(clBtnShadow);
+    const Windows::TRect Up = Ink(Text);
+    ASSERT_LT(Up.Left, Up.Right) << "the caption shows";
+    EXPECT_NEAR((Up.Left + Up.Right) / 2, B->Width() / 2, 1 + S) << "centred";
+    Windows::SendMessage(B->Handle(), Windows::BM_SETSTATE, 1, 0);
+    Run();
+    const Windows::TRect Down = Ink(Text);
+    EXPECT_EQ(Down.Left, Up.Left + S);
+    EXPECT_EQ(Down.Top, Up.Top + S);
+    Windows::SendMessage(B->Handle(), Windows::BM_SETSTATE, 0, 0);
+    B->SetEnabled(false);
+    Run();
+    EXPECT_GE(Ink(Text).Left, Ink(Text).Right) << "no text colour left";
+    EXPECT_EQ(Ink(Shadow).Left, Up.Left);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, ButtonsPaintTest, ::testing::Values(96, 192));
 
 }  // namespace
