@@ -79,11 +79,14 @@ void TCustomRadioGroup::SetColumns(int Value) {
     Invalidate();
 }
 
+// A form file's ItemIndex must name one of its Items (or none): it is not moved silently.
 void TCustomRadioGroup::Loaded() {
     TCustomControl::Loaded();
     const int Wanted = FItemIndex;
     FItemIndex = -1;
     UpdateButtons();
+    if (Wanted < -1 || Wanted >= int(FButtons.size()))
+        throw EInvalidOperation(Format(SItemIndexRange, {IntToStr(Wanted), IntToStr(int(FButtons.size()))}));
     FUpdating = true;
     SetItemIndex(Wanted);
     FUpdating = false;

@@ -15,7 +15,8 @@ class TGroupButton;
 // checks it and fires OnClick. The buttons are the group's own (never in the form file) and
 // follow Items whenever the group is laid out, painted or asked for ItemIndex or its buttons, so code may
 // change Items at any time. Raises EInvalidOperation (SInvalidColumns) for Columns outside
-// 1..16.
+// 1..16; a form file's ItemIndex outside -1 .. Items.Count - 1 raises EInvalidOperation
+// (SItemIndexRange) when the group has been read (set by code, it is brought into range).
 class TCustomRadioGroup : public TCustomControl {
     VCL_CLASS(TCustomRadioGroup)
 public:
@@ -64,5 +65,6 @@ public:
 };
 
 inline constexpr const char* SInvalidColumns = "Columns must be from 1 to 16 (%d)";
+inline constexpr const char* SItemIndexRange = "ItemIndex %s is out of range for %s items";
 
 }  // namespace Vcl

@@ -832,6 +832,30 @@ TEST_F(ButtonsFormFileTest, DefaultsAreNotWritten) {
         << Text;
 }
 
+TEST_F(ButtonsFormFileTest, ValuesOutOfRangeEndTheReadWithTheirMessage) {
+    struct {
+        const char* Object;
+        const char* Message;
+    } Cases[] = {
+        {"object G: TRadioGroup\n    ItemIndex = 2\n    Items.Strings = (\n      'a'\n      'b')\n  end",
+         "Line 2: ItemIndex 2 is out of range for 2 items"},
+        {"object G: TRadioGroup\n    Columns = 0\n  end", "Columns must be from 1 to 16 (0)"},
+        {"object S: TSpeedButton\n    NumGlyphs = 5\n  end", "NumGlyphs"},
+        {"object B: TBitBtn\n    Kind = bkMaybe\n  end", "bkMaybe"},
+        {"object C: TCheckBox\n    State = cbHalf\n  end", "cbHalf"},
+    };
+    for (auto& K : Cases) {
+        TForm Form(nullptr);
+        const std::string Text = std::string("object F: TForm\n  ") + K.Object + "\nend\n";
+        try {
+            ReadComponentText(Text, &Form);
+            ADD_FAILURE() << "read without complaint: " << K.Object;
+        } catch (const EReadError& E) {
+            EXPECT_NE(std::string(E.what()).find(K.Message), std::string::npos) << E.what();
+        }
+    }
+}
+
 // ---- painting ----
 // The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused: the
 // default's frame, the focus, the boxes and captions, checked and grayed, the latched speed
