@@ -449,9 +449,6 @@ extern TScreen* Screen;
 
 // ---- helpers ----
 inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
-// Whether Str (a caption) has VK as its accelerator: the character after a single '&',
-// compared without case ("&&" is a plain '&').
-bool IsAccel(uint32_t VK, const std::string& Str);
 // The form a control is on: the top of its parent chain when that is a form.
 TCustomForm* GetParentForm(const TControl* Control);
 // Raises EInvalidOperation "Control '<Name>' has no parent window" when there is none.
