@@ -926,6 +926,10 @@ TEST_P(ButtonsPaintTest, TheShowcaseAtItsResolution) {
     EXPECT_NE(At(Img, Latched, LX, LY), At(Img, Latched, LX + 1, LY));
     // The group's etched frame starts at its left edge in the shadow colour.
     EXPECT_EQ(At(Img, Group, 0, Group->Height() / 2), Argb(clBtnShadow));
+    // The Yes kind's check mark: its 30 green pixels, each a block of S × S.
+    TControl* Yes = Find("YesButton");
+    ASSERT_TRUE(Yes);
+    EXPECT_EQ(Count(Yes, {0, 0, Yes->Width(), Yes->Height()}, 0xFF008000u), 30 * S * S);
 }
 
 // A push button's caption in each state: pushed moves it one (scaled) pixel down and right;
