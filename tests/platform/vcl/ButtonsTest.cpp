@@ -483,15 +483,29 @@ TEST_F(SpeedButtonTest, PressedShowsDownWhileOnItAndAReleaseOffItClicksNothing) 
     EXPECT_EQ(Group[0]->State(), bsExclusive);
 }
 
-TEST_F(SpeedButtonTest, AFlatButtonKnowsWhenTheMouseIsOverIt) {
+// Flat: the form's face until the mouse comes, then a raised edge (light top left), gone again
+// when it leaves; pressed, a sunken one (dark top left).
+TEST_F(SpeedButtonTest, AFlatButtonShowsItsEdgeOnlyUnderTheMouse) {
     Plain->SetFlat(true);
+    Run();
+    auto Corner = [this] {
+        const Windows::TPoint At = Plain->ClientToScreen({0, Plain->Height() / 2});
+        return Windows::CaptureScreen().At(At.X, At.Y);
+    };
     const auto P = ScreenCentre(Plain);
+    EXPECT_EQ(Corner(), Argb(clBtnFace));
     T::MoveMouse(P.X, P.Y);
     Run();
     EXPECT_TRUE(Plain->MouseInControl());
+    EXPECT_EQ(Corner(), Argb(clBtnHighlight));
+    T::MouseDown();
+    Run();
+    EXPECT_EQ(Corner(), Argb(clBtnShadow));
+    T::MouseUp();
     T::MoveMouse(P.X, P.Y + 100);
     Run();
     EXPECT_FALSE(Plain->MouseInControl());
+    EXPECT_EQ(Corner(), Argb(clBtnFace));
 }
 
 TEST(ButtonPlacementTest, MarginAndSpacingPlaceGlyphAndCaption) {
