@@ -994,13 +994,14 @@ void TWinControl::Dispatch(TMessage& Message) {
             else
                 TControl::Dispatch(Message);
             break;
-        case Windows::WM_DRAWITEM:
-            if (const auto* D = reinterpret_cast<const Windows::DRAWITEMSTRUCT*>(Message.LParam);
-                D && FindControl(D->hwndItem) && FindControl(D->hwndItem) != this)
-                Message.Result = FindControl(D->hwndItem)->Perform(CN_DRAWITEM, Message.WParam, Message.LParam);
+        case Windows::WM_DRAWITEM: {  // an owner-drawn child: its record names it
+            const auto* D = reinterpret_cast<const Windows::DRAWITEMSTRUCT*>(Message.LParam);
+            if (TWinControl* C = D ? FindControl(D->hwndItem) : nullptr; C && C != this)
+                Message.Result = C->Perform(CN_DRAWITEM, Message.WParam, Message.LParam);
             else
                 TControl::Dispatch(Message);
             break;
+        }
         default: TControl::Dispatch(Message); break;
     }
 }
