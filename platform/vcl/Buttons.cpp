@@ -407,7 +407,7 @@ namespace {
 // The colour a glyph pixel has on the screen (0x00BBGGRR) from the bitmap's 0xAARRGGBB.
 Windows::COLORREF PixelColour(uint32_t P) { return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16); }
 
-int32_t ScaleOf(Windows::HDC DC) { return std::max(1, Windows::detail::ScaledForDC(DC, 96) / 96); }
+int32_t ScaleOf(Windows::HDC DC) { return Windows::detail::PixelScaleForDC(DC); }
 
 // A latched button's face: every other pixel in the highlight colour, on the device grid.
 void DitherFace(Windows::HDC DC, const TRect& R) {

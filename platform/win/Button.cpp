@@ -1,17 +1,17 @@
 // The native button window class: push buttons, check boxes, radio buttons, group boxes.
 //
-// Sections: state · clicking · painting · the window procedure · registration.
+// Sections: state · clicking · painting · the window procedure · drawing shared with the class
+// library · registration.
 //
 // The mouse: a press captures the mouse and shows the button pushed while the pointer stays on
 // it; the release on it clicks. The keyboard: Space pushes, its release clicks. A click of an
 // automatic kind changes the check first, then the parent hears BN_CLICKED.
 #include "platform/win/Button.h"
 
-#include "platform/win/Button_p.h"
-
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/win/Button_p.h"
 #include "platform/win/GdiText.h"
 
 namespace Windows {
@@ -144,16 +144,15 @@ HBRUSH Colours(HWND Wnd, HDC DC) {
 }
 
 using detail::DrawButtonCaption;
-using detail::ScaledForDC;
 // Sizes of 96 DPI scaled to the screen's: the box, the gaps, the frame of the default.
-int32_t Scaled(HDC DC, int32_t V) { return ScaledForDC(DC, V); }
+using detail::ScaledForDC;
 
 UINT TextFormat(HWND Wnd) {
     return DT_VCENTER | (StyleOf(Wnd) & BS_MULTILINE ? DT_WORDBREAK : DT_SINGLELINE);
 }
 
 void PaintPush(HWND Wnd, const TButtonState& B, HDC DC, TRect R, bool Enabled) {
-    const int32_t One = std::max(1, Scaled(DC, 1));
+    const int32_t One = detail::PixelScaleForDC(DC);
     if (KindOf(Wnd) == BS_DEFPUSHBUTTON) {  // the default's dark frame around the bevel
         for (int32_t I = 0; I < One; ++I) {
             FrameRect(DC, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -167,9 +166,9 @@ void PaintPush(HWND Wnd, const TButtonState& B, HDC DC, TRect R, bool Enabled) {
     const int32_t Shift = B.Pushed ? One : 0;
     const std::string Text = GetWindowTextString(Wnd);
     DrawButtonCaption(DC, Text, {R.Left + Shift, R.Top + Shift, R.Right + Shift, R.Bottom + Shift},
-                DT_CENTER | TextFormat(Wnd), Enabled);
+                      DT_CENTER | TextFormat(Wnd), Enabled);
     if (B.Focused) {
-        const int32_t In = Scaled(DC, 3);
+        const int32_t In = ScaledForDC(DC, 3);
         const TRect F{R.Left + In, R.Top + In, R.Right - In, R.Bottom - In};
         DrawFocusRect(DC, &F);
     }
@@ -179,7 +178,7 @@ void PaintPush(HWND Wnd, const TButtonState& B, HDC DC, TRect R, bool Enabled) {
 void PaintCheck(HWND Wnd, const TButtonState& B, HDC DC, const TRect& R, bool Enabled) {
     const DWORD Kind = KindOf(Wnd);
     const bool Radio = IsRadioKind(Kind);
-    const int32_t Box = Scaled(DC, Radio ? 12 : 13), Gap = Scaled(DC, 4);
+    const int32_t Box = ScaledForDC(DC, Radio ? 12 : 13), Gap = ScaledForDC(DC, 4);
     const bool BoxRight = StyleOf(Wnd) & BS_LEFTTEXT;
     const int32_t Top = R.Top + (R.Height() - Box) / 2;
     TRect BoxRect = BoxRight ? TRect{R.Right - Box, Top, R.Right, Top + Box} : TRect{R.Left, Top, R.Left + Box, Top + Box};
@@ -362,6 +361,8 @@ LRESULT ButtonWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 namespace detail {
 
 int32_t ScaledForDC(HDC DC, int32_t Value) { return int32_t((int64_t(Value) * GetDeviceCaps(DC, LOGPIXELSY) + 48) / 96); }
+
+int32_t PixelScaleForDC(HDC DC) { return std::max(1, GetDeviceCaps(DC, LOGPIXELSY) / 96); }
 
 // The caption in the DC's text colour; disabled, embossed in the 3-D colours instead.
 void DrawButtonCaption(HDC DC, const std::string& Text, TRect R, UINT Format, bool Enabled) {

@@ -10,6 +10,9 @@ namespace Windows::detail {
 
 // A length of 96 DPI on the screen the DC draws for.
 int32_t ScaledForDC(HDC DC, int32_t Value);
+// How many pixels a one-pixel line or glyph pixel of 96 DPI takes there: the resolution over
+// 96, whole, at least 1.
+int32_t PixelScaleForDC(HDC DC);
 // The caption (with its accelerator) in the DC's text colour and font, transparent; disabled,
 // embossed in the 3-D colours instead.
 void DrawButtonCaption(HDC DC, const std::string& Text, TRect R, UINT Format, bool Enabled);
