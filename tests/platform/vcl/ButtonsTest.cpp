@@ -870,6 +870,37 @@ TEST_F(ButtonsFormFileTest, ValuesOutOfRangeEndTheReadWithTheirMessage) {
     }
 }
 
+// A glyph's bitmap data is not decoded yet: a strict read names it, a tolerant one keeps it
+// and writes it back as it was, and the button works without its glyph.
+TEST_F(ButtonsFormFileTest, AGlyphsDataIsKeptByATolerantRead) {
+    const std::string Button =
+        "  object Go: TSpeedButton\n"
+        "    Left = 8\n"
+        "    Top = 8\n"
+        "    Width = 23\n"
+        "    Height = 22\n"
+        "    Glyph.Data = {\n"
+        "      0E000000424D0E00000000000000}\n"
+        "    NumGlyphs = 2\n"
+        "  end\n";
+    const std::string Text = "object F: TForm\n" + Button + "end\n";
+    TForm Strict(nullptr);
+    EXPECT_THROW(ReadComponentText(Text, &Strict), EReadError);
+    TForm Form(nullptr);
+    TReader Reader;
+    std::vector<std::string> Skipped;
+    Reader.SetOnError([&](TReader*, const EReadError& E, bool& Handled) {
+        Skipped.push_back(E.Reason());
+        Handled = true;
+    });
+    Reader.ReadComponent(Text, &Form);
+    EXPECT_EQ(Skipped.size(), 1u);
+    EXPECT_NE(WriteComponentText(&Form).find(Button), std::string::npos) << WriteComponentText(&Form);
+    auto* Go = dynamic_cast<TSpeedButton*>(Form.FindComponent("Go"));
+    ASSERT_TRUE(Go);
+    EXPECT_EQ(Go->NumGlyphs(), 2);
+}
+
 // ---- painting ----
 // The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused: the
 // default's frame, the focus, the boxes and captions, checked and grayed, the latched speed
