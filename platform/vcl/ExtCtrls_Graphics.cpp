@@ -242,27 +242,53 @@ const TEnumType<TBevelStyle> BevelStyleType{"TBevelStyle", {"bsLowered", "bsRais
 const TEnumType<TShapeType> ShapeTypeType{
     "TShapeType", {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"}};
 
-const TPublished<TBevel> BevelProperties{
+// In the platform's order.
+const TPublished<TBevel> BevelProperties{DeclaredList, {
+    {"Align", Inherited},
+    {"Anchors", Inherited},
+    {"ParentShowHint", Inherited},
     {"Shape", &TBevel::Shape, &TBevel::SetShape, bsBox},
+    {"ShowHint", Inherited},
     {"Style", &TBevel::Style, &TBevel::SetStyle, bsLowered},
-};
+    {"Visible", Inherited},
+}};
 
-const TPublished<TShape> ShapeProperties{
+const TPublished<TShape> ShapeProperties{DeclaredList, {
+    {"Align", Inherited},
+    {"Anchors", Inherited},
     {"Brush", &TShape::Brush, &TShape::SetBrush},
+    {"Enabled", Inherited},
+    {"ParentShowHint", Inherited},
     {"Pen", &TShape::Pen, &TShape::SetPen},
     {"Shape", &TShape::Shape, &TShape::SetShape, stRectangle},
-};
+    {"ShowHint", Inherited},
+    {"Visible", Inherited},
+    {"OnMouseDown", Inherited},
+    {"OnMouseMove", Inherited},
+    {"OnMouseUp", Inherited},
+}};
 
-const TPublished<TImage> ImageProperties{
+const TPublished<TImage> ImageProperties{DeclaredList, {
+    {"Align", Inherited},
+    {"Anchors", Inherited},
     {"AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false},
     {"Center", &TImage::Center, &TImage::SetCenter, false},
+    {"Enabled", Inherited},
     {"IncrementalDisplay", &TImage::IncrementalDisplay, &TImage::SetIncrementalDisplay, false},
+    {"ParentShowHint", Inherited},
     {"Picture", &TImage::Picture, &TImage::SetPicture},
     {"PopupMenu", &TImage::PopupMenu, &TImage::SetPopupMenu},
     {"Proportional", &TImage::Proportional, &TImage::SetProportional, false},
+    {"ShowHint", Inherited},
     {"Stretch", &TImage::Stretch, &TImage::SetStretch, false},
     {"Transparent", &TImage::Transparent, &TImage::SetTransparent, false},
-};
+    {"Visible", Inherited},
+    {"OnClick", Inherited},
+    {"OnDblClick", Inherited},
+    {"OnMouseDown", Inherited},
+    {"OnMouseMove", Inherited},
+    {"OnMouseUp", Inherited},
+}};
 
 const bool ClassesRegistered = [] {
     RegisterClass<TBevel>("TBevel");

@@ -474,6 +474,7 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
         FreeImage();
         FWidth = AWidth;
         FHeight = AHeight;
+        Changed();
         return;
     }
     Windows::BITMAPINFO Info{};
@@ -512,17 +513,12 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
     FWidth = AWidth;
     FHeight = AHeight;
     FCanvas->SetHandle(FDC);
+    Changed();
 }
 
 uint32_t* TBitmap::ScanLine(int32_t Row) const {
     if (Row < 0 || Row >= FHeight || !FBits) throw EInvalidGraphicOperation(SScanLine);
-    FKept.clear();
     return FBits + size_t(Row) * size_t(FWidth);
-}
-
-TCanvas* TBitmap::Canvas() const {
-    FKept.clear();
-    return FCanvas;
 }
 
 void TBitmap::Assign(TPersistent* Source) {

@@ -372,8 +372,7 @@ public:
     void SetHeight(int32_t Value) { SetSize(FWidth, Value); }
     // Raises EOutOfResources when the platform refuses the size.
     void SetSize(int32_t AWidth, int32_t AHeight);
-    // The canvas and the rows may change the pixels: the bytes read are not kept past them.
-    TCanvas* Canvas() const;
+    TCanvas* Canvas() const { return FCanvas; }
     Windows::HBITMAP Handle() const { return FBitmap; }
     bool HandleAllocated() const { return FBitmap != nullptr; }
     uint32_t* ScanLine(int32_t Row) const;
@@ -381,7 +380,8 @@ public:
     TColor TransparentColor() const;
 
     // A BMP file: 1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed (16 and 32 also with bit
-    // fields), bottom-up or top-down. Written as 32 bits a pixel, bottom-up, unless kept.
+    // fields), bottom-up or top-down. Written back as it was read while its pixels are still the
+    // ones read, else as 32 bits a pixel, bottom-up.
     void LoadFromStream(const TBytes& Stream) override;
     TBytes SaveToStream() const override;
     // The form file's Glyph.Data and the like: the byte count of the file, then the file.
@@ -395,7 +395,7 @@ protected:
 
 private:
     void FreeImage();
-    mutable TBytes FKept;  // the file the pixels were read from, while they are unchanged
+    TBytes FKept;  // the file the pixels were read from
     TCanvas* FCanvas;
     Windows::HDC FDC = nullptr;
     Windows::HBITMAP FBitmap = nullptr;

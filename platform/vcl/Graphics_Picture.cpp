@@ -210,8 +210,14 @@ void TBitmap::LoadFromStream(const TBytes& Stream) {
 }
 
 TBytes TBitmap::SaveToStream() const {
-    if (!FKept.empty()) return FKept;
     if (!FBits) return {};
+    // The canvas and the rows may have changed the pixels: the file read is what they still show.
+    if (!FKept.empty()) {
+        const TBmpImage Then = DecodeBmp(FKept);
+        if (Then.Width == FWidth && Then.Height == FHeight &&
+            std::equal(Then.Pixels.begin(), Then.Pixels.end(), FBits))
+            return FKept;
+    }
     return EncodeBmp(FBits, FWidth, FHeight);
 }
 

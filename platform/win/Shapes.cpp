@@ -138,10 +138,10 @@ struct TStroke {
     uint32_t Gap;
     TDash Dash;
 
-    // A round nib as wide as the pen, centred on the point.
+    // A round nib as wide as the pen, centred on the point (an even one's odd pixel up and left).
     void Nib(int64_t X, int64_t Y) const {
         const int32_t W = int32_t(std::min<int64_t>(Pen.Width, 1 << 16));
-        const int64_t L = X - (W - 1) / 2, T = Y - (W - 1) / 2;
+        const int64_t L = X - W / 2, T = Y - W / 2;
         for (int32_t J = 0; J < W; ++J) {
             const int32_t In = EllipseInset(W, W, J);
             P.Span(T + J, L + In, L + W - In, Pen.Pixel);
@@ -208,11 +208,11 @@ BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
         --R;
         --B;
     } else if (Pen.Style != PS_INSIDEFRAME && Pen.Width > 1) {
-        // A wide pen is centred on the figure's edge.
-        L -= (Pen.Width - 1) / 2;
-        T -= (Pen.Width - 1) / 2;
-        R += Pen.Width / 2;
-        B += Pen.Width / 2;
+        // A wide pen is centred on the figure's edge, an even one's odd pixel up and left.
+        L -= Pen.Width / 2;
+        T -= Pen.Width / 2;
+        R += (Pen.Width - 1) / 2;
+        B += (Pen.Width - 1) / 2;
         CW += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CW));
         CH += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CH));
     }
