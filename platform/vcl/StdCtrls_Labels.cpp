@@ -250,21 +250,43 @@ const TEnumType<TTextLayout> TextLayoutType{"TTextLayout", {"tlTop", "tlCenter",
 const TEnumType<TEllipsisPosition> EllipsisPositionType{
     "TEllipsisPosition", {"epNone", "epPathEllipsis", "epEndEllipsis", "epWordEllipsis"}};
 
-const TPublished<TLabel> LabelProperties{
+// In the platform's order.
+const TPublished<TLabel> LabelProperties{DeclaredList, {
+    {"Align", Inherited},
     {"Alignment", &TLabel::Alignment, &TLabel::SetAlignment, taLeftJustify},
+    {"Anchors", Inherited},
     {"AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true},
     {"Caption", &TLabel::Caption, &TLabel::SetCaption},
+    {"Color", Inherited},
     {"EllipsisPosition", &TLabel::EllipsisPosition, &TLabel::SetEllipsisPosition, epNone},
+    {"Enabled", Inherited},
     {"FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl},
-    {"Layout", &TLabel::Layout, &TLabel::SetLayout, tlTop},
+    {"Font", Inherited},
+    {"ParentColor", Inherited},
+    {"ParentFont", Inherited},
+    {"ParentShowHint", Inherited},
     {"PopupMenu", &TLabel::PopupMenu, &TLabel::SetPopupMenu},
     {"ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar, true},
+    {"ShowHint", Inherited},
     {"Transparent", &TLabel::Transparent, &TLabel::SetTransparent, false},
+    {"Layout", &TLabel::Layout, &TLabel::SetLayout, tlTop},
+    {"Visible", Inherited},
     {"WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap, false},
-    {"OnContextPopup", &TLabel::OnContextPopup, &TLabel::SetOnContextPopup},
+    {"OnClick", Inherited},
+    {"OnContextPopup", &TLabel::OnContextPopup, &TLabel::SetOnContextPopup, EventType("TContextPopupEvent")},
+    {"OnDblClick", Inherited},
+    {"OnDragDrop", &TLabel::OnDragDrop, &TLabel::SetOnDragDrop, EventType("TDragDropEvent")},
+    {"OnDragOver", &TLabel::OnDragOver, &TLabel::SetOnDragOver, EventType("TDragOverEvent")},
+    {"OnEndDock", &TLabel::OnEndDock, &TLabel::SetOnEndDock, EventType("TEndDragEvent")},
+    {"OnEndDrag", &TLabel::OnEndDrag, &TLabel::SetOnEndDrag, EventType("TEndDragEvent")},
+    {"OnMouseDown", Inherited},
+    {"OnMouseMove", Inherited},
+    {"OnMouseUp", Inherited},
     {"OnMouseEnter", &TLabel::OnMouseEnter, &TLabel::SetOnMouseEnter},
     {"OnMouseLeave", &TLabel::OnMouseLeave, &TLabel::SetOnMouseLeave},
-};
+    {"OnStartDock", &TLabel::OnStartDock, &TLabel::SetOnStartDock, EventType("TStartDockEvent")},
+    {"OnStartDrag", &TLabel::OnStartDrag, &TLabel::SetOnStartDrag, EventType("TStartDragEvent")},
+}};
 
 const bool ClassesRegistered = [] {
     RegisterClass<TLabel>("TLabel");
