@@ -2,7 +2,7 @@
 //
 // Sections: the group's buttons · TCustomRadioGroup (items, layout, messages, painting) ·
 // published properties.
-#include "platform/vcl/ExtCtrls_RadioGroup.h"
+#include "platform/vcl/ExtCtrls.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/vcl/Buttons.h"
-#include "platform/vcl/ExtCtrls_RadioGroup.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
@@ -870,9 +870,9 @@ TEST_F(ButtonsFormFileTest, ValuesOutOfRangeEndTheReadWithTheirMessage) {
     }
 }
 
-// A glyph's bitmap data is not decoded yet: a strict read names it, a tolerant one keeps it
-// and writes it back as it was, and the button works without its glyph.
-TEST_F(ButtonsFormFileTest, AGlyphsDataIsKeptByATolerantRead) {
+// Glyph data that is no bitmap: a strict read refuses it, a tolerant one keeps it and writes it
+// back as it was, and the button works without its glyph.
+TEST_F(ButtonsFormFileTest, GlyphDataThatIsNoBitmapIsKeptByATolerantRead) {
     const std::string Button =
         "  object Go: TSpeedButton\n"
         "    Left = 8\n"
@@ -899,6 +899,53 @@ TEST_F(ButtonsFormFileTest, AGlyphsDataIsKeptByATolerantRead) {
     auto* Go = dynamic_cast<TSpeedButton*>(Form.FindComponent("Go"));
     ASSERT_TRUE(Go);
     EXPECT_EQ(Go->NumGlyphs(), 2);
+}
+
+// A glyph of two images (up, disabled) goes into the form file as Glyph.Data, reads back strictly
+// to the same text, and paints the image of the button's state, its transparent colour left out.
+TEST_F(ButtonsFormFileTest, AGlyphTravelsThroughTheFormFileAndPaintsItsState) {
+    constexpr uint32_t Clear = 0xFFFF00FF, Red = 0xFFFF0000, Green = 0xFF00FF00;
+    TBitmap Strip(16, 8);
+    for (int32_t Y = 0; Y < 8; ++Y)
+        for (int32_t X = 0; X < 16; ++X)
+            Strip.ScanLine(Y)[X] = Y >= 2 && Y < 6 && (X % 8) >= 2 && (X % 8) < 6 ? (X < 8 ? Red : Green) : Clear;
+    TForm Form(nullptr);
+    Form.SetName("F");
+    auto* Go = new TSpeedButton(&Form);
+    Go->SetName("Go");
+    Go->SetParent(&Form);
+    Go->SetGlyph(&Strip);
+    EXPECT_EQ(Go->NumGlyphs(), 2) << "two square images";
+    const std::string Text = WriteComponentText(&Form);
+    EXPECT_NE(Text.find("    Glyph.Data = {"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("    NumGlyphs = 2\n"), std::string::npos) << Text;
+
+    TForm Again(nullptr);
+    ReadComponentText(Text, &Again);
+    EXPECT_EQ(WriteComponentText(&Again), Text);
+    auto* Read = dynamic_cast<TSpeedButton*>(Again.FindComponent("Go"));
+    ASSERT_TRUE(Read);
+    ASSERT_EQ(Read->Glyph()->Width(), 16);
+    EXPECT_EQ(Read->Glyph()->ScanLine(3)[3], Red);
+    Again.SetBounds(100, 100, 200, 100);
+    Again.Show();
+    Run();
+    auto Count = [&](uint32_t Colour) {
+        const Windows::TScreenImage Img = Windows::CaptureScreen();
+        int N = 0;
+        for (int32_t Y = 0; Y < Read->Height(); ++Y)
+            for (int32_t X = 0; X < Read->Width(); ++X) {
+                const Windows::TPoint P = Read->ClientToScreen({X, Y});
+                N += Img.At(P.X, P.Y) == Colour;
+            }
+        return N;
+    };
+    EXPECT_EQ(Count(Red), 16);
+    EXPECT_EQ(Count(0xFFFF00FF), 0) << "the transparent colour is not drawn";
+    Read->SetEnabled(false);
+    Run();
+    EXPECT_EQ(Count(Red), 0);
+    EXPECT_EQ(Count(Green), 16) << "the disabled image";
 }
 
 // ---- painting ----
