@@ -376,8 +376,10 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
     if (FKind == Value) return;
     FKind = Value;
     if (Value != bkCustom) {
-        SetCaption(BitBtnCaption(Value));
-        SetModalResult(BitBtnModalResult(Value));
+        // A form file gives the caption and result before the kind: those it gave stay.
+        const bool Reading = ComponentState().Contains(csLoading);
+        if (!Reading || Caption().empty()) SetCaption(BitBtnCaption(Value));
+        if (!Reading || ModalResult() == mrNone) SetModalResult(BitBtnModalResult(Value));
         SetDefault(Value == bkOK || Value == bkYes);
         SetCancel(Value == bkCancel || Value == bkNo);
         TBitmap Kind;

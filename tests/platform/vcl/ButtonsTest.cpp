@@ -948,6 +948,31 @@ TEST_F(ButtonsFormFileTest, AGlyphTravelsThroughTheFormFileAndPaintsItsState) {
     EXPECT_EQ(Count(Green), 16) << "the disabled image";
 }
 
+// The caption and result a form file gives a bit button before its kind are its own.
+TEST_F(ButtonsFormFileTest, ABitButtonKeepsTheCaptionAndResultItsFileGave) {
+    const std::string Button =
+        "  object Save: TBitBtn\n"
+        "    Left = 8\n"
+        "    Top = 8\n"
+        "    Width = 75\n"
+        "    Height = 25\n"
+        "    Caption = '&Save'\n"
+        "    Default = True\n"
+        "    ModalResult = 6\n"
+        "    TabOrder = 0\n"
+        "    Kind = bkOK\n"
+        "    NumGlyphs = 2\n"
+        "  end\n";
+    TForm Form(nullptr);
+    ReadComponentText("object F: TForm\n" + Button + "end\n", &Form);
+    auto* Save = dynamic_cast<TBitBtn*>(Form.FindComponent("Save"));
+    ASSERT_TRUE(Save);
+    EXPECT_EQ(Save->Caption(), "&Save");
+    EXPECT_EQ(Save->ModalResult(), mrYes);
+    EXPECT_EQ(Save->Kind(), bkOK);
+    EXPECT_NE(WriteComponentText(&Form).find(Button), std::string::npos) << WriteComponentText(&Form);
+}
+
 // ---- painting ----
 // The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused: the
 // default's frame, the focus, the boxes and captions, checked and grayed, the latched speed
