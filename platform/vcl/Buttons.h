@@ -5,7 +5,8 @@
 // A glyph is a bitmap holding NumGlyphs images of one size side by side: up, disabled, pressed
 // and down (a latched speed button), in that order; a state without its own image shows the up
 // one (disabled: embossed in the 3-D colours). The glyph's bottom-left pixel is its transparent
-// colour.
+// colour. A form file holds it as Glyph.Data (the bitmap file) with NumGlyphs beside it; a new
+// glyph set by code whose width is a whole number (1 to 4) of its heights takes that NumGlyphs.
 #pragma once
 
 #include <cstdint>
