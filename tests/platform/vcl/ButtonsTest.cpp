@@ -1,5 +1,8 @@
 // The button controls and the form's dialog keys: push buttons (Default, Cancel, ModalResult),
 // check boxes, radio buttons, accelerators, ShowModal; the native button class under them.
+//
+// Sections: push buttons · modal forms · check boxes · radio buttons · speed buttons · bit
+// buttons · radio groups · the native button class · accelerators · form files · painting.
 #include <gtest/gtest.h>
 
 #include <fstream>
