@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "apps/demo/LoginDialog.h"
 #include "edit/OrvixEdit.h"
 
 namespace Demo {
@@ -106,6 +107,26 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
         C->TextOut(0, 16, "It is saved when you leave it (Tab or a click elsewhere)");
         C->TextOut(0, 32, "and when the window closes; Escape in it drops the change.");
         C->TextOut(0, 48, "Ctrl+Q or the close box quits.");
+    });
+
+    // The login dialog, shown modal; what it ended with, said beside the button.
+    FLogIn = new TButton(this);
+    FLogIn->SetName("LogIn");
+    FLogIn->SetParent(this);
+    FLogIn->SetCaption("&Log in...");
+    FLogIn->SetBounds(460, 280, 90, 25);
+    FLoggedIn = new TLabel(this);
+    FLoggedIn->SetName("LoggedIn");
+    FLoggedIn->SetParent(this);
+    FLoggedIn->SetCaption("Not logged in");
+    FLoggedIn->SetBounds(460, 250, 180, 17);
+    FLogIn->SetOnClick([this](TObject*) {
+        TLoginDialog Dialog(nullptr);
+        if (Dialog.ShowModal() == mrOk)
+            FLoggedIn->SetCaption("Logged in as " + Dialog.UserName()->Text() +
+                                  (Dialog.Remember()->Checked() ? " (remembered)" : ""));
+        else
+            FLoggedIn->SetCaption("Not logged in");
     });
 
     SetKeyPreview(true);

@@ -1,7 +1,8 @@
 // The demo's form: five TOrvixEdit controls of different looks and a TOrvixDBEdit bound to the
 // name column of a small SQLite table. What is typed into the bound edit is posted when the edit
 // is left and when the form closes; a post that fails keeps the form open with its message, and
-// Escape in the edit drops the change. Ctrl+Q closes the form.
+// Escape in the edit drops the change. "Log in..." opens the login dialog (LoginDialog.h) and
+// says in a label who logged in. Ctrl+Q closes the form.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ public:
 
     Vcl::TSQLiteTable* Table() const { return FTable; }
     OrvixDBEdit::TOrvixDBEdit* Bound() const { return FBound; }
+    Vcl::TButton* LogIn() const { return FLogIn; }
+    Vcl::TLabel* LoggedIn() const { return FLoggedIn; }
 
 private:
     // Posts a pending edit; on failure shows why and returns false.
@@ -29,6 +32,8 @@ private:
 
     Vcl::TSQLiteTable* FTable;
     OrvixDBEdit::TOrvixDBEdit* FBound;
+    Vcl::TButton* FLogIn;
+    Vcl::TLabel* FLoggedIn;
 };
 
 }  // namespace Demo

@@ -2,8 +2,8 @@
 // graphic controls.
 //
 // Sections: shared state · shift states · TControl · TWinControl (window, messages, painting,
-// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox,
-// TShape · helpers · published properties.
+// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox ·
+// helpers · published properties.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
@@ -979,17 +979,29 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
         case CM_RECREATEWND: CMRecreateWnd(Message); break;
         case CM_DIALOGKEY: CMDialogKey(Message); break;
+        case CN_CHAR:
+        case CN_SYSCHAR: CNChar(Message); break;
+        case CM_DIALOGCHAR: CMDialogChar(Message); break;
         case CM_INVALIDATE: CMInvalidate(Message); break;
         case Windows::WM_SETCURSOR: WMSetCursor(Message); break;
         // A native child's notifications and colour requests go back to its own control.
         case Windows::WM_COMMAND:
         case Windows::WM_CTLCOLOREDIT:
         case Windows::WM_CTLCOLORSTATIC:
+        case Windows::WM_CTLCOLORBTN:
             if (TWinControl* C = FindControl(reinterpret_cast<HWND>(Message.LParam)); C && C != this)
                 Message.Result = C->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
             else
                 TControl::Dispatch(Message);
             break;
+        case Windows::WM_DRAWITEM: {  // an owner-drawn child: its record names it
+            const auto* D = reinterpret_cast<const Windows::DRAWITEMSTRUCT*>(Message.LParam);
+            if (TWinControl* C = D ? FindControl(D->hwndItem) : nullptr; C && C != this)
+                Message.Result = C->Perform(CN_DRAWITEM, Message.WParam, Message.LParam);
+            else
+                TControl::Dispatch(Message);
+            break;
+        }
         default: TControl::Dispatch(Message); break;
     }
 }
@@ -1308,6 +1320,18 @@ void TWinControl::CNKeyDown(TMessage& Message) {
 
 void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
 
+void TWinControl::CNChar(TMessage& Message) {
+    Message.Result = 1;
+    if (!IsDesigning(this) &&
+        (Message.Msg == CN_SYSCHAR || (Perform(Windows::WM_GETDLGCODE, 0, 0) & Windows::DLGC_WANTCHARS) == 0)) {
+        TCustomForm* F = GetParentForm(this);
+        if (F && F->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
+
 void TWinControl::CMEnter(TMessage&) { DoEnter(); }
 
 void TWinControl::CMExit(TMessage&) { DoExit(); }
@@ -1542,7 +1566,7 @@ void TCustomControl::PaintWindow(HDC DC) {
     Paint();
 }
 
-// ---- TPaintBox, TShape ----
+// ---- TPaintBox ----
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
     FControlStyle.Include(csReplicatable);
     SetBounds(0, 0, 105, 105);
@@ -1552,38 +1576,6 @@ void TPaintBox::Paint() {
     Canvas()->SetFont(Font());
     Canvas()->Brush()->SetColor(Color());
     if (FOnPaint) FOnPaint(this);
-}
-
-TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner), FPen(new TPen), FBrush(new TBrush) {
-    FControlStyle.Include(csReplicatable);
-    SetBounds(0, 0, 65, 65);
-    FPen->SetOnChange([this](TObject*) { Invalidate(); });
-    FBrush->SetOnChange([this](TObject*) { Invalidate(); });
-}
-
-TShape::~TShape() {
-    delete FBrush;
-    delete FPen;
-}
-
-void TShape::SetShape(TShapeType Value) {
-    if (FShape == Value) return;
-    FShape = Value;
-    Invalidate();
-}
-
-void TShape::Paint() {
-    TCanvas* C = Canvas();
-    C->SetPen(FPen);
-    C->SetBrush(FBrush);
-    int32_t X = 0, Y = 0, W = std::max(FWidth, 0), H = std::max(FHeight, 0);
-    if (FShape == stSquare) {
-        const int32_t S = std::min(W, H);
-        X = (W - S) / 2;
-        Y = (H - S) / 2;
-        W = H = S;
-    }
-    C->Rectangle(X, Y, X + W, Y + H);
 }
 
 void TWinControl::ChangeScale(int32_t M, int32_t D) {
@@ -1661,7 +1653,6 @@ const TEnumType<TAnchorKind> AnchorKindType{"TAnchorKind", {"akLeft", "akTop", "
 const TNamedType<TAnchors> AnchorsType{"TAnchors"};
 const TEnumType<TFormBorderStyle> BorderStyleType{
     "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}};
-const TEnumType<TShapeType> ShapeTypeType{"TShapeType", {"stRectangle", "stSquare"}};
 const TNamedType<TMouseEvent> MouseEventType{"TMouseEvent"};
 const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
 const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
@@ -1709,17 +1700,6 @@ const TPublished<TWinControl> WinControlProperties{
     {"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress},
     {"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp},
 };
-
-const TPublished<TShape> ShapeProperties{
-    {"Brush", &TShape::Brush, &TShape::SetBrush},
-    {"Pen", &TShape::Pen, &TShape::SetPen},
-    {"Shape", &TShape::Shape, &TShape::SetShape, stRectangle},
-};
-
-const bool ClassesRegistered = [] {
-    RegisterClass<TShape>("TShape");
-    return true;
-}();
 
 }  // namespace
 }  // namespace Vcl

@@ -1,7 +1,8 @@
 // Class-library stand-in: controls, windowed controls and their messages.
 //
 // Sections: messages and message records · control types and sets · TControl · TWinControl
-// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox, TShape · TTimer · helpers.
+// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox · TTimer · helpers. TShape is in
+// ExtCtrls.h.
 //
 // Messages reach a control through WindowProc (by default WndProc), which calls Dispatch; each
 // class's Dispatch switches over the messages it handles, calls the named handler and passes
@@ -104,6 +105,8 @@ constexpr uint32_t CN_KEYUP = CN_BASE + Windows::WM_KEYUP;
 constexpr uint32_t CN_CHAR = CN_BASE + Windows::WM_CHAR;
 constexpr uint32_t CN_SYSKEYDOWN = CN_BASE + Windows::WM_SYSKEYDOWN;
 constexpr uint32_t CN_SYSCHAR = CN_BASE + Windows::WM_SYSCHAR;
+constexpr uint32_t CN_CTLCOLORBTN = CN_BASE + Windows::WM_CTLCOLORBTN;
+constexpr uint32_t CN_DRAWITEM = CN_BASE + Windows::WM_DRAWITEM;
 
 // Views of a TMessage under the names its fields have for one message. They refer to the
 // message, so setting Result through one answers the message.
@@ -703,6 +706,10 @@ protected:
     virtual void CMShowingChanged(TMessage& Message);
     virtual void CMRecreateWnd(TMessage& Message);
     virtual void CMDialogKey(TMessage& Message);
+    // A character the focused control does not take (no DLGC_WANTCHARS), or any with Alt, goes
+    // to the form as CM_DIALOGCHAR, which every control hears until one answers (Result 1).
+    virtual void CNChar(TMessage& Message);
+    virtual void CMDialogChar(TMessage& Message);
     // HTCLIENT of its own window: Screen->Cursor when set, else the non-windowed child's under
     // the pointer, else its own; crDefault for all of them: the inherited handling (the window
     // class's cursor), as it is for every other area.
@@ -815,7 +822,7 @@ private:
     TControlCanvas* FCanvas;
 };
 
-// ---- TPaintBox, TShape ----
+// ---- TPaintBox ----
 // A rectangle on its parent that OnPaint draws on.
 class TPaintBox : public TGraphicControl {
     VCL_CLASS(TPaintBox)
@@ -828,30 +835,6 @@ protected:
 
 private:
     TNotifyEvent FOnPaint;
-};
-
-enum TShapeType : uint8_t { stRectangle, stSquare };
-
-// A rectangle outlined with Pen and filled with Brush.
-class TShape : public TGraphicControl {
-    VCL_CLASS(TShape)
-public:
-    explicit TShape(TComponent* AOwner);
-    ~TShape() override;
-    TPen* Pen() const { return FPen; }
-    void SetPen(TPen* Value) { FPen->Assign(Value); }
-    TBrush* Brush() const { return FBrush; }
-    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
-    TShapeType Shape() const { return FShape; }
-    void SetShape(TShapeType Value);
-
-protected:
-    void Paint() override;
-
-private:
-    TPen* FPen;
-    TBrush* FBrush;
-    TShapeType FShape = stRectangle;
 };
 
 // ---- hidden windows of the class library ----

@@ -250,6 +250,10 @@ void TCustomForm::DoClose(TCloseAction& Action) {
 }
 
 void TCustomForm::Close() {
+    if (FModal) {
+        FModalResult = mrCancel;  // ShowModal asks OnCloseQuery and OnClose
+        return;
+    }
     if (!CloseQuery()) return;
     TCloseAction Action = caHide;
     DoClose(Action);

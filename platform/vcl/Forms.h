@@ -94,6 +94,17 @@ public:
     virtual bool CloseQuery();
     // Frees the form once the messages already queued for it have been handled.
     void Release();
+    // Shows the form with every other form of the application disabled and handles messages
+    // until ModalResult is not mrNone (a button's, Close's mrCancel, or set by code); then asks
+    // OnCloseQuery (refused: the loop goes on, ModalResult back to mrNone) and OnClose (caNone
+    // likewise), hides the form, enables the others again and returns the result. When no
+    // message can come any more (headless, nothing queued) or the application terminates, it
+    // ends with mrCancel. Raises EInvalidOperation (SCannotShowModal) for a form that is
+    // visible, disabled or modal already.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    bool Modal() const { return FModal; }
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     // Raises EInvalidOperation "Cannot focus a disabled or invisible window" for a control
@@ -230,6 +241,8 @@ private:
     TNotifyEvent FOnCreate, FOnDestroy, FOnPaint, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
+    TModalResult FModalResult = mrNone;
+    bool FModal = false;
 };
 
 class TForm : public TCustomForm {
@@ -435,6 +448,7 @@ private:
 extern TScreen* Screen;
 
 // ---- helpers ----
+inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 // The form a control is on: the top of its parent chain when that is a form.
 TCustomForm* GetParentForm(const TControl* Control);
 // Raises EInvalidOperation "Control '<Name>' has no parent window" when there is none.

@@ -1,6 +1,7 @@
 // Class-library stand-in: the edit controls over the native edit class.
 //
-// Sections: types · TCustomEdit · TEdit.
+// Sections: types · TCustomEdit · TEdit · TCustomLabel, TLabel · buttons (TButtonControl, TButton,
+// TCustomCheckBox, TCheckBox, TRadioButton).
 //
 // TCustomEdit is a subclass of the native "EDIT" window class: what it does not handle itself
 // goes to that class's procedure (DefaultHandler), so the text, the caret, the selection and
@@ -222,6 +223,233 @@ class TEdit : public TCustomEdit {
     VCL_CLASS(TEdit)
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// ---- TCustomLabel, TLabel ----
+enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+enum TEllipsisPosition : uint8_t { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+
+// Whether Text marks the character Key with '&' ("&&" is a plain '&'), letters in either case:
+// the accelerator a caption answers to.
+bool IsAccel(uint32_t Key, const std::string& Text);
+
+// Text on its parent (StdCtrls_Labels.cpp), drawn with the platform's DrawText: tabs expanded,
+// "&x" underlined unless ShowAccelChar is off, greyed and embossed when disabled. With AutoSize
+// the bounds follow the text after every change of caption, font, WordWrap or ShowAccelChar (or
+// of AutoSize), the right edge kept for taRightJustify; those a form file gives stay as read, so
+// that the file is written back as it was, until such a change. The accelerator moves the focus
+// to FocusControl (CM_DIALOGCHAR, Result 1).
+class TCustomLabel : public TGraphicControl {
+    VCL_CLASS(TCustomLabel)
+public:
+    explicit TCustomLabel(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    // Where a caption too long for the bounds is cut with "..." (without AutoSize only); with
+    // WordWrap the last line that fits ends in it.
+    TEllipsisPosition EllipsisPosition() const { return FEllipsisPosition; }
+    void SetEllipsisPosition(TEllipsisPosition Value);
+    // Forgotten when it is freed.
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* Value);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout Value);
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool Value);
+    // Not transparent: the label fills its bounds with Color first.
+    bool Transparent() const { return !FControlStyle.Contains(csOpaque); }
+    void SetTransparent(bool Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+    const TNotifyEvent& OnMouseEnter() const { return FOnMouseEnter; }
+    void SetOnMouseEnter(TNotifyEvent Value) { FOnMouseEnter = std::move(Value); }
+    const TNotifyEvent& OnMouseLeave() const { return FOnMouseLeave; }
+    void SetOnMouseLeave(TNotifyEvent Value) { FOnMouseLeave = std::move(Value); }
+
+protected:
+    // The text drawn: the caption.
+    virtual std::string GetLabelText();
+    virtual void AdjustBounds();
+    // Draws (or with DT_CALCRECT measures) the label's text in Rect with the canvas.
+    virtual void DoDrawText(Windows::TRect& Rect, Windows::UINT Flags);
+    void Paint() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    void CMTextChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    virtual void CMDialogChar(TMessage& Message);
+
+private:
+    TAlignment FAlignment = taLeftJustify;
+    bool FAutoSize = true;
+    TEllipsisPosition FEllipsisPosition = epNone;
+    TWinControl* FFocusControl = nullptr;
+    TTextLayout FLayout = tlTop;
+    bool FShowAccelChar = true;
+    bool FWordWrap = false;
+    TNotifyEvent FOnMouseEnter, FOnMouseLeave;
+};
+
+class TLabel : public TCustomLabel {
+    VCL_CLASS(TLabel)
+public:
+    using TCustomLabel::TCustomLabel;
+};
+
+// ---- buttons ----
+// The result a modal form ends with: 0 (mrNone) keeps it showing.
+using TModalResult = int32_t;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrHelp = 9;
+inline constexpr TModalResult mrTryAgain = 10;
+inline constexpr TModalResult mrContinue = 11;
+inline constexpr TModalResult mrAll = 12;
+inline constexpr TModalResult mrNoToAll = 13;
+inline constexpr TModalResult mrYesToAll = 14;
+
+enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
+// Which side of the box the caption of a check box or radio button is on.
+using TLeftRight = TAlignment;
+
+// A control over the native "BUTTON" class: its caption, font and colours go to that window;
+// its clicks come back as BN_CLICKED (CN_COMMAND). Clicks that focusing a button would cause
+// (a radio button clicks itself when the keyboard focuses it) are not passed on while a mouse
+// press focuses it.
+class TButtonControl : public TWinControl {
+    VCL_CLASS(TButtonControl)
+public:
+    explicit TButtonControl(TComponent* AOwner);
+    ~TButtonControl() override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    // The caption breaks into lines at the width (BS_MULTILINE).
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    bool ClicksDisabled() const { return FClicksDisabled; }
+    void SetClicksDisabled(bool Value) { FClicksDisabled = Value; }
+    // The caption's accelerator: whether a CM_DIALOGCHAR names this control.
+    bool IsDialogChar(const TMessage& Message);
+    virtual void CNCommand(TMessage&) {}
+    // CN_CTLCOLORBTN / CN_CTLCOLORSTATIC: the caption in Font.Color on Color.
+    virtual void CNCtlColor(TMessage& Message);
+
+private:
+    bool FWordWrap = false;
+    bool FClicksDisabled = false;
+    Windows::HBRUSH FBrush = nullptr;
+    Windows::COLORREF FBrushColor = 0;
+};
+
+// A push button. Default: Enter clicks it wherever the focus is on its form (unless another
+// button has the focus, which then takes Enter); it shows the dark frame of the default. Cancel:
+// Esc clicks it. A click sets its form's ModalResult to its own (ending ShowModal when not
+// mrNone), then fires OnClick.
+class TButton : public TButtonControl {
+    VCL_CLASS(TButton)
+public:
+    explicit TButton(TComponent* AOwner);
+    void Click() override;
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
+    bool Cancel() const { return FCancel; }
+    void SetCancel(bool Value) { FCancel = Value; }
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // Whether Enter clicks this button now (the focus on it, or it the default and the focus on
+    // no other button).
+    bool Active() const { return FActive; }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CNCommand(TMessage& Message) override;
+    void CMDialogKey(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+    void CMFocusChanged(TMessage& Message) override;
+    virtual void SetButtonStyle(bool ADefault);
+    bool FActive = false;
+
+private:
+    bool FDefault = false;
+    bool FCancel = false;
+    TModalResult FModalResult = mrNone;
+};
+
+// A check box: State cycles unchecked → checked → unchecked on each click, through grayed
+// (after unchecked) when AllowGrayed. Every change of State fires OnClick, set by code too
+// (but not while the form is read).
+class TCustomCheckBox : public TButtonControl {
+    VCL_CLASS(TCustomCheckBox)
+public:
+    explicit TCustomCheckBox(TComponent* AOwner);
+    TCheckBoxState State() const { return FState; }
+    void SetState(TCheckBoxState Value);
+    bool Checked() const { return FState == cbChecked; }
+    void SetChecked(bool Value) { SetState(Value ? cbChecked : cbUnchecked); }
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
+    // taRightJustify (the default): the caption right of the box; taLeftJustify: left of it.
+    TLeftRight Alignment() const { return FAlignment; }
+    void SetAlignment(TLeftRight Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    virtual void Toggle();
+    void CNCommand(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+
+private:
+    TCheckBoxState FState = cbUnchecked;
+    bool FAllowGrayed = false;
+    TLeftRight FAlignment = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+    VCL_CLASS(TCheckBox)
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+// A radio button: checking it unchecks every other radio button of its parent, so siblings in
+// one parent form a group. Only the checked one is a tab stop; the arrow keys move the focus
+// among the group and check the one they reach.
+class TRadioButton : public TButtonControl {
+    VCL_CLASS(TRadioButton)
+public:
+    explicit TRadioButton(TComponent* AOwner);
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    TLeftRight Alignment() const { return FAlignment; }
+    void SetAlignment(TLeftRight Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void CNCommand(TMessage& Message) override;
+    void CMDialogChar(TMessage& Message) override;
+
+private:
+    bool FChecked = false;
+    TLeftRight FAlignment = taRightJustify;
 };
 
 }  // namespace Vcl

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "apps/demo/DemoForm.h"
+#include "apps/demo/LoginDialog.h"
+#include "platform/win/Png.h"
 #include "tests/platform/vcl/DBTestSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
@@ -107,6 +110,53 @@ TEST_F(DemoTest, WhatWasSavedIsThereAtTheNextStartUnlessStartedFresh) {
     ASSERT_TRUE(Demo::PrepareDatabase(Db.Path(), true));
     EXPECT_EQ(Stored(), "apple");
     EXPECT_FALSE(Demo::PrepareDatabase("/proc/no-such-folder/demo.db", false));
+}
+
+TEST_F(DemoTest, TheLoginDialogRunsModalFromTheButtonAndSaysWhoLoggedIn) {
+    namespace T = Windows::Testing;
+    struct {
+        const char* Name;
+        std::function<void()> Keys;
+        const char* Said;
+    } Cases[] = {
+        {"name, Tab, password, Enter",
+         [] {
+             T::TypeText("ann");
+             T::PressKey(Windows::VK_TAB);
+             T::TypeText("pw");
+             T::PressKey(Windows::VK_RETURN);
+         },
+         "Logged in as ann"},
+        {"Esc cancels", [] { T::PressKey(Windows::VK_ESCAPE); }, "Not logged in"},
+        {"an empty name is refused, then the label's accelerator and Alt+R",
+         [] {
+             T::PressKey(Windows::VK_RETURN);
+             T::PressKey('P', false, false, true);
+             T::TypeText("x");
+             T::PressKey('U', false, false, true);
+             T::TypeText("bo");
+             T::PressKey('R', false, false, true);
+             T::PressKey(Windows::VK_RETURN);
+         },
+         "Logged in as bo (remembered)"},
+    };
+    for (auto& K : Cases) {
+        const auto P = ScreenCentre(F->LogIn());
+        T::Click(P.X, P.Y);
+        K.Keys();
+        Run();
+        EXPECT_EQ(F->LoggedIn()->Caption(), K.Said) << K.Name;
+        EXPECT_TRUE(Windows::IsWindowEnabled(F->Handle())) << K.Name;
+    }
+    EXPECT_TRUE(Errors.empty());
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
+        Demo::TLoginDialog Shown(nullptr);
+        Shown.Show();
+        Run();
+        const Windows::TScreenImage W = Windows::CaptureWindow(Shown.Handle());
+        EXPECT_TRUE(Windows::SavePixelsAsPng(std::string(Dir) + "/demo-login.png", W.Pixels.data(), W.Width, W.Height,
+                                             W.Width));
+    }
 }
 
 }  // namespace

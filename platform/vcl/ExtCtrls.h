@@ -1,0 +1,167 @@
+// Class-library stand-in: the extra controls.
+//
+// Sections: TBevel, TShape, TImage (ExtCtrls_Graphics.cpp) · TCustomRadioGroup, TRadioGroup
+// (ExtCtrls_RadioGroup.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace Vcl {
+
+// ---- TBevel, TShape, TImage ----
+enum TBevelShape : uint8_t { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle : uint8_t { bsLowered, bsRaised };
+
+// One-pixel 3-D lines in the button shadow and highlight colours: a box, an etched frame, a line
+// along one side, or nothing (a spacer). Lowered: shadow top and left, highlight bottom and right.
+class TBevel : public TGraphicControl {
+    VCL_CLASS(TBevel)
+public:
+    explicit TBevel(TComponent* AOwner);
+    TBevelShape Shape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle Style() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+// A figure outlined with Pen and filled with Brush. Rectangles and squares keep the pen inside
+// their bounds; the rounded and round ones are placed as the platform's, the pen centred on an
+// outline drawn half a pen width inside the bounds; the corners of the rounded ones are a quarter
+// of the shorter side. The square ones are centred.
+class TShape : public TGraphicControl {
+    VCL_CLASS(TShape)
+public:
+    explicit TShape(TComponent* AOwner);
+    ~TShape() override;
+    TPen* Pen() const { return FPen; }
+    void SetPen(TPen* Value) { FPen->Assign(Value); }
+    TBrush* Brush() const { return FBrush; }
+    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+    TShapeType Shape() const { return FShape; }
+    void SetShape(TShapeType Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TPen* FPen;
+    TBrush* FBrush;
+    TShapeType FShape = stRectangle;
+};
+
+// A picture on its parent. At its own size from the top-left corner, or (Stretch) filling the
+// bounds, or (Proportional, when stretched or larger than the bounds) as large as fits keeping
+// its aspect; Center centres what is drawn. AutoSize takes the picture's size whenever it
+// changes. Transparent draws the graphic with its transparent parts left out.
+class TImage : public TGraphicControl {
+    VCL_CLASS(TImage)
+public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+    TPicture* Picture() const { return FPicture; }
+    void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool Value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    // Kept: the stand-in draws a picture whole.
+    bool IncrementalDisplay() const { return FIncrementalDisplay; }
+    void SetIncrementalDisplay(bool Value) { FIncrementalDisplay = Value; }
+    // Where the picture is drawn, in client coordinates.
+    Windows::TRect DestRect();
+
+protected:
+    void Paint() override;
+    virtual void PictureChanged();
+
+private:
+    TPicture* FPicture;
+    bool FAutoSize = false;
+    bool FCenter = false;
+    bool FProportional = false;
+    bool FStretch = false;
+    bool FTransparent = false;
+    bool FIncrementalDisplay = false;
+};
+
+// ---- TCustomRadioGroup, TRadioGroup ----
+class TGroupButton;
+
+// A framed group of radio buttons, one per line of Items, laid out in Columns (filled down,
+// then across) inside the frame. ItemIndex is the checked one (-1: none); a click on a button
+// checks it and fires OnClick. The buttons are the group's own (never in the form file) and
+// follow Items whenever the group is laid out, painted or asked for ItemIndex or its buttons,
+// so code may change Items at any time. Raises EInvalidOperation (SInvalidColumns) for Columns outside
+// 1..16; a form file's ItemIndex outside -1 .. Items.Count - 1 raises EInvalidOperation
+// (SItemIndexRange) when the group has been read (set by code, it is brought into range).
+class TCustomRadioGroup : public TCustomControl {
+    VCL_CLASS(TCustomRadioGroup)
+public:
+    explicit TCustomRadioGroup(TComponent* AOwner);
+    ~TCustomRadioGroup() override;
+    TStrings* Items() const { return FItems; }
+    void SetItems(TStrings* Value);
+    int ItemIndex();
+    void SetItemIndex(int Value);
+    int Columns() const { return FColumns; }
+    void SetColumns(int Value);
+    // Brings the buttons in line with Items (made, captioned, checked, placed).
+    void UpdateButtons();
+    int ButtonCount() {
+        UpdateButtons();
+        return int(FButtons.size());
+    }
+    TRadioButton* Buttons(int Index);
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+    void Resize() override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
+
+private:
+    friend class TGroupButton;
+    void ButtonClicked(TGroupButton* Button);
+    void ArrangeButtons();
+    // The frame's caption height: the font's line.
+    int32_t CaptionHeight();
+
+    TStrings* FItems;
+    std::vector<TGroupButton*> FButtons;
+    int FItemIndex = -1;
+    int FColumns = 1;
+    bool FUpdating = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+    VCL_CLASS(TRadioGroup)
+public:
+    using TCustomRadioGroup::TCustomRadioGroup;
+};
+
+inline constexpr const char* SInvalidColumns = "Columns must be from 1 to 16 (%d)";
+inline constexpr const char* SItemIndexRange = "ItemIndex %s is out of range for %s items";
+
+}  // namespace Vcl
