@@ -280,6 +280,7 @@ class TLayout {
 public:
     TLayout(TCustomForm& Form, const std::vector<TWinControl*>& Windowed) {
         for (TWinControl* C : Windowed) {
+            if (!C->HandleAllocated()) continue;  // no window: nothing of it shows
             Placed.push_back({C, RectInForm(Form, C)});
             Tallest = std::max(Tallest, int64_t(Placed.back().R.Height()));
         }
@@ -396,6 +397,12 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
         }
         Focused = Named;
     });
+    // The form's own procedure back however the loop ends: this one refers to what is here.
+    struct TRestore {
+        TCustomForm& Of;
+        const TWndMethod& Proc;
+        ~TRestore() { Of.SetWindowProc(Proc); }
+    } Restore{Form, FormProc};
     for (TCustomEdit* E : Edits) {
         if (!E->Showing() || !E->Enabled()) continue;
         Taking = E;
@@ -407,7 +414,6 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
             Application->ProcessMessages();
         CopyRect(Windows::CaptureWindow(E->Handle()), Shot, R);
     }
-    Form.SetWindowProc(FormProc);
     Unfocus(Form);
     return Shot;
 }
