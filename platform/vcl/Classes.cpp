@@ -381,6 +381,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
         RemoveFreeNotification(AComponent);
         LinkRemoved(AComponent);
     }
+    if (FComponentState.Contains(csDestroying) && !FHearingSettled) SettleHearing();
     if (FListenersStale) {
         FListeners.clear();
         for (size_t I = 0; I < FComponents.size(); ++I)
@@ -427,6 +428,17 @@ void TComponent::StartListening() {
     if (!H || *H != THearing::Deaf) return;
     *H = THearing::Listens;
     FOwner->FListenersStale = true;
+}
+
+void TComponent::SettleHearing() {
+    FHearingSettled = true;
+    for (size_t I = 0; I < FComponents.size(); ++I) {
+        if (FHearing[I] != THearing::Unknown) continue;
+        TComponent* C = FComponents[I];
+        C->FConstructed = true;
+        FHearing[I] = C->Listens() ? THearing::Listens : THearing::Deaf;
+        if (FHearing[I] == THearing::Deaf) FListenersStale = true;
+    }
 }
 
 void TComponent::Constructed() {

@@ -374,6 +374,10 @@ private:
     // This component's entry in its owner's FHearing; nullptr without an owner.
     THearing* HearingInOwner() const;
     void DropListener(TComponent* AComponent);
+    // Once this component is being freed, everything it owns has been made: whether each still
+    // taken to be under construction listens is known, and freeing them one by one then does not
+    // tell each of all the others.
+    void SettleHearing();
 
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
@@ -382,6 +386,7 @@ private:
     // FListenersStale says one of them started or stopped hearing.
     std::vector<TComponent*> FListeners;
     bool FListenersStale = false;
+    bool FHearingSettled = false;
     // The owned components by upper-cased name; names are unique among siblings unless a
     // descendant's ValidateRename lets one repeat, after which the list is searched instead.
     std::unordered_map<std::string, TComponent*> FNamed;

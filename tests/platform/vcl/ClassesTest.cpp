@@ -352,4 +352,35 @@ TEST(Component, AComponentLinkedAfterItWasMadeHearsOfItsLink) {
     delete Watched;
 }
 
+// An owner that frees its components one by one while they still have it, as a windowed control
+// frees its controls.
+class TFreeing : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TFreeing() override {
+        Destroying();
+        while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    }
+};
+
+// Components made in code are never declared complete; once their owner is being freed, those
+// that listen must still hear of each one going.
+TEST(Component, AnOwnerFreeingItsComponentsOneByOneTellsThoseThatListen) {
+    std::vector<std::string> Log;
+    auto* Owner = new TFreeing(nullptr);
+    auto Plain = [&](TComponent* O, const char* Name) {
+        auto* C = new TComponent(O);
+        C->SetName(Name);
+        return C;
+    };
+    Plain(Owner, "P1");
+    new TTracked(Owner, "Ear", &Log);
+    TComponent* Holder = Plain(Owner, "Holder");
+    new TTracked(Holder, "Inner", &Log);
+    Plain(Owner, "P2");
+    Log.clear();
+    delete Owner;
+    EXPECT_EQ(Log, (std::vector<std::string>{"Inner -P2", "Ear -P2", "~Inner", "Ear -Holder", "~Ear"}));
+}
+
 }  // namespace
