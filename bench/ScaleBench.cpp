@@ -1,11 +1,14 @@
-// How the text paths grow with their input: each row at two sizes, the growth per doubling of
-// the input printed after the run (linear is 2; the target is at most 2.3), and the memory the
-// native edit holds for a long line against the text's size.
+// How the text and form paths grow with their input: each row at two sizes, the growth per
+// doubling of the input printed after the run (linear is 2; the target is at most 2.3), and the
+// memory the native edit holds for a long line against the text's size.
 //
 // Sections: texts · a cluster of many marks · a line of alternating directions · memory ·
-// the growth table · main.
+// forms of many components · the growth table · main.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Streaming.h"
 #include "platform/win/Edit_p.h"
 #include "platform/win/Windows.h"
 
@@ -213,6 +218,78 @@ void AlternatingMemory(benchmark::State& St, size_t Bytes) {
     St.counters["rss/text"] = Rss;
 }
 
+// ---- forms of many components ----
+// A form of N objects of Class, 20 to a row; Placed gives each a control's bounds and tab order.
+std::string FormText(size_t N, const char* Class, bool Placed) {
+    std::string T = "object Form1: TForm\n  Width = 2620\n  Height = " + std::to_string(N / 20 * 26 + 60) + "\n";
+    for (size_t I = 0; I < N; ++I) {
+        const std::string No = std::to_string(I + 1);
+        T += std::string("  object Item") + No + ": " + Class + "\n";
+        if (Placed)
+            T += "    Left = " + std::to_string(8 + I % 20 * 130) + "\n    Top = " + std::to_string(8 + I / 20 * 26) +
+                 "\n    Width = 121\n    Height = 21\n    TabOrder = " + std::to_string(I) + "\n    Text = 'Item" + No +
+                 "'\n";
+        else
+            T += "    Interval = " + No + "\n";
+        T += "  end\n";
+    }
+    return T + "end\n";
+}
+
+// Edits read into a form, which is then freed.
+void FormRead(benchmark::State& St, size_t N) {
+    const std::string T = FormText(N, "TEdit", true);
+    for (auto _ : St) {
+        Vcl::TForm F(nullptr);
+        Vcl::ReadComponentText(T, &F);
+    }
+}
+
+// Objects of a class nobody registered, read as the host's load --tolerant does: each becomes a
+// placeholder, each skip reported to the handler.
+void FormReadTolerant(benchmark::State& St, size_t N) {
+    const std::string T = FormText(N, "TUnknownThing", true);
+    for (auto _ : St) {
+        Vcl::TForm F(nullptr);
+        F.SetDesigning(true);
+        Vcl::TReader R;
+        int Skipped = 0;
+        R.SetOnError([&](Vcl::TReader*, const Vcl::EReadError&, bool& Handled) { Handled = ++Skipped > 0; });
+        R.ReadComponent(T, &F);
+        benchmark::DoNotOptimize(Skipped);
+    }
+}
+
+// Objects of a class nobody registered made timers, as the host's convert does.
+void FormConvert(benchmark::State& St, size_t N) {
+    const std::string T = FormText(N, "TThing", false);
+    for (auto _ : St) benchmark::DoNotOptimize(Vcl::ConvertFormText(T, {{"TThing", "TTimer"}}).Replaced);
+}
+
+// The host's render --state focused of a form of N edit controls, a process of its own.
+void HostRenderFocused(benchmark::State& St, size_t N) {
+    const std::string Dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const std::string Form = Dir + "/bench-scale-focused-" + std::to_string(N) + ".txt", Png = Form + ".png";
+    if (!(std::ofstream(Form) << FormText(N, "TOrvixEdit", true))) return St.SkipWithError("cannot write the form");
+    const char* Argv[] = {QIVBENCH_QIVHOST, "--package", QIVBENCH_EDIT_PKG, "render", Form.c_str(), Png.c_str(),
+                          "--state", "focused", nullptr};
+    posix_spawn_file_actions_t Quiet;
+    posix_spawn_file_actions_init(&Quiet);
+    posix_spawn_file_actions_addopen(&Quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    for (auto _ : St) {
+        pid_t Pid = 0;
+        int Status = 0;
+        if (posix_spawn(&Pid, Argv[0], &Quiet, nullptr, const_cast<char**>(Argv), environ) != 0 ||
+            waitpid(Pid, &Status, 0) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+            St.SkipWithError("qivhost render failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&Quiet);
+    std::remove(Form.c_str());
+    std::remove(Png.c_str());
+}
+
 // ---- the growth table ----
 struct TRow {
     const char* Name;
@@ -228,6 +305,10 @@ const TRow Rows[] = {
     {"Scale/Alternating/EditSetText", AlternatingSetText, 1 << 20, 8 << 20, "1MB", "8MB"},
     {"Scale/Alternating/TextOut", AlternatingTextOut, 256 << 10, 1 << 20, "256KB", "1MB"},
     {"Scale/AgainstParagraph/EditKey", AgainstKey, 64 << 10, 256 << 10, "64KB", "256KB"},
+    {"Scale/Form/ReadAndFree", FormRead, 4000, 16000, "4k", "16k"},
+    {"Scale/Form/ReadTolerant", FormReadTolerant, 15000, 30000, "15k", "30k"},
+    {"Scale/Form/Convert", FormConvert, 15000, 30000, "15k", "30k"},
+    {"Scale/Host/RenderFocused", HostRenderFocused, 1000, 4000, "1k", "4k"},
 };
 
 std::string NameOf(const TRow& R, const char* Tag) { return std::string(R.Name) + "/" + Tag; }

@@ -254,12 +254,13 @@ struct TRenderOptions {
     TEditState State = TEditState::Away;
 };
 
-void CollectEdits(TWinControl* Parent, std::vector<TCustomEdit*>& Edits) {
-    for (int I = 0; I < Parent->ControlCount(); ++I) {
-        TControl* C = Parent->Controls(I);
-        if (auto* E = dynamic_cast<TCustomEdit*>(C)) Edits.push_back(E);
-        if (auto* W = dynamic_cast<TWinControl*>(C)) CollectEdits(W, Edits);
-    }
+// The windowed controls in and under Parent, in tree order.
+void CollectWindowed(TWinControl* Parent, std::vector<TWinControl*>& Windowed) {
+    for (int I = 0; I < Parent->ControlCount(); ++I)
+        if (auto* W = dynamic_cast<TWinControl*>(Parent->Controls(I))) {
+            Windowed.push_back(W);
+            CollectWindowed(W, Windowed);
+        }
 }
 
 // Where a control's window lies in the capture of its form's window.
@@ -270,11 +271,65 @@ Windows::TRect RectInForm(TCustomForm& Form, TWinControl* C) {
     return {R.Left - F.Left, R.Top - F.Top, R.Right - F.Left, R.Bottom - F.Top};
 }
 
+bool Overlap(const Windows::TRect& A, const Windows::TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Where the form's windowed controls lie, by their tops: which of them show in a rectangle.
+class TLayout {
+public:
+    TLayout(TCustomForm& Form, const std::vector<TWinControl*>& Windowed) {
+        for (TWinControl* C : Windowed) {
+            if (!C->HandleAllocated()) continue;  // no window: nothing of it shows
+            Placed.push_back({C, RectInForm(Form, C)});
+            Tallest = std::max(Tallest, int64_t(Placed.back().R.Height()));
+        }
+        std::sort(Placed.begin(), Placed.end(), [](const TPlaced& A, const TPlaced& B) { return A.R.Top < B.R.Top; });
+    }
+    // Whether E, still where it was, is the only window showing in R, its parents and what it
+    // holds aside.
+    bool Alone(TWinControl* E, const Windows::TRect& R) const {
+        const int64_t From = int64_t(R.Top) - Tallest;
+        auto It = std::lower_bound(Placed.begin(), Placed.end(), From,
+                                   [](const TPlaced& P, int64_t Top) { return P.R.Top < Top; });
+        bool Found = false;
+        for (; It != Placed.end() && It->R.Top < R.Bottom; ++It) {
+            if (It->C == E) {
+                Found = It->R == R;
+                continue;
+            }
+            if (Overlap(It->R, R) && !It->C->ContainsControl(E) && !E->ContainsControl(It->C)) return false;
+        }
+        return Found;
+    }
+
+private:
+    struct TPlaced {
+        TWinControl* C;
+        Windows::TRect R;
+    };
+    std::vector<TPlaced> Placed;
+    int64_t Tallest = 0;
+};
+
+// Whether nothing waits but the paints of windows, none of them E's parents.
+bool OnlyPaintsOutsideParents(TWinControl* E) {
+    Windows::MSG M;
+    if (Windows::PeekMessage(&M, nullptr, 0, Windows::WM_PAINT - 1, Windows::PM_NOREMOVE) ||
+        Windows::PeekMessage(&M, nullptr, Windows::WM_PAINT + 1, UINT32_MAX, Windows::PM_NOREMOVE))
+        return false;
+    for (TWinControl* P = E->Parent(); P; P = P->Parent())
+        if (Windows::GetUpdateRect(P->Handle(), nullptr, Windows::FALSE)) return false;
+    return true;
+}
+
+// From is the picture of the window at R (a child window's picture is its part of the form's).
 void CopyRect(const Windows::TScreenImage& From, Windows::TScreenImage& To, const Windows::TRect& R) {
-    const int32_t X0 = std::max(R.Left, 0), X1 = std::min(R.Right, To.Width);
-    for (int32_t Y = std::max(R.Top, 0); Y < std::min(R.Bottom, To.Height); ++Y)
+    const int32_t X0 = std::max(R.Left, 0), X1 = std::min({R.Right, To.Width, R.Left + From.Width});
+    const int32_t Y1 = std::min({R.Bottom, To.Height, R.Top + From.Height});
+    for (int32_t Y = std::max(R.Top, 0); Y < Y1; ++Y)
         for (int32_t X = X0; X < X1; ++X)
-            To.Pixels[size_t(Y) * size_t(To.Width) + size_t(X)] = From.At(X, Y);
+            To.Pixels[size_t(Y) * size_t(To.Width) + size_t(X)] = From.At(X - R.Left, Y - R.Top);
 }
 
 // Nothing focused but the form, and the mouse on no window of it.
@@ -298,8 +353,11 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
     Application->ProcessMessages();
     if (Designing) Form.SetDesigning(true, false);
     Unfocus(Form);
+    std::vector<TWinControl*> Windowed;
+    CollectWindowed(&Form, Windowed);
     std::vector<TCustomEdit*> Edits;
-    CollectEdits(&Form, Edits);
+    for (TWinControl* W : Windowed)
+        if (auto* E = dynamic_cast<TCustomEdit*>(W)) Edits.push_back(E);
     switch (State) {
         case TEditState::Away:
         case TEditState::Focused: break;
@@ -318,11 +376,43 @@ Windows::TScreenImage RenderForm(TCustomForm& Form, TEditState State) {
     Application->ProcessMessages();
     Windows::TScreenImage Shot = Windows::CaptureWindow(Form.Handle());
     if (State != TEditState::Focused) return Shot;
+    // Each focus change has every edit repaint itself (each is told of it), where the picture
+    // takes only the focused one's rectangle: when nothing else shows there and nothing but
+    // paints waits, that edit alone is painted now and the others once, at the end. On a form
+    // of nothing but edits, whose looks depend only on whether each has the focus, only the edit
+    // losing the focus and the one taking it are told.
+    const TLayout Layout(Form, Windowed);
+    const bool EditsAlone = Edits.size() == Windowed.size() && size_t(Form.ControlCount()) == Edits.size();
+    TWinControl* Taking = nullptr;   // the edit being focused
+    TWinControl* Focused = nullptr;  // the control the last focus change named
+    const TWndMethod FormProc = Form.WindowProc();
+    Form.SetWindowProc([&](TMessage& M) {
+        if (M.Msg != CM_FOCUSCHANGED) return FormProc(M);
+        auto* Named = reinterpret_cast<TWinControl*>(M.LParam);
+        if (EditsAlone && Named && Named == Taking) {
+            if (Focused && Focused != Named) Focused->Perform(M.Msg, M.WParam, M.LParam);
+            Named->Perform(M.Msg, M.WParam, M.LParam);
+        } else {
+            FormProc(M);
+        }
+        Focused = Named;
+    });
+    // The form's own procedure back however the loop ends: this one refers to what is here.
+    struct TRestore {
+        TCustomForm& Of;
+        const TWndMethod& Proc;
+        ~TRestore() { Of.SetWindowProc(Proc); }
+    } Restore{Form, FormProc};
     for (TCustomEdit* E : Edits) {
         if (!E->Showing() || !E->Enabled()) continue;
+        Taking = E;
         Windows::SetFocus(E->Handle());
-        Application->ProcessMessages();
-        CopyRect(Windows::CaptureWindow(Form.Handle()), Shot, RectInForm(Form, E));
+        const Windows::TRect R = RectInForm(Form, E);
+        if (Layout.Alone(E, R) && OnlyPaintsOutsideParents(E))
+            Windows::UpdateWindow(E->Handle());
+        else
+            Application->ProcessMessages();
+        CopyRect(Windows::CaptureWindow(E->Handle()), Shot, R);
     }
     Unfocus(Form);
     return Shot;

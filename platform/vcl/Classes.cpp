@@ -238,22 +238,45 @@ TComponent* TComponent::Components(int Index) const {
 int TComponent::ComponentIndex() const {
     if (!FOwner) return -1;
     auto& L = FOwner->FComponents;
-    auto It = std::find(L.begin(), L.end(), this);
-    return It == L.end() ? -1 : int(It - L.begin());
+    auto It = std::find(L.rbegin(), L.rend(), this);
+    return It == L.rend() ? -1 : int(L.rend() - It) - 1;
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
+    if (!FNamesRepeat) {
+        const auto It = FNamed.find(UpperCase(AName));
+        return It == FNamed.end() ? nullptr : It->second;
+    }
     for (TComponent* C : FComponents)
         if (SameText(C->FName, AName)) return C;
     return nullptr;
+}
+
+void TComponent::AddName(TComponent* AComponent) {
+    if (AComponent->FName.empty() || FNamesRepeat) return;
+    if (!FNamed.emplace(UpperCase(AComponent->FName), AComponent).second) {
+        FNamesRepeat = true;
+        FNamed.clear();
+    }
+}
+
+void TComponent::DropName(TComponent* AComponent) {
+    if (AComponent->FName.empty() || FNamesRepeat) return;
+    const auto It = FNamed.find(UpperCase(AComponent->FName));
+    if (It != FNamed.end() && It->second == AComponent) FNamed.erase(It);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
     if (!AComponent) return;
     if (FindComponent(AComponent->FName)) throw EComponentError(Format(SDuplicateName, {AComponent->FName}));
     if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+    if (FComponents.empty()) StartListening();
     FComponents.push_back(AComponent);
+    const bool Hears = !AComponent->FConstructed || AComponent->Listens();
+    FHearing.push_back(Hears ? (AComponent->FConstructed ? THearing::Listens : THearing::Unknown) : THearing::Deaf);
+    if (Hears) FListeners.push_back(AComponent);
+    AddName(AComponent);
     AComponent->FOwner = this;
     if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
     Notification(AComponent, opInsert);
@@ -262,15 +285,31 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
     if (!AComponent || AComponent->FOwner != this) return;
     Notification(AComponent, opRemove);
-    auto It = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (It != FComponents.end()) FComponents.erase(It);
+    // Looked for from the end: an owner frees what it owns last first.
+    const auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+    if (It != FComponents.rend()) {
+        const auto I = std::ptrdiff_t(FComponents.rend() - It) - 1;
+        FHearing.erase(FHearing.begin() + I);
+        FComponents.erase(FComponents.begin() + I);
+    }
+    DropListener(AComponent);
+    DropName(AComponent);
     AComponent->FOwner = nullptr;
+}
+
+void TComponent::DropListener(TComponent* AComponent) {
+    // Looked for from the end, where the component just made or about to be freed usually is.
+    const auto L = std::find(FListeners.rbegin(), FListeners.rend(), AComponent);
+    if (L != FListeners.rend()) FListeners.erase(std::next(L).base());
 }
 
 void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         TComponent* C = FComponents.back();
+        FHearing.pop_back();
         FComponents.pop_back();
+        if (!FListeners.empty() && FListeners.back() == C) FListeners.pop_back();
+        DropName(C);
         C->FOwner = nullptr;
         delete C;
     }
@@ -283,7 +322,9 @@ void TComponent::SetName(const std::string& NewName) {
         FOwner->ValidateRename(this, FName, NewName);
     else
         ValidateRename(nullptr, FName, NewName);
+    if (FOwner) FOwner->DropName(this);
     FName = NewName;
+    if (FOwner) FOwner->AddName(this);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -314,7 +355,9 @@ void TComponent::FreeNotification(TComponent* AComponent) {
         FFreeNotifies.push_back(AComponent);
         AComponent->FreeNotification(this);
     }
+    if (FComponentState.Contains(csFreeNotification)) return;
     FComponentState.Include(csFreeNotification);
+    StartListening();
 }
 
 void TComponent::SetFileContainer(TComponent* Value) {
@@ -334,10 +377,77 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+    if (Operation == opRemove && AComponent) {
+        RemoveFreeNotification(AComponent);
+        LinkRemoved(AComponent);
+    }
+    if (FComponentState.Contains(csDestroying) && !FHearingSettled) SettleHearing();
+    if (FListenersStale) {
+        FListeners.clear();
+        for (size_t I = 0; I < FComponents.size(); ++I)
+            if (FHearing[I] != THearing::Deaf) FListeners.push_back(FComponents[I]);
+        FListenersStale = false;
+    }
     // Index walk: a notified component may free others it owns.
-    for (size_t I = FComponents.size(); I-- > 0;)
-        if (I < FComponents.size()) FComponents[I]->Notification(AComponent, Operation);
+    for (size_t I = FListeners.size(); I-- > 0;)
+        if (I < FListeners.size()) FListeners[I]->Notification(AComponent, Operation);
+}
+
+namespace {
+// The Notification a component's class has, read from its virtual table as the Itanium C++ ABI
+// (GCC's and Clang's) lays it out: a pointer to a virtual member holds 1 + its slot's byte offset.
+template <class TMember>
+const void* VirtualOf(const TObject* Object, TMember Member) {
+    static_assert(sizeof Member == 2 * sizeof(void*), "a member pointer of the Itanium C++ ABI");
+    uintptr_t Offset = 0;
+    std::memcpy(&Offset, &Member, sizeof Offset);
+    const void* const* Table = nullptr;
+    std::memcpy(&Table, Object, sizeof Table);
+    return Table[(Offset - 1) / sizeof(void*)];
+}
+}  // namespace
+
+bool TComponent::Listens() const {
+    static const void* const Plain = [] {
+        const TComponent Probe(nullptr);
+        return VirtualOf(&Probe, &TComponent::Notification);
+    }();
+    return VirtualOf(this, &TComponent::Notification) != Plain || !FComponents.empty() ||
+           FComponentState.Contains(csFreeNotification);
+}
+
+TComponent::THearing* TComponent::HearingInOwner() const {
+    if (!FOwner) return nullptr;
+    const auto& L = FOwner->FComponents;
+    const auto It = std::find(L.rbegin(), L.rend(), this);
+    return It == L.rend() ? nullptr : &FOwner->FHearing[size_t(L.rend() - It) - 1];
+}
+
+void TComponent::StartListening() {
+    THearing* H = FConstructed ? HearingInOwner() : nullptr;
+    if (!H || *H != THearing::Deaf) return;
+    *H = THearing::Listens;
+    FOwner->FListenersStale = true;
+}
+
+void TComponent::SettleHearing() {
+    FHearingSettled = true;
+    for (size_t I = 0; I < FComponents.size(); ++I) {
+        if (FHearing[I] != THearing::Unknown) continue;
+        TComponent* C = FComponents[I];
+        C->FConstructed = true;
+        FHearing[I] = C->Listens() ? THearing::Listens : THearing::Deaf;
+        if (FHearing[I] == THearing::Deaf) FListenersStale = true;
+    }
+}
+
+void TComponent::Constructed() {
+    if (FConstructed) return;
+    FConstructed = true;
+    THearing* H = HearingInOwner();
+    if (!H) return;
+    *H = Listens() ? THearing::Listens : THearing::Deaf;
+    if (*H == THearing::Deaf) FOwner->DropListener(this);
 }
 
 }  // namespace Vcl

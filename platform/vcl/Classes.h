@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -319,6 +320,11 @@ public:
 
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
+    // Says the component is fully made (its most derived constructor has run), as whoever creates
+    // components by class knows: from then on its owner tells it of other components only while it
+    // listens (its class overrides Notification, it owns components or it has free-notification
+    // links), which keeps a form of thousands of components linear to read and to free.
+    void Constructed();
 
     // The class a form file named for this component where the component stands in for it (a
     // placeholder of a class nobody registered, a root read from the file of another class): the
@@ -340,6 +346,11 @@ public:
 
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
+    // A component this one is linked to by FreeNotification is going (or, in a broadcast of its
+    // owner, any component is): the place to drop references that are kept only through such
+    // links. Unlike an override of Notification, it lets owners skip telling this component of
+    // everything else.
+    virtual void LinkRemoved(TComponent* /*AComponent*/) {}
     virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
     void SetStateFlag(TComponentStateItem Item, bool Value) {
         if (Value)
@@ -350,9 +361,37 @@ protected:
 
 private:
     void RemoveNotification(TComponent* AComponent);
+    // Whether this component, fully made, needs to hear of its siblings (see Constructed).
+    bool Listens() const;
+    // Tells the owner this component now listens, when it did not before.
+    void StartListening();
+    void AddName(TComponent* AComponent);
+    void DropName(TComponent* AComponent);
+
+    // Of each owned component: whether it hears of the others (Unknown while it may still be
+    // under construction).
+    enum class THearing : uint8_t { Unknown, Listens, Deaf };
+    // This component's entry in its owner's FHearing; nullptr without an owner.
+    THearing* HearingInOwner() const;
+    void DropListener(TComponent* AComponent);
+    // Once this component is being freed, everything it owns has been made: whether each still
+    // taken to be under construction listens is known, and freeing them one by one then does not
+    // tell each of all the others.
+    void SettleHearing();
 
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    std::vector<THearing> FHearing;  // parallel to FComponents
+    // The owned components that hear, in their order; rebuilt before the next broadcast once
+    // FListenersStale says one of them started or stopped hearing.
+    std::vector<TComponent*> FListeners;
+    bool FListenersStale = false;
+    bool FHearingSettled = false;
+    // The owned components by upper-cased name; names are unique among siblings unless a
+    // descendant's ValidateRename lets one repeat, after which the list is searched instead.
+    std::unordered_map<std::string, TComponent*> FNamed;
+    bool FNamesRepeat = false;
+    bool FConstructed = false;
     std::vector<TComponent*> FFreeNotifies;
     std::string FName;
     std::string FFileClassName;

@@ -509,9 +509,8 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
     if (Value) Value->FreeNotification(this);
 }
 
-void TControl::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+void TControl::LinkRemoved(TComponent* AComponent) {
+    if (AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
@@ -1203,9 +1202,13 @@ void TWinControl::RemoveFocus(bool Removing) {
 
 int TWinControl::TabOrder() const {
     if (!FParent) return -1;
-    auto& L = FParent->FTabList;
-    auto It = std::find(L.begin(), L.end(), this);
-    return It == L.end() ? -1 : int(It - L.begin());
+    const auto& L = FParent->FTabList;
+    if (FTabIndex >= L.size() || L[FTabIndex] != this) FParent->NumberTabList();
+    return FTabIndex < L.size() && L[FTabIndex] == this ? int(FTabIndex) : -1;
+}
+
+void TWinControl::NumberTabList() const {
+    for (size_t I = 0; I < FTabList.size(); ++I) FTabList[I]->FTabIndex = I;
 }
 
 void TWinControl::SetTabOrder(int Value) {
@@ -1215,11 +1218,10 @@ void TWinControl::SetTabOrder(int Value) {
         FTabOrderRead = Value;
         return;
     }
-    if (!FParent) return;
+    const int Old = TabOrder();
+    if (Old < 0) return;
     auto& L = FParent->FTabList;
-    auto It = std::find(L.begin(), L.end(), this);
-    if (It == L.end()) return;
-    L.erase(It);
+    L.erase(L.begin() + Old);
     Value = std::clamp(Value, 0, int(L.size()));
     L.insert(L.begin() + Value, this);
 }
@@ -1254,6 +1256,7 @@ void TWinControl::Loaded() {
     for (TWinControl*& Slot : Sorted)
         if (!Slot) Slot = *Next++;
     FTabList = std::move(Sorted);
+    NumberTabList();
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
@@ -1443,6 +1446,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     auto* W = dynamic_cast<TWinControl*>(AControl);
     if (W) {
         FWinControls.push_back(W);
+        W->FTabIndex = FTabList.size();
         FTabList.push_back(W);
     } else {
         FControls.push_back(AControl);
@@ -1467,10 +1471,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
     } else if (FHandle) {
         AControl->InvalidateControl(AControl->FVisible, false);
     }
-    // By address: the control may be half destroyed, no longer of its windowed type.
+    // By address: the control may be half destroyed, no longer of its windowed type. From the
+    // end: a parent frees its controls last first.
     auto Erase = [AControl](auto& List) {
-        auto It = std::find_if(List.begin(), List.end(), [AControl](TControl* C) { return C == AControl; });
-        if (It != List.end()) List.erase(It);
+        auto It = std::find_if(List.rbegin(), List.rend(), [AControl](TControl* C) { return C == AControl; });
+        if (It != List.rend()) List.erase(std::next(It).base());
     };
     Erase(FControls);
     Erase(FWinControls);

@@ -488,7 +488,7 @@ protected:
     virtual void ChangeScale(int32_t M, int32_t D);
     // Invalidates the control's rectangle on its parent.
     void InvalidateControl(bool IsVisible, bool IsOpaque);
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void LinkRemoved(TComponent* AComponent) override;
     virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
     // OnContextPopup.
     virtual void DoContextPopup(const Windows::TPoint& MousePos, bool& Handled);
@@ -740,6 +740,11 @@ private:
     TNotifyEvent FOnEnter, FOnExit;
     TKeyEvent FOnKeyDown, FOnKeyUp;
     TKeyPressEvent FOnKeyPress;
+    // Where this control last stood in its parent's FTabList: checked before it is believed, and
+    // the whole list numbered anew when it is stale, so a form of many controls reads and writes
+    // its tab orders in linear time.
+    mutable size_t FTabIndex = 0;
+    void NumberTabList() const;
 
     friend class TControl;
 };

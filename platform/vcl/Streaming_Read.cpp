@@ -283,6 +283,7 @@ private:
                 else
                     C = new TPlaceholderComponent(Owner, N.ClassName);
             }
+            C->Constructed();
             FCreated.push_back(C);
         }
         C->Loading();
@@ -610,6 +611,7 @@ TComponent* CreateRoot(const TObjectNode& Tree, TComponent* Owner, const TMethod
     if (!Class) throw EClassNotFound(Tree.Line, Format(SClassNotFound, {Tree.ClassName}));
     TComponent* Root = nullptr;
     AtLine(Tree.Line, reOther, [&] { Root = Class->Create(Owner); });
+    Root->Constructed();
     std::unique_ptr<TComponent> Guard(Root);
     TTextReader(Root, Methods, true, Reader).Read(Tree);
     return Guard.release();

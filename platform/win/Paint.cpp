@@ -60,8 +60,20 @@ TInvalidateScratch& InvalidateScratch(size_t Depth) {
     return Levels[Depth];
 }
 
+// Whether invalidating W again could change nothing: its whole client area is invalid already,
+// to be erased if asked, and the frame and the children are not concerned. A form whose every
+// control is told to repaint at once (a focus change) then costs no region arithmetic per control.
+bool InvalidAlready(const TWindow& W, bool Erase, TFrame Frame, TChildren Children) {
+    if (Frame != TFrame::Keep || !W.ListedForPaint || (Erase && !W.Erase)) return false;
+    if (IncludesChildren(W, Children) && !W.Children.empty()) return false;
+    int Count = 0;
+    const pixman_box32_t* B = W.Update.Boxes(&Count);
+    return Count == 1 && B->x1 == 0 && B->y1 == 0 && B->x2 == W.Client.Width() && B->y2 == W.Client.Height();
+}
+
 void InvalidateArea(TWindow& W, const TPixRegion* Area, bool Erase, TFrame Frame, TChildren Children,
                     size_t Depth = 0) {
+    if (InvalidAlready(W, Erase, Frame, Children)) return;
     TInvalidateScratch& S = InvalidateScratch(Depth);
     const TRect Whole{0, 0, W.Width(), W.Height()};
     TPixRegion& A = S.Area;

@@ -61,6 +61,7 @@ struct TWindow {
     std::string Text;
     HWND Parent = nullptr;  // WS_CHILD windows only
     HWND Owner = nullptr;   // a top-level window created with a parent
+    int OwnedCount = 0;     // the top-level windows this one owns, alive
     std::vector<HWND> Children;  // z-order, topmost first
     // Children looked up once, in the same order, with their rectangles and visibility; rebuilt
     // when any window's place in a child list, rectangle or visibility changed.

@@ -538,6 +538,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
             U().TopLevels.insert(U().TopLevels.begin(), H);
         ChildrenChanged();
         if (!Child) ResizeBacking(Ref);
+        if (Ref.Owner) ++P->OwnedCount;
     } catch (const std::bad_alloc&) {
         if (H) {
             U().Windows.erase(reinterpret_cast<uintptr_t>(H));
@@ -617,7 +618,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
         ChildrenChanged();
     }
     std::vector<HWND>& L = SiblingsOf(*W);
-    L.erase(std::remove(L.begin(), L.end(), H), L.end());
+    if (const auto It = std::find(L.begin(), L.end(), H); It != L.end()) L.erase(It);
     ChildrenChanged();
     ForgetMouseWindow(H);
     if (U().Focus == H) U().Focus = nullptr;
@@ -626,6 +627,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     DropWindowDCs(H);
     PurgeQueue(H);
     KillTimersOf(H);
+    if (TWindow* O = W->Owner ? LookupWindow(W->Owner) : nullptr) --O->OwnedCount;
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
     ChildrenChanged();
 }
@@ -637,8 +639,9 @@ BOOL DestroyWindow(HWND Wnd) {
     if (!W || W->Destroying) return FALSE;
     // Owned top-level windows go first, as they would with their owner.
     std::vector<HWND> Owned;
-    for (HWND T : U().TopLevels)
-        if (TWindow* TW = LookupWindow(T); TW && TW->Owner == Wnd) Owned.push_back(T);
+    if (W->OwnedCount > 0)
+        for (HWND T : U().TopLevels)
+            if (TWindow* TW = LookupWindow(T); TW && TW->Owner == Wnd) Owned.push_back(T);
     for (HWND T : Owned) DestroyWindow(T);
     if (!(W = LookupWindow(Wnd)) || W->Destroying) return FALSE;
 

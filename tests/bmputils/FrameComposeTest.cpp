@@ -186,6 +186,38 @@ TEST(FrameComposeTest, ArbitraryRecordsEqualTheLayeredDrawing) {
     }
 }
 
+// The lists are public: what a caller changes in them between two paints of one size must show,
+// however little it changes.
+TEST(FrameComposeTest, ListsChangedInPlaceBetweenPaintsAreComposedAnew) {
+    const struct {
+        const char* Name;
+        void (*Change)(TAARecords& Outer, TAARecords& Face);
+    } Cases[] = {
+        {"a fill moved to another layer's place", [](TAARecords& Outer, TAARecords& Face) { Face.Rects.back() = Outer.Rects.back(); }},
+        {"a fill gone", [](TAARecords&, TAARecords& Face) { Face.Rects.pop_back(); }},
+        {"every fill of the top layer gone", [](TAARecords&, TAARecords& Face) { Face.Rects.clear(); }},
+        {"a fill added in a corner", [](TAARecords&, TAARecords& Face) { Face.AddRect(TRect{0, 0, 5, 5}); }},
+        {"a fill that now reaches past the surface", [](TAARecords&, TAARecords& Face) { Face.Rects.front().Bottom = 99; }},
+        {"a run one step deeper", [](TAARecords& Outer, TAARecords&) { ++Outer.Points.front().Depth; }},
+        {"a run of the top layer gone", [](TAARecords&, TAARecords& Face) { Face.Points.pop_back(); }},
+    };
+    std::mt19937 Rng(99);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TQIVBitmap Probe(1, 1);
+        TAARecords Outer, Face;
+        Probe.BuildRegionData(0, 0, 121, 21, 10, true, true, true, true, Outer);
+        Probe.BuildRegionData(1, 1, 120, 20, 10, true, true, true, true, Face);
+        ASSERT_FALSE(Face.Rects.empty() || Face.Points.empty() || Outer.Points.empty());
+        const std::vector<TFrameLayer> Layers{{&Outer, 0xFF3C7FB1u, true}, {&Face, 0xFFFFFFFFu, true}};
+        const TArgb Back = 0xFF808080u;
+        TFrameComposer Composer;
+        EXPECT_TRUE(SamePixels(Composer, 121, 21, &Back, Layers, Rng));
+        C.Change(Outer, Face);
+        EXPECT_TRUE(SamePixels(Composer, 121, 21, &Back, Layers, Rng));
+    }
+}
+
 TEST(FrameComposeTest, NoLayersLeavesTheSurfaceOrClearsIt) {
     std::mt19937 Rng(1);
     TFrameComposer Composer;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -308,6 +309,72 @@ TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
     EXPECT_EQ(CaptionRows[1], 40);
     EXPECT_GE(InkRows[0], 8);
     EXPECT_GE(InkRows[1], 2 * InkRows[0] - 2);
+}
+
+// The focused picture of forms where the host cannot take the short way for every edit: edits
+// that overlap (their neighbours show in each one's rectangle) and a form that holds something
+// besides edits. Each edit's rectangle must look as the same form's, read here, when that edit is
+// given the focus and everything is repainted.
+TEST(QivHostRender, EachEditFocusedInTurnLooksAsWhenAUserFocusedIt) {
+    RegisterClass<TOrvixEdit>();
+    const struct {
+        const char* Name;
+        int32_t Step;  // between the edits' left edges: less than their width makes them overlap
+        bool Shape;    // a shape besides the edits
+    } Cases[] = {{"apart", 130, false}, {"overlapping", 90, false}, {"with-a-shape", 130, true}, {"both", 90, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Text;
+        {
+            TForm F(nullptr);
+            F.SetName("Focused");
+            F.SetBounds(40, 40, 820, 140);
+            for (int I = 0; I < 12; ++I) {
+                auto* E = new TOrvixEdit(&F);
+                E->SetName("E" + std::to_string(I));
+                E->SetParent(&F);
+                E->SetBounds(8 + (I % 6) * C.Step, 8 + (I / 6) * 30, 121, 21);
+                E->SetText(E->Name());
+            }
+            if (C.Shape) {
+                auto* S = new TShape(&F);
+                S->SetName("Shape1");
+                S->SetParent(&F);
+                S->SetBounds(8, 70, 50, 30);
+            }
+            Text = WriteComponentText(&F);
+        }
+        const std::string Form = OutputDir() + "/qivhost-render-focused-" + C.Name + ".txt";
+        std::ofstream(Form) << Text;
+        const std::string Png = OutputDir() + "/qivhost-render-focused-" + C.Name + ".png";
+        std::string Out;
+        ASSERT_EQ(Host("render '" + Form + "' '" + Png + "' --state focused", Out), 0) << Out;
+        const std::optional<TScreenImage> Got = ReadPng(Png);
+        ASSERT_TRUE(Got) << "no PNG at " << Png;
+
+        TForm F(nullptr);
+        ReadComponentText(Text, &F);
+        F.Show();
+        Application->ProcessMessages();
+        F.SetActiveControl(nullptr);
+        Windows::SetFocus(F.Handle());
+        Windows::Testing::MoveMouse(1270, 1010);
+        Application->ProcessMessages();
+        std::vector<TRect> Rects;
+        for (int I = 0; I < 12; ++I) Rects.push_back(InWindow(F, static_cast<TWinControl*>(F.Components(I))));
+        for (int I = 0; I < 12; ++I) {
+            auto* E = static_cast<TOrvixEdit*>(F.Components(I));
+            Windows::SetFocus(E->Handle());
+            Application->ProcessMessages();
+            // What of its rectangle the later edits' pictures do not cover.
+            TScreenImage Want = Windows::CaptureWindow(F.Handle());
+            for (size_t J = size_t(I) + 1; J < Rects.size(); ++J)
+                for (int32_t Y = Rects[J].Top; Y < Rects[J].Bottom; ++Y)
+                    for (int32_t X = Rects[J].Left; X < Rects[J].Right; ++X)
+                        Want.Pixels[size_t(Y) * size_t(Want.Width) + size_t(X)] = Got->At(X, Y);
+            EXPECT_EQ(Differences(*Got, Want, Rects[size_t(I)], E->Name()), 0);
+        }
+    }
 }
 
 }  // namespace

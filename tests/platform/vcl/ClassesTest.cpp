@@ -251,4 +251,136 @@ TEST(Component, StateFlagsForStreamingAndDesigning) {
     EXPECT_FALSE(A->ComponentState().Contains(csReading));
 }
 
+// A component of the plain class, made as the form reader makes one: created, then declared
+// complete, then named.
+TComponent* Made(TComponent* Owner, const std::string& Name) {
+    auto* C = new TComponent(Owner);
+    C->Constructed();
+    C->SetName(Name);
+    return C;
+}
+
+TEST(Component, NamesStayFoundAndUniqueThroughRenamesMovesAndFrees) {
+    TComponent Owner(nullptr), Other(nullptr);
+    TComponent* A = Made(&Owner, "Alpha");
+    TComponent* B = Made(&Owner, "Beta");
+    A->SetName("Gamma");
+    EXPECT_EQ(Owner.FindComponent("alpha"), nullptr) << "the old name is free";
+    EXPECT_EQ(Owner.FindComponent("GAMMA"), A);
+    EXPECT_THROW(B->SetName("gamma"), EComponentError);
+    B->SetName("Alpha");
+    EXPECT_EQ(Owner.FindComponent("ALPHA"), B);
+
+    Other.InsertComponent(A);
+    EXPECT_EQ(Owner.FindComponent("Gamma"), nullptr) << "the name leaves with the component";
+    EXPECT_EQ(Other.FindComponent("gamma"), A);
+    TComponent Loose(nullptr);
+    Loose.SetName("GAMMA");
+    EXPECT_THROW(Other.InsertComponent(&Loose), EComponentError);
+    A->SetName("");
+    EXPECT_EQ(Other.FindComponent("Gamma"), nullptr);
+    Other.InsertComponent(&Loose);
+    EXPECT_EQ(Other.FindComponent("gamma"), &Loose);
+    Other.RemoveComponent(&Loose);
+    EXPECT_EQ(Other.FindComponent("gamma"), nullptr);
+
+    delete B;
+    EXPECT_EQ(Owner.FindComponent("Alpha"), nullptr) << "a freed component's name is free";
+    EXPECT_EQ(Owner.FindComponent("alpha"), Made(&Owner, "Alpha"));
+}
+
+// An owner that lets its components share a name.
+class TLax : public TComponent {
+public:
+    using TComponent::TComponent;
+
+protected:
+    void ValidateRename(TComponent*, const std::string&, const std::string&) override {}
+};
+
+TEST(Component, AnOwnerThatLetsNamesRepeatFindsTheFirstOfThem) {
+    TLax Owner(nullptr);
+    TComponent* A = Made(&Owner, "Twin");
+    TComponent* B = Made(&Owner, "Other");
+    B->SetName("twin");
+    EXPECT_EQ(Owner.FindComponent("TWIN"), A);
+    delete A;
+    EXPECT_EQ(Owner.FindComponent("Twin"), B);
+    EXPECT_EQ(Owner.FindComponent("Other"), nullptr);
+}
+
+// The owner tells only the components that listen of the others: those of a class with its own
+// Notification, and those that own components, which pass it on.
+TEST(Component, AmongComponentsThatDoNotListenThoseThatDoHearEveryChange) {
+    std::vector<std::string> Log;
+    TComponent Owner(nullptr);
+    Made(&Owner, "Plain");
+    auto* Ear = new TTracked(&Owner, "Ear", &Log);
+    Ear->Constructed();
+    TComponent* Holder = Made(&Owner, "Holder");
+    new TTracked(Holder, "Inner", &Log);  // Holder owns nothing yet when declared complete
+    Made(&Owner, "Plain2");
+    auto* Unfinished = new TTracked(&Owner, "Unfinished", &Log);  // never declared complete
+    Log.clear();
+    TComponent X(nullptr);
+    X.SetName("X");
+    Owner.InsertComponent(&X);
+    Owner.RemoveComponent(&X);
+    EXPECT_EQ(Log, (std::vector<std::string>{"Unfinished +X", "Inner +X", "Ear +X", "Unfinished -X", "Inner -X",
+                                             "Ear -X"}));
+    delete Unfinished;
+    Log.clear();
+    Owner.InsertComponent(&X);
+    EXPECT_EQ(Log, (std::vector<std::string>{"Inner +X", "Ear +X"}));
+    Owner.RemoveComponent(&X);
+}
+
+// A component that made no sound before it got a free-notification link hears through it.
+TEST(Component, AComponentLinkedAfterItWasMadeHearsOfItsLink) {
+    std::vector<std::string> Log;
+    TComponent Owner(nullptr);
+    auto* Ear = new TTracked(&Owner, "Ear", &Log);
+    Ear->Constructed();
+    TComponent* Linked = Made(&Owner, "Linked");
+    auto* Watched = new TTracked(nullptr, "Watched", &Log);
+    Linked->FreeNotification(Watched);
+    Owner.InsertComponent(Watched);
+    Owner.RemoveComponent(Watched);  // the owner's news of Watched leaving cuts Linked's link
+    Log.clear();
+    delete Linked;
+    EXPECT_EQ(Log, (std::vector<std::string>{"Ear -Linked"})) << "Watched is no longer linked to it";
+    delete Watched;
+}
+
+// An owner that frees its components one by one while they still have it, as a windowed control
+// frees its controls.
+class TFreeing : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TFreeing() override {
+        Destroying();
+        while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    }
+};
+
+// Components made in code are never declared complete; once their owner is being freed, those
+// that listen must still hear of each one going.
+TEST(Component, AnOwnerFreeingItsComponentsOneByOneTellsThoseThatListen) {
+    std::vector<std::string> Log;
+    auto* Owner = new TFreeing(nullptr);
+    auto Plain = [&](TComponent* O, const char* Name) {
+        auto* C = new TComponent(O);
+        C->SetName(Name);
+        return C;
+    };
+    Plain(Owner, "P1");
+    new TTracked(Owner, "Ear", &Log);
+    TComponent* Holder = Plain(Owner, "Holder");
+    new TTracked(Holder, "Inner", &Log);
+    Plain(Owner, "P2");
+    Log.clear();
+    delete Owner;
+    EXPECT_EQ(Log, (std::vector<std::string>{"Inner -P2", "Ear -P2", "~Inner", "Ear -Holder", "~Ear"}));
+}
+
 }  // namespace

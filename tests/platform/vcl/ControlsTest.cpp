@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/vcl/StdCtrls.h"
 
@@ -395,6 +397,36 @@ TEST_F(ControlsTest, MouseEventsComeFromTheMouseMessages) {
     ASSERT_GE(Events.size(), 5u);
     EXPECT_EQ(Events[3], "G:dblclick");
     EXPECT_EQ(Events[4], "G:down(0,3,4,dbl)");
+}
+
+// Each control's tab order is its place in its parent's list, through every change of the list.
+TEST_F(ControlsTest, TabOrderFollowsReordersMovesAndLeaves) {
+    std::unique_ptr<TProbeForm> F(MakeForm()), G(MakeForm());
+    std::vector<TProbe*> C;
+    for (const char* N : {"A", "B", "C", "D", "E"}) C.push_back(new TProbe(F.get(), F.get(), N, nullptr));
+    const auto Orders = [&] {
+        std::string S;
+        for (TProbe* P : C) S += (S.empty() ? "" : ",") + std::to_string(P->TabOrder());
+        return S;
+    };
+    const struct {
+        const char* Step;
+        std::function<void()> Do;
+        const char* Orders;  // of A to E
+    } Steps[] = {
+        {"as made", [] {}, "0,1,2,3,4"},
+        {"E first", [&] { C[4]->SetTabOrder(0); }, "1,2,3,4,0"},
+        {"B to another form", [&] { C[1]->SetParent(G.get()); }, "1,0,2,3,0"},
+        {"B back, at the end", [&] { C[1]->SetParent(F.get()); }, "1,4,2,3,0"},
+        {"C without a parent", [&] { C[2]->SetParent(nullptr); }, "1,3,-1,2,0"},
+        {"D past the end", [&] { C[3]->SetTabOrder(99); }, "1,2,-1,3,0"},
+        {"A freed", [&] { delete C[0]; C[0] = C[4]; }, "0,1,-1,2,0"},
+    };
+    for (const auto& S : Steps) {
+        S.Do();
+        EXPECT_EQ(Orders(), S.Orders) << S.Step;
+    }
+    delete C[2];
 }
 
 }  // namespace

@@ -943,6 +943,26 @@ TEST_F(UserTest, DestroyWindowGoesChildrenFirst) {
     EXPECT_FALSE(DeleteDC(Forgotten));
 }
 
+// Owned top-level windows go before their owner, however many of them went before by themselves.
+TEST_F(UserTest, DestroyWindowTakesTheOwnedWindowsThatAreLeftFirst) {
+    const HWND Owner = Top(Rect(0, 0, 100, 100));
+    const auto Owned = [&] {
+        return CreateWindowEx(0, "UT", "", 0, 0, 0, 10, 10, Owner, nullptr, nullptr, nullptr);
+    };
+    const HWND Early = Owned(), Kept = Owned(), Late = Owned();
+    ASSERT_EQ(GetWindow(Kept, GW_OWNER), Owner);
+    const HWND Other = Top(Rect(0, 0, 10, 10));
+    const HWND OthersOwned = CreateWindowEx(0, "UT", "", 0, 0, 0, 10, 10, Other, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(DestroyWindow(Early));
+    EXPECT_TRUE(DestroyWindow(Late));
+    Log.clear();
+    ASSERT_TRUE(DestroyWindow(Owner));
+    EXPECT_THAT(Across({WM_NCDESTROY}), ElementsAre(std::pair(Kept, WM_NCDESTROY), std::pair(Owner, WM_NCDESTROY)));
+    EXPECT_TRUE(IsWindow(OthersOwned)) << "another owner's window stays";
+    DestroyWindow(Other);
+    EXPECT_FALSE(IsWindow(OthersOwned));
+}
+
 TEST_F(UserTest, DestroyingFromItsOwnHandlers) {
     HWND Self = nullptr;
     Hook = [&](HWND H, UINT M, WPARAM, LPARAM) -> std::optional<LRESULT> {
