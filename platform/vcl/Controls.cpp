@@ -113,9 +113,10 @@ TShiftState KeyDataToShiftState(intptr_t KeyData) {
 }
 
 // ---- TControl ----
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont) {
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont), FConstraints(new TSizeConstraints) {
     FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     FFont->SetOnChange([this](TObject*) { FontChanged(); });
+    FConstraints->SetOnChange([this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); });
 }
 
 TControl::~TControl() {
@@ -126,6 +127,7 @@ TControl::~TControl() {
     if (FParent) FParent->RemoveControl(this);
     FFont->SetOnChange(nullptr);
     delete FFont;
+    delete FConstraints;
 }
 
 intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
@@ -217,6 +219,8 @@ void TControl::DefaultHandler(TMessage& Message) {
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    AWidth = FConstraints->ConstrainWidth(AWidth);
+    AHeight = FConstraints->ConstrainHeight(AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     InvalidateControl(FVisible, false);
     FLeft = ALeft;
@@ -224,6 +228,7 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
     FWidth = AWidth;
     FHeight = AHeight;
     Invalidate();
+    BoundsSet();
     if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -231,10 +236,19 @@ TRect TControl::ClientRect() { return {0, 0, FWidth, FHeight}; }
 
 void TControl::ChangeScale(int32_t M, int32_t D) {
     if (M == D || M <= 0 || D <= 0) return;
+    ScaleConstraints(M, D);
     const int32_t X = ScaledValue(FLeft, M, D), Y = ScaledValue(FTop, M, D);
     const int32_t W = SaturatedCoord(int64_t(ScaledValue(int64_t(FLeft) + FWidth, M, D)) - X);
     const int32_t H = SaturatedCoord(int64_t(ScaledValue(int64_t(FTop) + FHeight, M, D)) - Y);
+    const TRect E{ExplicitLeft(), ExplicitTop(), ExplicitWidth(), ExplicitHeight()};
+    const uint8_t Given = FExplicitGiven;
     SetBounds(X, Y, W, H);
+    // The explicit bounds scale as the bounds do, whatever alignment made of those.
+    const int32_t EX = ScaledValue(E.Left, M, D), EY = ScaledValue(E.Top, M, D);
+    FExplicitBounds = {EX, EY, SaturatedCoord(int64_t(ScaledValue(int64_t(E.Left) + E.Right, M, D)) - EX),
+                       SaturatedCoord(int64_t(ScaledValue(int64_t(E.Top) + E.Bottom, M, D)) - EY)};
+    FExplicitSet = true;
+    FExplicitGiven = Given;
     if (!FParentFont) FFont->SetHeight(ScaledValue(FFont->Height(), M, D));
 }
 
@@ -269,6 +283,7 @@ void TControl::SetVisible(bool Value) {
     if (FVisible == Value) return;
     FVisible = Value;
     Perform(CM_VISIBLECHANGED, Value, 0);
+    if (FAlign != alNone) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -697,6 +712,8 @@ void TWinControl::CreateWnd() {
     FShowing = (Params.Style & Windows::WS_VISIBLE) && (Params.Style & Windows::WS_CHILD);
     UpdateBounds();
     Perform(Windows::WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), 1);
+    // The client area is the window's now, its frame taken off.
+    Realign();
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
@@ -819,16 +836,23 @@ void TWinControl::UpdateControlState() {
 }
 
 void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    AWidth = FConstraints->ConstrainWidth(AWidth);
+    AHeight = FConstraints->ConstrainHeight(AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     if (FHandle) {
+        // The window's WM_SIZE lays out the children.
         Windows::SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight,
                               Windows::SWP_NOZORDER | Windows::SWP_NOACTIVATE);
         UpdateBounds();
+        BoundsSet();
     } else {
+        const bool Resized = AWidth != FWidth || AHeight != FHeight;
         FLeft = ALeft;
         FTop = ATop;
         FWidth = AWidth;
         FHeight = AHeight;
+        BoundsSet();
+        if (Resized) Realign();
         if (!ComponentState().Contains(csLoading)) Resize();
     }
 }
@@ -1023,6 +1047,7 @@ void TWinControl::WMMove(TMessage& Message) {
 void TWinControl::WMSize(TMessage& Message) {
     DefaultHandler(Message);
     UpdateBounds();
+    Realign();
     if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -1242,6 +1267,7 @@ void TWinControl::Loaded() {
     for (TWinControl*& Slot : Sorted)
         if (!Slot) Slot = *Next++;
     FTabList = std::move(Sorted);
+    Realign();
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
@@ -1432,6 +1458,8 @@ void TWinControl::InsertControl(TControl* AControl) {
             W->UpdateControlState();
         else if (FHandle)
             AControl->Invalidate();
+        AControl->UpdateAnchorRules();
+        AControl->RequestAlign();
     }
 }
 
@@ -1452,6 +1480,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Erase(FWinControls);
     Erase(FTabList);
     AControl->FParent = nullptr;
+    if (AControl->FAlign != alNone && !ComponentState().Contains(csDestroying)) Realign();
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
@@ -1666,6 +1695,7 @@ const TNamedType<TMouseEvent> MouseEventType{"TMouseEvent"};
 const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
 const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
 const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
+const TEnumType<THelpType> HelpTypeType{"THelpType", {"htKeyword", "htContext"}};
 
 // What a control takes from its parent is stored only while it is its own. Published for every
 // control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
@@ -1685,6 +1715,9 @@ const TPublished<TControl> ControlProperties{
     {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
     {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
     {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished},
+    {"HelpType", &TControl::HelpType, &TControl::SetHelpType, htContext, AlwaysPublished},
+    {"HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword, AlwaysPublished},
+    {"HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0, AlwaysPublished},
     {"ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true},
     {"ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, true},
     {"ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true},
@@ -1698,6 +1731,17 @@ const TPublished<TControl> ControlProperties{
     {"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove},
     {"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp},
     {"OnResize", &TControl::OnResize, &TControl::SetOnResize},
+    // What the designer records beside the published properties, after them.
+    {"DesignSize", &TControl::DesignSize, &TControl::SetDesignSize, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return !C->DesignSize().empty(); })},
+    {"ExplicitLeft", &TControl::ExplicitLeft, &TControl::SetExplicitLeft, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(0); })},
+    {"ExplicitTop", &TControl::ExplicitTop, &TControl::SetExplicitTop, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(1); })},
+    {"ExplicitWidth", &TControl::ExplicitWidth, &TControl::SetExplicitWidth, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(2); })},
+    {"ExplicitHeight", &TControl::ExplicitHeight, &TControl::SetExplicitHeight, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(3); })},
 };
 
 const TPublished<TWinControl> WinControlProperties{

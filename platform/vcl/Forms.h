@@ -121,6 +121,14 @@ public:
     void SetPixelsPerInch(int32_t Value);
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
+    // The resolution the compatible IDE designed the form at (its .lfm files): read from a file,
+    // it is the form's PixelsPerInch for scaling, and it is written back as it was. Raises
+    // EInvalidOperation as SetPixelsPerInch does.
+    int32_t DesignTimePPI() const { return FDesignTimePPI; }
+    void SetDesignTimePPI(int32_t Value);
+    // The version of the compatible IDE that wrote the form; kept and written back.
+    const std::string& LCLVersion() const { return FLCLVersion; }
+    void SetLCLVersion(const std::string& Value) { FLCLVersion = Value; }
 
     // The client area's size. Given before the form has a window, it is what the window's
     // client area gets when it is made (the frame added around it); the form then stores the
@@ -130,6 +138,7 @@ public:
     void SetClientWidth(int32_t Value);
     void SetClientHeight(int32_t Value);
     bool ClientSizeStored() const { return FClientWidth >= 0 || FClientHeight >= 0; }
+    Windows::TRect ClientRect() override;
     // Applied each time the form is shown, outside the designer.
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
@@ -146,8 +155,6 @@ public:
     // Kept, not enforced.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value) { FAutoSize = Value; }
-    TSizeConstraints* Constraints() const { return FConstraints; }
-    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
     TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
     void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
     TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
@@ -216,6 +223,8 @@ private:
     bool FKeyPreview = false;
     int32_t FPixelsPerInch;
     bool FScaled = true;
+    int32_t FDesignTimePPI = 96;
+    std::string FLCLVersion;
     int32_t FClientWidth = -1, FClientHeight = -1;  // -1: not given
     TPosition FPosition = poDesigned;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -223,7 +232,6 @@ private:
     int32_t FTextHeight = 0;
     bool FOldCreateOrder = false;
     bool FAutoSize = false;
-    TSizeConstraints* FConstraints;
     TControlScrollBar* FHorzScrollBar;
     TControlScrollBar* FVertScrollBar;
     TMainMenu* FMenu = nullptr;
@@ -244,6 +252,15 @@ class TCustomFrame : public TCustomControl {
     VCL_CLASS(TCustomFrame)
 public:
     explicit TCustomFrame(TComponent* AOwner);
+    // Kept and written back, as the compatible IDE's .lfm files hold them.
+    int32_t DesignTimePPI() const { return FDesignTimePPI; }
+    void SetDesignTimePPI(int32_t Value) { FDesignTimePPI = Value; }
+    const std::string& LCLVersion() const { return FLCLVersion; }
+    void SetLCLVersion(const std::string& Value) { FLCLVersion = Value; }
+
+private:
+    int32_t FDesignTimePPI = 96;
+    std::string FLCLVersion;
 };
 
 class TFrame : public TCustomFrame {

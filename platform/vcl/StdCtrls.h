@@ -39,24 +39,6 @@ enum TImeMode : uint8_t {
 };
 using TImeName = std::string;
 
-// The smallest and largest size a control may take (0: no bound); kept, not enforced.
-class TSizeConstraints : public TPersistent {
-    VCL_CLASS(TSizeConstraints)
-public:
-    void Assign(TPersistent* Source) override;
-    int32_t MaxHeight() const { return FMaxHeight; }
-    int32_t MaxWidth() const { return FMaxWidth; }
-    int32_t MinHeight() const { return FMinHeight; }
-    int32_t MinWidth() const { return FMinWidth; }
-    void SetMaxHeight(int32_t Value) { FMaxHeight = Value; }
-    void SetMaxWidth(int32_t Value) { FMaxWidth = Value; }
-    void SetMinHeight(int32_t Value) { FMinHeight = Value; }
-    void SetMinWidth(int32_t Value) { FMinWidth = Value; }
-
-private:
-    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
-};
-
 // ---- TCustomEdit ----
 // Text lives in the native edit while the window exists and in the control otherwise; it, the
 // selection and the modified flag survive RecreateWnd. OnChange fires for every change of the
@@ -121,18 +103,9 @@ public:
     // Only digits can be typed (the native edit's ES_NUMBER); pasting still brings in any text.
     bool NumbersOnly() const { return FNumbersOnly; }
     void SetNumbersOnly(bool Value);
-    // Kept and written back: the greyed hint an empty edit shows, and the bounds the IDE records
-    // for a control that anchoring or alignment moved.
+    // Kept and written back: the greyed hint an empty edit shows.
     const std::string& TextHint() const { return FTextHint; }
     void SetTextHint(const std::string& Value) { FTextHint = Value; }
-    int32_t ExplicitLeft() const { return FExplicitLeft; }
-    void SetExplicitLeft(int32_t Value) { FExplicitLeft = Value; }
-    int32_t ExplicitTop() const { return FExplicitTop; }
-    void SetExplicitTop(int32_t Value) { FExplicitTop = Value; }
-    int32_t ExplicitWidth() const { return FExplicitWidth; }
-    void SetExplicitWidth(int32_t Value) { FExplicitWidth = Value; }
-    int32_t ExplicitHeight() const { return FExplicitHeight; }
-    void SetExplicitHeight(int32_t Value) { FExplicitHeight = Value; }
 
     // bdRightToLeft: the text reads right to left, aligned right; bdRightToLeftNoAlign and
     // bdRightToLeftReadingOnly keep the alignment.
@@ -145,8 +118,6 @@ public:
     }
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool Value) { FParentBiDiMode = Value; }
-    TSizeConstraints* Constraints() const { return FConstraints; }
-    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
     TCursor DragCursor() const { return FDragCursor; }
     void SetDragCursor(TCursor Value) { FDragCursor = Value; }
     TDragKind DragKind() const { return FDragKind; }
@@ -195,7 +166,6 @@ private:
     TAlignment FAlignment = taLeftJustify;
     std::string FTextHint;
     bool FNumbersOnly = false;
-    int32_t FExplicitLeft = 0, FExplicitTop = 0, FExplicitWidth = 0, FExplicitHeight = 0;
     bool FCreating = false;
     // Kept while there is no window.
     bool FModified = false;
@@ -203,7 +173,6 @@ private:
 
     TBiDiMode FBiDiMode = bdLeftToRight;
     bool FParentBiDiMode = true;
-    TSizeConstraints* FConstraints;
     TCursor FDragCursor = crDrag;
     TDragKind FDragKind = dkDrag;
     TDragMode FDragMode = dmManual;

@@ -211,7 +211,7 @@ const FixtureCase Fixtures[] = {
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
     {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
-    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 5}, {"kept-datamodule.txt", false, 3},
+    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 4}, {"kept-datamodule.txt", false, 3},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};
@@ -847,8 +847,11 @@ TEST_F(FormFilesTest, AnErrorTheHookLeavesUnhandledEndsTheReadAndFreesWhatWasMad
 TEST_F(FormFilesTest, ConvertKeepsWhatTheNewClassTakesAndListsTheRest) {
     const TConvertResult R = ConvertFormText(Fixture("edit-props.txt"), {{"tedit", "TSheet"}});
     EXPECT_EQ(R.Replaced, 4);
-    EXPECT_THAT(R.Text, HasSubstr("  object Edit1: TSheet\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n  end\n"));
-    ASSERT_EQ(R.Dropped.size(), 12u);
+    // The explicit bounds are every control's.
+    EXPECT_THAT(R.Text, HasSubstr("  object Edit1: TSheet\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n"
+                                  "    ExplicitLeft = 4\n    ExplicitTop = 6\n    ExplicitWidth = 118\n"
+                                  "    ExplicitHeight = 23\n  end\n"));
+    ASSERT_EQ(R.Dropped.size(), 8u);
     EXPECT_EQ(R.Dropped[0], "Line 7: Edit1: Alignment = taRightJustify dropped: Property Alignment does not exist");
     EXPECT_EQ(R.Dropped[2], "Line 9: Edit1: PasswordChar = '*' dropped: Property PasswordChar does not exist");
     TForm Form(nullptr);
