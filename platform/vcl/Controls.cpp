@@ -1187,8 +1187,30 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& Message) {
-    FillSolid(TWMEraseBkgnd(Message).DC(), ClientRect(), FColor);
+    const HDC DC = TWMEraseBkgnd(Message).DC();
+    if (FControlStyle.Contains(csParentBackground) && FParent && FParent->FHandle && FHandle && DC) {
+        // The parent erases into this DC, its client coordinates landing on ours.
+        TPoint Origin{0, 0};
+        Windows::MapWindowPoints(FHandle, FParent->FHandle, &Origin, 1);
+        const int Saved = Windows::SaveDC(DC);
+        TPoint Org;
+        Windows::GetViewportOrgEx(DC, &Org);
+        Windows::SetViewportOrgEx(DC, Org.X - Origin.X, Org.Y - Origin.Y, nullptr);
+        FParent->Perform(Windows::WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        Windows::RestoreDC(DC, Saved);
+    } else {
+        FillSolid(DC, ClientRect(), FColor);
+    }
     Message.Result = 1;
+}
+
+void TWinControl::SetParentBackground(bool Value) {
+    if (ParentBackground() == Value) return;
+    if (Value)
+        FControlStyle.Include(csParentBackground);
+    else
+        FControlStyle.Exclude(csParentBackground);
+    Invalidate();
 }
 
 // ---- TWinControl: focus and keys ----

@@ -263,7 +263,8 @@ enum TControlStyleItem : uint8_t {
     csDisplayDragImage,
     csReflector,
     csActionClient,
-    csMenuEvents
+    csMenuEvents,
+    csParentBackground  // the parent's background shows behind the control (ParentBackground)
 };
 using TControlStyle = TSet<TControlStyleItem>;
 
@@ -698,6 +699,10 @@ public:
     void NotifyControls(uint32_t Msg);
     void Broadcast(TMessage& Message);
     void PaintControls(Windows::HDC DC, TControl* First);
+
+    // The parent's background, not Color, behind what the control paints (csParentBackground).
+    bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
+    void SetParentBackground(bool Value);
 
     bool Showing() const { return FShowing; }
     bool Focused() const;

@@ -193,4 +193,31 @@ public:
     using TCustomEdit::TCustomEdit;
 };
 
+// ---- TCustomGroupBox, TGroupBox (StdCtrls_GroupBox.cpp) ----
+// A container framed by an etched line with its caption on the top edge, over the parent's
+// background. Aligned children share what is inside the frame, below the caption. Its
+// caption's accelerator (CM_DIALOGCHAR) focuses the first of its controls that takes the focus.
+class TCustomGroupBox : public TCustomControl {
+    VCL_CLASS(TCustomGroupBox)
+public:
+    explicit TCustomGroupBox(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void AdjustClientRect(Windows::TRect& Rect) override;
+    void Paint() override;
+    void CMTextChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    virtual void CMDialogChar(TMessage& Message);
+
+private:
+    int32_t CaptionHeight();
+};
+
+class TGroupBox : public TCustomGroupBox {
+    VCL_CLASS(TGroupBox)
+public:
+    using TCustomGroupBox::TCustomGroupBox;
+};
+
 }  // namespace Vcl

@@ -266,7 +266,7 @@ TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
                        Out),
                   0)
             << Out;
-        EXPECT_NE(Out.find("Line 16: Class TPanel not found (skipped)"), std::string::npos) << Out;
+        EXPECT_NE(Out.find("Line 16: Class TFlowPanel not found (skipped)"), std::string::npos) << Out;
         const std::optional<TScreenImage> Got = ReadPng(Png);
         ASSERT_TRUE(Got) << "no PNG at " << Png;
 
@@ -280,7 +280,7 @@ TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
             const char* Name;
             const char* Class;
             int32_t Top;
-        } Boxes[] = {{"TopPanel", "TPanel", 8}, {"Grid1", "TStringGrid", 64}};
+        } Boxes[] = {{"TopPanel", "TFlowPanel", 8}, {"Grid1", "TStringGrid", 64}};
         for (const auto& B : Boxes) {
             auto* P = new TPlaceholderControl(&F, B.Class);
             P->SetName(B.Name);

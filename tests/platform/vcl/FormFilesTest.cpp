@@ -658,7 +658,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     Reader.SetOnError(Skips.Handler());
     Reader.ReadComponent(Fixture("tolerant.txt"), &Form);
     EXPECT_THAT(Skips.Lines,
-                ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TPanel not found",
+                ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TFlowPanel not found",
                             "9 1 Property BevelOuter does not exist", "16 1 Property Flavour does not exist",
                             "19 3 Class TADOTable not found", "22 1 Property TableName does not exist",
                             "29 2 MaxLength cannot be negative (-5)", "31 3 Class TCustomerFrame not found",
@@ -666,7 +666,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     // The panel is a labelled box of its bounds holding the edit; the table a component.
     auto* Panel = Find<TPlaceholderControl>(&Form, "Panel1");
     ASSERT_TRUE(Panel);
-    EXPECT_EQ(Panel->OriginalClassName(), "TPanel");
+    EXPECT_EQ(Panel->OriginalClassName(), "TFlowPanel");
     EXPECT_EQ(Panel->BoundsRect(), (Windows::TRect{8, 8, 208, 128}));
     auto* Edit = Find<TEdit>(&Form, "Edit1");
     ASSERT_TRUE(Edit);
@@ -683,7 +683,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     EXPECT_NE(Inner, Edit);
     EXPECT_EQ(Inner->Parent(), Frame);
     EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  inline Frame1: TCustomerFrame\n"));
-    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object Panel1: TPanel\n    Left = 8\n"));
+    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object Panel1: TFlowPanel\n    Left = 8\n"));
 
     // The box is drawn grey with its name on it.
     Form.SetBounds(0, 0, 300, 300);
