@@ -1502,7 +1502,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Erase(FWinControls);
     Erase(FTabList);
     AControl->FParent = nullptr;
-    if (AControl->FAlign != alNone && !ComponentState().Contains(csDestroying)) Realign();
+    if (!ComponentState().Contains(csDestroying)) Realign();
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {

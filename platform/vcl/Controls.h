@@ -474,6 +474,9 @@ public:
     void SetExplicitWidth(int32_t Value) { SetExplicit(2, Value); }
     void SetExplicitHeight(int32_t Value) { SetExplicit(3, Value); }
     bool ExplicitStored(int Index) const;
+    // The bounds a layout (alignment, anchors, scrolling) gives the control: a move that leaves
+    // its explicit bounds and what anchoring keeps as they were.
+    void SetAlignedBounds(const Windows::TRect& R);
     // Design-time properties kept and written back: the client size the control had in the
     // designer (two numbers; empty when no file gave it) and the help it is linked to.
     const std::vector<int64_t>& DesignSize() const { return FDesignSize; }
@@ -559,8 +562,6 @@ protected:
     void RequestAlign();
     // Takes the present bounds and the parent's client size as what anchoring keeps.
     void UpdateAnchorRules();
-    // The bounds a layout gives the control: nothing but the move, no new explicit bounds.
-    void SetAlignedBounds(const Windows::TRect& R);
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
     // OnContextPopup.

@@ -79,7 +79,8 @@ void TControl::BoundsSet() {
     FExplicitBounds = {FLeft, FTop, FWidth, FHeight};
     FExplicitSet = true;
     UpdateAnchorRules();
-    if (FAlign != alNone) RequestAlign();
+    // Not only aligned siblings care: a scroll box measures how far its controls reach.
+    RequestAlign();
 }
 
 void TControl::RequestAlign() {

@@ -614,6 +614,7 @@ void TControlScrollBar::Assign(TPersistent* Source) {
     FSmooth = S->FSmooth;
     FTracking = S->FTracking;
     FVisible = S->FVisible;
+    if (FOnChange) FOnChange(this);
 }
 
 TCustomFrame::TCustomFrame(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -654,7 +655,8 @@ const TPublished<TControlScrollBar> ControlScrollBarProperties{
     {"Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, 8},
     {"Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin, 0},
     {"Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition, 0},
-    {"Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0},
+    {"Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0,
+     Stored([](TControlScrollBar* B) { return !B->AutoRange(); })},
     {"Smooth", &TControlScrollBar::Smooth, &TControlScrollBar::SetSmooth, false},
     {"Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking, false},
     {"Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true},

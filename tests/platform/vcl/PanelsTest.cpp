@@ -319,6 +319,156 @@ TEST_F(PanelsTest, AGroupBoxAnswersItsAcceleratorByFocusingItsFirstControl) {
     EXPECT_EQ(G->Perform(CM_DIALOGCHAR, 'e', 0), 0) << "a disabled box does not answer";
 }
 
+// ---- the scroll box ----
+// A shown 200 × 120 box without a border at 96 pixels per inch, its bars 16 wide.
+std::string BoxForm(const std::string& Children, const std::string& Props = "") {
+    return "object F: TForm\n  ClientHeight = 140\n  ClientWidth = 220\n  PixelsPerInch = 96\n"
+           "  object Box: TScrollBox\n    Width = 200\n    Height = 120\n" + Props +
+           "    BorderStyle = bsNone\n" + Children + "  end\nend\n";
+}
+
+std::string Child(const char* Name, TRect R, const char* Class = "TPanel") {
+    return std::string("    object ") + Name + ": " + Class + "\n      Left = " + std::to_string(R.Left) +
+           "\n      Top = " + std::to_string(R.Top) + "\n      Width = " + std::to_string(R.Width()) +
+           "\n      Height = " + std::to_string(R.Height()) + "\n    end\n";
+}
+
+struct BarCase {
+    const char* Name;
+    TRect Reach;
+    std::string Props;
+    bool Horz, Vert;
+};
+
+const BarCase BarCases[] = {
+    {"Fits", {0, 0, 100, 50}, "", false, false},
+    {"TallOnlyVertical", {0, 0, 150, 200}, "", false, true},
+    {"TheVerticalBarMakesTheHorizontalNeeded", {0, 0, 190, 200}, "", true, true},
+    {"WideOnlyHorizontal", {0, 0, 300, 50}, "", true, false},
+    {"TheHorizontalBarMakesTheVerticalNeeded", {0, 0, 300, 110}, "", true, true},
+    {"AnInvisibleBarNeverShows", {0, 0, 150, 200}, "    VertScrollBar.Visible = False\n", false, false},
+    {"WithoutAutoScrollTheRangeGiven", {0, 0, 50, 50}, "    AutoScroll = False\n    HorzScrollBar.Range = 500\n", true,
+     false},
+};
+
+class ScrollBoxBarTest : public PanelsTest, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(ScrollBoxBarTest, ABarShowsWhileItsRangeExceedsTheView) {
+    const BarCase& C = GetParam();
+    TShownForm S(BoxForm(Child("P", C.Reach), C.Props));
+    auto* Box = Find<TScrollBox>(S.Form.get(), "Box");
+    EXPECT_EQ(Box->BarShowing(sbHorizontal), C.Horz);
+    EXPECT_EQ(Box->BarShowing(sbVertical), C.Vert);
+    EXPECT_EQ(Box->ClientWidth(), 200 - (C.Vert ? 16 : 0));
+    EXPECT_EQ(Box->ClientHeight(), 120 - (C.Horz ? 16 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBoxBarTest, ::testing::ValuesIn(BarCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PanelsTest, APositionScrollsTheChildrenWithinTheRange) {
+    TShownForm S(BoxForm(Child("Near", {10, 10, 60, 30}) + Child("Far", {10, 300, 60, 330})));
+    auto* Box = Find<TScrollBox>(S.Form.get(), "Box");
+    auto* Near = Find<TPanel>(S.Form.get(), "Near");
+    auto* Far = Find<TPanel>(S.Form.get(), "Far");
+    EXPECT_EQ(Box->VertScrollBar()->Range(), 330);
+    Box->VertScrollBar()->SetPosition(100);
+    EXPECT_EQ(Near->Top(), -90);
+    EXPECT_EQ(Far->Top(), 200);
+    EXPECT_EQ(Near->ExplicitTop(), 10) << "a scroll is no move of the control's own";
+    // Past the end: the last position that still fills the view.
+    Box->VertScrollBar()->SetPosition(1000);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 330 - 120);
+    EXPECT_EQ(Far->Top() + Far->Height(), 120);
+    Box->VertScrollBar()->SetPosition(-5);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+    EXPECT_EQ(Near->Top(), 10);
+    // A margin adds to the range; the wheel scrolls by the increment a notch.
+    Box->VertScrollBar()->SetMargin(20);
+    EXPECT_EQ(Box->VertScrollBar()->Range(), 350);
+    Box->VertScrollBar()->SetIncrement(25);
+    EXPECT_EQ(Box->Perform(Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, uint16_t(-240)), 0), 1);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 50);
+    Box->Perform(Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 25);
+    // Gone far, the range shrinks and the view comes back.
+    delete Far;
+    EXPECT_FALSE(Box->BarShowing(sbVertical));
+    EXPECT_EQ(Near->Top(), 10);
+}
+
+TEST_F(PanelsTest, TheBarsArrowsTrackAndThumbScrollByTheMouse) {
+    TShownForm S(BoxForm(Child("Far", {10, 10, 60, 1010})));
+    auto* Box = Find<TScrollBox>(S.Form.get(), "Box");
+    TControlScrollBar* V = Box->VertScrollBar();
+    // The bar lies right of the client area: arrows 16 high at its ends, the thumb at the top.
+    const auto Click = [&](int32_t X, int32_t Y) {
+        const Windows::TPoint P = Box->ClientToScreen({X, Y});
+        Windows::Testing::Click(P.X, P.Y);
+        Application->ProcessMessages();
+        return V->Position();
+    };
+    const int32_t Bar = Box->ClientWidth() + 8;
+    EXPECT_EQ(Click(Bar, 118), 8) << "the lower arrow: one increment";
+    EXPECT_EQ(Click(Bar, 2), 0) << "the upper arrow";
+    EXPECT_EQ(Click(Bar, 100), 120) << "the track below the thumb: a page";
+    EXPECT_EQ(Click(Bar, 17), 0) << "the track above the thumb";
+    // Dragged by half the track, the thumb goes half the way.
+    const Windows::TPoint From = Box->ClientToScreen({Bar, 18});
+    Windows::Testing::MoveMouse(From.X, From.Y);
+    Windows::Testing::MouseDown();
+    Application->ProcessMessages();
+    const int32_t Free = (120 - 32) - 8;  // the track less the thumb
+    Windows::Testing::MoveMouse(From.X, From.Y + Free / 2);
+    Application->ProcessMessages();
+    EXPECT_NEAR(V->Position(), (1010 - 120) / 2, 12);
+    Windows::Testing::MouseUp();
+    Application->ProcessMessages();
+    Windows::Testing::MoveMouse(From.X, From.Y + Free);
+    Application->ProcessMessages();
+    EXPECT_NEAR(V->Position(), (1010 - 120) / 2, 12) << "released, the thumb stays";
+}
+
+TEST_F(PanelsTest, AControlTakingTheFocusIsScrolledIntoView) {
+    TShownForm S(BoxForm(Child("E1", {10, 10, 110, 31}, "TEdit") + Child("E2", {10, 400, 110, 421}, "TEdit")));
+    auto* Box = Find<TScrollBox>(S.Form.get(), "Box");
+    auto* E2 = Find<TEdit>(S.Form.get(), "E2");
+    Find<TEdit>(S.Form.get(), "E1")->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+    Press(Windows::VK_TAB);
+    EXPECT_TRUE(E2->Focused());
+    EXPECT_EQ(E2->Top() + E2->Height(), Box->ClientHeight()) << "its bottom at the view's";
+    Press(Windows::VK_TAB);
+    EXPECT_EQ(Find<TEdit>(S.Form.get(), "E1")->Top(), 0) << "back to the first: its top at the view's";
+}
+
+TEST_F(PanelsTest, ScrollBarsPaintInTheFrameAt96And192Dpi) {
+    for (int32_t Dpi : {96, 192}) {
+        VclTest::TScreenAt At(Dpi);
+        TShownForm S(BoxForm(Child("Far", {10, 10, 400, 400})));
+        S.Save(Dpi == 96 ? "vcl_scrollbox_96.png" : "vcl_scrollbox_192.png");
+        auto* Box = Find<TScrollBox>(S.Form.get(), "Box");
+        const int32_t B = Dpi / 6;  // 16 at 96
+        ASSERT_EQ(Box->ClientWidth(), Box->Width() - B);
+        const Windows::TScreenImage Screen = Windows::CaptureScreen();
+        auto Px = [&](int32_t X, int32_t Y) {
+            const Windows::TPoint P = Box->ClientToScreen({X, Y});
+            return Screen.At(P.X, P.Y);
+        };
+        const int32_t X = Box->ClientWidth(), H = Box->ClientHeight();
+        // The upper arrow's raised face, its tip in the button text colour, the track below the thumb.
+        EXPECT_EQ(Px(X, 0), Argb(cl3DLight));
+        EXPECT_EQ(Px(X + 1, 1), Argb(clBtnHighlight));
+        EXPECT_EQ(Px(X + B - 1, B - 1), Argb(cl3DDkShadow));
+        bool Tip = false;
+        for (int32_t Y = 0; Y < B; ++Y) Tip |= Px(X + B / 2, Y) == Argb(clBtnText);
+        EXPECT_TRUE(Tip);
+        EXPECT_EQ(Px(X + B / 2, H - B - 2), Argb(clScrollBar));
+        EXPECT_EQ(Px(X + 2, H + 2), Argb(clBtnFace)) << "the corner between the bars";
+    }
+}
+
 // ---- form files ----
 TEST_F(PanelsTest, AFormOfPanelsAndGroupBoxesLoadsStrictlyAndWritesBackByteForByte) {
     const std::string Text = Fixture("layout-panels.txt");
@@ -339,6 +489,10 @@ TEST_F(PanelsTest, AFormOfPanelsAndGroupBoxesLoadsStrictlyAndWritesBackByteForBy
     Form.HandleNeeded();
     Inner->HandleNeeded();
     EXPECT_TRUE(Windows::GetWindowLong(Inner->Handle(), Windows::GWL_EXSTYLE) & Windows::WS_EX_CLIENTEDGE);
+    // The scroll box is where the file had it scrolled to.
+    auto* Box = Find<TScrollBox>(&Form, "Box");
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 40);
+    EXPECT_EQ(Find<TEdit>(&Form, "Deep")->Top(), 260);
 }
 
 }  // namespace
