@@ -142,14 +142,10 @@ void TCustomPanel::Paint() {
     C->SetFont(FFont);
     if (!FEnabled) C->Font()->SetColor(clGrayText);
     C->Brush()->SetStyle(bsClear);
-    const Windows::TSize Size = C->TextExtent(Text);
-    const int32_t X = FAlignment == taLeftJustify  ? R.Left
-                      : FAlignment == taRightJustify ? R.Right - Size.cx
-                                                     : R.Left + (R.Width() - Size.cx) / 2;
-    const int32_t Y = FVerticalAlignment == taAlignTop      ? R.Top
-                      : FVerticalAlignment == taAlignBottom ? R.Bottom - Size.cy
-                                                            : R.Top + (R.Height() - Size.cy) / 2;
-    C->TextRect(R, X, Y, Text);
+    using namespace Windows;
+    const UINT Horz = FAlignment == taLeftJustify ? DT_LEFT : FAlignment == taRightJustify ? DT_RIGHT : DT_CENTER;
+    const UINT Vert = FVerticalAlignment == taAlignTop ? DT_TOP : FVerticalAlignment == taAlignBottom ? DT_BOTTOM : DT_VCENTER;
+    C->TextRect(R, Text, DT_SINGLELINE | DT_EXPANDTABS | Horz | Vert);
     C->Brush()->SetStyle(bsSolid);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Classes.h"
 #include "platform/win/Windows.h"
@@ -176,7 +177,7 @@ private:
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-// What a canvas outlines with. Only solid lines are drawn; other styles draw solid.
+// What a canvas outlines with.
 class TPen : public TPersistent {
     VCL_CLASS(TPen)
 public:
@@ -259,6 +260,23 @@ public:
     int32_t TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
     // The graphic at its own size with its top-left corner at (X, Y).
     void Draw(int32_t X, int32_t Y, TGraphic* Graphic);
+    // The graphic scaled to fill Rect.
+    void StretchDraw(const Windows::TRect& Rect, TGraphic* Graphic);
+    // Lines, figures and polygons with the pen (centred on the outline, as the platform's) and
+    // the brush; the end point of a line is not drawn.
+    void MoveTo(int32_t X, int32_t Y);
+    void LineTo(int32_t X, int32_t Y);
+    Windows::TPoint PenPos();
+    void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void Ellipse(const Windows::TRect& Rect) { Ellipse(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+    void RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3);
+    void Polygon(const std::vector<Windows::TPoint>& Points);
+    void Polyline(const std::vector<Windows::TPoint>& Points);
+    void DrawFocusRect(const Windows::TRect& Rect);
+    // Text laid out in Rect by the platform's DrawText flags (DT_*), in the font, on the brush
+    // unless it is bsClear; with DT_CALCRECT Rect receives the extent and nothing is drawn.
+    // The platform's TTextFormat set is these flags. Returns the height of the text.
+    int32_t TextRect(Windows::TRect& Rect, const std::string& Text, Windows::UINT Format);
 
     // Single-threaded: nothing to lock.
     void Lock() {}
@@ -281,6 +299,9 @@ private:
     void SelectBrush();
     void DeselectHandles();
     void FillSolid(const Windows::TRect& Rect, TColor Color);
+    // Runs Draw with the pen and the brush selected into the DC as GDI objects.
+    template <class F>
+    void WithPenAndBrush(F&& Draw);
 
     Windows::HDC FHandle = nullptr;
     TFont* FFont;

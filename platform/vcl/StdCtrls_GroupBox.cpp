@@ -1,46 +1,14 @@
 // The standard controls: the group box.
 //
-// Sections: accelerators · TCustomGroupBox · published properties.
+// Sections: TCustomGroupBox · published properties.
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
-#include "platform/win/Utf8.h"
 
 namespace Vcl {
 
 using Windows::TRect;
-
-// ---- accelerators ----
-namespace {
-
-// The caption as shown: "&&" is one '&', a single '&' marks the character after it. Accel gets
-// the bytes of the last one marked (empty: none).
-std::string ShownCaption(const std::string& Caption, std::string* Accel) {
-    std::string Shown;
-    for (size_t I = 0; I < Caption.size(); ++I) {
-        if (Caption[I] == '&' && I + 1 < Caption.size()) {
-            ++I;
-            if (Caption[I] != '&' && Accel)
-                *Accel = Caption.substr(I, size_t(std::abs(Windows::Utf8SequenceLength(&Caption[I], Caption.size() - I))));
-        }
-        Shown += Caption[I];
-    }
-    return Shown;
-}
-
-// Letters match in either case.
-bool IsAccelerator(uint32_t Key, const std::string& Caption) {
-    std::string Accel, Typed;
-    ShownCaption(Caption, &Accel);
-    Windows::AppendUtf8(Typed, Key < 0x80 ? uint32_t(std::tolower(int(Key))) : Key);
-    if (Accel.size() == 1) Accel[0] = char(std::tolower(uint8_t(Accel[0])));
-    return !Accel.empty() && Accel == Typed;
-}
-
-}  // namespace
 
 // ---- TCustomGroupBox ----
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -94,20 +62,22 @@ void TCustomGroupBox::Paint() {
         C->Brush()->SetColor(clWindowFrame);
         C->FrameRect(Box);
     }
-    const std::string Text = ShownCaption(Caption(), nullptr);
+    const std::string Text = Caption();
     if (Text.empty()) return;
-    const Windows::TSize Size = C->TextExtent(Text);
-    const TRect R{8, 0, 8 + Size.cx, H};
-    // The caption's background breaks the frame's top line.
+    // The caption's background breaks the frame's top line; "&x" underlines x.
+    constexpr Windows::UINT Flags = Windows::DT_SINGLELINE | Windows::DT_LEFT | Windows::DT_TOP;
+    TRect R{8, 0, 8, H};
+    C->TextRect(R, Text, Flags | Windows::DT_CALCRECT);
     C->Brush()->SetColor(FColor);
     C->FillRect(R);
     C->Brush()->SetStyle(bsClear);
     if (!FEnabled) {
+        TRect Light{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
         C->Font()->SetColor(clBtnHighlight);
-        C->TextRect({R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1}, R.Left + 1, R.Top + 1, Text);
+        C->TextRect(Light, Text, Flags);
         C->Font()->SetColor(clBtnShadow);
     }
-    C->TextRect(R, R.Left, R.Top, Text);
+    C->TextRect(R, Text, Flags);
     C->Brush()->SetStyle(bsSolid);
 }
 
@@ -123,7 +93,7 @@ void TCustomGroupBox::CMFontChanged(TMessage& Message) {
 }
 
 void TCustomGroupBox::CMDialogChar(TMessage& Message) {
-    if (IsAccelerator(TWMKey(Message).CharCode(), Caption()) && CanFocus()) {
+    if (IsAccel(TWMKey(Message).CharCode(), Caption()) && CanFocus()) {
         if (TWinControl* First = FindNextControl(nullptr, true, true, false)) First->SetFocus();
         Message.Result = 1;
         return;
