@@ -336,3 +336,29 @@ TEST_F(LayoutTest, DesignTimePPIScalesTheFormFromTheDesignersResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compatible IDE's .lfm files: bounds in their own order, the resolution and the IDE's
+// version on the form and on a frame, all read strictly and kept.
+TEST_F(LayoutTest, TheCompatibleIdesFilesLoadStrictlyAndKeepTheirDesignRecords) {
+    VclTest::TScreenAt At(96);
+    TForm Form(nullptr);
+    ReadComponentText("object Form1: TForm\n  Left = 352\n  Height = 240\n  Top = 250\n  Width = 320\n"
+                      "  Caption = 'Form1'\n  DesignTimePPI = 96\n  LCLVersion = '3.0.0.3'\n"
+                      "  inline Frame1: TFrame\n    Left = 0\n    Height = 80\n    Top = 0\n    Width = 200\n"
+                      "    Align = alTop\n    DesignTimePPI = 120\n    LCLVersion = '3.0.0.3'\n  end\nend\n",
+                      &Form);
+    EXPECT_EQ(Form.LCLVersion(), "3.0.0.3");
+    auto* Frame = dynamic_cast<TFrame*>(Form.FindComponent("Frame1"));
+    ASSERT_TRUE(Frame);
+    EXPECT_EQ(Frame->DesignTimePPI(), 120);
+    EXPECT_EQ(Frame->LCLVersion(), "3.0.0.3");
+    EXPECT_EQ(Frame->Width(), Form.ClientWidth()) << "aligned to the top of the form";
+    const std::string Text = WriteComponentText(&Form);
+    EXPECT_THAT(Text, HasSubstr("    DesignTimePPI = 120\n    LCLVersion = '3.0.0.3'\n"));
+    EXPECT_THAT(Text, HasSubstr("  LCLVersion = '3.0.0.3'\n"));
+    EXPECT_THAT(Text, Not(HasSubstr("  DesignTimePPI = 96\n"))) << "the default is not written";
+}
+
+}  // namespace
