@@ -469,6 +469,7 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     if (AWidth == FWidth && AHeight == FHeight) return;
+    FKept.clear();
     if (AWidth == 0 || AHeight == 0) {
         FreeImage();
         FWidth = AWidth;
@@ -515,7 +516,13 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
 
 uint32_t* TBitmap::ScanLine(int32_t Row) const {
     if (Row < 0 || Row >= FHeight || !FBits) throw EInvalidGraphicOperation(SScanLine);
+    FKept.clear();
     return FBits + size_t(Row) * size_t(FWidth);
+}
+
+TCanvas* TBitmap::Canvas() const {
+    FKept.clear();
+    return FCanvas;
 }
 
 void TBitmap::Assign(TPersistent* Source) {
@@ -525,10 +532,18 @@ void TBitmap::Assign(TPersistent* Source) {
     FreeImage();
     SetSize(B->FWidth, B->FHeight);
     if (FBits) std::memcpy(FBits, B->FBits, size_t(FWidth) * size_t(FHeight) * 4);
+    FKept = B->FKept;
+    SetTransparent(B->Transparent());
+    Changed();
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const Windows::TRect& Rect) {
     if (!FDC || !ACanvas) return;
+    if (Transparent()) {
+        Windows::TransparentBlt(ACanvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), FDC, 0, 0, FWidth,
+                                FHeight, ColorToRGB(TransparentColor()));
+        return;
+    }
     if (Rect.Width() == FWidth && Rect.Height() == FHeight)
         Windows::BitBlt(ACanvas->Handle(), Rect.Left, Rect.Top, FWidth, FHeight, FDC, 0, 0, Windows::SRCCOPY);
     else

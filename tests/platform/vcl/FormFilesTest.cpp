@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VclTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"

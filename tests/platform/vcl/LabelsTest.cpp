@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/vcl/StdCtrls.h"
-#include "tests/platform/vcl/PictureSupport.h"
+#include "tests/platform/vcl/LettersSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -43,10 +43,10 @@ protected:
         L->SetCaption(Caption);
         return L;
     }
-    TPicture Shot(const TRect& R) {
+    TLetters Shot(const TRect& R) {
         F->Show();
         F->Repaint();
-        return CapturePicture(F.get(), R, Inks);
+        return CaptureLetters(F.get(), R, Inks);
     }
     const TInks Inks{{'.', clLime}, {'k', clBlack}, {'y', clYellow}, {'W', clWhite}, {'s', clGray}};
     std::unique_ptr<TProbeForm> F;
@@ -122,7 +122,7 @@ TEST_F(Labels, PaintsItsColourTextAndUnderlinedAccelerator) {
     TLabel* L = NewLabel("a&b");
     L->SetColor(clYellow);
     EXPECT_EQ(L->BoundsRect(), (TRect{2, 2, 12, 12}));
-    const TPicture Want{
+    const TLetters Want{
         "..............", "..............", "..kkkkykkkky..", "..kkkkykkkky..", "..kkkkykkkky..",
         "..kkkkykkkky..", "..kkkkykkkky..", "..kkkkykkkky..", "..kkkkykkkky..", "..kkkkykkkky..",
         "..yyyyykkkkk..", "..yyyyyyyyyy..", "..............", "..............",
@@ -130,7 +130,7 @@ TEST_F(Labels, PaintsItsColourTextAndUnderlinedAccelerator) {
     EXPECT_EQ(Shot({0, 0, 14, 14}), Want);
 
     L->SetTransparent(true);
-    TPicture Clear = Want;
+    TLetters Clear = Want;
     for (std::string& Row : Clear)
         for (char& C : Row)
             if (C == 'y') C = '.';
@@ -146,7 +146,7 @@ TEST_F(Labels, DisabledTextIsEmbossed) {
     TLabel* L = NewLabel("a");
     L->SetColor(clYellow);
     L->SetEnabled(false);
-    const TPicture Want{
+    const TLetters Want{
         "........", "........", "..ssssy.", "..ssssW.", "..ssssW.", "..ssssW.",
         "..ssssW.", "..ssssW.", "..ssssW.", "..ssssW.", "..yWWWW.", "..yyyyy.",
     };
@@ -184,14 +184,14 @@ TEST_F(Labels, EllipsisCutsWhatDoesNotFitUnlessAutoSize) {
     L->SetCaption("abcdefghij");
     EXPECT_EQ(InkBox(Shot({0, 0, 40, 10}), 'k'), (TRect{0, 0, 29, 8})) << "cut at the label's edge";
     L->SetEllipsisPosition(epEndEllipsis);
-    const TPicture P = Shot({0, 0, 40, 10});
+    const TLetters P = Shot({0, 0, 40, 10});
     EXPECT_EQ(P[0], "kkkk.kkkk.kkkk.kkkk.kkkk.kkkk...........") << "\"abc...\"";
 
     // Wrapped into two lines of 30: the second line ends in the dots.
     L->SetBoundsRect({0, 0, 30, 20});
     L->SetWordWrap(true);
     L->SetCaption("aaaa bbbb cccc dddd");
-    const TPicture W = Shot({0, 0, 40, 30});
+    const TLetters W = Shot({0, 0, 40, 30});
     // What fits two lines with room for the dots is "aaaa bbbb"; its second line then takes the
     // dots and is cut to "bbb...".
     EXPECT_EQ(InkBox(W, 'k'), (TRect{0, 0, 29, 18}));

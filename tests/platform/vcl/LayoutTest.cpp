@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/vcl/TypInfo.h"

@@ -15,15 +15,15 @@
 
 namespace VclTest {
 
-using TPicture = std::vector<std::string>;
+using TLetters = std::vector<std::string>;
 using TInks = std::vector<std::pair<char, TColor>>;
 
 // The form's client rectangle R as letters; '?' for a colour none of the inks has.
-inline TPicture CapturePicture(TCustomForm* F, const Windows::TRect& R, const TInks& Inks) {
+inline TLetters CaptureLetters(TCustomForm* F, const Windows::TRect& R, const TInks& Inks) {
     const Windows::TScreenImage Img = Windows::CaptureWindow(F->Handle());
     Windows::TRect Client;
     Windows::GetClientRectInWindow(F->Handle(), &Client);
-    TPicture P(size_t(R.Height()), std::string(size_t(R.Width()), '?'));
+    TLetters P(size_t(R.Height()), std::string(size_t(R.Width()), '?'));
     for (int32_t Y = 0; Y < R.Height(); ++Y)
         for (int32_t X = 0; X < R.Width(); ++X) {
             const uint32_t Px = Img.At(Client.Left + R.Left + X, Client.Top + R.Top + Y) & 0xFFFFFF;
@@ -34,7 +34,7 @@ inline TPicture CapturePicture(TCustomForm* F, const Windows::TRect& R, const TI
 }
 
 // The bounding box of the cells holding Letter; empty when there are none.
-inline Windows::TRect InkBox(const TPicture& P, char Letter) {
+inline Windows::TRect InkBox(const TLetters& P, char Letter) {
     Windows::TRect B{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (size_t Y = 0; Y < P.size(); ++Y)
         for (size_t X = 0; X < P[Y].size(); ++X)
