@@ -1,9 +1,9 @@
-// Controls: TControl, TWinControl and the window procedure bridge, canvases on controls, the
-// graphic controls.
+// Controls: TControl, TWinControl's messages, focus, keys and children, the paint box. The rest
+// of the unit: Controls_Window.cpp (the window), Controls_Paint.cpp (painting, canvases on
+// controls), Controls_Align.cpp (layout), Controls_Cursors.cpp, Controls_Timer.cpp.
 //
-// Sections: shared state · shift states · TControl · TWinControl (window, messages, painting,
-// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox ·
-// helpers · published properties.
+// Sections: shift states · TControl · TWinControl (messages, focus and keys, children) ·
+// TPaintBox · helpers · published properties.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/vcl/Controls_p.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/TypInfo.h"
@@ -25,72 +26,7 @@ using Windows::TPoint;
 using Windows::TRect;
 using Windows::UINT;
 using Windows::WPARAM;
-
-// ---- shared state ----
-namespace {
-
-constexpr UINT WM_MOUSEFIRST = 0x0200;
-constexpr UINT WM_MOUSELAST = 0x020A;
-constexpr intptr_t AltMask = 0x20000000;  // KeyData bit: Alt was down
-
-// Kept for the life of the process: windows may outlive the statics of this library.
-std::unordered_map<HWND, TWinControl*>& WindowMap() {
-    static auto* M = new std::unordered_map<HWND, TWinControl*>;
-    return *M;
-}
-
-std::vector<TControlCanvas*>& CanvasList() {
-    static auto* L = new std::vector<TControlCanvas*>;
-    return *L;
-}
-
-// The control whose window CreateWindowEx is making: its first message binds the two.
-TWinControl* CreationControl = nullptr;
-// The keystroke IsKeyMsg let through, which its dispatch must not reflect again.
-Windows::MSG PassedKey{};
-// A non-windowed control holding the mouse through its parent's window.
-TControl* CaptureControl = nullptr;
-
-void FillSolid(HDC DC, const TRect& R, TColor Color) {
-    if (!DC || R.Right <= R.Left || R.Bottom <= R.Top) return;
-    Windows::HBRUSH Brush = Windows::CreateSolidBrush(ColorToRGB(Color));
-    Windows::FillRect(DC, &R, Brush);
-    Windows::DeleteObject(Brush);
-}
-
-bool IsDesigning(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
-
-bool IsKeyMessage(UINT Msg) {
-    switch (Msg) {
-        case Windows::WM_KEYDOWN:
-        case Windows::WM_SYSKEYDOWN:
-        case Windows::WM_KEYUP:
-        case Windows::WM_SYSKEYUP:
-        case Windows::WM_CHAR:
-        case Windows::WM_SYSCHAR: return true;
-        default: return false;
-    }
-}
-
-// A keystroke consumed as a dialog key makes no character; one the input already queued
-// behind it (as the simulator does) goes with it.
-void DropQueuedChar(UINT Msg, WPARAM Key) {
-    if (Msg != Windows::WM_KEYDOWN && Msg != Windows::WM_SYSKEYDOWN) return;
-    const WPARAM Ch = Key == Windows::VK_TAB ? '\t' : Key == Windows::VK_RETURN ? '\r' : Key == Windows::VK_ESCAPE ? 0x1B : 0;
-    Windows::MSG Next{};
-    if (Ch && Windows::PeekMessage(&Next, nullptr, Windows::WM_CHAR, Windows::WM_CHAR, Windows::PM_NOREMOVE) &&
-        Next.wParam == Ch)
-        Windows::PeekMessage(&Next, nullptr, Windows::WM_CHAR, Windows::WM_CHAR, Windows::PM_REMOVE);
-}
-
-// Reflects a keystroke to the control as CN_BASE + Msg; true when the control consumed it.
-bool ReflectKey(TWinControl* C, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (C->Perform(CN_BASE + Msg, WParam, LParam) == 0) return false;
-    DropQueuedChar(Msg, WParam);
-    return true;
-}
-
-}  // namespace
+using namespace Controls_p;
 
 // ---- shift states ----
 TShiftState KeysToShiftState(uintptr_t Keys) {
@@ -113,9 +49,10 @@ TShiftState KeyDataToShiftState(intptr_t KeyData) {
 }
 
 // ---- TControl ----
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont) {
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont), FConstraints(new TSizeConstraints) {
     FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     FFont->SetOnChange([this](TObject*) { FontChanged(); });
+    FConstraints->SetOnChange([this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); });
 }
 
 TControl::~TControl() {
@@ -126,6 +63,7 @@ TControl::~TControl() {
     if (FParent) FParent->RemoveControl(this);
     FFont->SetOnChange(nullptr);
     delete FFont;
+    delete FConstraints;
 }
 
 intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
@@ -217,6 +155,8 @@ void TControl::DefaultHandler(TMessage& Message) {
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    AWidth = FConstraints->ConstrainWidth(AWidth);
+    AHeight = FConstraints->ConstrainHeight(AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     InvalidateControl(FVisible, false);
     FLeft = ALeft;
@@ -224,6 +164,7 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
     FWidth = AWidth;
     FHeight = AHeight;
     Invalidate();
+    BoundsSet();
     if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -231,10 +172,19 @@ TRect TControl::ClientRect() { return {0, 0, FWidth, FHeight}; }
 
 void TControl::ChangeScale(int32_t M, int32_t D) {
     if (M == D || M <= 0 || D <= 0) return;
+    ScaleConstraints(M, D);
     const int32_t X = ScaledValue(FLeft, M, D), Y = ScaledValue(FTop, M, D);
     const int32_t W = SaturatedCoord(int64_t(ScaledValue(int64_t(FLeft) + FWidth, M, D)) - X);
     const int32_t H = SaturatedCoord(int64_t(ScaledValue(int64_t(FTop) + FHeight, M, D)) - Y);
+    const TRect E{ExplicitLeft(), ExplicitTop(), ExplicitWidth(), ExplicitHeight()};
+    const uint8_t Given = FExplicitGiven;
     SetBounds(X, Y, W, H);
+    // The explicit bounds scale as the bounds do, whatever alignment made of those.
+    const int32_t EX = ScaledValue(E.Left, M, D), EY = ScaledValue(E.Top, M, D);
+    FExplicitBounds = {EX, EY, SaturatedCoord(int64_t(ScaledValue(int64_t(E.Left) + E.Right, M, D)) - EX),
+                       SaturatedCoord(int64_t(ScaledValue(int64_t(E.Top) + E.Bottom, M, D)) - EY)};
+    FExplicitSet = true;
+    FExplicitGiven = Given;
     if (!FParentFont) FFont->SetHeight(ScaledValue(FFont->Height(), M, D));
 }
 
@@ -269,6 +219,7 @@ void TControl::SetVisible(bool Value) {
     if (FVisible == Value) return;
     FVisible = Value;
     Perform(CM_VISIBLECHANGED, Value, 0);
+    if (FAlign != alNone) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -591,326 +542,6 @@ void TControl::CMHitTest(TMessage& Message) { Message.Result = Windows::HTCLIENT
 
 void TControl::CMFocusChanged(TMessage&) {}
 
-// ---- TWinControl: the window ----
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
-
-TWinControl::~TWinControl() {
-    Destroying();
-    SetWindowProc(nullptr);
-    if (FParent) RemoveFocus(true);
-    if (FHandle) DestroyWindowHandle();
-    while (ControlCount() > 0) {
-        TControl* C = Controls(ControlCount() - 1);
-        RemoveControl(C);
-        delete C;
-    }
-    if (FParent) FParent->RemoveControl(this);
-}
-
-HWND TWinControl::Handle() {
-    HandleNeeded();
-    return FHandle;
-}
-
-void TWinControl::HandleNeeded() {
-    if (FHandle) return;
-    if (FParent) FParent->HandleNeeded();
-    CreateHandle();
-}
-
-void TWinControl::SetParentWindow(HWND Value) {
-    if (FParent || FParentWindow == Value) return;
-    if (FHandle && Value) {
-        Windows::SetParent(FHandle, Value);
-    } else if (FHandle) {
-        DestroyHandle();
-    }
-    FParentWindow = Value;
-    UpdateControlState();
-}
-
-void TWinControl::CreateParams(TCreateParams& Params) {
-    Params = TCreateParams{};
-    Params.Caption = FText;
-    Params.Style = Windows::WS_CHILD | Windows::WS_CLIPSIBLINGS;
-    if (FControlStyle.Contains(csAcceptsControls)) Params.Style |= Windows::WS_CLIPCHILDREN;
-    if (FVisible) Params.Style |= Windows::WS_VISIBLE;
-    if (!IsDesigning(this) && !FEnabled) Params.Style |= Windows::WS_DISABLED;
-    if (FTabStop) Params.Style |= Windows::WS_TABSTOP;
-    // Clamped as the window clamps them, so that no bound is taken for CW_USEDEFAULT (INT32_MIN).
-    constexpr int32_t Max = Windows::MaxWindowCoord;
-    Params.X = std::clamp(FLeft, -Max, Max);
-    Params.Y = std::clamp(FTop, -Max, Max);
-    Params.Width = std::clamp(FWidth, 0, Max);
-    Params.Height = std::clamp(FHeight, 0, Max);
-    Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
-    Params.WindowClass.style = Windows::CS_VREDRAW | Windows::CS_HREDRAW | Windows::CS_DBLCLKS;
-    Params.WindowClass.lpfnWndProc = &Windows::DefWindowProc;
-    Params.WindowClass.hCursor = Windows::LoadCursor(nullptr, Windows::IDC_ARROW);
-    Params.WinClassName = ClassName();
-}
-
-void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClassName) {
-    if (!ControlClassName) return;
-    Windows::WNDCLASS Native{};
-    const Windows::HANDLE Instance = Params.WindowClass.hInstance;
-    if (!Windows::GetClassInfo(Instance, ControlClassName, &Native) &&
-        !Windows::GetClassInfo(nullptr, ControlClassName, &Native))
-        return;
-    Params.WindowClass = Native;
-    Params.WindowClass.hInstance = Instance;
-    Params.WindowClass.style |= Windows::CS_VREDRAW | Windows::CS_HREDRAW;
-}
-
-void TWinControl::CreateWnd() {
-    TCreateParams Params;
-    CreateParams(Params);
-    if (!Params.WndParent && (Params.Style & Windows::WS_CHILD)) {
-        auto* OwnerControl = dynamic_cast<TWinControl*>(Owner());
-        if (OwnerControl && OwnerControl->ComponentState().Contains(csReading))
-            Params.WndParent = OwnerControl->Handle();
-        else
-            throw EInvalidOperation(Format(SParentRequired, {Name()}));
-    }
-    FDefWndProc = Params.WindowClass.lpfnWndProc;
-    Windows::WNDCLASS Registered{};
-    const char* Class = Params.WinClassName.c_str();
-    const bool IsRegistered = Windows::GetClassInfo(Params.WindowClass.hInstance, Class, &Registered);
-    if (!IsRegistered || Registered.lpfnWndProc != &StdWndProc) {
-        if (IsRegistered) Windows::UnregisterClass(Class, Params.WindowClass.hInstance);
-        Windows::WNDCLASS WC = Params.WindowClass;
-        WC.lpfnWndProc = &StdWndProc;
-        WC.lpszClassName = Class;
-        if (!Windows::RegisterClass(&WC))
-            throw EOutOfResources(Format("Cannot register the window class %s", {Params.WinClassName}));
-    }
-    CreationControl = this;
-    try {
-        CreateWindowHandle(Params);
-    } catch (...) {
-        CreationControl = nullptr;
-        throw;
-    }
-    CreationControl = nullptr;
-    if (!FHandle) throw EOutOfResources(Format("Cannot create a window for %s", {Name()}));
-    FShowing = (Params.Style & Windows::WS_VISIBLE) && (Params.Style & Windows::WS_CHILD);
-    UpdateBounds();
-    Perform(Windows::WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), 1);
-}
-
-void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
-    HWND H = Windows::CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(),
-                                     Params.Style, Params.X, Params.Y, Params.Width, Params.Height,
-                                     Params.WndParent, nullptr, Params.WindowClass.hInstance, Params.Param);
-    // A window that sent no message before CreateWindowEx returned binds here.
-    if (H && !FHandle && Windows::IsWindow(H)) {
-        FHandle = H;
-        WindowMap()[H] = this;
-    }
-}
-
-// The window goes below the next sibling in the list that has one: later controls lie on top.
-void TWinControl::CreateHandle() {
-    if (FHandle) return;
-    CreateWnd();
-    if (FParent) {
-        HWND After = Windows::HWND_TOP;
-        auto& L = FParent->FWinControls;
-        for (auto It = std::find(L.begin(), L.end(), this); It != L.end(); ++It)
-            if (*It != this && (*It)->FHandle) {
-                After = (*It)->FHandle;
-                break;
-            }
-        Windows::SetWindowPos(FHandle, After, 0, 0, 0, 0,
-                              Windows::SWP_NOMOVE | Windows::SWP_NOSIZE | Windows::SWP_NOACTIVATE);
-    }
-}
-
-// The text goes back into the control, which keeps it until the next window.
-void TWinControl::DestroyWnd() {
-    FText = Text();
-    TControlCanvas::FreeDeviceContexts(FHandle);
-    DestroyWindowHandle();
-}
-
-void TWinControl::DestroyWindowHandle() {
-    FControlState.Include(csDestroyingHandle);
-    HWND H = FHandle;
-    Windows::DestroyWindow(H);
-    FControlState.Exclude(csDestroyingHandle);
-    if (FHandle == H && H) {
-        WindowMap().erase(H);
-        FHandle = nullptr;
-    }
-    FShowing = false;
-}
-
-void TWinControl::DestroyHandle() {
-    if (!FHandle) return;
-    for (TWinControl* W : std::vector<TWinControl*>(FWinControls))
-        if (W->FHandle) W->DestroyHandle();
-    DestroyWnd();
-}
-
-void TWinControl::RecreateWnd() {
-    if (FHandle) Perform(CM_RECREATEWND, 0, 0);
-}
-
-void TWinControl::CMRecreateWnd(TMessage&) {
-    const bool WasFocused = Focused();
-    FControlState.Include(csRecreating);
-    try {
-        DestroyHandle();
-        UpdateControlState();
-        // A control that had a window gets one back even where nothing is showing yet.
-        if (!FHandle) HandleNeeded();
-    } catch (...) {
-        FControlState.Exclude(csRecreating);
-        throw;
-    }
-    FControlState.Exclude(csRecreating);
-    if (WasFocused && FHandle) Windows::SetFocus(FHandle);
-}
-
-void TWinControl::UpdateBounds() {
-    if (!FHandle) return;
-    TRect R;
-    Windows::GetWindowRect(FHandle, &R);
-    if (Windows::GetWindowLong(FHandle, Windows::GWL_STYLE) & Windows::WS_CHILD) {
-        if (HWND P = Windows::GetParent(FHandle)) {
-            TPoint Corners[2] = {{R.Left, R.Top}, {R.Right, R.Bottom}};
-            Windows::MapWindowPoints(nullptr, P, Corners, 2);
-            R = {Corners[0].X, Corners[0].Y, Corners[1].X, Corners[1].Y};
-        }
-    }
-    FLeft = R.Left;
-    FTop = R.Top;
-    FWidth = R.Width();
-    FHeight = R.Height();
-}
-
-// Creates the windows of what is visible and shows or hides them; only called where every
-// parent up to the form shows.
-void TWinControl::UpdateShowing() {
-    const bool Show = FVisible || (IsDesigning(this) && !FControlStyle.Contains(csNoDesignVisible));
-    if (Show) {
-        if (!FHandle) CreateHandle();
-        for (TWinControl* W : std::vector<TWinControl*>(FWinControls)) W->UpdateShowing();
-    }
-    if (FHandle && FShowing != Show) {
-        FShowing = Show;
-        try {
-            Perform(CM_SHOWINGCHANGED, 0, 0);
-        } catch (...) {
-            FShowing = !Show;
-            throw;
-        }
-    }
-}
-
-void TWinControl::UpdateControlState() {
-    TWinControl* C = this;
-    while (C->FParent) {
-        C = C->FParent;
-        if (!C->Showing()) return;
-    }
-    if (dynamic_cast<TCustomForm*>(C) || C->FParentWindow) UpdateShowing();
-}
-
-void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
-    if (FHandle) {
-        Windows::SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight,
-                              Windows::SWP_NOZORDER | Windows::SWP_NOACTIVATE);
-        UpdateBounds();
-    } else {
-        FLeft = ALeft;
-        FTop = ATop;
-        FWidth = AWidth;
-        FHeight = AHeight;
-        if (!ComponentState().Contains(csLoading)) Resize();
-    }
-}
-
-TRect TWinControl::ClientRect() {
-    if (!FHandle) return TControl::ClientRect();
-    TRect R;
-    Windows::GetClientRect(FHandle, &R);
-    return R;
-}
-
-TPoint TWinControl::ClientOrigin() {
-    TPoint P{0, 0};
-    Windows::ClientToScreen(Handle(), &P);
-    return P;
-}
-
-HDC TWinControl::GetDeviceContext(HWND& WindowHandle) {
-    WindowHandle = Handle();
-    return Windows::GetDC(WindowHandle);
-}
-
-LRESULT TWinControl::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TWinControl* C = FindControl(Wnd);
-    if (!C) {
-        if (!CreationControl) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
-        C = CreationControl;
-        CreationControl = nullptr;
-        C->FHandle = Wnd;
-        WindowMap()[Wnd] = C;
-    }
-    TMessage M{Msg, WParam, LParam, 0};
-    try {
-        if (Application) Application->HintMessage(Wnd, Msg);
-        switch (Msg) {
-            // Keys dispatched without the application's loop are reflected here instead.
-            case Windows::WM_KEYDOWN:
-            case Windows::WM_SYSKEYDOWN:
-            case Windows::WM_KEYUP:
-            case Windows::WM_SYSKEYUP:
-            case Windows::WM_CHAR:
-            case Windows::WM_SYSCHAR:
-                if (PassedKey.hwnd == Wnd && PassedKey.message == Msg && PassedKey.wParam == WParam &&
-                    PassedKey.lParam == LParam)
-                    PassedKey = {};
-                else if (ReflectKey(C, Msg, WParam, LParam))
-                    return 0;
-                break;
-            case Windows::WM_MOUSEMOVE:
-                if (Application) {
-                    TPoint P{Windows::GET_X_LPARAM(LParam), Windows::GET_Y_LPARAM(LParam)};
-                    Windows::ClientToScreen(Wnd, &P);
-                    Application->UpdateMouseControl(P);
-                    // The control may be gone with the handlers CM_MOUSEENTER/LEAVE ran.
-                    if (FindControl(Wnd) != C) return 0;
-                }
-                break;
-        }
-        C->Deliver(M);
-    } catch (const std::exception& E) {
-        if (Application) Application->HandleException(C, E);
-    }
-    return M.Result;
-}
-
-bool TWinControl::IsKeyMsg(Windows::MSG& Msg) {
-    PassedKey = {};
-    if (!IsKeyMessage(Msg.message)) return false;
-    // A key the form takes (Tab, the arrows) never reaches a window, but it ends a hint too.
-    if (Application) Application->HintMessage(Msg.hwnd, Msg.message);
-    TWinControl* C = nullptr;
-    for (HWND H = Msg.hwnd; H && !C; H = Windows::GetParent(H)) C = FindControl(H);
-    if (!C) return false;
-    try {
-        if (ReflectKey(C, Msg.message, Msg.wParam, Msg.lParam)) return true;
-    } catch (const std::exception& E) {
-        if (Application) Application->HandleException(C, E);
-        return true;
-    }
-    if (FindControl(Msg.hwnd)) PassedKey = Msg;
-    return false;
-}
-
 // ---- TWinControl: messages ----
 void TWinControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
@@ -1034,6 +665,7 @@ void TWinControl::WMMove(TMessage& Message) {
 void TWinControl::WMSize(TMessage& Message) {
     DefaultHandler(Message);
     UpdateBounds();
+    Realign();
     if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -1103,78 +735,6 @@ void TWinControl::Update() {
 void TWinControl::Repaint() {
     Invalidate();
     Update();
-}
-
-// ---- TWinControl: painting ----
-void TWinControl::WMPaint(TMessage& Message) {
-    if (!FControlState.Contains(csCustomPaint) && ControlCount() == 0)
-        DefaultHandler(Message);
-    else
-        PaintHandler(Message);
-}
-
-void TWinControl::PaintHandler(TMessage& Message) {
-    HDC DC = TWMPaint(Message).DC();
-    Windows::PAINTSTRUCT PS{};
-    const bool OwnDC = !DC;
-    if (OwnDC) DC = Windows::BeginPaint(FHandle, &PS);
-    if (!DC) return;
-    try {
-        PaintWindow(DC);
-        PaintControls(DC, nullptr);
-    } catch (...) {
-        if (OwnDC) Windows::EndPaint(FHandle, &PS);
-        throw;
-    }
-    if (OwnDC) Windows::EndPaint(FHandle, &PS);
-}
-
-void TWinControl::CustomPaintHandler(TMessage& Message) {
-    FControlState.Include(csCustomPaint);
-    try {
-        TWinControl::WMPaint(Message);
-    } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-    }
-    FControlState.Exclude(csCustomPaint);
-}
-
-void TWinControl::PaintWindow(HDC DC) {
-    TMessage M{Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
-    DefaultHandler(M);
-}
-
-// Each visible non-windowed child paints with its origin at its own top-left corner and is
-// clipped to its bounds; First names the first one to paint (nullptr: all).
-void TWinControl::PaintControls(HDC DC, TControl* First) {
-    size_t Start = 0;
-    if (First) {
-        auto It = std::find(FControls.begin(), FControls.end(), First);
-        if (It != FControls.end()) Start = size_t(It - FControls.begin());
-    }
-    for (size_t I = Start; I < FControls.size(); ++I) {
-        TControl* C = FControls[I];
-        if (!C->FVisible && !(IsDesigning(C) && !C->FControlStyle.Contains(csNoDesignVisible))) continue;
-        const int Saved = Windows::SaveDC(DC);
-        TPoint Org;
-        Windows::GetViewportOrgEx(DC, &Org);
-        Windows::SetViewportOrgEx(DC, SaturatedCoord(int64_t(Org.X) + C->FLeft), SaturatedCoord(int64_t(Org.Y) + C->FTop),
-                                  nullptr);
-        Windows::IntersectClipRect(DC, 0, 0, C->FWidth, C->FHeight);
-        try {
-            C->Perform(Windows::WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-        } catch (...) {
-            Windows::RestoreDC(DC, Saved);
-            throw;
-        }
-        Windows::RestoreDC(DC, Saved);
-    }
-}
-
-void TWinControl::WMEraseBkgnd(TMessage& Message) {
-    FillSolid(TWMEraseBkgnd(Message).DC(), ClientRect(), FColor);
-    Message.Result = 1;
 }
 
 // ---- TWinControl: focus and keys ----
@@ -1257,6 +817,7 @@ void TWinControl::Loaded() {
         if (!Slot) Slot = *Next++;
     FTabList = std::move(Sorted);
     NumberTabList();
+    Realign();
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
@@ -1460,6 +1021,8 @@ void TWinControl::InsertControl(TControl* AControl) {
             W->UpdateControlState();
         else if (FHandle)
             AControl->Invalidate();
+        AControl->UpdateAnchorRules();
+        AControl->RequestAlign();
     }
 }
 
@@ -1481,94 +1044,12 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Erase(FWinControls);
     Erase(FTabList);
     AControl->FParent = nullptr;
+    if (!ComponentState().Contains(csDestroying)) Realign();
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
     if (AParent && ContainsControl(AParent)) throw EInvalidOperation(SControlParentSetToSelf);
     TControl::SetParent(AParent);
-}
-
-// ---- TControlCanvas ----
-TControlCanvas::~TControlCanvas() { FreeHandle(); }
-
-void TControlCanvas::SetControl(TControl* AControl) {
-    if (FControl == AControl) return;
-    FreeHandle();
-    FControl = AControl;
-}
-
-void TControlCanvas::CreateHandle() {
-    if (!FControl) return;
-    if (!FDeviceContext) {
-        FDeviceContext = FControl->GetDeviceContext(FWindowHandle);
-        if (!FDeviceContext) return;
-        CanvasList().push_back(this);
-    }
-    TCanvas::SetHandle(FDeviceContext);
-}
-
-void TControlCanvas::SetHandle(HDC Value) {
-    if (FDeviceContext && Value != FDeviceContext) FreeHandle();
-    TCanvas::SetHandle(Value);
-}
-
-void TControlCanvas::FreeHandle() {
-    if (!FDeviceContext) return;
-    TCanvas::SetHandle(nullptr);
-    Windows::ReleaseDC(FWindowHandle, FDeviceContext);
-    FDeviceContext = nullptr;
-    FWindowHandle = nullptr;
-    auto& L = CanvasList();
-    L.erase(std::remove(L.begin(), L.end(), this), L.end());
-}
-
-void TControlCanvas::FreeDeviceContexts(HWND Window) {
-    for (TControlCanvas* C : std::vector<TControlCanvas*>(CanvasList()))
-        if (!Window || C->FWindowHandle == Window) C->FreeHandle();
-}
-
-// ---- TGraphicControl, TCustomControl ----
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas) {
-    FCanvas->SetControl(this);
-}
-
-TGraphicControl::~TGraphicControl() { delete FCanvas; }
-
-void TGraphicControl::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-        case Windows::WM_PAINT: WMPaint(Message); break;
-        default: TControl::Dispatch(Message); break;
-    }
-}
-
-void TGraphicControl::WMPaint(TMessage& Message) {
-    const HDC DC = TWMPaint(Message).DC();
-    if (!DC || ComponentState().Contains(csDestroying)) return;
-    FCanvas->Lock();
-    FCanvas->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
-}
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas) {
-    FCanvas->SetControl(this);
-}
-
-TCustomControl::~TCustomControl() { delete FCanvas; }
-
-void TCustomControl::WMPaint(TMessage& Message) { CustomPaintHandler(Message); }
-
-void TCustomControl::PaintWindow(HDC DC) {
-    TCanvasPaintBinding Bind(FCanvas, DC);
-    FCanvas->UpdateTextFlags();
-    Paint();
 }
 
 // ---- TPaintBox ----
@@ -1662,6 +1143,7 @@ const TNamedType<TMouseEvent> MouseEventType{"TMouseEvent"};
 const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
 const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
 const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
+const TEnumType<THelpType> HelpTypeType{"THelpType", {"htKeyword", "htContext"}};
 
 // What a control takes from its parent is stored only while it is its own. Published for every
 // control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
@@ -1681,6 +1163,9 @@ const TPublished<TControl> ControlProperties{
     {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
     {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
     {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished},
+    {"HelpType", &TControl::HelpType, &TControl::SetHelpType, htContext, AlwaysPublished},
+    {"HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword, AlwaysPublished},
+    {"HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0, AlwaysPublished},
     {"ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true},
     {"ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, true},
     {"ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true},
@@ -1694,6 +1179,17 @@ const TPublished<TControl> ControlProperties{
     {"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove},
     {"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp},
     {"OnResize", &TControl::OnResize, &TControl::SetOnResize},
+    // What the designer records beside the published properties, after them.
+    {"DesignSize", &TControl::DesignSize, &TControl::SetDesignSize, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return !C->DesignSize().empty(); })},
+    {"ExplicitLeft", &TControl::ExplicitLeft, &TControl::SetExplicitLeft, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(0); })},
+    {"ExplicitTop", &TControl::ExplicitTop, &TControl::SetExplicitTop, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(1); })},
+    {"ExplicitWidth", &TControl::ExplicitWidth, &TControl::SetExplicitWidth, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(2); })},
+    {"ExplicitHeight", &TControl::ExplicitHeight, &TControl::SetExplicitHeight, AlwaysPublished, DefinedProperty,
+     Stored([](TControl* C) { return C->ExplicitStored(3); })},
 };
 
 const TPublished<TWinControl> WinControlProperties{

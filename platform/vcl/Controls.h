@@ -266,7 +266,8 @@ enum TControlStyleItem : uint8_t {
     csDisplayDragImage,
     csReflector,
     csActionClient,
-    csMenuEvents
+    csMenuEvents,
+    csParentBackground  // the parent's background shows behind the control (ParentBackground)
 };
 using TControlStyle = TSet<TControlStyleItem>;
 
@@ -318,6 +319,44 @@ struct TCreateParams {
     Windows::WNDCLASS WindowClass{};
     std::string WinClassName;
 };
+
+// The smallest and largest size a control may take (0: no bound). SetBounds keeps the control
+// within them; a change refits the control it belongs to.
+class TSizeConstraints : public TPersistent {
+    VCL_CLASS(TSizeConstraints)
+public:
+    void Assign(TPersistent* Source) override;
+    int32_t MaxHeight() const { return FMaxHeight; }
+    int32_t MaxWidth() const { return FMaxWidth; }
+    int32_t MinHeight() const { return FMinHeight; }
+    int32_t MinWidth() const { return FMinWidth; }
+    void SetMaxHeight(int32_t Value) { Set(FMaxHeight, Value); }
+    void SetMaxWidth(int32_t Value) { Set(FMaxWidth, Value); }
+    void SetMinHeight(int32_t Value) { Set(FMinHeight, Value); }
+    void SetMinWidth(int32_t Value) { Set(FMinWidth, Value); }
+    // A size within the bounds: a maximum below the minimum gives way to the minimum.
+    int32_t ConstrainWidth(int32_t Value) const { return Constrain(Value, FMinWidth, FMaxWidth); }
+    int32_t ConstrainHeight(int32_t Value) const { return Constrain(Value, FMinHeight, FMaxHeight); }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+private:
+    static int32_t Constrain(int32_t Value, int32_t Min, int32_t Max) {
+        if (Max > 0 && Value > Max) Value = Max;
+        if (Min > 0 && Value < Min) Value = Min;
+        return Value;
+    }
+    void Set(int32_t& Field, int32_t Value) {
+        if (Field == Value) return;
+        Field = Value;
+        if (FOnChange) FOnChange(this);
+    }
+    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+    TNotifyEvent FOnChange;
+    friend class TControl;
+};
+
+// Whether F1 help looks a control up by HelpKeyword or by HelpContext; kept and written back.
+enum THelpType : uint8_t { htKeyword, htContext };
 
 // ---- TControl ----
 class TControl : public TComponent {
@@ -414,11 +453,43 @@ public:
     // when the pointer is over the control and the mouse is not captured.
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
-    // Stored only: layout follows the bounds alone.
+    // Layout (Controls_Align.cpp). An aligned control fills its side of what is left of the
+    // parent's client area (alTop, alBottom, alLeft, alRight in that order, each side stacked by
+    // position; alClient the rest) whenever the parent's size or the aligned controls change.
+    // Back to alNone it takes the bounds it had before it was aligned (the explicit bounds).
     TAlign Align() const { return FAlign; }
-    void SetAlign(TAlign Value) { FAlign = Value; }
+    void SetAlign(TAlign Value);
+    // A control that is not aligned keeps its distance to each anchored side of its parent's
+    // client area as the parent resizes: both sides of a dimension anchored stretch it, neither
+    // keeps its centre in proportion.
     TAnchors Anchors() const { return FAnchors; }
-    void SetAnchors(TAnchors Value) { FAnchors = Value; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* Constraints() const { return FConstraints; }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+    // The bounds the control was given, before alignment changed them; written to form files
+    // when they differ from the bounds or a file gave them.
+    int32_t ExplicitLeft() const { return ExplicitBound(0); }
+    int32_t ExplicitTop() const { return ExplicitBound(1); }
+    int32_t ExplicitWidth() const { return ExplicitBound(2); }
+    int32_t ExplicitHeight() const { return ExplicitBound(3); }
+    void SetExplicitLeft(int32_t Value) { SetExplicit(0, Value); }
+    void SetExplicitTop(int32_t Value) { SetExplicit(1, Value); }
+    void SetExplicitWidth(int32_t Value) { SetExplicit(2, Value); }
+    void SetExplicitHeight(int32_t Value) { SetExplicit(3, Value); }
+    bool ExplicitStored(int Index) const;
+    // The bounds a layout (alignment, anchors, scrolling) gives the control: a move that leaves
+    // its explicit bounds and what anchoring keeps as they were.
+    void SetAlignedBounds(const Windows::TRect& R);
+    // Design-time properties kept and written back: the client size the control had in the
+    // designer (two numbers; empty when no file gave it) and the help it is linked to.
+    const std::vector<int64_t>& DesignSize() const { return FDesignSize; }
+    void SetDesignSize(const std::vector<int64_t>& Value) { FDesignSize = Value; }
+    THelpType HelpType() const { return FHelpType; }
+    void SetHelpType(THelpType Value) { FHelpType = Value; }
+    const std::string& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const std::string& Value) { FHelpKeyword = Value; }
+    int32_t HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int32_t Value) { FHelpContext = Value; }
 
     bool MouseCapture();
     void SetMouseCapture(bool Value);
@@ -489,6 +560,12 @@ protected:
     // Invalidates the control's rectangle on its parent.
     void InvalidateControl(bool IsVisible, bool IsOpaque);
     void LinkRemoved(TComponent* AComponent) override;
+    // Scales the size limits by M / D, as ChangeScale does for the control.
+    void ScaleConstraints(int32_t M, int32_t D);
+    // Asks the parent to lay out its aligned and anchored controls again.
+    void RequestAlign();
+    // Takes the present bounds and the parent's client size as what anchoring keeps.
+    void UpdateAnchorRules();
     virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
     // OnContextPopup.
     virtual void DoContextPopup(const Windows::TPoint& MousePos, bool& Handled);
@@ -535,8 +612,13 @@ protected:
     std::string FText;
     TControlState FControlState;
     TControlStyle FControlStyle;
+    TSizeConstraints* FConstraints = nullptr;
 
 private:
+    void SetExplicit(int Index, int32_t Value);
+    int32_t ExplicitBound(int Index) const;
+    // After SetBounds: what a move by code or the user means for the layout.
+    void BoundsSet();
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TMessage& Message, TMouseButton Button);
     // Hands the message to WindowProc, as Perform does with a message of its own.
@@ -554,6 +636,18 @@ private:
     bool FParentShowHint = true;
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};
+    // Explicit bounds as Left, Top, Width, Height; which of them a file or code gave.
+    Windows::TRect FExplicitBounds{0, 0, 0, 0};
+    uint8_t FExplicitGiven = 0;
+    bool FExplicitSet = false;  // until then the bounds are the explicit ones
+    // What anchoring keeps: the bounds and the parent's client size they were taken at.
+    Windows::TRect FAnchorBounds{0, 0, 0, 0};
+    Windows::TPoint FAnchorParentSize{0, 0};
+    bool FAligning = false;  // the bounds being set come from a layout
+    std::vector<int64_t> FDesignSize;
+    THelpType FHelpType = htContext;
+    std::string FHelpKeyword;
+    int32_t FHelpContext = 0;
     TNotifyEvent FOnClick, FOnDblClick, FOnResize;
     TMouseEvent FOnMouseDown, FOnMouseUp;
     TContextPopupEvent FOnContextPopup;
@@ -610,6 +704,10 @@ public:
     void Broadcast(TMessage& Message);
     void PaintControls(Windows::HDC DC, TControl* First);
 
+    // The parent's background, not Color, behind what the control paints (csParentBackground).
+    bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
+    void SetParentBackground(bool Value);
+
     bool Showing() const { return FShowing; }
     bool Focused() const;
     virtual bool CanFocus();
@@ -627,6 +725,13 @@ public:
     void Invalidate() override;
     void Update() override;
     void Repaint() override;
+
+    // Layout of the children (Controls_Align.cpp): DisableAlign and EnableAlign bracket changes
+    // that lay out once at the end; Realign lays out now.
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    void Realign();
+    bool AlignDisabled() const { return FAlignLevel > 0; }
 
     void SetOnEnter(TNotifyEvent Value) { FOnEnter = std::move(Value); }
     void SetOnExit(TNotifyEvent Value) { FOnExit = std::move(Value); }
@@ -650,6 +755,12 @@ public:
     static bool IsKeyMsg(Windows::MSG& Msg);
 
 protected:
+    // The part of the client area aligned children share (a panel's inside its bevels).
+    virtual void AdjustClientRect(Windows::TRect& Rect);
+    // Lays out the aligned and anchored children; AControl (may be nil) is the one that asked,
+    // placed first among those of its side at the same position.
+    virtual void AlignControls(TControl* AControl, Windows::TRect& Rect);
+    void AlignControl(TControl* AControl);
     virtual void CreateParams(TCreateParams& Params);
     // Scales the control, then its children.
     void ChangeScale(int32_t M, int32_t D) override;
@@ -737,6 +848,9 @@ private:
     std::vector<TWinControl*> FWinControls;  // windowed children
     std::vector<TWinControl*> FTabList;
     int FTabOrderRead = -1;  // the tab order a form file gave, applied once reading is over
+    int FAlignLevel = 0;
+    bool FAlignPending = false;  // a layout asked for while disabled
+    bool FRealigning = false;
     TNotifyEvent FOnEnter, FOnExit;
     TKeyEvent FOnKeyDown, FOnKeyUp;
     TKeyPressEvent FOnKeyPress;

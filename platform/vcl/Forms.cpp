@@ -4,6 +4,7 @@
 // · the screen · helpers · published properties.
 #include "platform/vcl/Forms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -29,7 +30,6 @@ TCustomForm::TCustomForm(TComponent* AOwner)
     : TWinControl(AOwner),
       FCanvas(new TControlCanvas),
       FPixelsPerInch(Screen->PixelsPerInch()),
-      FConstraints(new TSizeConstraints),
       FHorzScrollBar(new TControlScrollBar(sbHorizontal)),
       FVertScrollBar(new TControlScrollBar(sbVertical)) {
     FCanvas->SetControl(this);
@@ -49,7 +49,6 @@ TCustomForm::~TCustomForm() {
     FFocusedControl = nullptr;
     delete FCanvas;
     FCanvas = nullptr;
-    delete FConstraints;
     delete FHorzScrollBar;
     delete FVertScrollBar;
 }
@@ -90,6 +89,13 @@ void TCustomForm::SetPixelsPerInch(int32_t Value) {
     FPixelsPerInch = Value;
 }
 
+void TCustomForm::SetDesignTimePPI(int32_t Value) {
+    if (Value < MinPixelsPerInch || Value > MaxPixelsPerInch)
+        throw EInvalidOperation(Format(SInvalidPixelsPerInch, {IntToStr(Value)}));
+    FDesignTimePPI = Value;
+    if (ComponentState().Contains(csReading)) FPixelsPerInch = Value;
+}
+
 void TCustomForm::Loaded() {
     const int32_t Now = Screen->PixelsPerInch();
     if (FScaled && FPixelsPerInch != Now) {
@@ -127,13 +133,9 @@ void TCustomForm::ChangeScale(int32_t M, int32_t D) {
     const int32_t ClientH = Given && FClientHeight >= 0 ? FClientHeight : SaturatedCoord(int64_t(FHeight) - Frame.Height());
     if (FClientWidth >= 0) FClientWidth = ScaledValue(FClientWidth, M, D);
     if (FClientHeight >= 0) FClientHeight = ScaledValue(FClientHeight, M, D);
+    ScaleConstraints(M, D);
     SetBounds(FLeft, FTop, SaturatedCoord(int64_t(ScaledValue(ClientW, M, D)) + Frame.Width()),
               SaturatedCoord(int64_t(ScaledValue(ClientH, M, D)) + Frame.Height()));
-    for (auto [Get, Set] : {std::pair{&TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth},
-                            std::pair{&TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight},
-                            std::pair{&TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth},
-                            std::pair{&TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight}})
-        (FConstraints->*Set)(ScaledValue((FConstraints->*Get)(), M, D));
     ScaleControls(M, D);
 }
 
@@ -150,6 +152,17 @@ int32_t TCustomForm::ClientWidth() {
 
 int32_t TCustomForm::ClientHeight() {
     return FClientHeight >= 0 && !HandleAllocated() ? FClientHeight : TControl::ClientHeight();
+}
+
+// Before the window exists: the client size given, else the outer size less the frame to come.
+Windows::TRect TCustomForm::ClientRect() {
+    if (HandleAllocated()) return TWinControl::ClientRect();
+    TCreateParams Params;
+    CreateParams(Params);
+    Windows::TRect Frame{0, 0, 0, 0};
+    Windows::AdjustWindowRectEx(&Frame, Params.Style, Windows::FALSE, Params.ExStyle);
+    return {0, 0, FClientWidth >= 0 ? FClientWidth : std::max(0, SaturatedCoord(int64_t(FWidth) - Frame.Width())),
+            FClientHeight >= 0 ? FClientHeight : std::max(0, SaturatedCoord(int64_t(FHeight) - Frame.Height()))};
 }
 
 void TCustomForm::SetClientWidth(int32_t Value) {
@@ -605,6 +618,7 @@ void TControlScrollBar::Assign(TPersistent* Source) {
     FSmooth = S->FSmooth;
     FTracking = S->FTracking;
     FVisible = S->FVisible;
+    if (FOnChange) FOnChange(this);
 }
 
 TCustomFrame::TCustomFrame(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -645,7 +659,8 @@ const TPublished<TControlScrollBar> ControlScrollBarProperties{
     {"Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, 8},
     {"Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin, 0},
     {"Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition, 0},
-    {"Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0},
+    {"Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0,
+     Stored([](TControlScrollBar* B) { return !B->AutoRange(); })},
     {"Smooth", &TControlScrollBar::Smooth, &TControlScrollBar::SetSmooth, false},
     {"Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking, false},
     {"Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true},
@@ -696,6 +711,13 @@ const TPublished<TCustomForm> CustomFormProperties{
     {"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide},
     {"OnPaint", &TCustomForm::OnPaint, &TCustomForm::SetOnPaint},
     {"OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow},
+    {"DesignTimePPI", &TCustomForm::DesignTimePPI, &TCustomForm::SetDesignTimePPI, 96},
+    {"LCLVersion", &TCustomForm::LCLVersion, &TCustomForm::SetLCLVersion},
+};
+
+const TPublished<TCustomFrame> CustomFrameProperties{
+    {"DesignTimePPI", &TCustomFrame::DesignTimePPI, &TCustomFrame::SetDesignTimePPI, 96},
+    {"LCLVersion", &TCustomFrame::LCLVersion, &TCustomFrame::SetLCLVersion},
 };
 
 const bool ClassesRegistered = [] {

@@ -34,7 +34,8 @@ using TBorderIcons = TSet<TBorderIcon>;
 enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 
-// The settings of a form's scroll bar as form files hold them; kept, not shown yet.
+// The settings of a scroll bar as form files hold them: a form's are kept, not shown yet; a
+// scroll box's scroll (OnChange tells it).
 class TControlScrollBar : public TPersistent {
     VCL_CLASS(TControlScrollBar)
 public:
@@ -44,22 +45,37 @@ public:
     int32_t Increment() const { return FIncrement; }
     void SetIncrement(int32_t Value) { FIncrement = Value; }
     int32_t Margin() const { return FMargin; }
-    void SetMargin(int32_t Value) { FMargin = Value; }
+    void SetMargin(int32_t Value) { Set(FMargin, Value); }
     int32_t Position() const { return FPosition; }
-    void SetPosition(int32_t Value) { FPosition = Value; }
+    void SetPosition(int32_t Value) { Set(FPosition, Value); }
     int32_t Range() const { return FRange; }
-    void SetRange(int32_t Value) { FRange = Value; }
+    void SetRange(int32_t Value) { Set(FRange, Value); }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // The range follows the control's contents (a scroll box's AutoScroll): it is not stored.
+    bool AutoRange() const { return FAutoRange; }
+    void SetAutoRange(bool Value) { FAutoRange = Value; }
     bool Smooth() const { return FSmooth; }
     void SetSmooth(bool Value) { FSmooth = Value; }
     bool Tracking() const { return FTracking; }
     void SetTracking(bool Value) { FTracking = Value; }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool Value) { FVisible = Value; }
+    void SetVisible(bool Value) {
+        if (FVisible == Value) return;
+        FVisible = Value;
+        if (FOnChange) FOnChange(this);
+    }
 
 private:
+    void Set(int32_t& Field, int32_t Value) {
+        if (Field == Value) return;
+        Field = Value;
+        if (FOnChange) FOnChange(this);
+    }
     TScrollBarKind FKind;
     int32_t FIncrement = 8, FMargin = 0, FPosition = 0, FRange = 0;
     bool FSmooth = false, FTracking = false, FVisible = true;
+    bool FAutoRange = false;
+    TNotifyEvent FOnChange;
 };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -132,6 +148,14 @@ public:
     void SetPixelsPerInch(int32_t Value);
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
+    // The resolution the compatible IDE designed the form at (its .lfm files): read from a file,
+    // it is the form's PixelsPerInch for scaling, and it is written back as it was. Raises
+    // EInvalidOperation as SetPixelsPerInch does.
+    int32_t DesignTimePPI() const { return FDesignTimePPI; }
+    void SetDesignTimePPI(int32_t Value);
+    // The version of the compatible IDE that wrote the form; kept and written back.
+    const std::string& LCLVersion() const { return FLCLVersion; }
+    void SetLCLVersion(const std::string& Value) { FLCLVersion = Value; }
 
     // The client area's size. Given before the form has a window, it is what the window's
     // client area gets when it is made (the frame added around it); the form then stores the
@@ -141,6 +165,7 @@ public:
     void SetClientWidth(int32_t Value);
     void SetClientHeight(int32_t Value);
     bool ClientSizeStored() const { return FClientWidth >= 0 || FClientHeight >= 0; }
+    Windows::TRect ClientRect() override;
     // Applied each time the form is shown, outside the designer.
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
@@ -157,8 +182,6 @@ public:
     // Kept, not enforced.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value) { FAutoSize = Value; }
-    TSizeConstraints* Constraints() const { return FConstraints; }
-    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
     TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
     void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
     TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
@@ -227,6 +250,8 @@ private:
     bool FKeyPreview = false;
     int32_t FPixelsPerInch;
     bool FScaled = true;
+    int32_t FDesignTimePPI = 96;
+    std::string FLCLVersion;
     int32_t FClientWidth = -1, FClientHeight = -1;  // -1: not given
     TPosition FPosition = poDesigned;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -234,7 +259,6 @@ private:
     int32_t FTextHeight = 0;
     bool FOldCreateOrder = false;
     bool FAutoSize = false;
-    TSizeConstraints* FConstraints;
     TControlScrollBar* FHorzScrollBar;
     TControlScrollBar* FVertScrollBar;
     TMainMenu* FMenu = nullptr;
@@ -257,12 +281,83 @@ class TCustomFrame : public TCustomControl {
     VCL_CLASS(TCustomFrame)
 public:
     explicit TCustomFrame(TComponent* AOwner);
+    // Kept and written back, as the compatible IDE's .lfm files hold them.
+    int32_t DesignTimePPI() const { return FDesignTimePPI; }
+    void SetDesignTimePPI(int32_t Value) { FDesignTimePPI = Value; }
+    const std::string& LCLVersion() const { return FLCLVersion; }
+    void SetLCLVersion(const std::string& Value) { FLCLVersion = Value; }
+
+private:
+    int32_t FDesignTimePPI = 96;
+    std::string FLCLVersion;
 };
 
 class TFrame : public TCustomFrame {
     VCL_CLASS(TFrame)
 public:
     using TCustomFrame::TCustomFrame;
+};
+
+// ---- TScrollBox (Forms_ScrollBox.cpp) ----
+// A container whose children may reach past its client area: scroll bars (drawn in the classic
+// look in its frame, SM_CXVSCROLL wide at the screen's resolution) show what is out of view.
+// With AutoScroll each bar's Range is how far the children reach (plus Margin), else what was
+// set; a bar shows while Visible and its Range exceeds the view. Position scrolls the children
+// (clamped to 0 .. Range - view); the arrows scroll by Increment, the track by a page, the
+// thumb follows a drag, the wheel scrolls by Increment a notch, and a control that takes the
+// focus is scrolled into view. Aligned children share the whole scrolled range.
+class TScrollBox : public TWinControl {
+    VCL_CLASS(TScrollBox)
+public:
+    explicit TScrollBox(TComponent* AOwner);
+    ~TScrollBox() override;
+    // The bars' clicks and drags come first, before any control under them.
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+
+    TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+    void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+    TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
+    void SetVertScrollBar(TControlScrollBar* Value) { FVertScrollBar->Assign(Value); }
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    // Whether the bar shows now.
+    bool BarShowing(TScrollBarKind Kind) const { return FShowing[Kind]; }
+    void ScrollInView(TControl* AControl);
+    void Loaded() override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void AdjustClientRect(Windows::TRect& Rect) override;
+    void AlignControls(TControl* AControl, Windows::TRect& Rect) override;
+    void WMNCCalcSize(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
+    void CMFocusChanged(TMessage& Message) override;
+
+private:
+    struct TBarParts;
+    TControlScrollBar* Bar(TScrollBarKind Kind) const { return Kind == sbHorizontal ? FHorzScrollBar : FVertScrollBar; }
+    int32_t BarSize() const;
+    // The client extent along the bar's direction, the bars showing taken off.
+    int32_t ViewSize(TScrollBarKind Kind);
+    void UpdateScrollBars();
+    void ScrollTo(TScrollBarKind Kind, int32_t Position);
+    bool BarParts(TScrollBarKind Kind, TBarParts& Parts);
+    void PaintBar(Windows::HDC DC, TScrollBarKind Kind);
+    bool MouseOnBar(TMessage& Message);
+
+    TControlScrollBar* FHorzScrollBar;
+    TControlScrollBar* FVertScrollBar;
+    bool FAutoScroll = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FShowing[2] = {false, false};
+    int32_t FScrolled[2] = {0, 0};  // the offset the children are scrolled by now
+    bool FUpdating = false;
+    // A thumb drag: the bar, where it started and the position then.
+    int FDragBar = -1;
+    int32_t FDragStart = 0, FDragPosition = 0;
 };
 
 // ---- the application ----

@@ -1,6 +1,6 @@
-// The edit controls: TSizeConstraints, TCustomEdit.
+// The edit controls: TCustomEdit.
 //
-// Sections: TSizeConstraints · TCustomEdit (life, window, editing, properties, messages,
+// Sections: TCustomEdit (life, window, editing, properties, messages,
 // height) · published properties.
 #include "platform/vcl/StdCtrls.h"
 
@@ -20,19 +20,9 @@ namespace {
 constexpr int32_t CYBorder = 1;
 }  // namespace
 
-// ---- TSizeConstraints ----
-void TSizeConstraints::Assign(TPersistent* Source) {
-    auto* S = dynamic_cast<TSizeConstraints*>(Source);
-    if (!S) return TPersistent::Assign(Source);
-    FMaxHeight = S->FMaxHeight;
-    FMaxWidth = S->FMaxWidth;
-    FMinHeight = S->FMinHeight;
-    FMinWidth = S->FMinWidth;
-}
-
 // ---- TCustomEdit: life ----
 // The native edit captures the mouse itself while it drags a selection.
-TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FConstraints(new TSizeConstraints) {
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
     FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};
     FWidth = 121;
     FHeight = 25;
@@ -45,17 +35,11 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FConstraints
 TCustomEdit::~TCustomEdit() {
     DestroyHandle();
     if (FBrush) Windows::DeleteObject(FBrush);
-    delete FConstraints;
 }
 
 void TCustomEdit::ChangeScale(int32_t M, int32_t D) {
     TWinControl::ChangeScale(M, D);
     if (M == D || M <= 0 || D <= 0) return;
-    TSizeConstraints* C = FConstraints;
-    C->SetMinWidth(ScaledValue(C->MinWidth(), M, D));
-    C->SetMinHeight(ScaledValue(C->MinHeight(), M, D));
-    C->SetMaxWidth(ScaledValue(C->MaxWidth(), M, D));
-    C->SetMaxHeight(ScaledValue(C->MaxHeight(), M, D));
     // The font has scaled too, maybe while the form is read, when nothing else refits.
     if (FAutoSize && FBorderStyle == bsSingle) AdjustHeight();
 }
@@ -374,13 +358,6 @@ const TEnumType<TImeMode> ImeModeType{"TImeMode",
                                       {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira",
                                        "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"}};
 
-const TPublished<TSizeConstraints> SizeConstraintsProperties{
-    {"MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight, 0},
-    {"MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth, 0},
-    {"MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, 0},
-    {"MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, 0},
-};
-
 // TCustomEdit publishes nothing of its own; TEdit publishes the standard list. An edit has a
 // colour of its own and is a tab stop.
 const TPublished<TEdit> EditProperties{
@@ -410,10 +387,6 @@ const TPublished<TEdit> EditProperties{
     {"Text", &TEdit::Text, &TEdit::SetText},
     {"TextHint", &TEdit::TextHint, &TEdit::SetTextHint},
     {"OnChange", &TEdit::OnChange, &TEdit::SetOnChange},
-    {"ExplicitLeft", &TEdit::ExplicitLeft, &TEdit::SetExplicitLeft, 0},
-    {"ExplicitTop", &TEdit::ExplicitTop, &TEdit::SetExplicitTop, 0},
-    {"ExplicitWidth", &TEdit::ExplicitWidth, &TEdit::SetExplicitWidth, 0},
-    {"ExplicitHeight", &TEdit::ExplicitHeight, &TEdit::SetExplicitHeight, 0},
 };
 
 const bool ClassesRegistered = [] {

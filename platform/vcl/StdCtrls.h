@@ -40,24 +40,6 @@ enum TImeMode : uint8_t {
 };
 using TImeName = std::string;
 
-// The smallest and largest size a control may take (0: no bound); kept, not enforced.
-class TSizeConstraints : public TPersistent {
-    VCL_CLASS(TSizeConstraints)
-public:
-    void Assign(TPersistent* Source) override;
-    int32_t MaxHeight() const { return FMaxHeight; }
-    int32_t MaxWidth() const { return FMaxWidth; }
-    int32_t MinHeight() const { return FMinHeight; }
-    int32_t MinWidth() const { return FMinWidth; }
-    void SetMaxHeight(int32_t Value) { FMaxHeight = Value; }
-    void SetMaxWidth(int32_t Value) { FMaxWidth = Value; }
-    void SetMinHeight(int32_t Value) { FMinHeight = Value; }
-    void SetMinWidth(int32_t Value) { FMinWidth = Value; }
-
-private:
-    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
-};
-
 // ---- TCustomEdit ----
 // Text lives in the native edit while the window exists and in the control otherwise; it, the
 // selection and the modified flag survive RecreateWnd. OnChange fires for every change of the
@@ -122,18 +104,9 @@ public:
     // Only digits can be typed (the native edit's ES_NUMBER); pasting still brings in any text.
     bool NumbersOnly() const { return FNumbersOnly; }
     void SetNumbersOnly(bool Value);
-    // Kept and written back: the greyed hint an empty edit shows, and the bounds the IDE records
-    // for a control that anchoring or alignment moved.
+    // Kept and written back: the greyed hint an empty edit shows.
     const std::string& TextHint() const { return FTextHint; }
     void SetTextHint(const std::string& Value) { FTextHint = Value; }
-    int32_t ExplicitLeft() const { return FExplicitLeft; }
-    void SetExplicitLeft(int32_t Value) { FExplicitLeft = Value; }
-    int32_t ExplicitTop() const { return FExplicitTop; }
-    void SetExplicitTop(int32_t Value) { FExplicitTop = Value; }
-    int32_t ExplicitWidth() const { return FExplicitWidth; }
-    void SetExplicitWidth(int32_t Value) { FExplicitWidth = Value; }
-    int32_t ExplicitHeight() const { return FExplicitHeight; }
-    void SetExplicitHeight(int32_t Value) { FExplicitHeight = Value; }
 
     // bdRightToLeft: the text reads right to left, aligned right; bdRightToLeftNoAlign and
     // bdRightToLeftReadingOnly keep the alignment.
@@ -146,8 +119,6 @@ public:
     }
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool Value) { FParentBiDiMode = Value; }
-    TSizeConstraints* Constraints() const { return FConstraints; }
-    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
     TCursor DragCursor() const { return FDragCursor; }
     void SetDragCursor(TCursor Value) { FDragCursor = Value; }
     TDragKind DragKind() const { return FDragKind; }
@@ -196,7 +167,6 @@ private:
     TAlignment FAlignment = taLeftJustify;
     std::string FTextHint;
     bool FNumbersOnly = false;
-    int32_t FExplicitLeft = 0, FExplicitTop = 0, FExplicitWidth = 0, FExplicitHeight = 0;
     bool FCreating = false;
     // Kept while there is no window.
     bool FModified = false;
@@ -204,7 +174,6 @@ private:
 
     TBiDiMode FBiDiMode = bdLeftToRight;
     bool FParentBiDiMode = true;
-    TSizeConstraints* FConstraints;
     TCursor FDragCursor = crDrag;
     TDragKind FDragKind = dkDrag;
     TDragMode FDragMode = dmManual;
@@ -223,6 +192,33 @@ class TEdit : public TCustomEdit {
     VCL_CLASS(TEdit)
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// ---- TCustomGroupBox, TGroupBox (StdCtrls_GroupBox.cpp) ----
+// A container framed by an etched line with its caption on the top edge, over the parent's
+// background. Aligned children share what is inside the frame, below the caption. Its
+// caption's accelerator (CM_DIALOGCHAR) focuses the first of its controls that takes the focus.
+class TCustomGroupBox : public TCustomControl {
+    VCL_CLASS(TCustomGroupBox)
+public:
+    explicit TCustomGroupBox(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void AdjustClientRect(Windows::TRect& Rect) override;
+    void Paint() override;
+    void CMTextChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    virtual void CMDialogChar(TMessage& Message);
+
+private:
+    int32_t CaptionHeight();
+};
+
+class TGroupBox : public TCustomGroupBox {
+    VCL_CLASS(TGroupBox)
+public:
+    using TCustomGroupBox::TCustomGroupBox;
 };
 
 // ---- TCustomLabel, TLabel ----

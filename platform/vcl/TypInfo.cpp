@@ -515,6 +515,7 @@ const TPropList& GetPropList(const std::type_info& Class) {
             }
         }
     }
+    std::stable_partition(Props->List.begin(), Props->List.end(), [](const TPropInfo* E) { return !E->FDefined; });
     Slot = std::move(Props);
     return Slot->List;
 }

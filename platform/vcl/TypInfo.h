@@ -214,6 +214,10 @@ inline constexpr TNoDefaultTag NoDefault{};
 // Marks an entry the class library publishes for every descendant, whatever list it declares.
 struct TAlwaysPublishedTag {};
 inline constexpr TAlwaysPublishedTag AlwaysPublished{};
+// Marks an entry the class library writes after all the published ones of the class, as the
+// designer's own records (DesignSize, the explicit bounds) come in form files.
+struct TDefinedPropertyTag {};
+inline constexpr TDefinedPropertyTag DefinedProperty{};
 // Opens a list that a class declares whole, in its own order, out of its ancestors' properties
 // (the class library's "custom" ancestors keep them protected): of the ancestors' entries only
 // those marked AlwaysPublished stay, where the class library puts them; each other one is
@@ -354,6 +358,10 @@ private:
         FAlways = true;
     }
     template <class C>
+    void Apply(C*, TDefinedPropertyTag) {
+        FDefined = true;
+    }
+    template <class C>
     void Apply(C*, TNoDefaultTag) {
         FDefault.reset();
         FNoDefault = true;
@@ -396,6 +404,7 @@ private:
     std::function<bool(TPersistent*)> FStoredFn;
     bool FInherited = false;
     bool FAlways = false;
+    bool FDefined = false;
 };
 
 // ---- type records of C++ types ----

@@ -259,9 +259,13 @@ struct TVisibleWork {
     }
     // Takes the shape of W (top-left corner at O) out of R; only windows over R's extents
     // (RBounds) cost a region operation, so clipping against many siblings stays cheap.
-    void CutShape(const TRect& RBounds, const TWindow& W, TPoint O) {
+    // A child shows only within its parent's client area (Within): what of it lies outside,
+    // over the parent's frame, takes nothing from the parent.
+    void CutShape(const TRect& RBounds, const TWindow& W, TPoint O, const TRect& Within) {
         if (!Overlap(RBounds, TRect{O.X, O.Y, O.X + W.Width(), O.Y + W.Height()})) return;
         ShapeInto(Shape, W, O, Moved);
+        Next.SetIntersection(Shape, Within);
+        Shape.Swap(Next);
         Cut();
     }
 };
@@ -312,9 +316,11 @@ void ComputeVisibleRegion(TPixRegion& Out, const TWindow& W, bool ClipChildren) 
     }
     if (ClipChildren) {
         const TPoint Client{O.X + W.Client.Left, O.Y + W.Client.Top};
+        const TRect Within{Client.X, Client.Y, Client.X + W.Client.Width(), Client.Y + W.Client.Height()};
         const TRect RB = Extents(K.R);
         for (const TWindow* CW : ChildWindowsOf(W))
-            if (CW->Style & WS_VISIBLE) K.CutShape(RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top});
+            if (CW->Style & WS_VISIBLE)
+                K.CutShape(RB, *CW, TPoint{Client.X + CW->Rect.Left, Client.Y + CW->Rect.Top}, Within);
     }
     Out = K.R;
 }

@@ -390,6 +390,13 @@ TEST_F(OrvixDBEditTest, PublishesTDBEditsListTheBaseThreeAndTheElevenLast) {
     std::vector<std::string> Base, Names;
     for (const TPropInfo* P : GetPropList<QIVEdit::TQIVDBEdit>()) Base.push_back(P->Name());
     for (const TPropInfo* P : GetPropList<TOrvixDBEdit>()) Names.push_back(P->Name());
+    // The designer's records close every control's list.
+    const std::vector<std::string> Designer{"DesignSize", "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight"};
+    for (auto* L : {&Base, &Names}) {
+        ASSERT_GE(L->size(), Designer.size());
+        EXPECT_EQ(std::vector<std::string>(L->end() - Designer.size(), L->end()), Designer);
+        L->resize(L->size() - Designer.size());
+    }
     // AutoSize is TDBEdit's, re-declared in its place (from host version 6); the two events are new.
     ASSERT_GE(Base.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(Base.end() - 2, Base.end()),

@@ -90,7 +90,11 @@ TEST_F(OrvixStreamingTest, ThePublishedListEndsWithTheControlsOwnElevenInOrder) 
     const std::vector<std::string> Own{"Alignment",   "AlignmentVert", "AntialiasMode", "BackColor",
                                        "BorderSize",  "Corners",       "CornerRound",   "Margins",
                                        "Properties",  "ShadowSize",    "Transparent"};
-    ASSERT_GE(Names.size(), Own.size());
+    // Then only the designer's records, which close every control's list.
+    const std::vector<std::string> Designer{"DesignSize", "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight"};
+    ASSERT_GE(Names.size(), Own.size() + Designer.size());
+    EXPECT_EQ(std::vector<std::string>(Names.end() - Designer.size(), Names.end()), Designer);
+    Names.resize(Names.size() - Designer.size());
     EXPECT_EQ(std::vector<std::string>(Names.end() - Own.size(), Names.end()), Own);
     for (const char* Inherited : {"AutoSelect", "Font", "OnMouseEnter", "OnMouseLeave", "Text"})
         EXPECT_THAT(Names, ::testing::Contains(std::string(Inherited)));
@@ -142,7 +146,10 @@ bool Has(const std::vector<std::string>& Names, const char* Name) {
 }
 
 // Published by the class library for every control, ahead of any declared list.
-const std::vector<std::string> AlwaysPublished{"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint"};
+const std::vector<std::string> AlwaysPublished{"Tag",  "Left",     "Top",         "Width",      "Height",
+                                               "Cursor", "Hint", "HelpType", "HelpKeyword", "HelpContext"};
+// The designer's records, after every list.
+const std::vector<std::string> DesignerRecords{"DesignSize", "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight"};
 
 TEST(PublishedByHostVersion, TheBaseDeclaresItsListInOrderWithTheVersionsEntries) {
     const THostVersion& H = ThisBuild();
@@ -164,6 +171,7 @@ TEST(PublishedByHostVersion, TheBaseDeclaresItsListInOrderWithTheVersionsEntries
     EXPECT_EQ(Declared.size(), H.Declared);
     std::vector<std::string> Want = AlwaysPublished;
     Want.insert(Want.end(), Declared.begin(), Declared.end());
+    Want.insert(Want.end(), DesignerRecords.begin(), DesignerRecords.end());
     EXPECT_EQ(PublishedNames<QIVEdit::TQIVEdit>(), Want);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "edit/OrvixEdit.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Png.h"
@@ -267,7 +268,7 @@ TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
                        Out),
                   0)
             << Out;
-        EXPECT_NE(Out.find("Line 16: Class TPanel not found (skipped)"), std::string::npos) << Out;
+        EXPECT_NE(Out.find("Line 16: Class TFlowPanel not found (skipped)"), std::string::npos) << Out;
         const std::optional<TScreenImage> Got = ReadPng(Png);
         ASSERT_TRUE(Got) << "no PNG at " << Png;
 
@@ -281,7 +282,7 @@ TEST(QivHostRender, PlaceholdersAndTheCaptionBarScaleWithTheScreen) {
             const char* Name;
             const char* Class;
             int32_t Top;
-        } Boxes[] = {{"TopPanel", "TPanel", 8}, {"Grid1", "TStringGrid", 64}};
+        } Boxes[] = {{"TopPanel", "TFlowPanel", 8}, {"Grid1", "TStringGrid", 64}};
         for (const auto& B : Boxes) {
             auto* P = new TPlaceholderControl(&F, B.Class);
             P->SetName(B.Name);

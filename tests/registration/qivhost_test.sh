@@ -83,10 +83,10 @@ case $case_ in
     # skipped with its line and the rest loads, unknown classes as placeholders.
     expect 1 'Line 3: Property GlassFrame.Enabled does not exist' -- "$host" load "$forms/customer-unknown.txt" >/dev/null || exit 1
     # A reference into a data module that is not loaded is reported, not fatal.
-    out=$(expect 0 '^Line 3: Property GlassFrame.Enabled does not exist \(skipped\)$' '^Line 4: Class TPanel not found \(skipped\)$' \
+    out=$(expect 0 '^Line 3: Property GlassFrame.Enabled does not exist \(skipped\)$' '^Line 4: Class TFlowPanel not found \(skipped\)$' \
                    '^Line 18: Class TADOQuery not found \(skipped\)$' \
                    '^Line 14: Component DataModule1.CustomerSource does not exist \(skipped\)$' \
-                   '^4 problems skipped$' '^  Panel1: TPanel \(placeholder\)$' '^  CityEdit: TDBEdit$' \
+                   '^4 problems skipped$' '^  Panel1: TFlowPanel \(placeholder\)$' '^  CityEdit: TDBEdit$' \
                    '^  Query1: TADOQuery \(placeholder\)$' \
                    -- "$host" --package "$pkg" load --tolerant "$forms/customer-unknown.txt") || { echo "$out"; exit 1; }
     # The plain edits become ours; what the new classes do not publish is listed; the result
@@ -241,9 +241,9 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     # Tolerantly, unknown classes are drawn as their placeholders, each skip printed with its line;
     # at twice the resolution the picture is twice the size, frame and caption bar included.
     panels=$(dirname "$readme")/tests/apps/forms/unknown-panels.txt
-    expect 1 '^qivhost: Line 16: Class TPanel not found$' -- "$host" render "$panels" "$tmp/t.png" >/dev/null || exit 1
+    expect 1 '^qivhost: Line 16: Class TFlowPanel not found$' -- "$host" render "$panels" "$tmp/t.png" >/dev/null || exit 1
     [ -e "$tmp/t.png" ] && fail "a PNG was written for a form read strictly that has unknown classes"
-    expect 0 '^Line 16: Class TPanel not found \(skipped\)$' '^Line 30: Property ColCount does not exist \(skipped\)$' \
+    expect 0 '^Line 16: Class TFlowPanel not found \(skipped\)$' '^Line 30: Property ColCount does not exist \(skipped\)$' \
              '^5 problems skipped$' "^Wrote $tmp/t.png: 248 x 148 at 96 pixels per inch\$" \
              -- "$host" render --tolerant "$panels" "$tmp/t.png" >/dev/null || exit 1
     expect 0 "^Wrote $tmp/t2.png: 496 x 296 at 192 pixels per inch\$" \

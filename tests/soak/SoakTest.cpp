@@ -140,6 +140,8 @@ void CopyPublishedOnce(TPersistent* Src, TPersistent* Dst, const std::function<b
         if (!P->Writable()) continue;
         if (P->Kind() == tkString)
             P->SetStr(Dst, P->GetStr(Src));
+        else if (P->Kind() == tkList)
+            P->SetIntList(Dst, P->GetIntList(Src));
         else
             P->SetOrd(Dst, P->GetOrd(Src));
     }
@@ -186,6 +188,12 @@ std::string DumpPublished(TPersistent* O, const std::string& Prefix) {
                 R += Prefix + P->Name() + "=" + (S ? static_cast<TComponent*>(S)->Name() : "nil") + "\n";
             else if (S)
                 R += DumpPublished(S, Prefix + P->Name() + ".");
+            continue;
+        }
+        if (P->Kind() == tkList) {
+            R += Prefix + P->Name() + "=";
+            for (int64_t V : P->GetIntList(O)) R += std::to_string(V) + " ";
+            R += "\n";
             continue;
         }
         R += Prefix + P->Name() + "=" + (P->Kind() == tkString ? P->GetStr(O) : std::to_string(P->GetOrd(O))) + "\n";

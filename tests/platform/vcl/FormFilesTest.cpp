@@ -212,7 +212,7 @@ const FixtureCase Fixtures[] = {
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
     {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
-    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 5}, {"kept-datamodule.txt", false, 3},
+    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 4}, {"kept-datamodule.txt", false, 3},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};
@@ -659,7 +659,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     Reader.SetOnError(Skips.Handler());
     Reader.ReadComponent(Fixture("tolerant.txt"), &Form);
     EXPECT_THAT(Skips.Lines,
-                ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TPanel not found",
+                ElementsAre("3 1 Property GlassFrame.Enabled does not exist", "4 3 Class TFlowPanel not found",
                             "9 1 Property BevelOuter does not exist", "16 1 Property Flavour does not exist",
                             "19 3 Class TADOTable not found", "22 1 Property TableName does not exist",
                             "29 2 MaxLength cannot be negative (-5)", "31 3 Class TCustomerFrame not found",
@@ -667,7 +667,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     // The panel is a labelled box of its bounds holding the edit; the table a component.
     auto* Panel = Find<TPlaceholderControl>(&Form, "Panel1");
     ASSERT_TRUE(Panel);
-    EXPECT_EQ(Panel->OriginalClassName(), "TPanel");
+    EXPECT_EQ(Panel->OriginalClassName(), "TFlowPanel");
     EXPECT_EQ(Panel->BoundsRect(), (Windows::TRect{8, 8, 208, 128}));
     auto* Edit = Find<TEdit>(&Form, "Edit1");
     ASSERT_TRUE(Edit);
@@ -684,7 +684,7 @@ TEST_F(FormFilesTest, TheErrorHookSkipsWhatItHandlesAndReportsEachWithItsLine) {
     EXPECT_NE(Inner, Edit);
     EXPECT_EQ(Inner->Parent(), Frame);
     EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  inline Frame1: TCustomerFrame\n"));
-    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object Panel1: TPanel\n    Left = 8\n"));
+    EXPECT_THAT(WriteComponentText(&Form), HasSubstr("  object Panel1: TFlowPanel\n    Left = 8\n"));
 
     // The box is drawn grey with its name on it.
     Form.SetBounds(0, 0, 300, 300);
@@ -848,8 +848,11 @@ TEST_F(FormFilesTest, AnErrorTheHookLeavesUnhandledEndsTheReadAndFreesWhatWasMad
 TEST_F(FormFilesTest, ConvertKeepsWhatTheNewClassTakesAndListsTheRest) {
     const TConvertResult R = ConvertFormText(Fixture("edit-props.txt"), {{"tedit", "TSheet"}});
     EXPECT_EQ(R.Replaced, 4);
-    EXPECT_THAT(R.Text, HasSubstr("  object Edit1: TSheet\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n  end\n"));
-    ASSERT_EQ(R.Dropped.size(), 12u);
+    // The explicit bounds are every control's.
+    EXPECT_THAT(R.Text, HasSubstr("  object Edit1: TSheet\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n"
+                                  "    ExplicitLeft = 4\n    ExplicitTop = 6\n    ExplicitWidth = 118\n"
+                                  "    ExplicitHeight = 23\n  end\n"));
+    ASSERT_EQ(R.Dropped.size(), 8u);
     EXPECT_EQ(R.Dropped[0], "Line 7: Edit1: Alignment = taRightJustify dropped: Property Alignment does not exist");
     EXPECT_EQ(R.Dropped[2], "Line 9: Edit1: PasswordChar = '*' dropped: Property PasswordChar does not exist");
     TForm Form(nullptr);

@@ -248,10 +248,13 @@ TEST_F(StreamingTest, AClassListsItsAncestorsPropertiesFirstThenItsOwnInDeclarat
     const auto All = Names(GetPropList<TProbe>());
     const auto Own = Names(GetPropList<TWinControl>());
     ASSERT_GT(All.size(), Own.size());
-    // TWinControl's list is a prefix (TabStop re-declared in place, not moved), TProbe's follows.
-    EXPECT_TRUE(std::equal(Own.begin(), Own.end(), All.begin()));
-    EXPECT_THAT(std::vector<std::string>(All.begin() + std::ptrdiff_t(Own.size()), All.end()),
-                ElementsAre("Corners", "Title", "Sides", "PasswordChar", "Properties", "Buddy", "OnChange"));
+    // TWinControl's list is a prefix (TabStop re-declared in place, not moved), TProbe's follows;
+    // the designer's records close both.
+    const size_t Defined = 5;
+    EXPECT_TRUE(std::equal(Own.begin(), Own.end() - Defined, All.begin()));
+    EXPECT_THAT(std::vector<std::string>(All.begin() + std::ptrdiff_t(Own.size() - Defined), All.end()),
+                ElementsAre("Corners", "Title", "Sides", "PasswordChar", "Properties", "Buddy", "OnChange", "DesignSize",
+                            "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight"));
     EXPECT_EQ(All.front(), "Tag");
     EXPECT_THAT(std::vector<std::string>(All.begin() + 1, All.begin() + 5), ElementsAre("Left", "Top", "Width", "Height"));
 
@@ -277,10 +280,13 @@ TEST_F(StreamingTest, AClassListsItsAncestorsPropertiesFirstThenItsOwnInDeclarat
 // place; the rest are published where it (or a descendant) names them, or not at all.
 TEST_F(StreamingTest, AWholeDeclaredListKeepsTheAlwaysPublishedAndOrdersTheRest) {
     EXPECT_THAT(Names(GetPropList<TDeclaringProbe>()),
-                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Title", "Visible", "OnEndDock", "Corners"));
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "HelpType", "HelpKeyword", "HelpContext",
+                            "Title", "Visible", "OnEndDock", "Corners", "DesignSize", "ExplicitLeft", "ExplicitTop",
+                            "ExplicitWidth", "ExplicitHeight"));
     EXPECT_THAT(Names(GetPropList<TDeclaringProbeChild>()),
-                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Title", "Visible", "OnEndDock", "Corners",
-                            "Enabled"));
+                ElementsAre("Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "HelpType", "HelpKeyword", "HelpContext",
+                            "Title", "Visible", "OnEndDock", "Corners", "Enabled", "DesignSize", "ExplicitLeft", "ExplicitTop",
+                            "ExplicitWidth", "ExplicitHeight"));
     TDeclaringProbe P(nullptr);
     EXPECT_EQ(GetPropInfo(&P, "Visible")->Default(), 0) << "a re-declared entry takes its new default";
     EXPECT_EQ(GetPropInfo(&P, "Corners")->Default(), 7);
