@@ -25,7 +25,9 @@ uint32_t Sys(int Index) { return PixelOf(GetSysColor(Index)); }
 void Ring(const TSpanPainter& P, const TFigure& F, int64_t Width, uint32_t Light, uint32_t Dark) {
     const TFigure Inner = F.Inset(Width);
     const int64_t W = F.R - F.L, H = F.B - F.T;
-    for (int64_t Y = F.T; Y < F.B; ++Y) {
+    int64_t Top = F.T, Bottom = F.B;
+    P.ClampRows(Top, Bottom);
+    for (int64_t Y = Top; Y < Bottom; ++Y) {
         int64_t A1, A2, B1 = 0, B2 = 0;
         if (!F.Row(Y, A1, A2)) continue;
         const bool Hole = Inner.Row(Y, B1, B2) && B1 < B2;
@@ -82,7 +84,9 @@ TRect FlatRect(const TSpanPainter& P, const TRect& R, int64_t K, uint32_t Colour
 // The checked face of a toggled button and a grayed check box: every other pixel light, fixed to
 // the device grid.
 void Dither(const TSpanPainter& P, const TRect& R, uint32_t A, uint32_t B) {
-    for (int64_t Y = R.Top; Y < R.Bottom; ++Y)
+    int64_t Top = R.Top, Bottom = R.Bottom;
+    P.ClampRows(Top, Bottom);
+    for (int64_t Y = Top; Y < Bottom; ++Y)
         P.ForRun(Y, R.Left, R.Right, [&](int64_t X0, uint32_t* Bg, uint32_t* E) {
             for (uint32_t* Px = Bg; Px != E; ++Px)
                 *Px = ((P.DeviceX(X0 + (Px - Bg)) + P.DeviceY(Y)) & 1) == 0 ? A : B;
@@ -106,7 +110,8 @@ bool CheckMarkAt(int64_t GX, int64_t GY) {
 // Ink(GX, GY, X, Y, Pixel) says whether the cell at (GX, GY) shows at pixel (X, Y), and in what.
 template <class F>
 void GridGlyph(const TSpanPainter& P, int64_t L, int64_t T, int64_t Size, int64_t Grid, F&& Ink) {
-    for (int64_t J = 0; J < Size; ++J) {
+    const int64_t First = std::max<int64_t>(0, P.Top() - T), End = std::min<int64_t>(Size, P.Bottom() - T);
+    for (int64_t J = First; J < End; ++J) {
         const int64_t GY = (2 * J + 1) * Grid / (2 * Size);
         P.ForRun(T + J, L, L + Size, [&](int64_t X0, uint32_t* B, uint32_t* E) {
             for (uint32_t* Px = B; Px != E; ++Px) {
@@ -127,9 +132,13 @@ void Arrow(const TSpanPainter& P, const TRect& R, TArrow Dir, int64_t H, uint32_
     const int64_t Across = 2 * H - 1;
     const int64_t L = R.Left + (W - (Vertical ? Across : H)) / 2;
     const int64_t T = R.Top + (Ht - (Vertical ? H : Across)) / 2;
-    for (int64_t J = 0; J < H; ++J) {
-        // Depth J from the base: the base row is the widest.
-        const int64_t Row = Dir == TArrow::Down || Dir == TArrow::Right ? J : H - 1 - J;
+    // Row: the line across at that depth from the top or left; the base line is the widest.
+    const bool BaseFirst = Dir == TArrow::Down || Dir == TArrow::Right;
+    const int64_t Start = Vertical ? T : L;
+    const int64_t First = std::max<int64_t>(0, (Vertical ? P.Top() : P.Left()) - Start);
+    const int64_t End = std::min<int64_t>(H, (Vertical ? P.Bottom() : P.Right()) - Start);
+    for (int64_t Row = First; Row < End; ++Row) {
+        const int64_t J = BaseFirst ? Row : H - 1 - Row;  // how far in from the base's ends
         if (Vertical)
             P.Span(T + Row, L + J, L + Across - J, Pixel);
         else
@@ -283,7 +292,8 @@ void CaptionButton(const TSpanPainter& P, const TRect& R, UINT State) {
         const int64_t X = L + (Off ? K : 0), Y = T + (Off ? K : 0);
         switch (State & 0xFF) {
             case DFCS_CAPTIONCLOSE:  // an X, two pixels thick per unit
-                for (int64_t I = 0; I < G; ++I) {
+                for (int64_t I = std::max<int64_t>(0, P.Top() - Y), E = std::min<int64_t>(G, P.Bottom() - Y); I < E;
+                     ++I) {
                     P.Span(Y + I, X + I, X + I + 2 * Line, C);
                     P.Span(Y + I, X + G - I - 2 * Line, X + G - I, C);
                 }
@@ -403,7 +413,9 @@ BOOL DrawFocusRect(HDC DC, const TRect* R) {
     const int64_t L = R->Left, T = R->Top, Rt = R->Right, B = R->Bottom;
     Invert(T, L, Rt);
     if (B - 1 > T) Invert(B - 1, L, Rt);
-    for (int64_t Y = T + 1; Y < B - 1; ++Y) {
+    int64_t First = T + 1, End = B - 1;
+    P.ClampRows(First, End);
+    for (int64_t Y = First; Y < End; ++Y) {
         Invert(Y, L, L + 1);
         if (Rt - 1 > L) Invert(Y, Rt - 1, Rt);
     }

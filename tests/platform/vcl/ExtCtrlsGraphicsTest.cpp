@@ -100,6 +100,27 @@ TEST_F(Graphics, BevelScaledTo192DpiKeepsOnePixelLines) {
     Form.Hide();
 }
 
+// A circle of a 96-DPI file on a 192-DPI screen: twice the size, the one-pixel pen as it was.
+TEST_F(Graphics, ShapeScaledTo192DpiIsTheSameFigureTwiceAsLarge) {
+    const TScreenAt Screen(192);
+    TForm Form(nullptr);
+    ReadComponentText("object F: TForm\n  Color = clLime\n  PixelsPerInch = 96\n  object S: TShape\n    Left = 1\n"
+                      "    Top = 1\n    Width = 12\n    Height = 12\n    Brush.Color = clYellow\n"
+                      "    Shape = stCircle\n  end\nend\n",
+                      &Form);
+    Form.Show();
+    Form.Repaint();
+    const TLetters P = CaptureLetters(&Form, {2, 2, 26, 26}, Inks);
+    SaveFormPng(&Form, "TShape_192");
+    Form.Hide();
+    EXPECT_EQ(InkBox(P, 'k'), (TRect{0, 0, 24, 24}));
+    for (size_t Y = 0; Y < 24; ++Y) {
+        EXPECT_EQ(P[Y], std::string(P[Y].rbegin(), P[Y].rend())) << "row " << Y;
+        EXPECT_EQ(P[Y], P[23 - Y]) << "row " << Y;
+    }
+    EXPECT_EQ(P[12].substr(0, 3), "kyy") << "the outline one pixel wide";
+}
+
 // ---- TShape ----
 TEST_F(Graphics, ShapesFillTheirBoundsAsTheyArePlaced) {
     struct TCase {

@@ -285,6 +285,44 @@ TEST(Figures, RoundRectCutsOnlyItsCorners) {
     EXPECT_EQ(E.Picture(), R.Picture()) << "no corner ellipse: a rectangle";
 }
 
+// Bounds from outside may lie anywhere in the 32-bit range: what is drawn is the visible part,
+// found without walking the rest.
+TEST(Figures, AsLargeAsTheCoordinatesGoTheyDrawTheirVisiblePart) {
+    constexpr int32_t Far = 2000000000;
+    TDib D(5, 4);
+    TBrushIn Brush(D.DC, Blue);
+    ASSERT_TRUE(Ellipse(D.DC, -Far, -Far, Far, Far));
+    EXPECT_EQ(D.Picture(), (TPicture{"bbbbb", "bbbbb", "bbbbb", "bbbbb"}));
+    D.Fill(Background);
+    ASSERT_TRUE(RoundRect(D.DC, -Far, 1, Far, Far, Far, Far));
+    EXPECT_EQ(D.Picture()[0], ".....");
+    EXPECT_EQ(D.Picture()[1], "kkkkk") << "the top of the outline";
+    D.Fill(Background);
+    MoveToEx(D.DC, -Far, 1, nullptr);
+    ASSERT_TRUE(LineTo(D.DC, Far, 1));
+    MoveToEx(D.DC, -Far, -Far, nullptr);
+    ASSERT_TRUE(LineTo(D.DC, Far, Far));
+    EXPECT_EQ(D.Picture(), (TPicture{"k....", "kkkkk", "..k..", "...k."}));
+    const TPoint Huge[] = {{-Far, -Far}, {Far, -Far}, {Far, Far}};
+    D.Fill(Background);
+    SelectObject(D.DC, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Polygon(D.DC, Huge, 3));
+    // Centres on the left edge (the diagonal) are inside, as the fill rule has it.
+    EXPECT_EQ(D.Picture(), (TPicture{"bbbbb", ".bbbb", "..bbb", "...bb"}));
+
+    TRect R{-Far, -Far, Far, Far};
+    EXPECT_TRUE(DrawEdge(D.DC, &R, EDGE_RAISED, BF_RECT | BF_MIDDLE));
+    EXPECT_EQ(D.Picture()[0], "ggggg") << "the face of the middle";
+    for (UINT Type : {DFC_BUTTON, DFC_SCROLL, DFC_CAPTION, DFC_MENU})
+        for (UINT State : {DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTONRADIO | DFCS_CHECKED, DFCS_BUTTONPUSH, 0u})
+            EXPECT_TRUE(DrawFrameControl(D.DC, &R, Type, State));
+    EXPECT_TRUE(DrawFocusRect(D.DC, &R));
+    TDib Src(1, 1);
+    Src.Paint({"r"});
+    ASSERT_TRUE(StretchBlt(D.DC, -Far, -Far, Far + 10, Far + 10, Src.DC, 0, 0, 1, 1, SRCCOPY));
+    EXPECT_EQ(D.Picture(), (TPicture{"rrrrr", "rrrrr", "rrrrr", "rrrrr"}));
+}
+
 // ---- polygons ----
 TEST(Polygons, FillEvenOddAndOutlineClosed) {
     TDib D(7, 6);
