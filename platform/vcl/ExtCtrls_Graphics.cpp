@@ -182,7 +182,9 @@ void TImage::PictureChanged() {
         G->SetTransparent(FTransparent);  // changes nothing when equal: no second round
         const TRect D = DestRect();
         const bool Covers = D.Left <= 0 && D.Top <= 0 && D.Right >= FWidth && D.Bottom >= FHeight;
-        if (!FTransparent && Covers)
+        auto* Png = dynamic_cast<TPngImage*>(G);
+        const bool SeeThrough = FTransparent || (Png && Png->HasAlpha());
+        if (!SeeThrough && Covers)
             FControlStyle.Include(csOpaque);
         else
             FControlStyle.Exclude(csOpaque);
