@@ -10,6 +10,7 @@
 // the 96-DPI grid, sampled at each pixel's centre, so that at 192 DPI each cell is 2 × 2 pixels.
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "platform/win/Gdi_p.h"
 #include "platform/win/Shapes_p.h"
@@ -19,6 +20,8 @@ namespace Windows::detail {
 namespace {
 
 uint32_t Sys(int Index) { return PixelOf(GetSysColor(Index)); }
+
+int32_t Clamp32(int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
 
 // ---- bevel rings ----
 // The ring of Width pixels inside F, light above the diagonal, dark below it.
@@ -128,7 +131,7 @@ enum class TArrow { Up, Down, Left, Right };
 // A solid triangle H rows deep, 2H − 1 wide at its base, centred in R.
 void Arrow(const TSpanPainter& P, const TRect& R, TArrow Dir, int64_t H, uint32_t Pixel) {
     const bool Vertical = Dir == TArrow::Up || Dir == TArrow::Down;
-    const int64_t W = R.Right - R.Left, Ht = R.Bottom - R.Top;
+    const int64_t W = int64_t(R.Right) - R.Left, Ht = int64_t(R.Bottom) - R.Top;
     const int64_t Across = 2 * H - 1;
     const int64_t L = R.Left + (W - (Vertical ? Across : H)) / 2;
     const int64_t T = R.Top + (Ht - (Vertical ? H : Across)) / 2;
@@ -198,7 +201,7 @@ void CheckBox(const TSpanPainter& P, const TRect& Whole, UINT State) {
     const TRect Sq = CentredSquare(Whole);
     const TFigure Design{0, 0, 13, 13, 0, 0};
     const bool Grayed = (State & DFCS_BUTTON3STATE) && (State & DFCS_CHECKED);
-    GridGlyph(P, Sq.Left, Sq.Top, Sq.Right - Sq.Left, 13, [&](int64_t GX, int64_t GY, int64_t X, int64_t Y, uint32_t& Px) {
+    GridGlyph(P, Sq.Left, Sq.Top, int64_t(Sq.Right) - Sq.Left, 13, [&](int64_t GX, int64_t GY, int64_t X, int64_t Y, uint32_t& Px) {
         const TCell C = CellOf(Design, GX, GY);
         if (C.Ring < 2)
             Px = BevelInk(State, C);
@@ -215,7 +218,7 @@ void CheckBox(const TSpanPainter& P, const TRect& Whole, UINT State) {
 void RadioButton(const TSpanPainter& P, const TRect& Whole, UINT State) {
     const TRect Sq = CentredSquare(Whole);
     const TFigure Design{0, 0, 12, 12, 12, 12}, Dot{4, 4, 8, 8, 4, 4};
-    GridGlyph(P, Sq.Left, Sq.Top, Sq.Right - Sq.Left, 12, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {
+    GridGlyph(P, Sq.Left, Sq.Top, int64_t(Sq.Right) - Sq.Left, 12, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {
         if (!InFigure(Design, GX, GY)) return false;
         const TCell C = CellOf(Design, GX, GY);
         if (C.Ring < 2)
@@ -275,8 +278,8 @@ void ScrollButton(const TSpanPainter& P, const TRect& R, UINT State) {
     const int64_t H = std::max<int64_t>(1, std::min(int64_t(R.Right) - R.Left, int64_t(R.Bottom) - R.Top) / 4);
     const int64_t Shift = Pushed ? K : 0;
     ButtonGlyph(State, [&](int64_t Off, uint32_t C) {
-        const int32_t O = int32_t((Off ? K : 0) + Shift);
-        Arrow(P, TRect{R.Left + O, R.Top + O, R.Right + O, R.Bottom + O}, Dir, H, C);
+        const int64_t O = (Off ? K : 0) + Shift;
+        Arrow(P, TRect{Clamp32(R.Left + O), Clamp32(R.Top + O), Clamp32(R.Right + O), Clamp32(R.Bottom + O)}, Dir, H, C);
     });
 }
 
@@ -284,7 +287,7 @@ void CaptionButton(const TSpanPainter& P, const TRect& R, UINT State) {
     const int64_t K = Scale(R, 16);
     const TRect Face = PushFrame(P, R, State, K);
     const int64_t Shift = State & DFCS_PUSHED ? K : 0;
-    const int64_t W = Face.Right - Face.Left, H = Face.Bottom - Face.Top;
+    const int64_t W = int64_t(Face.Right) - Face.Left, H = int64_t(Face.Bottom) - Face.Top;
     const int64_t G = std::max<int64_t>(1, std::min(W, H) * 2 / 3);  // the glyph's square
     const int64_t L = Face.Left + (W - G) / 2 + Shift, T = Face.Top + (H - G) / 2 + Shift;
     const int64_t Line = std::max<int64_t>(1, G / 8);
@@ -327,7 +330,7 @@ void MenuGlyph(const TSpanPainter& P, const TRect& R, UINT State) {
     FillRectPixels(P, R, 0xFFFFFFFFu);
     const uint32_t Black = 0xFF000000u;
     const TRect Sq = CentredSquare(R);
-    const int64_t S = Sq.Right - Sq.Left;
+    const int64_t S = int64_t(Sq.Right) - Sq.Left;
     switch (State & 0xFF) {
         case DFCS_MENUCHECK:
             GridGlyph(P, Sq.Left, Sq.Top, S, 13, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {

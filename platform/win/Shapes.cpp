@@ -258,8 +258,8 @@ BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
         T -= Pen.Width / 2;
         R += (Pen.Width - 1) / 2;
         B += (Pen.Width - 1) / 2;
-        CW += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CW));
-        CH += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CH));
+        CW = int32_t(std::min<int64_t>(int64_t(CW) + Pen.Width - 1, INT32_MAX));
+        CH = int32_t(std::min<int64_t>(int64_t(CH) + Pen.Width - 1, INT32_MAX));
     }
     const TFigure F{L, T, R, B, Round ? int32_t(std::min<int64_t>(R - L, INT32_MAX)) : std::max(0, CW),
                     Round ? int32_t(std::min<int64_t>(B - T, INT32_MAX)) : std::max(0, CH)};

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -246,6 +248,34 @@ TEST_F(Graphics, ImageAutoSizeTakesThePicturesSize) {
     I->SetAutoSize(false);
     I->Picture()->Bitmap()->SetSize(40, 40);
     EXPECT_EQ(I->BoundsRect(), (TRect{10, 10, 30, 17}));
+}
+
+// Bounds from outside may lie anywhere in the 32-bit range: every kind paints what of it shows.
+TEST_F(Graphics, EveryKindPaintsAtTheEndsOfTheRange) {
+    constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+    const TRect Bounds[] = {{-1000000000, -1000000000, 1000000000, 1000000000}, {0, 0, Max, Max}, {Min, Min, 0, 0}};
+    for (const TRect& B : Bounds) {
+        SCOPED_TRACE(std::to_string(B.Left) + "," + std::to_string(B.Top));
+        for (TBevelShape S : {bsBox, bsFrame, bsTopLine, bsRightLine}) Add<TBevel>(B)->SetShape(S);
+        for (TShapeType S : {stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle}) {
+            auto* Shape = Add<TShape>(B);
+            Shape->SetShape(S);
+            Shape->Pen()->SetWidth(3);
+        }
+        auto* L = Add<TLabel>(B);
+        L->SetAutoSize(false);
+        L->SetLayout(tlBottom);
+        L->SetCaption("Far");
+        L->SetBoundsRect(B);
+        auto* I = Add<TImage>(B);
+        I->Picture()->Bitmap()->SetSize(2, 2);
+        I->SetStretch(true);
+        I->SetProportional(true);
+        I->SetCenter(true);
+        F->Show();
+        F->Repaint();
+        for (int K = F->ControlCount() - 1; K >= 0; --K) delete F->Controls(K);
+    }
 }
 
 // ---- the form file ----
