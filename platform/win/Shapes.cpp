@@ -239,6 +239,36 @@ TRect StrokeBounds(const TPoint* Pts, int Count, int64_t Width) {
     return Bounds(L - Width, T - Width, R + Width + 1, B + Width + 1);
 }
 
+// The one-pixel outline of a round figure with a styled pen: its visible pixels in order round the
+// centre, clockwise from the left, each the pattern's next.
+void StrokeRing(const TSpanPainter& P, const TFigure& F, TStroke& St) {
+    struct TDot {
+        double Angle;
+        int64_t X, Y;
+    };
+    std::vector<TDot> Dots;
+    const TFigure Inner = F.Inset(1);
+    const double CX = (double(F.L) + double(F.R) - 1) / 2, CY = (double(F.T) + double(F.B) - 1) / 2;
+    int64_t Top = F.T, Bottom = F.B;
+    P.ClampRows(Top, Bottom);
+    auto Add = [&](int64_t Y, int64_t X1, int64_t X2) {
+        for (int64_t X = std::max(X1, P.Left()); X < std::min(X2, P.Right()); ++X)
+            Dots.push_back({std::atan2(double(Y) - CY, double(X) - CX), X, Y});
+    };
+    for (int64_t Y = Top; Y < Bottom; ++Y) {
+        int64_t A1, A2, B1, B2;
+        if (!F.Row(Y, A1, A2)) continue;
+        if (!Inner.Row(Y, B1, B2) || B1 >= B2) {
+            Add(Y, A1, A2);
+        } else {
+            Add(Y, A1, std::min(B1, A2));
+            Add(Y, std::max(B2, A1), A2);
+        }
+    }
+    std::stable_sort(Dots.begin(), Dots.end(), [](const TDot& A, const TDot& B) { return A.Angle < B.Angle; });
+    for (const TDot& D : Dots) St.Plot(D.X, D.Y);
+}
+
 // A rectangle, rounded rectangle or ellipse (Round: the corner ellipse is the whole box) with the
 // DC's pen and brush.
 BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CW, int32_t CH, bool Round) {
@@ -266,16 +296,20 @@ BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
     if (F.Empty()) return TRUE;
     const TSpanPainter P(DC, Bounds(L, T, R, B));
     // A styled outline is drawn along the edge as lines are, its gaps showing what was there.
-    if (!(Pen.Styled() && F.CornerW == 0 && F.CornerH == 0)) {
+    if (!Pen.Styled()) {
         PaintFigure(P, F, Pen.Width, !Pen.Null(), Pen.Pixel, HasInside, Inside);
-    } else {
-        PaintFigure(P, F.Inset(1), 0, false, 0, HasInside, Inside);
-        TStroke St = StrokeFor(P, S, Pen);
+        return TRUE;
+    }
+    PaintFigure(P, F.Inset(1), 0, false, 0, HasInside, Inside);
+    TStroke St = StrokeFor(P, S, Pen);
+    if (F.CornerW == 0 || F.CornerH == 0) {
         St.Segment(L, T, R - 1, T);
         St.Segment(R - 1, T, R - 1, B - 1);
         St.Segment(R - 1, B - 1, L, B - 1);
         St.Segment(L, B - 1, L, T);
+        return TRUE;
     }
+    StrokeRing(P, F, St);
     return TRUE;
 }
 

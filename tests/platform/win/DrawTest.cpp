@@ -272,6 +272,32 @@ TEST(Figures, EllipseIsSymmetricTouchesItsBoxAndFillsInside) {
     EXPECT_EQ(P[3][30], 'k');
 }
 
+TEST(Figures, AStyledPenDashesTheOutlineOfRoundFigures) {
+    for (bool Round : {true, false}) {
+        SCOPED_TRACE(Round ? "ellipse" : "rounded rectangle");
+        TDib Solid(14, 12), Dotted(14, 12);
+        auto Draw = [&](TDib& D) { return Round ? Ellipse(D.DC, 0, 0, 14, 12) : RoundRect(D.DC, 0, 0, 14, 12, 6, 6); };
+        SelectObject(Solid.DC, GetStockObject(NULL_BRUSH));
+        Draw(Solid);
+        TPenIn Pen(Dotted.DC, PS_DOT, 1, Red);
+        SelectObject(Dotted.DC, GetStockObject(NULL_BRUSH));
+        SetBkMode(Dotted.DC, TRANSPARENT);
+        ASSERT_TRUE(Draw(Dotted));
+        int Ring = 0, On = 0;
+        for (int32_t Y = 0; Y < 12; ++Y)
+            for (int32_t X = 0; X < 14; ++X) {
+                const bool InRing = Solid.At(X, Y) == 0xFF000000;
+                const bool Drawn = Dotted.At(X, Y) == 0xFFFF0000;
+                EXPECT_TRUE(InRing || Dotted.At(X, Y) == Background) << "off the outline at " << X << "," << Y;
+                Ring += InRing;
+                On += Drawn;
+            }
+        // Three on, three off along the outline.
+        EXPECT_GT(On, Ring * 2 / 5);
+        EXPECT_LT(On, Ring * 3 / 5);
+    }
+}
+
 TEST(Figures, RoundRectCutsOnlyItsCorners) {
     TDib D(10, 7);
     ASSERT_TRUE(RoundRect(D.DC, 0, 0, 10, 7, 4, 4));
