@@ -49,7 +49,7 @@ void TBevel::Paint() {
         C->MoveTo(X1, Y1);
         C->LineTo(X2, Y2);
     };
-    const int32_t W = Width(), H = Height();
+    const int32_t W = std::max(Width(), 0), H = std::max(Height(), 0);
     switch (FShape) {
         case bsBox: BevelRect({0, 0, W - 1, H - 1}); break;
         case bsFrame: {
@@ -117,23 +117,23 @@ void TShape::Paint() {
         return;
     }
     // The platform's placement: the outline half a pen width in, so the pen ends at the bounds.
-    const int32_t PW = FPen->Width();
-    int32_t X = PW / 2, Y = PW / 2;
-    int32_t W = SaturatedCoord(int64_t(CW) - PW + 1), H = SaturatedCoord(int64_t(CH) - PW + 1);
+    const int64_t PW = std::max(FPen->Width(), 0);
+    int64_t X = PW / 2, Y = PW / 2, W = int64_t(CW) - PW + 1, H = int64_t(CH) - PW + 1;
     if (PW == 0) {
         --W;
         --H;
     }
-    const int32_t S = std::min(W, H);
+    const int64_t S = std::min(W, H);
     if (FShape == stRoundSquare || FShape == stCircle) {
         X += (W - S) / 2;
         Y += (H - S) / 2;
         W = H = S;
     }
+    const auto C32 = [](int64_t V) { return SaturatedCoord(V); };
     if (FShape == stEllipse || FShape == stCircle)
-        C->Ellipse(X, Y, X + W, Y + H);
+        C->Ellipse(C32(X), C32(Y), C32(X + W), C32(Y + H));
     else
-        C->RoundRect(X, Y, X + W, Y + H, S / 4, S / 4);
+        C->RoundRect(C32(X), C32(Y), C32(X + W), C32(Y + H), C32(S / 4), C32(S / 4));
 }
 
 // ---- TImage ----
@@ -182,7 +182,9 @@ void TImage::PictureChanged() {
         G->SetTransparent(FTransparent);  // changes nothing when equal: no second round
         const TRect D = DestRect();
         const bool Covers = D.Left <= 0 && D.Top <= 0 && D.Right >= FWidth && D.Bottom >= FHeight;
-        if (!FTransparent && Covers)
+        auto* Png = dynamic_cast<TPngImage*>(G);
+        const bool SeeThrough = FTransparent || (Png && Png->HasAlpha());
+        if (!SeeThrough && Covers)
             FControlStyle.Include(csOpaque);
         else
             FControlStyle.Exclude(csOpaque);

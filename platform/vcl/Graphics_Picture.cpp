@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/TypInfo.h"
@@ -138,7 +139,11 @@ TBmpImage DecodeBmp(const TBytes& B) {
     TBmpImage Img;
     Img.Width = int32_t(W);
     Img.Height = int32_t(H);
-    Img.Pixels.resize(size_t(W) * size_t(H));
+    try {
+        Img.Pixels.resize(size_t(W) * size_t(H));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(SOutOfResources);
+    }
     for (int64_t Y = 0; Y < H; ++Y) {
         const uint8_t* Row = &B[OffBits + Stride * uint64_t(TopDown ? Y : H - 1 - Y)];
         uint32_t* Out = &Img.Pixels[size_t(Y) * size_t(W)];

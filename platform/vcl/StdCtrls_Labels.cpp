@@ -232,10 +232,10 @@ void TCustomLabel::Paint() {
     if (FLayout != tlTop) {
         TRect Calc = R;
         DoDrawText(Calc, Style | Windows::DT_CALCRECT);
-        const int32_t Free = R.Bottom - Calc.Bottom;
-        const int32_t Down = FLayout == tlBottom ? Free : Free / 2;
-        R.Top += Down;
-        R.Bottom += Down;
+        const int64_t Free = int64_t(R.Bottom) - Calc.Bottom;
+        const int64_t Down = FLayout == tlBottom ? Free : Free / 2;
+        R.Top = SaturatedCoord(R.Top + Down);
+        R.Bottom = SaturatedCoord(R.Bottom + Down);
     }
     DoDrawText(R, Style);
 }

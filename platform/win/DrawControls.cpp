@@ -10,6 +10,7 @@
 // the 96-DPI grid, sampled at each pixel's centre, so that at 192 DPI each cell is 2 × 2 pixels.
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "platform/win/Gdi_p.h"
 #include "platform/win/Shapes_p.h"
@@ -20,12 +21,16 @@ namespace {
 
 uint32_t Sys(int Index) { return PixelOf(GetSysColor(Index)); }
 
+int32_t Clamp32(int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
+
 // ---- bevel rings ----
 // The ring of Width pixels inside F, light above the diagonal, dark below it.
 void Ring(const TSpanPainter& P, const TFigure& F, int64_t Width, uint32_t Light, uint32_t Dark) {
     const TFigure Inner = F.Inset(Width);
     const int64_t W = F.R - F.L, H = F.B - F.T;
-    for (int64_t Y = F.T; Y < F.B; ++Y) {
+    int64_t Top = F.T, Bottom = F.B;
+    P.ClampRows(Top, Bottom);
+    for (int64_t Y = Top; Y < Bottom; ++Y) {
         int64_t A1, A2, B1 = 0, B2 = 0;
         if (!F.Row(Y, A1, A2)) continue;
         const bool Hole = Inner.Row(Y, B1, B2) && B1 < B2;
@@ -82,7 +87,9 @@ TRect FlatRect(const TSpanPainter& P, const TRect& R, int64_t K, uint32_t Colour
 // The checked face of a toggled button and a grayed check box: every other pixel light, fixed to
 // the device grid.
 void Dither(const TSpanPainter& P, const TRect& R, uint32_t A, uint32_t B) {
-    for (int64_t Y = R.Top; Y < R.Bottom; ++Y)
+    int64_t Top = R.Top, Bottom = R.Bottom;
+    P.ClampRows(Top, Bottom);
+    for (int64_t Y = Top; Y < Bottom; ++Y)
         P.ForRun(Y, R.Left, R.Right, [&](int64_t X0, uint32_t* Bg, uint32_t* E) {
             for (uint32_t* Px = Bg; Px != E; ++Px)
                 *Px = ((P.DeviceX(X0 + (Px - Bg)) + P.DeviceY(Y)) & 1) == 0 ? A : B;
@@ -106,7 +113,8 @@ bool CheckMarkAt(int64_t GX, int64_t GY) {
 // Ink(GX, GY, X, Y, Pixel) says whether the cell at (GX, GY) shows at pixel (X, Y), and in what.
 template <class F>
 void GridGlyph(const TSpanPainter& P, int64_t L, int64_t T, int64_t Size, int64_t Grid, F&& Ink) {
-    for (int64_t J = 0; J < Size; ++J) {
+    const int64_t First = std::max<int64_t>(0, P.Top() - T), End = std::min<int64_t>(Size, P.Bottom() - T);
+    for (int64_t J = First; J < End; ++J) {
         const int64_t GY = (2 * J + 1) * Grid / (2 * Size);
         P.ForRun(T + J, L, L + Size, [&](int64_t X0, uint32_t* B, uint32_t* E) {
             for (uint32_t* Px = B; Px != E; ++Px) {
@@ -123,13 +131,17 @@ enum class TArrow { Up, Down, Left, Right };
 // A solid triangle H rows deep, 2H − 1 wide at its base, centred in R.
 void Arrow(const TSpanPainter& P, const TRect& R, TArrow Dir, int64_t H, uint32_t Pixel) {
     const bool Vertical = Dir == TArrow::Up || Dir == TArrow::Down;
-    const int64_t W = R.Right - R.Left, Ht = R.Bottom - R.Top;
+    const int64_t W = int64_t(R.Right) - R.Left, Ht = int64_t(R.Bottom) - R.Top;
     const int64_t Across = 2 * H - 1;
     const int64_t L = R.Left + (W - (Vertical ? Across : H)) / 2;
     const int64_t T = R.Top + (Ht - (Vertical ? H : Across)) / 2;
-    for (int64_t J = 0; J < H; ++J) {
-        // Depth J from the base: the base row is the widest.
-        const int64_t Row = Dir == TArrow::Down || Dir == TArrow::Right ? J : H - 1 - J;
+    // Row: the line across at that depth from the top or left; the base line is the widest.
+    const bool BaseFirst = Dir == TArrow::Down || Dir == TArrow::Right;
+    const int64_t Start = Vertical ? T : L;
+    const int64_t First = std::max<int64_t>(0, (Vertical ? P.Top() : P.Left()) - Start);
+    const int64_t End = std::min<int64_t>(H, (Vertical ? P.Bottom() : P.Right()) - Start);
+    for (int64_t Row = First; Row < End; ++Row) {
+        const int64_t J = BaseFirst ? Row : H - 1 - Row;  // how far in from the base's ends
         if (Vertical)
             P.Span(T + Row, L + J, L + Across - J, Pixel);
         else
@@ -189,7 +201,7 @@ void CheckBox(const TSpanPainter& P, const TRect& Whole, UINT State) {
     const TRect Sq = CentredSquare(Whole);
     const TFigure Design{0, 0, 13, 13, 0, 0};
     const bool Grayed = (State & DFCS_BUTTON3STATE) && (State & DFCS_CHECKED);
-    GridGlyph(P, Sq.Left, Sq.Top, Sq.Right - Sq.Left, 13, [&](int64_t GX, int64_t GY, int64_t X, int64_t Y, uint32_t& Px) {
+    GridGlyph(P, Sq.Left, Sq.Top, int64_t(Sq.Right) - Sq.Left, 13, [&](int64_t GX, int64_t GY, int64_t X, int64_t Y, uint32_t& Px) {
         const TCell C = CellOf(Design, GX, GY);
         if (C.Ring < 2)
             Px = BevelInk(State, C);
@@ -206,7 +218,7 @@ void CheckBox(const TSpanPainter& P, const TRect& Whole, UINT State) {
 void RadioButton(const TSpanPainter& P, const TRect& Whole, UINT State) {
     const TRect Sq = CentredSquare(Whole);
     const TFigure Design{0, 0, 12, 12, 12, 12}, Dot{4, 4, 8, 8, 4, 4};
-    GridGlyph(P, Sq.Left, Sq.Top, Sq.Right - Sq.Left, 12, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {
+    GridGlyph(P, Sq.Left, Sq.Top, int64_t(Sq.Right) - Sq.Left, 12, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {
         if (!InFigure(Design, GX, GY)) return false;
         const TCell C = CellOf(Design, GX, GY);
         if (C.Ring < 2)
@@ -266,8 +278,8 @@ void ScrollButton(const TSpanPainter& P, const TRect& R, UINT State) {
     const int64_t H = std::max<int64_t>(1, std::min(int64_t(R.Right) - R.Left, int64_t(R.Bottom) - R.Top) / 4);
     const int64_t Shift = Pushed ? K : 0;
     ButtonGlyph(State, [&](int64_t Off, uint32_t C) {
-        const int32_t O = int32_t((Off ? K : 0) + Shift);
-        Arrow(P, TRect{R.Left + O, R.Top + O, R.Right + O, R.Bottom + O}, Dir, H, C);
+        const int64_t O = (Off ? K : 0) + Shift;
+        Arrow(P, TRect{Clamp32(R.Left + O), Clamp32(R.Top + O), Clamp32(R.Right + O), Clamp32(R.Bottom + O)}, Dir, H, C);
     });
 }
 
@@ -275,7 +287,7 @@ void CaptionButton(const TSpanPainter& P, const TRect& R, UINT State) {
     const int64_t K = Scale(R, 16);
     const TRect Face = PushFrame(P, R, State, K);
     const int64_t Shift = State & DFCS_PUSHED ? K : 0;
-    const int64_t W = Face.Right - Face.Left, H = Face.Bottom - Face.Top;
+    const int64_t W = int64_t(Face.Right) - Face.Left, H = int64_t(Face.Bottom) - Face.Top;
     const int64_t G = std::max<int64_t>(1, std::min(W, H) * 2 / 3);  // the glyph's square
     const int64_t L = Face.Left + (W - G) / 2 + Shift, T = Face.Top + (H - G) / 2 + Shift;
     const int64_t Line = std::max<int64_t>(1, G / 8);
@@ -283,7 +295,8 @@ void CaptionButton(const TSpanPainter& P, const TRect& R, UINT State) {
         const int64_t X = L + (Off ? K : 0), Y = T + (Off ? K : 0);
         switch (State & 0xFF) {
             case DFCS_CAPTIONCLOSE:  // an X, two pixels thick per unit
-                for (int64_t I = 0; I < G; ++I) {
+                for (int64_t I = std::max<int64_t>(0, P.Top() - Y), E = std::min<int64_t>(G, P.Bottom() - Y); I < E;
+                     ++I) {
                     P.Span(Y + I, X + I, X + I + 2 * Line, C);
                     P.Span(Y + I, X + G - I - 2 * Line, X + G - I, C);
                 }
@@ -317,7 +330,7 @@ void MenuGlyph(const TSpanPainter& P, const TRect& R, UINT State) {
     FillRectPixels(P, R, 0xFFFFFFFFu);
     const uint32_t Black = 0xFF000000u;
     const TRect Sq = CentredSquare(R);
-    const int64_t S = Sq.Right - Sq.Left;
+    const int64_t S = int64_t(Sq.Right) - Sq.Left;
     switch (State & 0xFF) {
         case DFCS_MENUCHECK:
             GridGlyph(P, Sq.Left, Sq.Top, S, 13, [&](int64_t GX, int64_t GY, int64_t, int64_t, uint32_t& Px) {
@@ -403,7 +416,9 @@ BOOL DrawFocusRect(HDC DC, const TRect* R) {
     const int64_t L = R->Left, T = R->Top, Rt = R->Right, B = R->Bottom;
     Invert(T, L, Rt);
     if (B - 1 > T) Invert(B - 1, L, Rt);
-    for (int64_t Y = T + 1; Y < B - 1; ++Y) {
+    int64_t First = T + 1, End = B - 1;
+    P.ClampRows(First, End);
+    for (int64_t Y = First; Y < End; ++Y) {
         Invert(Y, L, L + 1);
         if (Rt - 1 > L) Invert(Y, Rt - 1, Rt);
     }

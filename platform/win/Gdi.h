@@ -136,8 +136,10 @@ inline HGDIOBJ SelectObject(HDC DC, HPEN Obj) { return SelectObject(DC, reinterp
 BOOL MoveToEx(HDC DC, int32_t X, int32_t Y, TPoint* Old);
 // From the current position to (X, Y), which becomes the current position and is not drawn.
 BOOL LineTo(HDC DC, int32_t X, int32_t Y);
-// The figures cover columns L … R − 1 and rows T … B − 1, the outline inside that; without a pen
-// the inside reaches one pixel short of R and B, as on the platform.
+// The figures cover columns L … R − 1 and rows T … B − 1, a one-pixel outline inside that; a wider
+// pen is centred on that edge (its odd pixel up and left) unless it is PS_INSIDEFRAME. Without a
+// pen the inside reaches one pixel short of R and B, as on the platform. A styled outline runs
+// clockwise, a rectangle's from its top-left corner, a round one's from its left.
 BOOL Rectangle(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);
 BOOL Ellipse(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);
 // Corners cut by a W × H ellipse.

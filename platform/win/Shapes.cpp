@@ -54,7 +54,9 @@ TFigure TFigure::Inset(int64_t N) const {
 void PaintFigure(const TSpanPainter& P, const TFigure& Outer, int64_t Width, bool HasOutline, uint32_t Outline,
                  bool HasInside, uint32_t Inside) {
     const TFigure Inner = Outer.Inset(HasOutline ? Width : 0);
-    for (int64_t Y = Outer.T; Y < Outer.B; ++Y) {
+    int64_t Top = Outer.T, Bottom = Outer.B;
+    P.ClampRows(Top, Bottom);
+    for (int64_t Y = Top; Y < Bottom; ++Y) {
         int64_t A1, A2, B1, B2;
         if (!Outer.Row(Y, A1, A2)) continue;
         if (!Inner.Row(Y, B1, B2) || B1 >= B2) {
@@ -142,11 +144,13 @@ struct TStroke {
     void Nib(int64_t X, int64_t Y) const {
         const int32_t W = int32_t(std::min<int64_t>(Pen.Width, 1 << 16));
         const int64_t L = X - W / 2, T = Y - W / 2;
-        for (int32_t J = 0; J < W; ++J) {
-            const int32_t In = EllipseInset(W, W, J);
+        const int64_t First = std::max<int64_t>(0, P.Top() - T), End = std::min<int64_t>(W, P.Bottom() - T);
+        for (int64_t J = First; J < End; ++J) {
+            const int32_t In = EllipseInset(W, W, int32_t(J));
             P.Span(T + J, L + In, L + W - In, Pen.Pixel);
         }
     }
+    bool Cut(int64_t& X0, int64_t& Y0, int64_t& X1, int64_t& Y1, bool& Last) const;
     void Plot(int64_t X, int64_t Y) {
         if (Pen.Width > 1) return Nib(X, Y);
         if (Dash.Next())
@@ -154,8 +158,12 @@ struct TStroke {
         else if (OpaqueGaps)
             P.Dot(X, Y, Gap);
     }
-    // Bresenham from A towards B; B itself is drawn only when asked.
+    // Bresenham from A towards B; B itself is drawn only when asked. A very long segment is cut
+    // to what may be drawn (and a margin for the pen) first.
     void Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool Last = false) {
+        if (std::max(std::llabs(X1 - X0), std::llabs(Y1 - Y0)) > (int64_t(1) << 16) &&
+            !Cut(X0, Y0, X1, Y1, Last))
+            return;
         const int64_t DX = std::llabs(X1 - X0), DY = -std::llabs(Y1 - Y0);
         const int64_t SX = X0 < X1 ? 1 : -1, SY = Y0 < Y1 ? 1 : -1;
         int64_t Err = DX + DY;
@@ -178,6 +186,43 @@ struct TStroke {
     }
 };
 
+// Liang–Barsky: the part of the segment within what may be drawn, widened by the pen; false when
+// none is. A cut end is drawn (it lies in the margin).
+bool TStroke::Cut(int64_t& X0, int64_t& Y0, int64_t& X1, int64_t& Y1, bool& Last) const {
+    if (P.Bottom() <= P.Top()) return false;
+    const double M = double(std::min<int64_t>(Pen.Width, 1 << 16)) + 2;
+    const double XMin = double(P.Left()) - M, XMax = double(P.Right()) + M;
+    const double YMin = double(P.Top()) - M, YMax = double(P.Bottom()) + M;
+    const double DX = double(X1 - X0), DY = double(Y1 - Y0);
+    double T0 = 0, T1 = 1;
+    auto Edge = [&](double Pq, double Q) {
+        if (Pq == 0) return Q >= 0;
+        const double R = Q / Pq;
+        if (Pq < 0) {
+            if (R > T1) return false;
+            T0 = std::max(T0, R);
+        } else {
+            if (R < T0) return false;
+            T1 = std::min(T1, R);
+        }
+        return true;
+    };
+    if (!Edge(-DX, double(X0) - XMin) || !Edge(DX, XMax - double(X0)) || !Edge(-DY, double(Y0) - YMin) ||
+        !Edge(DY, YMax - double(Y0)))
+        return false;
+    const double AX = double(X0), AY = double(Y0);
+    if (T1 < 1) {
+        X1 = std::llround(AX + T1 * DX);
+        Y1 = std::llround(AY + T1 * DY);
+        Last = true;
+    }
+    if (T0 > 0) {
+        X0 = std::llround(AX + T0 * DX);
+        Y0 = std::llround(AY + T0 * DY);
+    }
+    return true;
+}
+
 TStroke StrokeFor(const TSpanPainter& P, const TDCState& S, const TPen& Pen) {
     return TStroke{P, Pen, S.BkMode == OPAQUE, PixelOf(S.BkColor), TDash(Pen.Styled() ? Pen.Style : PS_SOLID)};
 }
@@ -192,6 +237,36 @@ TRect StrokeBounds(const TPoint* Pts, int Count, int64_t Width) {
         B = std::max<int64_t>(B, Pts[I].Y);
     }
     return Bounds(L - Width, T - Width, R + Width + 1, B + Width + 1);
+}
+
+// The one-pixel outline of a round figure with a styled pen: its visible pixels in order round the
+// centre, clockwise from the left, each the pattern's next.
+void StrokeRing(const TSpanPainter& P, const TFigure& F, TStroke& St) {
+    struct TDot {
+        double Angle;
+        int64_t X, Y;
+    };
+    std::vector<TDot> Dots;
+    const TFigure Inner = F.Inset(1);
+    const double CX = (double(F.L) + double(F.R) - 1) / 2, CY = (double(F.T) + double(F.B) - 1) / 2;
+    int64_t Top = F.T, Bottom = F.B;
+    P.ClampRows(Top, Bottom);
+    auto Add = [&](int64_t Y, int64_t X1, int64_t X2) {
+        for (int64_t X = std::max(X1, P.Left()); X < std::min(X2, P.Right()); ++X)
+            Dots.push_back({std::atan2(double(Y) - CY, double(X) - CX), X, Y});
+    };
+    for (int64_t Y = Top; Y < Bottom; ++Y) {
+        int64_t A1, A2, B1, B2;
+        if (!F.Row(Y, A1, A2)) continue;
+        if (!Inner.Row(Y, B1, B2) || B1 >= B2) {
+            Add(Y, A1, A2);
+        } else {
+            Add(Y, A1, std::min(B1, A2));
+            Add(Y, std::max(B2, A1), A2);
+        }
+    }
+    std::stable_sort(Dots.begin(), Dots.end(), [](const TDot& A, const TDot& B) { return A.Angle < B.Angle; });
+    for (const TDot& D : Dots) St.Plot(D.X, D.Y);
 }
 
 // A rectangle, rounded rectangle or ellipse (Round: the corner ellipse is the whole box) with the
@@ -213,24 +288,28 @@ BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
         T -= Pen.Width / 2;
         R += (Pen.Width - 1) / 2;
         B += (Pen.Width - 1) / 2;
-        CW += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CW));
-        CH += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CH));
+        CW = int32_t(std::min<int64_t>(int64_t(CW) + Pen.Width - 1, INT32_MAX));
+        CH = int32_t(std::min<int64_t>(int64_t(CH) + Pen.Width - 1, INT32_MAX));
     }
     const TFigure F{L, T, R, B, Round ? int32_t(std::min<int64_t>(R - L, INT32_MAX)) : std::max(0, CW),
                     Round ? int32_t(std::min<int64_t>(B - T, INT32_MAX)) : std::max(0, CH)};
     if (F.Empty()) return TRUE;
     const TSpanPainter P(DC, Bounds(L, T, R, B));
     // A styled outline is drawn along the edge as lines are, its gaps showing what was there.
-    if (!(Pen.Styled() && F.CornerW == 0 && F.CornerH == 0)) {
+    if (!Pen.Styled()) {
         PaintFigure(P, F, Pen.Width, !Pen.Null(), Pen.Pixel, HasInside, Inside);
-    } else {
-        PaintFigure(P, F.Inset(1), 0, false, 0, HasInside, Inside);
-        TStroke St = StrokeFor(P, S, Pen);
+        return TRUE;
+    }
+    PaintFigure(P, F.Inset(1), 0, false, 0, HasInside, Inside);
+    TStroke St = StrokeFor(P, S, Pen);
+    if (F.CornerW == 0 || F.CornerH == 0) {
         St.Segment(L, T, R - 1, T);
         St.Segment(R - 1, T, R - 1, B - 1);
         St.Segment(R - 1, B - 1, L, B - 1);
         St.Segment(L, B - 1, L, T);
+        return TRUE;
     }
+    StrokeRing(P, F, St);
     return TRUE;
 }
 
@@ -331,6 +410,7 @@ BOOL Polygon(HDC DC, const TPoint* Points, int Count) {
             Bottom = std::max<int64_t>(Bottom, Points[I].Y);
         }
         std::vector<double> Xs;
+        P.ClampRows(Top, Bottom);
         for (int64_t Y = Top; Y < Bottom; ++Y) {
             const double C = double(Y) + 0.5;
             Xs.clear();
@@ -414,7 +494,8 @@ BOOL ScaledTransfer(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Sr
     }
     {
         const TSpanPainter SP(Src, Bounds(SL, ST, SL + SW, ST + SH));
-        for (int64_t J = 0; J < SH; ++J)
+        const int64_t First = std::max<int64_t>(0, SP.Top() - ST), End = std::min<int64_t>(SH, SP.Bottom() - ST);
+        for (int64_t J = First; J < End; ++J)
             SP.ForRun(ST + J, SL, SL + SW, [&](int64_t X0, uint32_t* B, uint32_t* E) {
                 const size_t At = size_t(J * SW + (X0 - SL));
                 std::copy(B, E, From.begin() + ptrdiff_t(At));
@@ -427,7 +508,8 @@ BOOL ScaledTransfer(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Sr
         return Flip ? SSize - 1 - S : S;
     };
     const TSpanPainter DP(Dest, Bounds(DL, DT, DL + DW, DT + DH));
-    for (int64_t J = 0; J < DH; ++J) {
+    const int64_t First = std::max<int64_t>(0, DP.Top() - DT), End = std::min<int64_t>(DH, DP.Bottom() - DT);
+    for (int64_t J = First; J < End; ++J) {
         const int64_t SY = Source(J, DH, SH, FlipY);
         DP.ForRun(DT + J, DL, DL + DW, [&](int64_t X0, uint32_t* B, uint32_t* E) {
             for (uint32_t* Px = B; Px != E; ++Px) {

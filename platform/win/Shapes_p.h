@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/win/DcPixels_p.h"
@@ -18,7 +19,18 @@ inline COLORREF ColorOf(uint32_t P) { return (P >> 16 & 0xFF) | (P & 0xFF00) | (
 // next call on the DC: make one per drawing call.
 class TSpanPainter {
 public:
-    TSpanPainter(HDC DC, const TRect& Bounds) : FValid(GetDCPixels(DC, Bounds, FPix)) {}
+    TSpanPainter(HDC DC, const TRect& Bounds) : FValid(GetDCPixels(DC, Bounds, FPix)) {
+        if (!FPix.Bits || FPix.ClipCount == 0) return;
+        // Boxes in y-x bands: the first starts the rows, the last ends them.
+        FTop = int64_t(FPix.Clip[0].Top) - FPix.DeviceDY;
+        FBottom = int64_t(FPix.Clip[FPix.ClipCount - 1].Bottom) - FPix.DeviceDY;
+        FLeft = INT64_MAX;
+        FRight = INT64_MIN;
+        for (int I = 0; I < FPix.ClipCount; ++I) {
+            FLeft = std::min<int64_t>(FLeft, int64_t(FPix.Clip[I].Left) - FPix.DeviceDX);
+            FRight = std::max<int64_t>(FRight, int64_t(FPix.Clip[I].Right) - FPix.DeviceDX);
+        }
+    }
     bool Valid() const { return FValid; }            // the DC exists
     bool Drawable() const { return FPix.Bits && FPix.ClipCount > 0; }
     // Calls Fn(X, From, To) for the clipped parts of columns [X1, X2) on row Y: pointers into the
@@ -42,7 +54,19 @@ public:
         ForRun(Y, X1, X2, [Pixel](int64_t, uint32_t* B, uint32_t* E) { std::fill(B, E, Pixel); });
     }
     void Fill(int64_t L, int64_t T, int64_t R, int64_t B, uint32_t Pixel) const {
+        ClampRows(T, B);
         for (int64_t Y = T; Y < B; ++Y) Span(Y, L, R, Pixel);
+    }
+    // What may be drawn lies in rows [Top, Bottom) and columns [Left, Right) (logical; empty
+    // when nothing may). Loops over rows or columns of a figure narrow themselves to them, so
+    // that a figure from outside as large as the coordinates go costs what its visible part does.
+    int64_t Top() const { return FTop; }
+    int64_t Bottom() const { return FBottom; }
+    int64_t Left() const { return FLeft; }
+    int64_t Right() const { return FRight; }
+    void ClampRows(int64_t& T, int64_t& B) const {
+        T = std::max(T, FTop);
+        B = std::min(B, FBottom);
     }
     void Dot(int64_t X, int64_t Y, uint32_t Pixel) const { Span(Y, X, X + 1, Pixel); }
     // The pixel at (X, Y), nil outside the clip.
@@ -58,6 +82,7 @@ public:
 private:
     TDCPixels FPix;
     bool FValid;
+    int64_t FTop = 0, FBottom = 0, FLeft = 0, FRight = 0;
 };
 
 // Row J (0 … H − 1) of a W × H ellipse covers columns [Inset, W − Inset): pixel centres inside the

@@ -87,6 +87,42 @@ protected:
 
 constexpr uint32_t Red = 0xFF0000, White = 0xFFFFFF, Blue = 0x0000FF;  // as the DIB holds them
 
+// Lines, figures and polygons go through the GDI calls with the canvas's pen and brush selected
+// for the call only (the fixture checks none is left behind); a styled pen's gaps take the brush.
+TEST_F(CanvasTest, LinesFiguresAndPolygonsDrawWithThePenAndBrush) {
+    C->Pen()->SetColor(clRed);
+    C->MoveTo(1, 1);
+    C->LineTo(5, 1);
+    EXPECT_EQ(Row(1, 0, 8, Red, 0), ".ffff...") << "the end point is not drawn";
+    EXPECT_EQ(C->PenPos(), (Windows::TPoint{5, 1}));
+
+    C->Pen()->SetStyle(psDot);
+    C->Brush()->SetColor(clBlue);
+    C->MoveTo(0, 3);
+    C->LineTo(8, 3);
+    EXPECT_EQ(Row(3, 0, 8, Red, Blue), "fffbbbff") << "gaps in the brush colour";
+    C->Brush()->SetStyle(bsClear);
+    C->MoveTo(0, 4);
+    C->LineTo(8, 4);
+    EXPECT_EQ(Row(4, 0, 8, Red, Blue), "fff...ff") << "a clear brush leaves the gaps";
+
+    C->Pen()->SetStyle(psClear);
+    C->Brush()->SetStyle(bsSolid);
+    C->Polygon({{0, 6}, {4, 6}, {0, 10}});
+    // Pixels whose centres are inside: three of the top row, one of the row before the tip.
+    EXPECT_EQ(Row(6, 0, 6, Red, Blue), "bbb...");
+    EXPECT_EQ(Row(8, 0, 6, Red, Blue), "b.....");
+    EXPECT_EQ(Row(9, 0, 6, Red, Blue), "......");
+    C->Brush()->SetStyle(bsClear);
+    C->Ellipse(10, 10, 20, 20);
+    EXPECT_EQ(Row(15, 8, 22, Red, Blue), "..............") << "no pen and no brush: nothing";
+
+    TRect R{3, 4, 3, 4};
+    EXPECT_EQ(C->TextRect(R, "ab", Windows::DT_CALCRECT | Windows::DT_SINGLELINE), 13);
+    EXPECT_EQ(R, (TRect{3, 4, 17, 17}));
+    EXPECT_EQ(Row(10, 3, 17, Red, Blue), "..............") << "measuring draws nothing";
+}
+
 TEST_F(CanvasTest, FillRectFillsHalfOpenWithTheBrush) {
     C->Brush()->SetColor(clRed);
     C->FillRect({2, 3, 6, 5});

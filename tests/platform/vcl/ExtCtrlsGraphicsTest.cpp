@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -98,6 +100,27 @@ TEST_F(Graphics, BevelScaledTo192DpiKeepsOnePixelLines) {
               (TLetters{"sssssssW", "s......W", "s......W", "s......W", "s......W", "sWWWWWWW"}));
     SaveFormPng(&Form, "TBevel_192");
     Form.Hide();
+}
+
+// A circle of a 96-DPI file on a 192-DPI screen: twice the size, the one-pixel pen as it was.
+TEST_F(Graphics, ShapeScaledTo192DpiIsTheSameFigureTwiceAsLarge) {
+    const TScreenAt Screen(192);
+    TForm Form(nullptr);
+    ReadComponentText("object F: TForm\n  Color = clLime\n  PixelsPerInch = 96\n  object S: TShape\n    Left = 1\n"
+                      "    Top = 1\n    Width = 12\n    Height = 12\n    Brush.Color = clYellow\n"
+                      "    Shape = stCircle\n  end\nend\n",
+                      &Form);
+    Form.Show();
+    Form.Repaint();
+    const TLetters P = CaptureLetters(&Form, {2, 2, 26, 26}, Inks);
+    SaveFormPng(&Form, "TShape_192");
+    Form.Hide();
+    EXPECT_EQ(InkBox(P, 'k'), (TRect{0, 0, 24, 24}));
+    for (size_t Y = 0; Y < 24; ++Y) {
+        EXPECT_EQ(P[Y], std::string(P[Y].rbegin(), P[Y].rend())) << "row " << Y;
+        EXPECT_EQ(P[Y], P[23 - Y]) << "row " << Y;
+    }
+    EXPECT_EQ(P[12].substr(0, 3), "kyy") << "the outline one pixel wide";
 }
 
 // ---- TShape ----
@@ -225,6 +248,34 @@ TEST_F(Graphics, ImageAutoSizeTakesThePicturesSize) {
     I->SetAutoSize(false);
     I->Picture()->Bitmap()->SetSize(40, 40);
     EXPECT_EQ(I->BoundsRect(), (TRect{10, 10, 30, 17}));
+}
+
+// Bounds from outside may lie anywhere in the 32-bit range: every kind paints what of it shows.
+TEST_F(Graphics, EveryKindPaintsAtTheEndsOfTheRange) {
+    constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+    const TRect Bounds[] = {{-1000000000, -1000000000, 1000000000, 1000000000}, {0, 0, Max, Max}, {Min, Min, 0, 0}};
+    for (const TRect& B : Bounds) {
+        SCOPED_TRACE(std::to_string(B.Left) + "," + std::to_string(B.Top));
+        for (TBevelShape S : {bsBox, bsFrame, bsTopLine, bsRightLine}) Add<TBevel>(B)->SetShape(S);
+        for (TShapeType S : {stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle}) {
+            auto* Shape = Add<TShape>(B);
+            Shape->SetShape(S);
+            Shape->Pen()->SetWidth(3);
+        }
+        auto* L = Add<TLabel>(B);
+        L->SetAutoSize(false);
+        L->SetLayout(tlBottom);
+        L->SetCaption("Far");
+        L->SetBoundsRect(B);
+        auto* I = Add<TImage>(B);
+        I->Picture()->Bitmap()->SetSize(2, 2);
+        I->SetStretch(true);
+        I->SetProportional(true);
+        I->SetCenter(true);
+        F->Show();
+        F->Repaint();
+        for (int K = F->ControlCount() - 1; K >= 0; --K) delete F->Controls(K);
+    }
 }
 
 // ---- the form file ----

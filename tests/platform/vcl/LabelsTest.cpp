@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Streaming.h"
 #include "tests/platform/vcl/LettersSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
@@ -276,6 +277,41 @@ TEST_F(LabelAccelerators, MouseEnterAndLeaveFireTheirEvents) {
     Windows::Testing::MoveMouse(In.X + 200, In.Y + 100);
     Run();
     EXPECT_EQ(Events, (std::vector<std::string>{"enter", "leave"}));
+}
+
+// ---- resolution ----
+// A label of a 96-DPI form file, read on a screen of 96 and of 192 pixels per inch: twice the
+// bounds and a font twice as high, the text drawn twice as tall.
+TEST_F(Labels, AFormFileLabelScalesWithTheForm) {
+    const std::string Text =
+        "object F: TForm\n  Color = clLime\n  Font.Height = -11\n  Font.Name = 'MS Sans Serif'\n"
+        "  PixelsPerInch = 96\n  object L: TLabel\n    Left = 8\n    Top = 8\n    Width = 40\n    Height = 13\n"
+        "    Caption = '&Name:'\n  end\nend\n";
+    TRect Ink[2];
+    int I = 0;
+    for (int32_t Dpi : {96, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenAt Screen(Dpi);
+        TForm Form(nullptr);
+        ReadComponentText(Text, &Form);
+        auto* L = dynamic_cast<TLabel*>(Form.FindComponent("L"));
+        ASSERT_TRUE(L);
+        const int32_t K = Dpi / 96;
+        EXPECT_EQ(L->BoundsRect(), (TRect{8 * K, 8 * K, 48 * K, 21 * K}));
+        EXPECT_EQ(L->Font()->Height(), -11 * K);
+        Form.Show();
+        Form.Repaint();
+        TLetters P = CaptureLetters(&Form, L->BoundsRect(), {{'.', clLime}});
+        for (std::string& Row : P)
+            for (char& C : Row)
+                if (C != '.') C = 'k';
+        Ink[I++] = InkBox(P, 'k');
+        SaveFormPng(&Form, "TLabel_" + std::to_string(Dpi));
+        Form.Hide();
+    }
+    ASSERT_GT(Ink[0].Height(), 5);
+    EXPECT_NEAR(Ink[1].Height(), 2 * Ink[0].Height(), 2);
+    EXPECT_NEAR(Ink[1].Width(), 2 * Ink[0].Width(), 3);
 }
 
 }  // namespace

@@ -272,6 +272,32 @@ TEST(Figures, EllipseIsSymmetricTouchesItsBoxAndFillsInside) {
     EXPECT_EQ(P[3][30], 'k');
 }
 
+TEST(Figures, AStyledPenDashesTheOutlineOfRoundFigures) {
+    for (bool Round : {true, false}) {
+        SCOPED_TRACE(Round ? "ellipse" : "rounded rectangle");
+        TDib Solid(14, 12), Dotted(14, 12);
+        auto Draw = [&](TDib& D) { return Round ? Ellipse(D.DC, 0, 0, 14, 12) : RoundRect(D.DC, 0, 0, 14, 12, 6, 6); };
+        SelectObject(Solid.DC, GetStockObject(NULL_BRUSH));
+        Draw(Solid);
+        TPenIn Pen(Dotted.DC, PS_DOT, 1, Red);
+        SelectObject(Dotted.DC, GetStockObject(NULL_BRUSH));
+        SetBkMode(Dotted.DC, TRANSPARENT);
+        ASSERT_TRUE(Draw(Dotted));
+        int Ring = 0, On = 0;
+        for (int32_t Y = 0; Y < 12; ++Y)
+            for (int32_t X = 0; X < 14; ++X) {
+                const bool InRing = Solid.At(X, Y) == 0xFF000000;
+                const bool Drawn = Dotted.At(X, Y) == 0xFFFF0000;
+                EXPECT_TRUE(InRing || Dotted.At(X, Y) == Background) << "off the outline at " << X << "," << Y;
+                Ring += InRing;
+                On += Drawn;
+            }
+        // Three on, three off along the outline.
+        EXPECT_GT(On, Ring * 2 / 5);
+        EXPECT_LT(On, Ring * 3 / 5);
+    }
+}
+
 TEST(Figures, RoundRectCutsOnlyItsCorners) {
     TDib D(10, 7);
     ASSERT_TRUE(RoundRect(D.DC, 0, 0, 10, 7, 4, 4));
@@ -283,6 +309,44 @@ TEST(Figures, RoundRectCutsOnlyItsCorners) {
     RoundRect(E.DC, 0, 0, 10, 7, 0, 0);
     Rectangle(R.DC, 0, 0, 10, 7);
     EXPECT_EQ(E.Picture(), R.Picture()) << "no corner ellipse: a rectangle";
+}
+
+// Bounds from outside may lie anywhere in the 32-bit range: what is drawn is the visible part,
+// found without walking the rest.
+TEST(Figures, AsLargeAsTheCoordinatesGoTheyDrawTheirVisiblePart) {
+    constexpr int32_t Far = 2000000000;
+    TDib D(5, 4);
+    TBrushIn Brush(D.DC, Blue);
+    ASSERT_TRUE(Ellipse(D.DC, -Far, -Far, Far, Far));
+    EXPECT_EQ(D.Picture(), (TPicture{"bbbbb", "bbbbb", "bbbbb", "bbbbb"}));
+    D.Fill(Background);
+    ASSERT_TRUE(RoundRect(D.DC, -Far, 1, Far, Far, Far, Far));
+    EXPECT_EQ(D.Picture()[0], ".....");
+    EXPECT_EQ(D.Picture()[1], "kkkkk") << "the top of the outline";
+    D.Fill(Background);
+    MoveToEx(D.DC, -Far, 1, nullptr);
+    ASSERT_TRUE(LineTo(D.DC, Far, 1));
+    MoveToEx(D.DC, -Far, -Far, nullptr);
+    ASSERT_TRUE(LineTo(D.DC, Far, Far));
+    EXPECT_EQ(D.Picture(), (TPicture{"k....", "kkkkk", "..k..", "...k."}));
+    const TPoint Huge[] = {{-Far, -Far}, {Far, -Far}, {Far, Far}};
+    D.Fill(Background);
+    SelectObject(D.DC, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Polygon(D.DC, Huge, 3));
+    // Centres on the left edge (the diagonal) are inside, as the fill rule has it.
+    EXPECT_EQ(D.Picture(), (TPicture{"bbbbb", ".bbbb", "..bbb", "...bb"}));
+
+    TRect R{-Far, -Far, Far, Far};
+    EXPECT_TRUE(DrawEdge(D.DC, &R, EDGE_RAISED, BF_RECT | BF_MIDDLE));
+    EXPECT_EQ(D.Picture()[0], "ggggg") << "the face of the middle";
+    for (UINT Type : {DFC_BUTTON, DFC_SCROLL, DFC_CAPTION, DFC_MENU})
+        for (UINT State : {DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTONRADIO | DFCS_CHECKED, DFCS_BUTTONPUSH, 0u})
+            EXPECT_TRUE(DrawFrameControl(D.DC, &R, Type, State));
+    EXPECT_TRUE(DrawFocusRect(D.DC, &R));
+    TDib Src(1, 1);
+    Src.Paint({"r"});
+    ASSERT_TRUE(StretchBlt(D.DC, -Far, -Far, Far + 10, Far + 10, Src.DC, 0, 0, 1, 1, SRCCOPY));
+    EXPECT_EQ(D.Picture(), (TPicture{"rrrrr", "rrrrr", "rrrrr", "rrrrr"}));
 }
 
 // ---- polygons ----
