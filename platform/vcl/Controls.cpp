@@ -985,6 +985,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         case Windows::WM_COMMAND:
         case Windows::WM_CTLCOLOREDIT:
         case Windows::WM_CTLCOLORSTATIC:
+        case Windows::WM_CTLCOLORLISTBOX:
             if (TWinControl* C = FindControl(reinterpret_cast<HWND>(Message.LParam)); C && C != this)
                 Message.Result = C->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
             else

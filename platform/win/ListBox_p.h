@@ -1,0 +1,44 @@
+// The list box and combo box window classes of the USER stand-in. Not installed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/Gdi.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/ListBox.h"
+
+namespace Windows::detail {
+
+inline constexpr const char* ListBoxClassName = "LISTBOX";
+inline constexpr const char* ComboBoxClassName = "COMBOBOX";
+// The list a combo box opens: a list box in a popup window that the combo box drives.
+inline constexpr const char* ComboListClassName = "ComboLBox";
+
+// Register the classes unless they are registered already; whether they are afterwards.
+bool RegisterListBoxClass();
+bool RegisterComboBoxClass();
+
+LRESULT ListBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// The first row at or after From (wrapping round) whose text starts with Prefix, case-blind; −1.
+// The list box's and the combo box's type-ahead search both ask it.
+int FindPrefix(HWND List, const std::string& Prefix, int From);
+
+// Shared by both classes: the scroll bar's width at the screen's resolution; the height of a
+// row in Font (nil: the stock font); a classic raised button face (flat-framed while pushed), and
+// an arrow button (DFCS_SCROLLUP / DFCS_SCROLLDOWN look)
+// in R, sunken while Pushed.
+int32_t ScrollBarSize();
+int32_t FontRowHeight(HFONT Font);
+void DrawButtonFace(HDC DC, const TRect& R, bool Pushed);
+void DrawArrowButton(HDC DC, const TRect& R, bool Down, bool Pushed, bool Enabled);
+
+// Private messages between a combo box and its list. The list sends the first to its combo box
+// when a click lands on a row (WParam: the row); the combo box tells the list with the second
+// that the pointer hovers over it (LParam: client point) without a click.
+constexpr UINT CBLM_CHOSEN = WM_USER + 0x7C01;
+constexpr UINT CBLM_HOVER = WM_USER + 0x7C02;
+
+}  // namespace Windows::detail

@@ -1,0 +1,621 @@
+// TListBox and TComboBox on a form, used as a person uses them (the input simulator and the
+// application's loop): keys and clicks in tables, the events in order, Items mirrored into the
+// native window, the paint at 96 and 192 pixels per inch, and a form file written back unchanged.
+//
+// Sections: fixture · list box: keys, mouse, multiple selection, items · combo box: keys, mouse,
+// edit, events · painting · form files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Streaming.h"
+#include "platform/win/ListBox.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace Vcl;
+using namespace VclTest;
+using Windows::TPoint;
+using Windows::TRect;
+using Lines = std::vector<std::string>;
+
+// ---- fixture ----
+// The box font: every glyph but the space a box 7 wide and 10 high on an 8-pixel advance; rows
+// are its 12 pixels high.
+constexpr int32_t Row = 12;
+constexpr int32_t Bar = 16;  // the scroll bar at 96 pixels per inch
+
+const Lines Fruit{"Apple", "Banana", "Blueberry", "Cherry", "Date", "Elder", "Fig", "Grape", "Kiwi", "Lime"};
+
+class ListsTest : public VclFixture {
+protected:
+    void SetUp() override {
+        VclFixture::SetUp();
+        Windows::Testing::RegisterFixedFont("ListBoxes", 8, 10, 2);
+        F.reset(MakeForm());
+    }
+    void TearDown() override {
+        F.reset();
+        VclFixture::TearDown();
+    }
+
+    // Four whole rows inside the client edge.
+    TListBox* MakeList(const Lines& Items = Fruit, const std::string& Name = "List") {
+        auto* L = new TListBox(F.get());
+        L->SetName(Name);
+        L->SetParent(F.get());
+        L->Font()->SetName("ListBoxes");
+        L->SetBounds(10, 10, 120, 4 * Row + 4);
+        for (const auto& S : Items) L->Items()->Add(S);
+        L->SetOnClick([this](TObject*) { Events.push_back("Click"); });
+        L->SetOnDblClick([this](TObject*) { Events.push_back("DblClick"); });
+        return L;
+    }
+    TComboBox* MakeCombo(TComboBoxStyle Style, const Lines& Items = Fruit) {
+        auto* C = new TComboBox(F.get());
+        C->SetName("Combo");
+        C->SetParent(F.get());
+        C->Font()->SetName("ListBoxes");
+        C->SetStyle(Style);
+        C->SetBounds(10, 80, 150, 0);
+        C->SetDropDownCount(5);
+        for (const auto& S : Items) C->Items()->Add(S);
+        C->SetOnClick([this](TObject*) { Events.push_back("Click"); });
+        C->SetOnChange([this, C](TObject*) { Events.push_back("Change:" + C->Text()); });
+        C->SetOnDropDown([this](TObject*) { Events.push_back("DropDown"); });
+        C->SetOnCloseUp([this](TObject*) { Events.push_back("CloseUp"); });
+        return C;
+    }
+    void Show(TWinControl* Focus) {
+        F->Show();
+        Run();
+        Focus->SetFocus();
+        Run();
+        Events.clear();
+    }
+    // Keys as written: a virtual-key code, or a character typed.
+    struct TKey {
+        int VK = 0;
+        char Ch = 0;
+        bool Shift = false, Ctrl = false, Alt = false;
+    };
+    static TKey K(int VK, bool Shift = false, bool Ctrl = false) { return {VK, 0, Shift, Ctrl, false}; }
+    static TKey AltK(int VK) { return {VK, 0, false, false, true}; }
+    static TKey Ch(char C) { return {0, C}; }
+    static void Keys(const std::vector<TKey>& Ks) {
+        for (const TKey& Key : Ks) {
+            if (Key.VK)
+                Windows::Testing::PressKey(Key.VK, Key.Shift, Key.Ctrl, Key.Alt);
+            else
+                Windows::Testing::TypeText(std::string(1, Key.Ch));
+            Run();
+        }
+    }
+    static void ClickAt(TControl* C, int32_t X, int32_t Y, bool Shift = false, bool Ctrl = false) {
+        const TPoint P = C->ClientToScreen({X, Y});
+        if (Shift) Windows::Testing::KeyDown(Windows::VK_SHIFT);
+        if (Ctrl) Windows::Testing::KeyDown(Windows::VK_CONTROL);
+        Windows::Testing::Click(P.X, P.Y);
+        if (Ctrl) Windows::Testing::KeyUp(Windows::VK_CONTROL);
+        if (Shift) Windows::Testing::KeyUp(Windows::VK_SHIFT);
+        Run();
+    }
+    static std::string WindowRow(TWinControl* C, int I) {
+        const auto N = Windows::SendMessage(C->Handle(), Windows::LB_GETTEXTLEN, WPARAM(I), 0);
+        std::string S(size_t(std::max<intptr_t>(N, 0)) + 1, '\0');
+        Windows::SendMessage(C->Handle(), Windows::LB_GETTEXT, WPARAM(I), reinterpret_cast<intptr_t>(S.data()));
+        S.resize(size_t(std::max<intptr_t>(N, 0)));
+        return S;
+    }
+    static Lines WindowRows(TWinControl* C) {
+        Lines R;
+        const auto N = Windows::SendMessage(C->Handle(), Windows::LB_GETCOUNT, 0, 0);
+        for (int I = 0; I < N; ++I) R.push_back(WindowRow(C, I));
+        return R;
+    }
+    using WPARAM = Windows::WPARAM;
+
+    std::unique_ptr<TForm> F;
+    Lines Events;
+};
+
+// ---- list box: keys ----
+TEST_F(ListsTest, ListBoxKeysMoveTheSelectionAndEachMoveClicks) {
+    struct {
+        const char* Name;
+        std::vector<TKey> Keys;
+        int Index, Top, Clicks;
+    } Cases[] = {
+        {"Down from none takes the first", {K(Windows::VK_DOWN)}, 0, 0, 1},
+        {"Up from none takes the first too", {K(Windows::VK_UP)}, 0, 0, 1},
+        {"Down twice", {K(Windows::VK_DOWN), K(Windows::VK_DOWN)}, 1, 0, 2},
+        {"Up at the first stays, silently", {K(Windows::VK_HOME), K(Windows::VK_UP)}, 0, 0, 1},
+        {"End scrolls the last into view", {K(Windows::VK_END)}, 9, 6, 1},
+        {"Down at the last stays", {K(Windows::VK_END), K(Windows::VK_DOWN)}, 9, 6, 1},
+        {"Home after End", {K(Windows::VK_END), K(Windows::VK_HOME)}, 0, 0, 2},
+        {"Page Down moves a page less a row", {K(Windows::VK_HOME), K(Windows::VK_NEXT)}, 3, 0, 2},
+        {"Page Down twice scrolls", {K(Windows::VK_HOME), K(Windows::VK_NEXT), K(Windows::VK_NEXT)}, 6, 3, 3},
+        {"Page Up from the last", {K(Windows::VK_END), K(Windows::VK_PRIOR)}, 6, 6, 2},
+        {"a letter finds the first row it starts", {Ch('c')}, 3, 0, 1},
+        {"capitals find alike", {Ch('C')}, 3, 0, 1},
+        {"the same letter again steps on", {Ch('b'), Ch('b')}, 2, 0, 2},
+        {"the same letter wraps round", {Ch('b'), Ch('b'), Ch('b')}, 1, 0, 3},
+        {"letters in quick succession spell a prefix", {Ch('b'), Ch('l')}, 2, 0, 2},
+        {"a letter no row starts with changes nothing", {Ch('z')}, -1, 0, 0},
+        {"a letter far down scrolls", {Ch('l')}, 9, 6, 1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TListBox* L = MakeList();
+        Show(L);
+        Keys(C.Keys);
+        EXPECT_EQ(L->ItemIndex(), C.Index);
+        EXPECT_EQ(L->TopIndex(), C.Top);
+        EXPECT_EQ(Events, Lines(size_t(C.Clicks), "Click"));
+        delete L;
+        Windows::Testing::AdvanceClock(2000);  // no type-ahead carries over
+    }
+}
+
+TEST_F(ListsTest, SettingItemIndexSelectsWithoutAClick) {
+    TListBox* L = MakeList();
+    Show(L);
+    L->SetItemIndex(8);
+    EXPECT_EQ(L->ItemIndex(), 8);
+    EXPECT_EQ(L->TopIndex(), 5) << "the row is scrolled into view";
+    L->SetItemIndex(42);
+    EXPECT_EQ(L->ItemIndex(), -1) << "out of range selects nothing";
+    EXPECT_TRUE(Events.empty());
+}
+
+// ---- list box: mouse ----
+TEST_F(ListsTest, ListBoxMouse) {
+    TListBox* L = MakeList();
+    Show(L);
+    const int32_t X = 20, Right = L->ClientWidth() - Bar / 2;
+    ClickAt(L, X, 2 * Row + 3);
+    EXPECT_EQ(L->ItemIndex(), 2);
+    EXPECT_EQ(Events, Lines({"Click"}));
+    ClickAt(L, X, 2 * Row + 3);
+    EXPECT_EQ(Events, Lines({"Click"})) << "the same row again is no change";
+    const TPoint P = L->ClientToScreen({X, Row + 3});
+    Windows::Testing::DoubleClick(P.X, P.Y);
+    Run();
+    EXPECT_EQ(L->ItemIndex(), 1);
+    EXPECT_EQ(Events, Lines({"Click", "Click", "DblClick"}));
+
+    // The scroll bar: arrows by a row, the track by a page; the selection stays.
+    ClickAt(L, Right, L->ClientHeight() - 3);
+    EXPECT_EQ(L->TopIndex(), 1);
+    ClickAt(L, Right, 3);
+    EXPECT_EQ(L->TopIndex(), 0);
+    ClickAt(L, Right, L->ClientHeight() - Bar - 3);
+    EXPECT_EQ(L->TopIndex(), 3);
+    EXPECT_EQ(L->ItemIndex(), 1);
+    EXPECT_EQ(L->ItemAtPos({X, 3}, true), 3);
+    EXPECT_EQ(L->ItemAtPos({X, L->ClientHeight() + 40}, true), -1);
+    EXPECT_EQ(L->ItemRect(4).Top, Row);
+    // A click below the last row selects nothing.
+    TListBox* Short = MakeList({"one", "two"}, "Short");
+    Short->SetLeft(150);
+    Run();
+    Events.clear();
+    ClickAt(Short, X, 3 * Row + 3);
+    EXPECT_EQ(Short->ItemIndex(), -1);
+    EXPECT_TRUE(Events.empty());
+}
+
+// ---- list box: multiple selection ----
+TEST_F(ListsTest, ExtendedSelectionTakesShiftAndCtrl) {
+    TListBox* L = MakeList();
+    L->SetMultiSelect(true);
+    Show(L);
+    ClickAt(L, 20, 1 * Row + 3);
+    ClickAt(L, 20, 3 * Row + 3, true);
+    EXPECT_EQ(L->SelCount(), 3);
+    EXPECT_TRUE(L->Selected(1) && L->Selected(2) && L->Selected(3));
+    ClickAt(L, 20, 2 * Row + 3, false, true);
+    EXPECT_FALSE(L->Selected(2)) << "Ctrl+click toggles one row";
+    EXPECT_EQ(L->SelCount(), 2);
+    EXPECT_EQ(L->ItemIndex(), 2) << "ItemIndex is the caret row";
+    Keys({K(Windows::VK_DOWN, true)});
+    EXPECT_EQ(L->SelCount(), 2) << "Shift+Down: from the anchor (2) to 3";
+    EXPECT_TRUE(L->Selected(3) && L->Selected(2));
+    Keys({K(Windows::VK_DOWN)});
+    EXPECT_EQ(L->SelCount(), 1);
+    EXPECT_TRUE(L->Selected(4));
+    EXPECT_EQ(Events, Lines(5, "Click"));
+
+    L->SelectAll();
+    EXPECT_EQ(L->SelCount(), 10);
+    L->RecreateWnd();
+    EXPECT_EQ(L->SelCount(), 10) << "the selection outlives the window";
+    L->ClearSelection();
+    EXPECT_EQ(L->SelCount(), 0);
+    EXPECT_THROW(L->Selected(10), EListError);
+    try {
+        L->SetSelected(-1, true);
+    } catch (const EListError& E) {
+        EXPECT_STREQ(E.what(), "List index out of bounds (-1)");
+    }
+}
+
+TEST_F(ListsTest, MultipleSelectionWithoutExtendedTogglesEachRow) {
+    TListBox* L = MakeList();
+    L->SetExtendedSelect(false);
+    L->SetMultiSelect(true);
+    Show(L);
+    ClickAt(L, 20, 3);
+    ClickAt(L, 20, 2 * Row + 3);
+    EXPECT_EQ(L->SelCount(), 2);
+    ClickAt(L, 20, 3);
+    EXPECT_FALSE(L->Selected(0));
+    Keys({K(Windows::VK_DOWN), K(Windows::VK_SPACE)});
+    EXPECT_TRUE(L->Selected(1)) << "Down moves the caret only, Space toggles";
+    EXPECT_EQ(L->SelCount(), 2);
+}
+
+// ---- list box: items ----
+TEST_F(ListsTest, ItemsShowInTheWindowAndTheSelectionMovesWithItsRow) {
+    TListBox* L = MakeList({"b", "d"});
+    Show(L);
+    L->SetItemIndex(1);
+    L->Items()->Insert(0, "a");
+    EXPECT_EQ(WindowRows(L), Lines({"a", "b", "d"}));
+    EXPECT_EQ(L->ItemIndex(), 2) << "still d";
+    L->Items()->SetStrings(1, "B");
+    L->Items()->Delete(0);
+    EXPECT_EQ(WindowRows(L), Lines({"B", "d"}));
+    EXPECT_EQ(L->ItemIndex(), 1);
+    L->Items()->Delete(1);
+    EXPECT_EQ(L->ItemIndex(), -1) << "the selected row went";
+    L->Items()->SetText("x\ny\nz\n");
+    EXPECT_EQ(WindowRows(L), Lines({"x", "y", "z"}));
+    L->Clear();
+    EXPECT_EQ(WindowRows(L), Lines());
+}
+
+TEST_F(ListsTest, SortedKeepsItemsInCaseBlindOrder) {
+    TListBox* L = MakeList({"pear", "Apple", "fig"});
+    EXPECT_EQ(L->Items()->List(), Lines({"pear", "Apple", "fig"}));
+    L->SetSorted(true);
+    EXPECT_EQ(L->Items()->List(), Lines({"Apple", "fig", "pear"}));
+    EXPECT_EQ(L->Items()->Add("banana"), 1);
+    Show(L);
+    EXPECT_EQ(L->Items()->Add("Zucchini"), 4);
+    EXPECT_EQ(L->Items()->Add("apple"), 1) << "after its equal";
+    EXPECT_EQ(WindowRows(L), Lines({"Apple", "apple", "banana", "fig", "pear", "Zucchini"}));
+    L->SetSorted(false);
+    L->Items()->Add("aardvark");
+    EXPECT_EQ(L->Items()->Strings(6), "aardvark");
+}
+
+TEST_F(ListsTest, TheListKeepsItsStateWithoutAWindow) {
+    TListBox* L = MakeList();
+    L->SetItemIndex(3);
+    L->SetTopIndex(2);
+    EXPECT_EQ(L->ItemIndex(), 3);
+    Show(L);
+    EXPECT_EQ(L->ItemIndex(), 3);
+    EXPECT_EQ(L->TopIndex(), 2);
+    L->SetItemIndex(5);
+    L->RecreateWnd();
+    EXPECT_EQ(L->ItemIndex(), 5);
+}
+
+// ---- combo box: keys ----
+TEST_F(ListsTest, DropDownListKeys) {
+    struct {
+        const char* Name;
+        std::vector<TKey> Keys;
+        int Index;
+        bool Dropped;
+        Lines Events;
+    } Cases[] = {
+        {"Down chooses the first", {K(Windows::VK_DOWN)}, 0, false, {"Click", "Change:Apple"}},
+        {"End the last", {K(Windows::VK_END)}, 9, false, {"Click", "Change:Lime"}},
+        {"Up at the first is no change", {K(Windows::VK_HOME), K(Windows::VK_UP)}, 0, false, {"Click", "Change:Apple"}},
+        {"a letter", {Ch('g')}, 7, false, {"Click", "Change:Grape"}},
+        {"F4 opens", {K(Windows::VK_F4)}, -1, true, {"DropDown"}},
+        {"F4 again closes", {K(Windows::VK_F4), K(Windows::VK_F4)}, -1, false, {"DropDown", "CloseUp"}},
+        {"Alt+Down opens", {AltK(Windows::VK_DOWN)}, -1, true, {"DropDown"}},
+        {"Alt+Up closes",
+         {AltK(Windows::VK_DOWN), AltK(Windows::VK_UP)},
+         -1,
+         false,
+         {"DropDown", "CloseUp"}},
+        {"keys in the open list choose at once",
+         {K(Windows::VK_F4), K(Windows::VK_DOWN), K(Windows::VK_DOWN)},
+         1,
+         true,
+         {"DropDown", "Click", "Change:Apple", "Click", "Change:Banana"}},
+        {"Enter closes with the row",
+         {K(Windows::VK_F4), K(Windows::VK_DOWN), K(Windows::VK_RETURN)},
+         0,
+         false,
+         {"DropDown", "Click", "Change:Apple", "CloseUp"}},
+        {"Esc closes",
+         {K(Windows::VK_F4), K(Windows::VK_ESCAPE)},
+         -1,
+         false,
+         {"DropDown", "CloseUp"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboBox* Combo = MakeCombo(csDropDownList);
+        Show(Combo);
+        Keys(C.Keys);
+        EXPECT_EQ(Combo->ItemIndex(), C.Index);
+        EXPECT_EQ(Combo->DroppedDown(), C.Dropped);
+        EXPECT_EQ(Combo->Text(), C.Index >= 0 ? Fruit[size_t(C.Index)] : "");
+        EXPECT_EQ(Events, C.Events);
+        delete Combo;
+        Windows::Testing::AdvanceClock(2000);
+    }
+}
+
+TEST_F(ListsTest, OnSelectTakesTheChoiceInsteadOfOnChange) {
+    TComboBox* C = MakeCombo(csDropDownList);
+    C->SetOnSelect([this, C](TObject*) { Events.push_back("Select:" + C->Text()); });
+    Show(C);
+    Keys({K(Windows::VK_DOWN)});
+    EXPECT_EQ(Events, Lines({"Click", "Select:Apple"}));
+}
+
+// ---- combo box: mouse ----
+TEST_F(ListsTest, ComboBoxMouseOpensChoosesAndCloses) {
+    TComboBox* C = MakeCombo(csDropDownList);
+    Show(C);
+    ClickAt(C, 20, C->Height() / 2);
+    ASSERT_TRUE(C->DroppedDown());
+    TRect Drop{};
+    Windows::SendMessage(C->Handle(), Windows::CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<intptr_t>(&Drop));
+    TRect Box{};
+    Windows::GetWindowRect(C->Handle(), &Box);
+    EXPECT_EQ(Drop.Bottom - Box.Bottom, 5 * Row + 2) << "DropDownCount rows and the frame";
+    // Over the third row of the list, then a click there.
+    const TPoint Third{Box.Left + 20, Box.Bottom + 1 + 2 * Row + 4};
+    Windows::Testing::MoveMouse(Third.X, Third.Y);
+    Run();
+    EXPECT_EQ(C->ItemIndex(), -1) << "hovering chooses nothing yet";
+    Windows::Testing::Click(Third.X, Third.Y);
+    Run();
+    EXPECT_FALSE(C->DroppedDown());
+    EXPECT_EQ(C->ItemIndex(), 2);
+    EXPECT_EQ(Events, Lines({"DropDown", "Click", "Change:Blueberry", "CloseUp"}));
+
+    // Open again, hover elsewhere, and click outside: no choice.
+    Events.clear();
+    ClickAt(C, 20, C->Height() / 2);
+    Windows::Testing::MoveMouse(Third.X, Third.Y + 2 * Row);
+    Run();
+    ClickAt(F.get(), 250, 20);
+    EXPECT_FALSE(C->DroppedDown());
+    EXPECT_EQ(C->ItemIndex(), 2);
+    EXPECT_EQ(Events, Lines({"DropDown", "CloseUp"}));
+}
+
+// ---- combo box: edit ----
+TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
+    TComboBox* C = MakeCombo(csDropDown);
+    C->SetText("Kumquat");
+    Show(C);
+    EXPECT_NE(C->EditHandle(), nullptr);
+    EXPECT_TRUE(C->Focused());
+    EXPECT_EQ(C->SelLength(), 7) << "the focus selects the whole text";
+    Type("Pl");
+    EXPECT_EQ(C->Text(), "Pl");
+    EXPECT_EQ(Events, Lines({"Change:P", "Change:Pl"}));
+    Events.clear();
+    Keys({K(Windows::VK_DOWN)});
+    EXPECT_EQ(C->Text(), "Apple");
+    EXPECT_EQ(C->ItemIndex(), 0);
+    EXPECT_EQ(Events, Lines({"Click", "Change:Apple"}));
+    C->SetItemIndex(3);
+    EXPECT_EQ(C->Text(), "Cherry");
+    C->SetMaxLength(3);
+    C->SetText("");
+    Type("Quince");
+    EXPECT_EQ(C->Text(), "Qui");
+    EXPECT_THROW(C->SetMaxLength(-1), EInvalidOperation);
+}
+
+TEST_F(ListsTest, TheComboBoxIsOneStopInTheTabOrder) {
+    auto* Before = new TEdit(F.get());
+    Before->SetName("Before");
+    Before->SetParent(F.get());
+    Before->SetBounds(10, 10, 100, 21);
+    TComboBox* C = MakeCombo(csDropDown);
+    auto* After = new TEdit(F.get());
+    After->SetName("After");
+    After->SetParent(F.get());
+    After->SetBounds(10, 150, 100, 21);
+    Show(Before);
+    Keys({K(Windows::VK_TAB)});
+    EXPECT_EQ(F->ActiveControl(), C);
+    EXPECT_TRUE(C->Focused());
+    Keys({K(Windows::VK_TAB)});
+    EXPECT_EQ(F->ActiveControl(), After);
+    // A click into the edit brings the focus back to the combo box.
+    ClickAt(C, 20, C->Height() / 2);
+    EXPECT_EQ(F->ActiveControl(), C);
+}
+
+TEST_F(ListsTest, DropDownListTextChoosesItsItem) {
+    TComboBox* C = MakeCombo(csDropDownList);
+    C->SetText("cherry");
+    EXPECT_EQ(C->ItemIndex(), 3);
+    EXPECT_EQ(C->Text(), "Cherry");
+    C->SetText("none such");
+    EXPECT_EQ(C->ItemIndex(), -1);
+    Show(C);
+    C->SetText("Date");
+    EXPECT_EQ(C->ItemIndex(), 4);
+}
+
+TEST_F(ListsTest, OnDropDownMayFillTheList) {
+    TComboBox* C = MakeCombo(csDropDownList, {});
+    C->SetOnDropDown([C](TObject*) {
+        if (C->Items()->Count() == 0)
+            for (const char* S : {"one", "two", "three"}) C->Items()->Add(S);
+    });
+    Show(C);
+    Keys({K(Windows::VK_F4), K(Windows::VK_DOWN), K(Windows::VK_DOWN), K(Windows::VK_RETURN)});
+    EXPECT_EQ(C->Text(), "two");
+    TRect Drop{}, Box{};
+    Windows::SendMessage(C->Handle(), Windows::CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<intptr_t>(&Drop));
+    Windows::GetWindowRect(C->Handle(), &Box);
+    EXPECT_EQ(Drop.Bottom - Box.Bottom, 3 * Row + 2);
+}
+
+// ---- painting ----
+// A list of three rows, the second selected, with the focus; and one that scrolls.
+TEST_F(ListsTest, TheListPaintsRowsSelectionFocusAndScrollBar) {
+    TListBox* L = MakeList({"one", "two", "three"});
+    TListBox* Long = MakeList(Fruit, "Long");
+    Long->SetLeft(150);
+    L->SetItemIndex(1);
+    Show(L);
+    const Windows::TScreenImage Img = Windows::CaptureScreen();
+    auto At = [&](TControl* C, int32_t X, int32_t Y) {
+        const TPoint P = C->ClientToScreen({X, Y});
+        return Img.At(P.X, P.Y);
+    };
+    EXPECT_EQ(At(L, 60, Row + 6), Argb(clHighlight)) << "the selected row";
+    EXPECT_EQ(At(L, 60, 6), Argb(clWindow));
+    EXPECT_EQ(At(L, 60, 3 * Row + 6), Argb(clWindow)) << "below the rows";
+    EXPECT_EQ(At(L, 2 + 1, 3), Argb(clWindowText)) << "the first glyph's box";
+    EXPECT_NE(At(L, 0, Row), At(L, 1, Row)) << "the focus rectangle's dots";
+    EXPECT_EQ(At(L, L->ClientWidth() - 1, 6), Argb(clWindow)) << "no scroll bar";
+    // The long list: a scroll bar in the button face, its thumb at the top.
+    EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Bar + 4), Argb(clBtnFace));
+    EXPECT_EQ(At(Long, Long->ClientWidth() - Bar - 1, 6), Argb(clWindow));
+    EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Long->ClientHeight() - Bar - 2), Argb(clScrollBar));
+}
+
+// The same form read at 96 pixels per inch and shown at 96 and at 192: the rows, the scroll bar
+// and the combo box's button scale with it.
+TEST_F(ListsTest, PaintScalesWithTheScreen) {
+    const std::string Form =
+        "object Form1: TForm\n"
+        "  Left = 100\n"
+        "  Top = 100\n"
+        "  Width = 300\n"
+        "  Height = 200\n"
+        "  PixelsPerInch = 96\n"
+        "  object List: TListBox\n"
+        "    Left = 8\n"
+        "    Top = 8\n"
+        "    Width = 120\n"
+        "    Height = 60\n"
+        "    Items.Strings = (\n"
+        "      'one'\n"
+        "      'two'\n"
+        "      'three'\n"
+        "      'four'\n"
+        "      'five'\n"
+        "      'six')\n"
+        "  end\n"
+        "  object Combo: TComboBox\n"
+        "    Left = 140\n"
+        "    Top = 8\n"
+        "    Width = 120\n"
+        "    Height = 21\n"
+        "    Style = csDropDownList\n"
+        "    ItemIndex = 1\n"
+        "    Items.Strings = (\n"
+        "      'one'\n"
+        "      'two')\n"
+        "  end\n"
+        "end\n";
+    struct TSeen {
+        int32_t RowHeight, BarWidth, ButtonWidth, ComboHeight;
+    };
+    auto Measure = [&](int32_t Dpi) {
+        TScreenAt Screen(Dpi);
+        std::unique_ptr<TComponent> Root(CreateComponentFromText(Form));
+        auto* Fm = dynamic_cast<TForm*>(Root.get());
+        auto* L = dynamic_cast<TListBox*>(Root->FindComponent("List"));
+        auto* C = dynamic_cast<TComboBox*>(Root->FindComponent("Combo"));
+        Fm->Show();
+        Run();
+        const Windows::TScreenImage Img = Windows::CaptureScreen();
+        auto Px = [&](TControl* Ctl, int32_t X, int32_t Y) {
+            const TPoint P = Ctl->ClientToScreen({X, Y});
+            return Img.At(P.X, P.Y);
+        };
+        TSeen S{};
+        S.RowHeight = int32_t(Windows::SendMessage(L->Handle(), Windows::LB_GETITEMHEIGHT, 0, 0));
+        // The bar: track-coloured columns from the right edge, just above the lower arrow (the thumb
+        // is at the top).
+        const int32_t Y = L->ClientHeight() - Bar * Dpi / 96 - 2;
+        while (S.BarWidth < L->ClientWidth() && Px(L, L->ClientWidth() - 1 - S.BarWidth, Y) == Argb(clScrollBar))
+            ++S.BarWidth;
+        // The combo box's button: face-coloured columns left of its right edge (inside the 2-pixel edge).
+        const int32_t By = C->Height() - 4;
+        while (S.ButtonWidth < C->Width() && Px(C, C->Width() - 3 - S.ButtonWidth, By) != Argb(clWindow) &&
+               Px(C, C->Width() - 3 - S.ButtonWidth, By) != Argb(clHighlight))
+            ++S.ButtonWidth;
+        S.ComboHeight = C->Height();
+        if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
+            Windows::SetScreenSize(420, 330);
+            Windows::SaveScreenshot((std::filesystem::path(Dir) / ("lists_" + std::to_string(Dpi) + ".png")).string());
+            Windows::SetScreenSize(1280, 1024);
+        }
+        return S;
+    };
+    const TSeen At96 = Measure(96);
+    const TSeen At192 = Measure(192);
+    EXPECT_EQ(At96.BarWidth, Bar);
+    EXPECT_EQ(At192.BarWidth, 2 * Bar);
+    EXPECT_EQ(At96.ButtonWidth, Bar);
+    EXPECT_EQ(At192.ButtonWidth, 2 * Bar);
+    EXPECT_NEAR(At192.RowHeight, 2 * At96.RowHeight, 2) << "the font scaled with the form";
+    EXPECT_GT(At192.RowHeight, At96.RowHeight);
+    EXPECT_EQ(At96.ComboHeight, At96.RowHeight + 8) << "a row and the field's frame";
+    EXPECT_EQ(At192.ComboHeight, At192.RowHeight + 8);
+}
+
+// ---- form files ----
+TEST_F(ListsTest, AFormOfListsIsWrittenBackUnchanged) {
+    std::ifstream In(std::filesystem::path(QIV_FORMS_DIR) / "list-controls.txt", std::ios::binary);
+    ASSERT_TRUE(In) << "list-controls.txt";
+    std::stringstream Text;
+    Text << In.rdbuf();
+    std::unique_ptr<TComponent> Root(CreateComponentFromText(Text.str()));
+    ASSERT_NE(Root, nullptr);
+    auto* L = dynamic_cast<TListBox*>(Root->FindComponent("Fruit"));
+    auto* Sorted = dynamic_cast<TListBox*>(Root->FindComponent("Picked"));
+    auto* Kind = dynamic_cast<TComboBox*>(Root->FindComponent("Kind"));
+    auto* Town = dynamic_cast<TComboBox*>(Root->FindComponent("Town"));
+    ASSERT_TRUE(L && Sorted && Kind && Town);
+    EXPECT_EQ(L->Items()->Count(), 3);
+    EXPECT_TRUE(L->MultiSelect());
+    EXPECT_FALSE(L->ExtendedSelect());
+    EXPECT_TRUE(Sorted->Sorted());
+    EXPECT_EQ(Kind->Style(), csDropDownList);
+    EXPECT_EQ(Kind->ItemIndex(), 1) << "ItemIndex came before Items";
+    EXPECT_EQ(Kind->Text(), "Pear");
+    EXPECT_EQ(Kind->DropDownCount(), 12);
+    EXPECT_EQ(Town->Text(), "Zürich") << "the edit keeps the text the file gave";
+    EXPECT_EQ(Town->ItemIndex(), 0);
+    EXPECT_EQ(Town->MaxLength(), 40);
+    EXPECT_EQ(WriteComponentText(Root.get()), Text.str());
+    // Shown, the windows hold the same and write the same.
+    dynamic_cast<TForm*>(Root.get())->Show();
+    Run();
+    EXPECT_EQ(WindowRows(Sorted), Sorted->Items()->List());
+    EXPECT_EQ(Town->Text(), "Zürich");
+    EXPECT_EQ(WriteComponentText(Root.get()), Text.str());
+}
+
+}  // namespace
