@@ -85,6 +85,7 @@ HGDIOBJ GetStockObject(int Index) {
     static const std::array<HBRUSH, 6> Stock{
         detail::MakeStock(0xFFFFFF, false), detail::MakeStock(0xC0C0C0, false), detail::MakeStock(0x808080, false),
         detail::MakeStock(0x404040, false), detail::MakeStock(0x000000, false), detail::MakeStock(0, true)};
+    if (HGDIOBJ Pen = detail::StockPen(Index)) return Pen;
     if (Index < 0 || Index >= int(Stock.size())) return nullptr;
     return reinterpret_cast<HGDIOBJ>(Stock[size_t(Index)]);
 }

@@ -305,8 +305,13 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj) {
             D->State.Brush = Obj;
             return Previous;
         }
-        case TObjKind::Pen:
-            return nullptr;  // no pens in the stand-in
+        case TObjKind::Pen: {
+            TDCObj* D = Lookup<TDCObj>(DC);
+            if (!D) return nullptr;
+            const HGDIOBJ Previous = D->State.Pen ? D->State.Pen : GetStockObject(BLACK_PEN);
+            D->State.Pen = Obj;
+            return Previous;
+        }
         case TObjKind::DC:
             return nullptr;
     }

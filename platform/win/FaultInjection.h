@@ -14,7 +14,7 @@ enum class TResource : uint8_t {
     Region,      // CreateRectRgn, CreateRectRgnIndirect, CreateRoundRectRgn
     Window,      // CreateWindowEx
     Font,        // CreateFontIndirect
-    Brush,       // CreateSolidBrush
+    Brush,       // CreateSolidBrush, CreatePen
     Selection,   // SelectObject of a bitmap into a DC
 };
 inline constexpr int ResourceKinds = 7;

@@ -88,6 +88,52 @@ inline HGDIOBJ SelectObject(HDC DC, HBRUSH Obj) { return SelectObject(DC, reinte
 constexpr DWORD SRCCOPY = 0x00CC0020;
 BOOL BitBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
             DWORD Rop);
+// Nearest-neighbour scaling; a negative width or height on one side only mirrors. SRCCOPY only.
+BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                int32_t WSrc, int32_t HSrc, DWORD Rop);
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+// The previous mode, 0 on failure. Every mode scales by nearest neighbour here.
+int SetStretchBltMode(HDC DC, int Mode);
+int GetStretchBltMode(HDC DC);
+
+// ---- pens, lines and shapes ----
+// Logical coordinates, clipped; outlines with the selected pen, insides with the selected brush.
+struct HPEN__;
+using HPEN = HPEN__*;
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_DASHDOT = 3;
+constexpr int PS_DASHDOTDOT = 4;
+constexpr int PS_NULL = 5;
+constexpr int PS_INSIDEFRAME = 6;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+// A width of 0 or 1 draws one pixel wide; styled pens wider than that draw solid, as the
+// platform's; the gaps of a styled pen take the background colour in OPAQUE mode.
+HPEN CreatePen(int Style, int Width, COLORREF Color);
+inline BOOL DeleteObject(HPEN Obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(Obj)); }
+inline HGDIOBJ SelectObject(HDC DC, HPEN Obj) { return SelectObject(DC, reinterpret_cast<HGDIOBJ>(Obj)); }
+BOOL MoveToEx(HDC DC, int32_t X, int32_t Y, TPoint* Old);
+// From the current position to (X, Y), which becomes the current position and is not drawn.
+BOOL LineTo(HDC DC, int32_t X, int32_t Y);
+// The figures cover columns L … R − 1 and rows T … B − 1, the outline inside that; without a pen
+// the inside reaches one pixel short of R and B, as on the platform.
+BOOL Rectangle(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);
+BOOL Ellipse(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B);
+// Corners cut by a W × H ellipse.
+BOOL RoundRect(HDC DC, int32_t L, int32_t T, int32_t R, int32_t B, int32_t W, int32_t H);
+// Filled by the even-odd rule (the platform's ALTERNATE), outlined closed.
+BOOL Polygon(HDC DC, const TPoint* Points, int Count);
+// Segments as LineTo draws them: the last point is not drawn. Leaves the current position alone.
+BOOL Polyline(HDC DC, const TPoint* Points, int Count);
+// The colour set; CLR_INVALID (0xFFFFFFFF) when the pixel lies outside the clip or the DC.
+COLORREF SetPixel(HDC DC, int32_t X, int32_t Y, COLORREF Color);
+COLORREF GetPixel(HDC DC, int32_t X, int32_t Y);
 
 // ---- DC state ----
 int SaveDC(HDC DC);                      // the new save level, 0 on failure

@@ -139,8 +139,13 @@ constexpr UINT DT_EXPANDTABS = 0x40;
 constexpr UINT DT_NOCLIP = 0x100;
 constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
+constexpr UINT DT_EDITCONTROL = 0x2000;  // breaks an overlong word; no partly visible last line
+constexpr UINT DT_PATH_ELLIPSIS = 0x4000;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 constexpr UINT DT_RTLREADING = 0x20000;  // the paragraph reads right to left
+constexpr UINT DT_WORD_ELLIPSIS = 0x40000;
+constexpr UINT DT_HIDEPREFIX = 0x100000;  // "&x" draws x without its underline
+constexpr UINT DT_PREFIXONLY = 0x200000;  // only the underlines of "&x"
 
 struct DRAWTEXTPARAMS {
     UINT cbSize;
@@ -151,11 +156,16 @@ struct DRAWTEXTPARAMS {
 };
 
 // With DT_CALCRECT nothing is drawn: Left and Top are kept, Right and Bottom bound the text as
-// it would be laid out (with DT_END_ELLIPSIS: the whole text, not the shortened one; empty
+// it would be laid out (with an ellipsis: the whole text, not the shortened one; empty
 // text: no width, one line high). DT_VCENTER and DT_BOTTOM apply to DT_SINGLELINE only.
+// A line too wide for the rectangle ends in "..." with DT_END_ELLIPSIS or DT_WORD_ELLIPSIS, and
+// with DT_PATH_ELLIPSIS keeps what follows its last '\' or '/', the "..." taking the middle.
 // Returns the height of the text, 0 on failure.
 int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, DRAWTEXTPARAMS* Params);
 inline int DrawTextA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format) {
+    return DrawTextExA(DC, Text, Length, Rect, Format, nullptr);
+}
+inline int DrawText(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format) {
     return DrawTextExA(DC, Text, Length, Rect, Format, nullptr);
 }
 

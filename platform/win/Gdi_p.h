@@ -177,6 +177,8 @@ struct TDCState {
     COLORREF BkColor = 0xFFFFFF;
     int BkMode = 2;  // OPAQUE
     UINT TextAlign = 0;
+    TPoint CurrentPos;      // MoveToEx / LineTo
+    int StretchBltMode = 1;  // BLACKONWHITE
 };
 
 struct TDCObj : TGdiObject {
@@ -227,10 +229,21 @@ struct TBrushObj : TGdiObject {
     bool Null = false;  // paints nothing
 };
 
+// ---- pens ----
+struct TPenObj : TGdiObject {
+    static constexpr TObjKind KindTag = TObjKind::Pen;
+    TPenObj() : TGdiObject(KindTag) {}
+    int Style = 0;  // PS_*
+    int Width = 1;
+    COLORREF Color = 0;
+};
+
 // The colour a brush fills with; false for a null or unknown brush. Accepts (COLOR_x + 1)
 // handle values as the platform does.
 bool BrushColor(HBRUSH Brush, COLORREF& Color);
 // Fills R (logical coordinates) in DC's visible pixels with an opaque colour.
 void FillSolid(HDC DC, const TRect& R, COLORREF Color);
+// The stock pen of GetStockObject's index (WHITE_PEN, BLACK_PEN, NULL_PEN), nil for another.
+HGDIOBJ StockPen(int Index);
 
 }  // namespace Windows::detail

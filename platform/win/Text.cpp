@@ -205,10 +205,26 @@ struct TLine {
     int64_t Width;
 };
 
+// The end of the longest run from B that fits in Room (at least none); Width gets its width.
+const TChar* FitPrefix(TFontFace& F, const TChar* B, const TChar* E, int64_t Room, int32_t Tab, TParaDir Dir,
+                       int64_t& Width) {
+    const bool Shaped = Complex(F, B, E, Dir);
+    int64_t X = 0;
+    const TChar* C = B;
+    for (; C != E; ++C) {
+        // Whole code points only; shaped text is measured whole, as it joins.
+        const int64_t NX = Shaped ? AdvanceOver(F, B, C + 1, 0, Tab, Dir) : AdvanceOver(F, C, C + 1, X, Tab);
+        if (NX > Room) break;
+        X = NX;
+    }
+    Width = X;
+    return C;
+}
+
 // Greedy breaking at spaces; the spaces at a break vanish, a word wider than Avail keeps a
-// line of its own.
+// line of its own, or with BreakWords is cut after the last character that fits (at least one).
 void BreakParagraph(TFontFace& F, const TChars& C, size_t Begin, size_t End, int64_t Avail, int32_t Tab,
-                    TParaDir Dir, std::vector<TLine>& Lines) {
+                    TParaDir Dir, bool BreakWords, std::vector<TLine>& Lines) {
     size_t I = Begin;
     for (;;) {
         const size_t LineBegin = I;
@@ -227,6 +243,18 @@ void BreakParagraph(TFontFace& F, const TChars& C, size_t Begin, size_t End, int
             const int64_t NX = AdvanceOver(F, &C[J], C.data() + W, X, Tab, Dir);
             if (HasWord && NX > Avail) {
                 J = K;
+                break;
+            }
+            if (!HasWord && NX > Avail && BreakWords) {
+                const int64_t Lead = AdvanceOver(F, &C[J], &C[K], X, Tab, Dir);
+                int64_t Part = 0;
+                const TChar* Cut = FitPrefix(F, &C[K], C.data() + W, Avail - Lead, Tab, Dir, Part);
+                if (Cut == &C[K]) {
+                    Part = AdvanceOver(F, Cut, Cut + 1, 0, Tab, Dir);
+                    ++Cut;
+                }
+                X = Lead + Part;
+                LastEnd = J = size_t(Cut - C.data());
                 break;
             }
             X = NX;
@@ -251,7 +279,7 @@ std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Av
         size_t E = P;
         while (E < N && C[E].Cp != U'\n' && C[E].Cp != U'\r') ++E;
         if (Format & DT_WORDBREAK)
-            BreakParagraph(F, C, P, E, Avail, Tab, Dir, Lines);
+            BreakParagraph(F, C, P, E, Avail, Tab, Dir, Format & DT_EDITCONTROL, Lines);
         else
             Lines.push_back({P, E, AdvanceOver(F, C.data() + P, C.data() + E, 0, Tab, Dir)});
         if (E == N) break;
@@ -266,10 +294,12 @@ std::vector<TLine> Layout(TFontFace& F, const TChars& C, UINT Format, int64_t Av
 // One line of text with its top-left corner at (Left, Top): background cell in opaque mode,
 // glyphs, prefix underlines, the font's underline and strike-out.
 // A piece without tabs, laid out, with its left end at Left; its width.
+// With MarksOnly, the prefix underlines alone.
 int64_t DrawLaidOut(const TPainter& P, TFontFace& F, const TChar* B, const TChar* E, TParaDir Dir, int64_t Left,
-                 int64_t Top, int64_t Baseline, uint32_t Color) {
+                 int64_t Top, int64_t Baseline, uint32_t Color, bool MarksOnly) {
     const TLineLayout& L = LaidOut(F, B, E, Dir);
     for (const TLayoutItem& It : L.Items) {
+        if (MarksOnly) break;
         if (It.Simple) {
             for (uint32_t I = It.Begin; I < It.End; ++I)
                 P.Glyph(F.Glyph(B[I].Cp), Left + It.X + L.EdgeAt(It, I - It.Begin), Baseline, Color);
@@ -289,10 +319,10 @@ int64_t DrawLaidOut(const TPainter& P, TFontFace& F, const TChar* B, const TChar
 
 void DrawLine(const TPainter& P, TFontFace& F, const TEXTMETRIC& M, const TDCState& S, const TChar* B, const TChar* E,
               int64_t Left, int64_t Top, int64_t Width, int32_t Tab, const int* Dx,
-              TParaDir Dir = TParaDir::LeftToRight) {
+              TParaDir Dir = TParaDir::LeftToRight, bool MarksOnly = false) {
     if (P.Empty()) return;
     const uint32_t Color = ToPixel(S.TextColor);
-    if (S.BkMode == OPAQUE) P.Fill(Left, Top, Left + Width, Top + M.tmHeight, ToPixel(S.BkColor));
+    if (S.BkMode == OPAQUE && !MarksOnly) P.Fill(Left, Top, Left + Width, Top + M.tmHeight, ToPixel(S.BkColor));
     const int64_t Baseline = Top + M.tmAscent;
     int64_t Pen = 0;
     if (!Dx && Complex(F, B, E, Dir)) {
@@ -303,7 +333,7 @@ void DrawLine(const TPainter& P, TFontFace& F, const TEXTMETRIC& M, const TDCSta
                 continue;
             }
             const TChar* Q = TabEnd(C, E, Tab);
-            Pen += DrawLaidOut(P, F, C, Q, Dir, Left + Pen, Top, Baseline, Color);
+            Pen += DrawLaidOut(P, F, C, Q, Dir, Left + Pen, Top, Baseline, Color, MarksOnly);
             C = Q;
         }
     } else {
@@ -317,12 +347,13 @@ void DrawLine(const TPainter& P, TFontFace& F, const TEXTMETRIC& M, const TDCSta
             } else {
                 Next = Pen + F.Advance(C->Cp);
             }
-            P.Glyph(F.Glyph(C->Cp), Left + Pen, Baseline, Color);
+            if (!MarksOnly) P.Glyph(F.Glyph(C->Cp), Left + Pen, Baseline, Color);
             if (C->Prefixed)
                 P.Fill(Left + Pen, Top + F.UnderlineTop, Left + Next, Top + F.UnderlineTop + F.UnderlineHeight, Color);
             Pen = Next;
         }
     }
+    if (MarksOnly) return;
     if (M.tmUnderlined)
         P.Fill(Left, Top + F.UnderlineTop, Left + Width, Top + F.UnderlineTop + F.UnderlineHeight, Color);
     if (M.tmStruckOut) P.Fill(Left, Top + F.StrikeTop, Left + Width, Top + F.StrikeTop + F.StrikeHeight, Color);
@@ -445,7 +476,9 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
         const int64_t Avail = int64_t(Rect->Right) - RightMargin - Left;
 
         const TParaDir Dir = Format & DT_RTLREADING ? TParaDir::RightToLeft : TParaDir::LeftToRight;
-        const TChars Chars = Decode(Text, size_t(Length), !(Format & DT_NOPREFIX));
+        TChars Chars = Decode(Text, size_t(Length), !(Format & DT_NOPREFIX));
+        if (Format & DT_HIDEPREFIX)
+            for (TChar& C : Chars) C.Prefixed = false;
         const std::vector<TLine> Lines = Layout(F, Chars, Format, Avail, Tab, Dir);
         if (Params) Params->uiLengthDrawn = UINT(Length);
         const int64_t LineH = M.tmHeight;
@@ -471,33 +504,40 @@ int DrawTextExA(HDC DC, const char* Text, int Length, TRect* Rect, UINT Format, 
 
         const TChar Dot{U'.', false};
         const int64_t DotsW = 3 * int64_t(F.Advance(U'.'));
-        for (const TLine& L : Lines) {
+        const bool Shortens = Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+        for (size_t N = 0; N < Lines.size(); ++N) {
+            // An edit control shows no partly visible line after the first.
+            if ((Format & DT_EDITCONTROL) && N > 0 && Top + LineH > Rect->Bottom) break;
+            const TLine& L = Lines[N];
             const TChar* B = Chars.data() + L.Begin;
             const TChar* E = Chars.data() + L.End;
             int64_t Width = L.Width;
             TChars Cut;
-            if ((Format & DT_END_ELLIPSIS) && Width > Avail) {
-                // Whole code points only, as many as leave room for the "...".
-                const bool Shaped = Complex(F, B, E, Dir);
-                int64_t X = 0;
-                const TChar* C = B;
-                for (; C != E; ++C) {
-                    const int64_t NX = Shaped ? AdvanceOver(F, B, C + 1, 0, Tab, Dir) : AdvanceOver(F, C, C + 1, X, Tab);
-                    if (NX + DotsW > Avail) break;
-                    X = NX;
-                }
-                Cut.assign(B, C);
+            if (Shortens && Width > Avail) {
+                // A path keeps what follows its last separator and loses the middle.
+                const TChar* Tail = E;
+                if (Format & DT_PATH_ELLIPSIS)
+                    for (const TChar* C = E; C != B; --C)
+                        if (C[-1].Cp == U'\\' || C[-1].Cp == U'/') {
+                            Tail = C - 1;
+                            break;
+                        }
+                const int64_t TailW = Tail == E ? 0 : AdvanceOver(F, Tail, E, 0, Tab, Dir);
+                int64_t HeadW = 0;
+                const TChar* Head = FitPrefix(F, B, Tail, Avail - DotsW - TailW, Tab, Dir, HeadW);
+                Cut.assign(B, Head);
                 Cut.insert(Cut.end(), 3, Dot);
+                Cut.insert(Cut.end(), Tail, E);
                 B = Cut.data();
                 E = Cut.data() + Cut.size();
-                Width = X + DotsW;
+                Width = HeadW + DotsW + TailW;
             }
             int64_t X = Left;
             if (Format & DT_CENTER)
                 X = Left + (Avail - Width) / 2;
             else if (Format & DT_RIGHT)
                 X = Left + Avail - Width;
-            DrawLine(P, F, M, D->State, B, E, X, Top, Width, Tab, nullptr, Dir);
+            DrawLine(P, F, M, D->State, B, E, X, Top, Width, Tab, nullptr, Dir, Format & DT_PREFIXONLY);
             Top += LineH;
         }
         return Clamp32(Single && (Format & (DT_VCENTER | DT_BOTTOM)) ? FirstTop - Rect->Top + LineH : TextH);

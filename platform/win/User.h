@@ -1,8 +1,9 @@
 // USER stand-in: window classes, windows, messages, painting, input, focus, and the display.
 //
 // Sections: basic types · messages · styles · the native edit class · window classes and windows
-// · geometry · regions · painting and DCs · messages and the queue · timers · the caret · input
-// and focus · cursors · the display · test input.
+// · geometry · regions · painting and DCs · drawing: edges, frame controls, focus rectangles
+// · messages and the queue · timers · the caret · input and focus · cursors · the display · test
+// input.
 // Coordinates: a window's position is in its parent's client coordinates (screen coordinates for
 // a top-level window); window coordinates have their origin at the window's top-left corner,
 // non-client area included; client coordinates at the client area's top-left corner.
@@ -414,6 +415,84 @@ BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint);
 HDC GetDC(HWND Wnd);
 HDC GetWindowDC(HWND Wnd);
 int ReleaseDC(HWND Wnd, HDC DC);  // 1 when released, 0 otherwise
+
+// ---- drawing: edges, frame controls, focus rectangles ----
+// Logical coordinates, clipped, in the classic scheme's system colours.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT BDR_OUTER = BDR_RAISEDOUTER | BDR_SUNKENOUTER;
+constexpr UINT BDR_INNER = BDR_RAISEDINNER | BDR_SUNKENINNER;
+constexpr UINT BDR_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT BDR_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_TOPLEFT = BF_TOP | BF_LEFT;
+constexpr UINT BF_TOPRIGHT = BF_TOP | BF_RIGHT;
+constexpr UINT BF_BOTTOMLEFT = BF_BOTTOM | BF_LEFT;
+constexpr UINT BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_SOFT = 0x1000;
+constexpr UINT BF_ADJUST = 0x2000;
+constexpr UINT BF_FLAT = 0x4000;
+constexpr UINT BF_MONO = 0x8000;
+// Outer ring first, then inner, each one pixel: top and left lines in the light colour, bottom
+// and right (which own the top-right and bottom-left corners) in the dark one. BF_ADJUST moves
+// R's drawn sides inwards past the edge; BF_MIDDLE fills what is inside.
+BOOL DrawEdge(HDC DC, TRect* R, UINT Edge, UINT Flags);
+
+// Dotted: every other pixel of the one-pixel frame, fixed to the device grid, inverted; drawing
+// it twice restores what was there.
+BOOL DrawFocusRect(HDC DC, const TRect* R);
+// A one-pixel frame just inside R in Brush.
+int FrameRect(HDC DC, const TRect* R, HBRUSH Brush);
+
+constexpr UINT DFC_CAPTION = 1;
+constexpr UINT DFC_MENU = 2;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
+constexpr UINT DFCS_CAPTIONMIN = 0x0001;
+constexpr UINT DFCS_CAPTIONMAX = 0x0002;
+constexpr UINT DFCS_CAPTIONRESTORE = 0x0003;
+constexpr UINT DFCS_CAPTIONHELP = 0x0004;
+constexpr UINT DFCS_MENUARROW = 0x0000;
+constexpr UINT DFCS_MENUCHECK = 0x0001;
+constexpr UINT DFCS_MENUBULLET = 0x0002;
+constexpr UINT DFCS_MENUARROWRIGHT = 0x0004;
+constexpr UINT DFCS_SCROLLUP = 0x0000;
+constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIOIMAGE = 0x0001;
+constexpr UINT DFCS_BUTTONRADIOMASK = 0x0002;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTON3STATE = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_TRANSPARENT = 0x0800;
+constexpr UINT DFCS_HOT = 0x1000;
+constexpr UINT DFCS_ADJUSTRECT = 0x2000;
+constexpr UINT DFCS_FLAT = 0x4000;
+constexpr UINT DFCS_MONO = 0x8000;
+// Check boxes and radio buttons are drawn as the largest square that fits, centred in R, scaled
+// from the 13 × 13 box and 12 × 12 circle of 96 DPI (their rings one pixel per 13 or 12 pixels of
+// the side); push buttons, caption buttons and scroll arrows fill R, their bevels one pixel per
+// 20 (push) or 16 (caption, scroll) pixels of the shorter side, at least one. Menu glyphs are
+// black on white, for use as a mask.
+BOOL DrawFrameControl(HDC DC, TRect* R, UINT Type, UINT State);
 
 // WM_GETMINMAXINFO's LParam: the sizes a user may give a top-level window by dragging its frame;
 // DefWindowProc leaves the defaults (no upper bound where ptMaxTrackSize is 0).

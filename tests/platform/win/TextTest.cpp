@@ -552,6 +552,52 @@ TEST_F(BoxText, DrawTextWordBreaksAndUnderlinesPrefixes) {
     EXPECT_TRUE(SamePixels(D, O));
 }
 
+TEST_F(BoxText, DrawTextPrefixVariantsEllipsesAndEditControlBreaks) {
+    struct TRun {
+        int32_t X, Top, Count;
+    };
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        UINT Format;
+        TRect R;
+        std::vector<TRun> Runs;
+        std::vector<TRect> Underlines;
+    };
+    const UINT S = DT_SINGLELINE, WB = DT_WORDBREAK;
+    const int32_t U = BoxAscent;  // the underline's row
+    const TCase Cases[] = {
+        {"hidden prefix: the & still vanishes", "a&bc", S | DT_HIDEPREFIX, {0, 0, 40, 30}, {{0, 0, 3}}, {}},
+        {"prefix only: the underline alone", "a&bc", S | DT_PREFIXONLY, {0, 0, 40, 30}, {}, {{5, U, 10, U + 1}}},
+        {"an edit control breaks an overlong word", "abcdefghij", WB | DT_EDITCONTROL, {0, 0, 40, 30},
+         {{0, 0, 8}, {0, BoxHeight, 2}}, {}},
+        {"otherwise the word keeps its line, clipped", "abcdefghij", WB, {0, 0, 40, 30}, {{0, 0, 8}}, {}},
+        {"an overlong word after others starts a line and is cut", "ab cdefghijkl", WB | DT_EDITCONTROL,
+         {0, 0, 40, 30}, {{0, 0, 2}, {0, BoxHeight, 8}, {0, 2 * BoxHeight, 2}}, {}},
+        {"an edit control shows no partly visible last line", "aaa bbb ccc", WB | DT_EDITCONTROL, {0, 0, 15, 25},
+         {{0, 0, 3}, {0, BoxHeight, 3}}, {}},
+        {"otherwise the last line shows cut", "aaa bbb ccc", WB, {0, 0, 15, 25},
+         {{0, 0, 3}, {0, BoxHeight, 3}, {0, 2 * BoxHeight, 3}}, {}},
+        {"word ellipsis", "abcdefghijk", S | DT_WORD_ELLIPSIS, {0, 0, 40, 30}, {{0, 0, 8}}, {}},
+        // "ab/cdef/g&hi" becomes "a.../ghi": the underlined h of the file name stays.
+        {"path ellipsis keeps what follows the last separator", "ab/cdef/g&hi", S | DT_PATH_ELLIPSIS,
+         {0, 0, 40, 30}, {{0, 0, 8}}, {{30, U, 35, U + 1}}},
+        {"end ellipsis loses it", "ab/cdef/g&hi", S | DT_END_ELLIPSIS, {0, 0, 40, 30}, {{0, 0, 8}}, {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDib D(50, 30, Font.H);
+        TRect Rc = C.R;
+        DrawTextA(D.DC, C.Text.data(), int(C.Text.size()), &Rc, C.Format);
+        TOracle O(50, 30);
+        for (const TRun& R : C.Runs) O.Text(R.X, R.Top, R.Count, 0xFF000000);
+        for (const TRect& L : C.Underlines) O.Rect(L.Left, L.Top, L.Right, L.Bottom, 0xFF000000);
+        O.Rect(C.R.Right, 0, 50, 30, White);
+        O.Rect(0, C.R.Bottom, 50, 30, White);
+        EXPECT_TRUE(SamePixels(D, O));
+    }
+}
+
 TEST_F(BoxText, UnderlineAndStrikeOutFontsDrawTheirBars) {
     TFont Styled(Log(Boxes, 0, FW_NORMAL, false, true, true));
     TDib D(20, 12, Styled.H);
