@@ -596,7 +596,11 @@ const TPublished<TComboBox> ComboBoxProperties{
     {"MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength, 0},
     {"PopupMenu", &TComboBox::PopupMenu, &TComboBox::SetPopupMenu},
     {"Sorted", &TComboBox::Sorted, &TComboBox::SetSorted, false},
-    {"Text", &TComboBox::Text, &TComboBox::SetText},
+    // A drop-down list's text is its item's.
+    {"Text", &TComboBox::Text, &TComboBox::SetText, Stored([](TControl* C) {
+         auto* Combo = dynamic_cast<TCustomComboBox*>(C);
+         return !Combo || Combo->Style() != csDropDownList;
+     })},
     {"OnChange", &TComboBox::OnChange, &TComboBox::SetOnChange},
     {"OnCloseUp", &TComboBox::OnCloseUp, &TComboBox::SetOnCloseUp},
     {"OnDropDown", &TComboBox::OnDropDown, &TComboBox::SetOnDropDown},

@@ -338,7 +338,7 @@ void Paint(HWND Wnd, HDC DC) {
     DrawEdge(DC, &Client, EDGE_SUNKEN, BF_RECT);
     const TParts P = PartsOf(Wnd);
     FillRect(DC, &P.Field, Enabled ? Back : GetSysColorBrush(COLOR_BTNFACE));
-    DrawArrowButton(DC, P.Button, true, E->Pressed && E->Dropped, Enabled);
+    DrawArrowButton(DC, P.Button, DFCS_SCROLLCOMBOBOX, E->Pressed && E->Dropped, Enabled);
     if (!E->Edit) {
         TRect R{P.Field.Left + 1, P.Field.Top + 1, P.Field.Right - 1, P.Field.Bottom - 1};
         const bool Hi = E->Focused && !E->Dropped && Enabled;

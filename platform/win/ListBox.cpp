@@ -287,10 +287,11 @@ HBRUSH Colours(HWND Wnd, HDC DC) {
 }
 
 void PaintBar(HDC DC, const TLayout& L, const TListState& E, bool Enabled) {
-    DrawArrowButton(DC, L.Up, false, E.Drag == dgLineUp, Enabled);
-    DrawArrowButton(DC, L.Down, true, E.Drag == dgLineDown, Enabled);
+    DrawArrowButton(DC, L.Up, DFCS_SCROLLUP, E.Drag == dgLineUp, Enabled);
+    DrawArrowButton(DC, L.Down, DFCS_SCROLLDOWN, E.Drag == dgLineDown, Enabled);
     FillRect(DC, &L.Track, GetSysColorBrush(COLOR_SCROLLBAR));
-    if (L.Thumb.Bottom > L.Thumb.Top) DrawButtonFace(DC, L.Thumb, false);
+    TRect Thumb = L.Thumb;
+    if (Thumb.Bottom > Thumb.Top) DrawEdge(DC, &Thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 void Paint(HWND Wnd, HDC DC) {
@@ -651,29 +652,9 @@ int32_t FontRowHeight(HFONT Font) {
     return Got && M.tmHeight > 0 ? M.tmHeight : 13;
 }
 
-void DrawButtonFace(HDC DC, const TRect& R, bool Pushed) {
+void DrawArrowButton(HDC DC, const TRect& R, UINT Kind, bool Pushed, bool Enabled) {
     TRect Face = R;
-    // Pushed, the classic scroll arrow shows a flat shadow frame rather than a sunken bevel.
-    if (Pushed) {
-        FrameRect(DC, &Face, GetSysColorBrush(COLOR_BTNSHADOW));
-        Face = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
-        FillRect(DC, &Face, GetSysColorBrush(COLOR_BTNFACE));
-    } else {
-        DrawEdge(DC, &Face, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
-}
-
-void DrawArrowButton(HDC DC, const TRect& R, bool Down, bool Pushed, bool Enabled) {
-    DrawButtonFace(DC, R, Pushed);
-    // A filled triangle whose base is about half the button, rows drawn one by one.
-    const int32_t Size = std::max(1, std::min(R.Width(), R.Height()) / 4);
-    const int32_t Cx = (R.Left + R.Right) / 2 + (Pushed ? 1 : 0), Cy = (R.Top + R.Bottom) / 2 + (Pushed ? 1 : 0);
-    const HBRUSH Ink = GetSysColorBrush(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    for (int32_t I = 0; I < Size; ++I) {
-        const int32_t Y = Down ? Cy - Size / 2 + I : Cy + Size / 2 - I;
-        const TRect Line{Cx - (Size - 1 - I), Y, Cx + (Size - I), Y + 1};
-        FillRect(DC, &Line, Ink);
-    }
+    DrawFrameControl(DC, &Face, DFC_SCROLL, Kind | (Pushed ? DFCS_PUSHED | DFCS_FLAT : 0) | (Enabled ? 0 : DFCS_INACTIVE));
 }
 
 int FindPrefix(HWND List, const std::string& Prefix, int From) {

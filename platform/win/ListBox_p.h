@@ -27,13 +27,11 @@ LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 int FindPrefix(HWND List, const std::string& Prefix, int From);
 
 // Shared by both classes: the scroll bar's width at the screen's resolution; the height of a
-// row in Font (nil: the stock font); a classic raised button face (flat-framed while pushed), and
-// an arrow button (DFCS_SCROLLUP / DFCS_SCROLLDOWN look)
-// in R, sunken while Pushed.
+// row in Font (nil: the stock font); a classic scroll arrow (DFCS_SCROLLUP, DFCS_SCROLLDOWN,
+// DFCS_SCROLLCOMBOBOX), flat-framed while pushed.
 int32_t ScrollBarSize();
 int32_t FontRowHeight(HFONT Font);
-void DrawButtonFace(HDC DC, const TRect& R, bool Pushed);
-void DrawArrowButton(HDC DC, const TRect& R, bool Down, bool Pushed, bool Enabled);
+void DrawArrowButton(HDC DC, const TRect& R, UINT Kind, bool Pushed, bool Enabled);
 
 // Private messages between a combo box and its list. The list sends the first to its combo box
 // when a click lands on a row (WParam: the row); the combo box tells the list with the second

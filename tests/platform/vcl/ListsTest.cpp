@@ -560,10 +560,10 @@ TEST_F(ListsTest, PaintScalesWithTheScreen) {
         const int32_t Y = L->ClientHeight() - Bar * Dpi / 96 - 2;
         while (S.BarWidth < L->ClientWidth() && Px(L, L->ClientWidth() - 1 - S.BarWidth, Y) == Argb(clScrollBar))
             ++S.BarWidth;
-        // The combo box's button: face-coloured columns left of its right edge (inside the 2-pixel edge).
-        const int32_t By = C->Height() - 4;
-        while (S.ButtonWidth < C->Width() && Px(C, C->Width() - 3 - S.ButtonWidth, By) != Argb(clWindow) &&
-               Px(C, C->Width() - 3 - S.ButtonWidth, By) != Argb(clHighlight))
+        // The combo box's button: its bottom edge (dark, the bottom-left corner too) along the
+        // field's last row, inside the combo box's 2-pixel sunken edge.
+        const int32_t By = C->Height() - 3;
+        while (S.ButtonWidth < C->Width() - 4 && Px(C, C->Width() - 3 - S.ButtonWidth, By) != Argb(clWindow))
             ++S.ButtonWidth;
         S.ComboHeight = C->Height();
         if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
@@ -591,7 +591,10 @@ TEST_F(ListsTest, AFormOfListsIsWrittenBackUnchanged) {
     ASSERT_TRUE(In) << "list-controls.txt";
     std::stringstream Text;
     Text << In.rdbuf();
-    std::unique_ptr<TComponent> Root(CreateComponentFromText(Text.str()));
+    TMethodTable Methods;
+    for (const char* M : {"PickedClick", "KindChange", "TownDropDown"})
+        Methods.Add<TNotifyEvent>(M, [this, M](TObject*) { Events.push_back(M); });
+    std::unique_ptr<TComponent> Root(CreateComponentFromText(Text.str(), nullptr, &Methods));
     ASSERT_NE(Root, nullptr);
     auto* L = dynamic_cast<TListBox*>(Root->FindComponent("Fruit"));
     auto* Sorted = dynamic_cast<TListBox*>(Root->FindComponent("Picked"));
@@ -610,12 +613,24 @@ TEST_F(ListsTest, AFormOfListsIsWrittenBackUnchanged) {
     EXPECT_EQ(Town->ItemIndex(), 0);
     EXPECT_EQ(Town->MaxLength(), 40);
     EXPECT_EQ(WriteComponentText(Root.get()), Text.str());
-    // Shown, the windows hold the same and write the same.
+    // Shown, the windows hold the same and each control writes the same.
+    std::vector<std::string> Before;
+    for (TComponent* C : {static_cast<TComponent*>(L), static_cast<TComponent*>(Sorted), static_cast<TComponent*>(Kind),
+                          static_cast<TComponent*>(Town)})
+        Before.push_back(WriteComponentText(C));
     dynamic_cast<TForm*>(Root.get())->Show();
     Run();
     EXPECT_EQ(WindowRows(Sorted), Sorted->Items()->List());
     EXPECT_EQ(Town->Text(), "Zürich");
-    EXPECT_EQ(WriteComponentText(Root.get()), Text.str());
+    EXPECT_EQ(Kind->Text(), "Pear");
+    EXPECT_EQ(WriteComponentText(L), Before[0]);
+    EXPECT_EQ(WriteComponentText(Sorted), Before[1]);
+    EXPECT_EQ(WriteComponentText(Kind), Before[2]);
+    EXPECT_EQ(WriteComponentText(Town), Before[3]);
+    // The handlers the file named are the ones that run.
+    Town->SetDroppedDown(true);
+    Town->SetDroppedDown(false);
+    EXPECT_EQ(Events, Lines({"TownDropDown"}));
 }
 
 }  // namespace
