@@ -11,6 +11,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/TypInfo.h"
@@ -414,7 +415,10 @@ HDC TControl::GetDeviceContext(HWND& WindowHandle) {
 }
 
 void TControl::Click() {
-    if (FOnClick) FOnClick(this);
+    if (FOnClick)
+        FOnClick(this);
+    else
+        if (FAction) FAction->Execute();
 }
 
 void TControl::DblClick() {
@@ -512,6 +516,7 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (Operation == opRemove && AComponent == FAction) FAction = nullptr;
 }
 
 void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
@@ -1289,6 +1294,7 @@ void TWinControl::CNKeyDown(TMessage& Message) {
     if (!IsDesigning(this)) {
         const uint32_t Key = TWMKey(Message).CharCode();
         if (Perform(CM_CHILDKEY, Key, reinterpret_cast<intptr_t>(this)) != 0) return;
+        if (ExecuteActionShortCut(GetParentForm(this), uint16_t(Key), Message.LParam)) return;
         LRESULT Mask = 0;
         switch (Key) {
             case Windows::VK_TAB: Mask = Windows::DLGC_WANTTAB; break;
@@ -1672,27 +1678,31 @@ const TNamedType<TKeyPressEvent> KeyPressEventType{"TKeyPressEvent"};
 // control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
 // the name is the object header's. The rest are published here for the class library's plain
 // controls; a class that declares its whole list names those it publishes.
+// What an action gives a control is the action's to store.
+bool NotFromAction(TControl* C) { return !C->Action(); }
+
 const TPublished<TControl> ControlProperties{
     {"Left", &TControl::Left, &TControl::SetLeft, AlwaysPublished},
     {"Top", &TControl::Top, &TControl::SetTop, AlwaysPublished},
     {"Width", &TControl::Width, &TControl::SetWidth, AlwaysPublished},
     {"Height", &TControl::Height, &TControl::SetHeight, AlwaysPublished},
     {"Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault, TypeInfoCursor, AlwaysPublished},
+    {"Action", &TControl::Action, &TControl::SetAction},
     {"Align", &TControl::Align, &TControl::SetAlign, alNone},
     {"Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}},
     {"Color", &TControl::Color, &TControl::SetColor, clWindow, TypeInfoColor,
      Stored([](TControl* C) { return !C->ParentColor(); })},
     {"Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D, true, Stored([](TControl* C) { return !C->ParentCtl3D(); })},
-    {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
+    {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true, Stored(NotFromAction)},
     {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
-    {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished},
+    {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished, Stored(NotFromAction)},
     {"ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true},
     {"ParentCtl3D", &TControl::ParentCtl3D, &TControl::SetParentCtl3D, true},
     {"ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true},
     {"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true},
     {"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false,
      Stored([](TControl* C) { return !C->ParentShowHint(); })},
-    {"Visible", &TControl::Visible, &TControl::SetVisible, true},
+    {"Visible", &TControl::Visible, &TControl::SetVisible, true, Stored(NotFromAction)},
     {"OnClick", &TControl::OnClick, &TControl::SetOnClick},
     {"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick},
     {"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -482,6 +483,7 @@ bool TApplication::HandleMessage() {
 
 void TApplication::Idle() {
     DoMouseIdle();
+    UpdateActions();
     if (FOnIdle) FOnIdle(this);
 }
 
