@@ -586,18 +586,7 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             return Parent ? SendMessage(Parent, Msg, WParam, reinterpret_cast<LPARAM>(Wnd)) : 0;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            if (WParam) {
-                Paint(Wnd, reinterpret_cast<HDC>(WParam));
-                return 0;
-            }
-            PAINTSTRUCT PS;
-            if (const HDC DC = BeginPaint(Wnd, &PS)) {
-                Paint(Wnd, DC);
-                EndPaint(Wnd, &PS);
-            }
-            return 0;
-        }
+        case WM_PAINT: return PaintMessage(Wnd, WParam, &Paint);
         case WM_DESTROY:
             if (E.List) {
                 const HWND L = E.List;
@@ -622,24 +611,13 @@ LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Typed().erase(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
-    TComboState* E = Find(Wnd);
-    if (!E) {
-        if (!IsWindow(Wnd)) return 0;
-        E = &Combos()[Wnd];
-    }
-    return Handle(Wnd, *E, Msg, WParam, LParam);
+    TComboState* E = StateOf(Combos(), Wnd);
+    return E ? Handle(Wnd, *E, Msg, WParam, LParam) : 0;
 }
 
 // ---- registration ----
 bool RegisterComboBoxClass() {
-    if (!RegisterListBoxClass()) return false;
-    WNDCLASS C{};
-    if (GetClassInfo(nullptr, ComboBoxClassName, &C)) return true;
-    C.style = CS_DBLCLKS;
-    C.lpfnWndProc = &ComboBoxWndProc;
-    C.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    C.lpszClassName = ComboBoxClassName;
-    return RegisterClass(&C) != 0;
+    return RegisterListBoxClass() && RegisterNativeClass(ComboBoxClassName, &ComboBoxWndProc, CS_DBLCLKS);
 }
 
 }  // namespace Windows::detail

@@ -605,18 +605,7 @@ LRESULT Handle(HWND Wnd, TListState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return DefWindowProc(Wnd, Msg, WParam, LParam);
         case WM_ENABLE: Invalidate(Wnd); return 0;
         case WM_ERASEBKGND: return 1;  // the paint fills every pixel
-        case WM_PAINT: {
-            if (WParam) {
-                Paint(Wnd, reinterpret_cast<HDC>(WParam));
-                return 0;
-            }
-            PAINTSTRUCT PS;
-            if (const HDC DC = BeginPaint(Wnd, &PS)) {
-                Paint(Wnd, DC);
-                EndPaint(Wnd, &PS);
-            }
-            return 0;
-        }
+        case WM_PAINT: return PaintMessage(Wnd, WParam, &Paint);
         case WM_KEYDOWN: return KeyDown(Wnd, E, WParam);
         case WM_CHAR: return Char(Wnd, E, uint32_t(WParam));
         case WM_LBUTTONDOWN: return ButtonDown(Wnd, E, WParam, GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam), false);
@@ -676,27 +665,37 @@ LRESULT ListBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Lists().erase(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
-    TListState* E = Find(Wnd);
-    if (!E) {
-        if (!IsWindow(Wnd)) return 0;
-        E = &Lists()[Wnd];
+    TListState* E = StateOf(Lists(), Wnd);
+    return E ? Handle(Wnd, *E, Msg, WParam, LParam) : 0;
+}
+
+LRESULT PaintMessage(HWND Wnd, WPARAM WParam, void (*Paint)(HWND, HDC)) {
+    if (WParam) {
+        Paint(Wnd, reinterpret_cast<HDC>(WParam));
+        return 0;
     }
-    return Handle(Wnd, *E, Msg, WParam, LParam);
+    PAINTSTRUCT PS;
+    if (const HDC DC = BeginPaint(Wnd, &PS)) {
+        Paint(Wnd, DC);
+        EndPaint(Wnd, &PS);
+    }
+    return 0;
 }
 
 // ---- registration ----
-bool RegisterListBoxClass() {
+bool RegisterNativeClass(const char* Name, WNDPROC Proc, UINT Style) {
     WNDCLASS C{};
-    if (GetClassInfo(nullptr, ListBoxClassName, &C) && GetClassInfo(nullptr, ComboListClassName, &C)) return true;
-    C = WNDCLASS{};
-    C.style = CS_DBLCLKS;
-    C.lpfnWndProc = &ListBoxWndProc;
+    if (GetClassInfo(nullptr, Name, &C)) return true;
+    C.style = Style;
+    C.lpfnWndProc = Proc;
     C.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    C.lpszClassName = ListBoxClassName;
-    if (!GetClassInfo(nullptr, ListBoxClassName, &C) && !RegisterClass(&C)) return false;
-    C.lpszClassName = ComboListClassName;
-    C.style = 0;
-    return GetClassInfo(nullptr, ComboListClassName, &C) || RegisterClass(&C) != 0;
+    C.lpszClassName = Name;
+    return RegisterClass(&C) != 0;
+}
+
+bool RegisterListBoxClass() {
+    return RegisterNativeClass(ListBoxClassName, &ListBoxWndProc, CS_DBLCLKS) &&
+           RegisterNativeClass(ComboListClassName, &ListBoxWndProc, 0);
 }
 
 }  // namespace Windows::detail

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
@@ -32,6 +33,18 @@ int FindPrefix(HWND List, const std::string& Prefix, int From);
 int32_t ScrollBarSize();
 int32_t FontRowHeight(HFONT Font);
 void DrawArrowButton(HDC DC, const TRect& R, UINT Kind, bool Pushed, bool Enabled);
+
+// The window procedures' common parts: WM_PAINT into the DC in WParam or between BeginPaint and
+// EndPaint; the state of a window kept by handle, made for a window that got the procedure after
+// its creation; a class registered unless it is already.
+LRESULT PaintMessage(HWND Wnd, WPARAM WParam, void (*Paint)(HWND, HDC));
+template <class TState>
+TState* StateOf(std::unordered_map<HWND, TState>& States, HWND Wnd) {
+    auto It = States.find(Wnd);
+    if (It != States.end()) return &It->second;
+    return IsWindow(Wnd) ? &States[Wnd] : nullptr;
+}
+bool RegisterNativeClass(const char* Name, WNDPROC Proc, UINT Style);
 
 // Private messages between a combo box and its list. The list sends the first to its combo box
 // when a click lands on a row (WParam: the row); the combo box tells the list with the second
