@@ -446,6 +446,9 @@ protected:
     virtual void CloseUp();
 
 private:
+    // The edit's keys reach OnKeyDown, OnKeyPress and OnKeyUp first, as the combo box's own.
+    static Windows::LRESULT EditWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
+                                        Windows::LPARAM LParam);
     void AdjustHeight();
     int32_t FittedHeight() const;
     bool HasEdit() const { return FStyle != csDropDownList && FStyle != csOwnerDrawFixed && FStyle != csOwnerDrawVariable; }

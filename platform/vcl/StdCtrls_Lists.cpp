@@ -4,6 +4,7 @@
 // Sections: items · TCustomListControl · TCustomListBox · TCustomComboBox · published properties.
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -352,6 +353,17 @@ void TCustomListBox::CNCommand(TMessage& Message) {
 }
 
 // ---- TCustomComboBox ----
+namespace {
+struct TEditSubclass {
+    TCustomComboBox* Combo;
+    Windows::WNDPROC Proc;  // the edit's procedure under this one
+};
+std::unordered_map<HWND, TEditSubclass>& EditSubclasses() {
+    static auto* M = new std::unordered_map<HWND, TEditSubclass>;
+    return *M;
+}
+}  // namespace
+
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner) {
     FControlStyle = {csSetCaption, csDoubleClicks, csFixedHeight};
     FWidth = 145;
@@ -382,7 +394,35 @@ void TCustomComboBox::CreateWnd() {
                                                                : 0;
         Windows::SetWindowLong(Edit, Windows::GWL_STYLE, Windows::LONG(Style | Case));
         Windows::SendMessage(Edit, Windows::WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Was.c_str()));
+        const auto Own = reinterpret_cast<Windows::WNDPROC>(
+            Windows::SetWindowLongPtr(Edit, Windows::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&EditWndProc)));
+        EditSubclasses()[Edit] = {this, Own};
     }
+}
+
+Windows::LRESULT TCustomComboBox::EditWndProc(HWND Wnd, Windows::UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto It = EditSubclasses().find(Wnd);
+    if (It == EditSubclasses().end()) return Windows::DefWindowProc(Wnd, Msg, WParam, LParam);
+    const TEditSubclass S = It->second;
+    if (Msg == Windows::WM_NCDESTROY) EditSubclasses().erase(It);
+    TMessage M{Msg, WParam, LParam, 0};
+    try {
+        bool Taken = false;
+        switch (Msg) {
+            case Windows::WM_KEYDOWN:
+            case Windows::WM_SYSKEYDOWN: Taken = S.Combo->DoKeyDown(M); break;
+            case Windows::WM_KEYUP:
+            case Windows::WM_SYSKEYUP: Taken = S.Combo->DoKeyUp(M); break;
+            case Windows::WM_CHAR: Taken = S.Combo->DoKeyPress(M); break;
+            default: break;
+        }
+        // A handler may have freed the combo box, and the edit with it.
+        if (Taken || (Msg != Windows::WM_NCDESTROY && !EditSubclasses().count(Wnd))) return 0;
+    } catch (const std::exception& E) {
+        if (Application) Application->HandleException(S.Combo, E);
+        return 0;
+    }
+    return Windows::CallWindowProc(S.Proc, Wnd, Msg, M.WParam, M.LParam);
 }
 
 // A form file's Text stays what it said, even where its ItemIndex names another item.

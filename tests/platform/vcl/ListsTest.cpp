@@ -420,6 +420,21 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     EXPECT_EQ(C->Text(), "Apple");
     EXPECT_EQ(C->ItemIndex(), 0);
     EXPECT_EQ(Events, Lines({"Click", "Change:Apple"}));
+    // The edit's keys are the combo box's: OnKeyDown sees them first and may take them.
+    C->SetOnKeyDown([this](TObject*, uint16_t& Key, TShiftState) {
+        Events.push_back("KeyDown:" + std::to_string(Key));
+        if (Key == Windows::VK_DOWN) Key = 0;
+    });
+    C->SetOnKeyPress([](TObject*, uint32_t& Key) {
+        if (Key == 'x') Key = 0;
+    });
+    Events.clear();
+    Keys({K(Windows::VK_DOWN), Ch('x')});
+    EXPECT_EQ(C->ItemIndex(), 0) << "OnKeyDown took the Down";
+    EXPECT_EQ(C->Text(), "Apple") << "OnKeyPress took the x";
+    EXPECT_EQ(Events, Lines({"KeyDown:40", "KeyDown:88"}));
+    C->SetOnKeyDown(nullptr);
+    C->SetOnKeyPress(nullptr);
     C->SetItemIndex(3);
     EXPECT_EQ(C->Text(), "Cherry");
     C->SetMaxLength(3);
