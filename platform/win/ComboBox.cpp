@@ -41,6 +41,7 @@ struct TComboState {
     bool Showing = false;  // the edit's text is being set to a row's: no CBN_EDITCHANGE
     int Chosen = -1;       // while open: the selection before the pointer moved over the list
     int MinVisible = DefaultMinVisible;
+    TTypeAhead Typed;
 };
 
 std::unordered_map<HWND, TComboState>& Combos() {
@@ -220,31 +221,11 @@ bool KeyDown(HWND Wnd, TComboState& E, WPARAM Key, bool Alt) {
     return true;
 }
 
-// Type-ahead over the rows (no edit): as the list box does it.
-struct TTyped {
-    std::string Text;
-    DWORD At = 0;
-};
-
-void Char(HWND Wnd, TComboState& E, uint32_t Ch, TTyped& T) {
-    if (Ch < 0x20 || Ch == 0x7F) return;
-    const DWORD Now = TimerClock();
-    if (Now - T.At > 1000) T.Text.clear();
-    T.At = Now;
-    std::string One;
-    AppendUtf8(One, Ch);
-    if (T.Text == One) T.Text.clear();
-    T.Text += One;
-    const int Cur = E.Dropped ? int(ToList(E, LB_GETCURSEL)) : Current(E);
-    const int Row = FindPrefix(E.List, T.Text, T.Text.size() == One.size() ? Cur + 1 : std::max(Cur, 0));
+void Char(HWND Wnd, TComboState& E, uint32_t Ch) {
+    const int Row = E.Typed.Find(E.List, Ch, E.Dropped ? int(ToList(E, LB_GETCURSEL)) : Current(E));
     if (Row < 0) return;
     if (E.Dropped) ToList(E, LB_SETCURSEL, WPARAM(Row));
     if (TComboState* After = Find(Wnd)) UserChoose(Wnd, *After, Row);
-}
-
-std::unordered_map<HWND, TTyped>& Typed() {
-    static auto* M = new std::unordered_map<HWND, TTyped>;
-    return *M;
 }
 
 // ---- focus ----
@@ -531,7 +512,8 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(E.Font);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // Open, Enter and Esc are the list's, not the dialog's.
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (E.Dropped ? DLGC_WANTALLKEYS : 0);
         case WM_SETFOCUS:
             if (E.Edit) {
                 SetFocus(E.Edit);  // the edit's subclass tells of the focus
@@ -557,7 +539,7 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             if (KeyDown(Wnd, E, WParam, true)) return 0;
             return DefWindowProc(Wnd, Msg, WParam, LParam);
         case WM_CHAR:
-            if (!E.Edit) Char(Wnd, E, uint32_t(WParam), Typed()[Wnd]);
+            if (!E.Edit) Char(Wnd, E, uint32_t(WParam));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: return ButtonDown(Wnd, E, LParam);
@@ -608,7 +590,6 @@ LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCDESTROY) {
         if (TComboState* E = Find(Wnd); E && E->List) DestroyWindow(E->List);
         Combos().erase(Wnd);
-        Typed().erase(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
     TComboState* E = StateOf(Combos(), Wnd);

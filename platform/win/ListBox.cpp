@@ -40,8 +40,7 @@ struct TListState {
     TDrag Drag = dgNone;
     int32_t Grab = 0;  // where in the thumb the pointer took it
     HWND Combo = nullptr;
-    std::string Typed;
-    DWORD TypedAt = 0;
+    TTypeAhead Typed;
 };
 
 std::unordered_map<HWND, TListState>& Lists() {
@@ -354,19 +353,8 @@ LRESULT KeyDown(HWND Wnd, TListState& E, WPARAM Key) {
     return 0;
 }
 
-// Type-ahead: the first row from the caret on that starts with what was typed in quick succession.
 LRESULT Char(HWND Wnd, TListState& E, uint32_t Ch) {
-    if (Ch < 0x20 || Ch == 0x7F) return 0;
-    const DWORD Now = TimerClock();
-    if (Now - E.TypedAt > TypeAheadMs) E.Typed.clear();
-    E.TypedAt = Now;
-    // The same letter again steps to the next row that starts with it.
-    std::string One;
-    AppendUtf8(One, Ch);
-    if (E.Typed == One) E.Typed.clear();
-    E.Typed += One;
-    const int Caret = IsMulti(Wnd) ? E.Caret : E.Cur;
-    const int Row = FindPrefix(Wnd, E.Typed, E.Typed.size() == One.size() ? Caret + 1 : std::max(Caret, 0));
+    const int Row = E.Typed.Find(Wnd, Ch, IsMulti(Wnd) ? E.Caret : E.Cur);
     if (Row >= 0 && Navigate(Wnd, E, Row, false, false)) Notify(Wnd, LBN_SELCHANGE);
     return 0;
 }
@@ -431,7 +419,7 @@ LRESULT ButtonDown(HWND Wnd, TListState& E, WPARAM Keys, int32_t X, int32_t Y, b
     return 0;
 }
 
-LRESULT MouseMove(HWND Wnd, TListState& E, int32_t X, int32_t Y) {
+LRESULT MouseMove(HWND Wnd, TListState& E, int32_t Y) {
     const TLayout L = LayoutOf(Wnd, E);
     if (E.Drag == dgThumb) {
         DragThumb(Wnd, E, L, Y);
@@ -440,7 +428,6 @@ LRESULT MouseMove(HWND Wnd, TListState& E, int32_t X, int32_t Y) {
     if (E.Drag != dgRows || Count(E) == 0 || (StyleOf(Wnd) & LBS_MULTIPLESEL)) return 0;
     // Beyond the rows the list scrolls a row towards the pointer.
     const int Row = std::clamp(RowAt(E, L, Y), std::max(0, E.Top - 1), std::min(Count(E) - 1, E.Top + L.Visible));
-    (void)X;
     if (Row != E.Caret && Navigate(Wnd, E, Row, (StyleOf(Wnd) & LBS_EXTENDEDSEL) != 0, false))
         Notify(Wnd, LBN_SELCHANGE);
     return 0;
@@ -463,7 +450,7 @@ LRESULT ButtonUp(HWND Wnd, TListState& E, int32_t X, int32_t Y) {
 
 // The combo box's pointer over its open list: the row under it shows selected.
 LRESULT Hover(HWND Wnd, TListState& E, int32_t X, int32_t Y) {
-    if (E.Drag != dgNone) return MouseMove(Wnd, E, X, Y);
+    if (E.Drag != dgNone) return MouseMove(Wnd, E, Y);
     const TLayout L = LayoutOf(Wnd, E);
     const int Row = RowAt(E, L, Y);
     if (Inside(L.Rows, X, Y) && Row >= 0 && Row < Count(E)) SelectOne(Wnd, E, Row);
@@ -610,7 +597,7 @@ LRESULT Handle(HWND Wnd, TListState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
         case WM_CHAR: return Char(Wnd, E, uint32_t(WParam));
         case WM_LBUTTONDOWN: return ButtonDown(Wnd, E, WParam, GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam), false);
         case WM_LBUTTONDBLCLK: return ButtonDown(Wnd, E, WParam, GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam), true);
-        case WM_MOUSEMOVE: return MouseMove(Wnd, E, GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
+        case WM_MOUSEMOVE: return MouseMove(Wnd, E, GET_Y_LPARAM(LParam));
         case WM_LBUTTONUP: return ButtonUp(Wnd, E, GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
         case WM_CAPTURECHANGED:
             if (E.Drag != dgNone && !E.Combo) {
@@ -646,10 +633,20 @@ void DrawArrowButton(HDC DC, const TRect& R, UINT Kind, bool Pushed, bool Enable
     DrawFrameControl(DC, &Face, DFC_SCROLL, Kind | (Pushed ? DFCS_PUSHED | DFCS_FLAT : 0) | (Enabled ? 0 : DFCS_INACTIVE));
 }
 
-int FindPrefix(HWND List, const std::string& Prefix, int From) {
-    TListState* E = Find(List);
+int TTypeAhead::Find(HWND List, uint32_t Ch, int Row) {
+    if (Ch < 0x20 || Ch == 0x7F) return -1;
+    const DWORD Now = TimerClock();
+    if (Now - At > TypeAheadMs) Text.clear();
+    At = Now;
+    std::string One;
+    AppendUtf8(One, Ch);
+    if (Text == One) Text.clear();
+    Text += One;
+    TListState* E = detail::Find(List);
     if (!E || Count(*E) == 0) return -1;
-    return int(FindString(*E, (From - 1 + Count(*E)) % Count(*E), Prefix.c_str(), false));
+    // A first letter searches from the row after; a longer prefix may still match this one.
+    const int From = Text.size() == One.size() ? Row + 1 : std::max(Row, 0);
+    return int(FindString(*E, (From - 1 + Count(*E)) % Count(*E), Text.c_str(), false));
 }
 
 LRESULT ListBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

@@ -23,9 +23,14 @@ bool RegisterComboBoxClass();
 LRESULT ListBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
-// The first row at or after From (wrapping round) whose text starts with Prefix, case-blind; −1.
-// The list box's and the combo box's type-ahead search both ask it.
-int FindPrefix(HWND List, const std::string& Prefix, int From);
+// Type-ahead over a list's rows: characters typed within a second of each other spell a prefix;
+// the same letter again steps on to the next row it starts. Row: the one that shows now (−1 for
+// none); the row to go to, −1 when none matches or Ch is no character.
+struct TTypeAhead {
+    std::string Text;
+    DWORD At = 0;
+    int Find(HWND List, uint32_t Ch, int Row);
+};
 
 // Shared by both classes: the scroll bar's width at the screen's resolution; the height of a
 // row in Font (nil: the stock font); a classic scroll arrow (DFCS_SCROLLUP, DFCS_SCROLLDOWN,

@@ -363,6 +363,38 @@ TEST_F(ListsTest, DropDownListKeys) {
     }
 }
 
+// A default button's part: it takes Enter when the form offers it as a dialog key.
+class TDefaultProbe : public TProbe {
+public:
+    using TProbe::TProbe;
+    int Pressed = 0;
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == CM_DIALOGKEY && Message.WParam == uintptr_t(Windows::VK_RETURN)) {
+            ++Pressed;
+            Message.Result = 1;
+            return;
+        }
+        TProbe::WndProc(Message);
+    }
+};
+
+TEST_F(ListsTest, EnterClosesTheOpenListBeforeTheFormsDefaultButtonSeesIt) {
+    for (TComboBoxStyle Style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(Style);
+        auto* Default = new TDefaultProbe(F.get(), F.get(), "Default", nullptr, {200, 150, 260, 170});
+        TComboBox* C = MakeCombo(Style);
+        Show(C);
+        Keys({K(Windows::VK_F4), K(Windows::VK_DOWN), K(Windows::VK_RETURN)});
+        EXPECT_FALSE(C->DroppedDown());
+        EXPECT_EQ(C->ItemIndex(), 0);
+        EXPECT_EQ(Default->Pressed, 0) << "the open list took Enter";
+        Keys({K(Windows::VK_RETURN)});
+        EXPECT_EQ(Default->Pressed, 1) << "closed, Enter is the form's";
+        delete C;
+        delete Default;
+    }
+}
+
 TEST_F(ListsTest, OnSelectTakesTheChoiceInsteadOfOnChange) {
     TComboBox* C = MakeCombo(csDropDownList);
     C->SetOnSelect([this, C](TObject*) { Events.push_back("Select:" + C->Text()); });
