@@ -201,6 +201,22 @@ TEST_F(ListsTest, ListBoxMouse) {
     ClickAt(L, Right, L->ClientHeight() - Bar - 3);
     EXPECT_EQ(L->TopIndex(), 3);
     EXPECT_EQ(L->ItemIndex(), 1);
+    // The thumb dragged to the bottom shows the last rows; the wheel scrolls three rows a notch.
+    // The track is 48 − 2 × 16 = 16 pixels; the thumb, at least half a bar (8), sits 3/6 of the
+    // way down the remaining 8: rows 20 to 27.
+    const TPoint Thumb = L->ClientToScreen({Right, Bar + 4 + 4});
+    Windows::Testing::MoveMouse(Thumb.X, Thumb.Y);
+    Windows::Testing::MouseDown();
+    Windows::Testing::MoveMouse(Thumb.X, Thumb.Y + L->ClientHeight());
+    Windows::Testing::MouseUp();
+    Run();
+    EXPECT_EQ(L->TopIndex(), 6);
+    Windows::SendMessage(L->Handle(), Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(L->TopIndex(), 3);
+    Windows::SendMessage(L->Handle(), Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, -240), 0);
+    EXPECT_EQ(L->TopIndex(), 6) << "no further than the last page";
+    L->SetTopIndex(3);
+    EXPECT_EQ(L->ItemIndex(), 1) << "scrolling leaves the selection";
     EXPECT_EQ(L->ItemAtPos({X, 3}, true), 3);
     EXPECT_EQ(L->ItemAtPos({X, L->ClientHeight() + 40}, true), -1);
     EXPECT_EQ(L->ItemRect(4).Top, Row);
@@ -425,6 +441,19 @@ TEST_F(ListsTest, ComboBoxMouseOpensChoosesAndCloses) {
     EXPECT_EQ(C->ItemIndex(), 2);
     EXPECT_EQ(Events, Lines({"DropDown", "Click", "Change:Blueberry", "CloseUp"}));
 
+    // Open again: the list's own scroll bar scrolls it and the list stays open; a row then
+    // chosen is the row shown there.
+    Events.clear();
+    ClickAt(C, 20, C->Height() / 2);
+    const int32_t BarX = Box.Right - 1 - Bar / 2;
+    Windows::Testing::Click(BarX, Drop.Bottom - 1 - Bar / 2);
+    Run();
+    EXPECT_TRUE(C->DroppedDown());
+    Windows::Testing::Click(Box.Left + 20, Box.Bottom + 1 + Row / 2);
+    Run();
+    EXPECT_EQ(C->ItemIndex(), 1) << "the first row shown after scrolling by one";
+    EXPECT_EQ(Events, Lines({"DropDown", "Click", "Change:Banana", "CloseUp"}));
+
     // Open again, hover elsewhere, and click outside: no choice.
     Events.clear();
     ClickAt(C, 20, C->Height() / 2);
@@ -432,7 +461,7 @@ TEST_F(ListsTest, ComboBoxMouseOpensChoosesAndCloses) {
     Run();
     ClickAt(F.get(), 250, 20);
     EXPECT_FALSE(C->DroppedDown());
-    EXPECT_EQ(C->ItemIndex(), 2);
+    EXPECT_EQ(C->ItemIndex(), 1);
     EXPECT_EQ(Events, Lines({"DropDown", "CloseUp"}));
 }
 
