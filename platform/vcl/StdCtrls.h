@@ -373,9 +373,10 @@ public:
 };
 
 // ---- TCustomComboBox, TComboBox ----
-// csDropDown (and csSimple) edit their text in the native edit; csDropDownList shows the chosen
-// item, and setting Text chooses the item of that text (case-blind), if any. The height follows the
-// font. Events, as the platform raises them: a choice from the list sets Text, then OnClick, then
+// csDropDown and csSimple edit their text in the native edit; csDropDownList shows the chosen
+// item, and setting Text chooses the item of that text (case-blind), if any. csSimple shows its
+// list under the edit all the time and takes the height it is given; the others' height follows
+// the font. Events, as the platform raises them: a choice from the list sets Text, then OnClick, then
 // OnSelect (or, without one, OnChange); typing in the edit raises OnChange; opening the list
 // OnDropDown (which may still fill Items), closing it OnCloseUp.
 class TCustomComboBox : public TCustomListControl {

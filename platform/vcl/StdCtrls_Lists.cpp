@@ -378,7 +378,7 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
     Windows::detail::RegisterComboBoxClass();
     CreateSubClass(Params, Windows::detail::ComboBoxClassName);
     Params.Style |= Windows::CBS_HASSTRINGS | Windows::CBS_AUTOHSCROLL;
-    Params.Style |= HasEdit() ? Windows::CBS_DROPDOWN : Windows::CBS_DROPDOWNLIST;
+    Params.Style |= FStyle == csSimple ? Windows::CBS_SIMPLE : HasEdit() ? Windows::CBS_DROPDOWN : Windows::CBS_DROPDOWNLIST;
 }
 
 // The text read from a form file or set without a window goes into the edit.
@@ -429,6 +429,7 @@ Windows::LRESULT TCustomComboBox::EditWndProc(HWND Wnd, Windows::UINT Msg, WPARA
 void TCustomComboBox::Loaded() {
     const std::string Read = FHandle ? Text() : FText;
     TCustomListControl::Loaded();
+    AdjustHeight();
     if (HasEdit()) SetText(Read);
 }
 
@@ -441,6 +442,11 @@ void TCustomComboBox::SetItemIndex(int32_t Value) {
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
     if (FStyle == Value) return;
     FStyle = Value;
+    if (Value == csSimple)
+        FControlStyle.Exclude(csFixedHeight);
+    else
+        FControlStyle.Include(csFixedHeight);
+    AdjustHeight();
     RecreateWnd();
 }
 
@@ -469,7 +475,10 @@ void TCustomComboBox::SetCharCase(TEditCharCase Value) {
 }
 
 HWND TCustomComboBox::EditHandle() const {
-    return FHandle && HasEdit() ? Windows::GetWindow(FHandle, Windows::GW_CHILD) : nullptr;
+    if (!FHandle || !HasEdit()) return nullptr;
+    for (HWND C = Windows::GetWindow(FHandle, Windows::GW_CHILD); C; C = Windows::GetWindow(C, Windows::GW_HWNDNEXT))
+        if (Windows::GetWindowLongPtr(C, Windows::GWLP_ID) == Windows::ComboEditId) return C;
+    return nullptr;
 }
 
 bool TCustomComboBox::Focused() const {
@@ -585,12 +594,13 @@ void TCustomComboBox::ChangeScale(int32_t M, int32_t D) {
 int32_t TCustomComboBox::FittedHeight() const { return Windows::detail::FontRowHeight(FFont->Handle()) + 8; }
 
 void TCustomComboBox::AdjustHeight() {
-    if (FittedHeight() != FHeight) SetHeight(FittedHeight());
+    if (FStyle != csSimple && FittedHeight() != FHeight) SetHeight(FittedHeight());
 }
 
+// csSimple: the list that always shows takes the height given. A form file may give the height
+// before the style: it is fitted once the file is read.
 void TCustomComboBox::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    (void)AHeight;
-    TCustomListControl::SetBounds(ALeft, ATop, AWidth, FittedHeight());
+    TCustomListControl::SetBounds(ALeft, ATop, AWidth, FStyle == csSimple || Loading() ? AHeight : FittedHeight());
 }
 
 }  // namespace Vcl

@@ -1,5 +1,6 @@
-// The native combo box window class "COMBOBOX": CBS_DROPDOWN (an "EDIT" child beside the button)
-// and CBS_DROPDOWNLIST (the current string beside it); CBS_SIMPLE is taken as CBS_DROPDOWN.
+// The native combo box window class "COMBOBOX": CBS_DROPDOWN (an "EDIT" child beside the button),
+// CBS_DROPDOWNLIST (the current string beside it) and CBS_SIMPLE (the edit over a list that always
+// shows, as a child).
 //
 // Sections: state · the text shown · opening and closing the list · keys · mouse · painting ·
 // the edit's subclass · the window procedure · registration.
@@ -56,6 +57,7 @@ TComboState* Find(HWND Wnd) {
 
 DWORD StyleOf(HWND Wnd) { return DWORD(GetWindowLongPtr(Wnd, GWL_STYLE)); }
 bool HasEdit(HWND Wnd) { return (StyleOf(Wnd) & 3) != CBS_DROPDOWNLIST; }
+bool IsSimple(HWND Wnd) { return (StyleOf(Wnd) & 3) == CBS_SIMPLE; }
 
 void Notify(HWND Wnd, WORD Code) {
     if (!IsWindow(Wnd)) return;
@@ -73,17 +75,25 @@ int Current(const TComboState& E) { return E.Dropped ? E.Chosen : int(ToList(E, 
 
 // ---- geometry ----
 struct TParts {
+    TRect Edge;    // the sunken edge: the client area, or its top for CBS_SIMPLE
     TRect Inner;   // inside the sunken edge
     TRect Field;   // the edit or the current string
-    TRect Button;  // the drop-down button
+    TRect Button;  // the drop-down button (none for CBS_SIMPLE)
+    TRect List;    // CBS_SIMPLE: the list under the edit
 };
 
-TParts PartsOf(HWND Wnd) {
+TParts PartsOf(HWND Wnd, HFONT Font) {
     TParts P{};
-    GetClientRect(Wnd, &P.Inner);
-    P.Inner = {P.Inner.Left + 2, P.Inner.Top + 2, std::max(P.Inner.Left + 2, P.Inner.Right - 2),
-               std::max(P.Inner.Top + 2, P.Inner.Bottom - 2)};
-    const int32_t B = std::min(ScrollBarSize(), P.Inner.Width());
+    GetClientRect(Wnd, &P.Edge);
+    if (IsSimple(Wnd)) {
+        // The edit is as high as a drop-down combo box; the list takes the rest.
+        const int32_t Bottom = std::min(P.Edge.Bottom, P.Edge.Top + FontRowHeight(Font) + 8);
+        P.List = {P.Edge.Left, Bottom, P.Edge.Right, P.Edge.Bottom};
+        P.Edge.Bottom = Bottom;
+    }
+    const TRect& C = P.Edge;
+    P.Inner = {C.Left + 2, C.Top + 2, std::max(C.Left + 2, C.Right - 2), std::max(C.Top + 2, C.Bottom - 2)};
+    const int32_t B = IsSimple(Wnd) ? 0 : std::min(ScrollBarSize(), P.Inner.Width());
     P.Button = {P.Inner.Right - B, P.Inner.Top, P.Inner.Right, P.Inner.Bottom};
     P.Field = {P.Inner.Left, P.Inner.Top, P.Button.Left, P.Inner.Bottom};
     return P;
@@ -134,7 +144,7 @@ void Close(HWND Wnd, bool Accept);
 
 void Open(HWND Wnd) {
     TComboState* E = Find(Wnd);
-    if (!E || E->Dropped || !E->List) return;
+    if (!E || E->Dropped || !E->List || IsSimple(Wnd)) return;
     Notify(Wnd, CBN_DROPDOWN);  // the parent may fill the list now
     if (!(E = Find(Wnd)) || E->Dropped) return;
     TRect R;
@@ -275,7 +285,7 @@ LRESULT ButtonDown(HWND Wnd, TComboState& E, LPARAM LParam) {
         if (!Find(Wnd)) return 0;
     }
     TComboState* P = Find(Wnd);
-    if (!P || (P->Edit && !Inside(PartsOf(Wnd).Button, At))) return 0;
+    if (!P || (P->Edit && !Inside(PartsOf(Wnd, P->Font).Button, At))) return 0;
     P->Pressed = true;
     Open(Wnd);
     return 0;
@@ -314,12 +324,12 @@ void Paint(HWND Wnd, HDC DC) {
     }
     const HBRUSH Back = Answer ? reinterpret_cast<HBRUSH>(Answer) : GetSysColorBrush(COLOR_WINDOW);
     const bool Enabled = !(StyleOf(Wnd) & WS_DISABLED);
-    TRect Client;
-    GetClientRect(Wnd, &Client);
-    DrawEdge(DC, &Client, EDGE_SUNKEN, BF_RECT);
-    const TParts P = PartsOf(Wnd);
+    const TParts P = PartsOf(Wnd, E->Font);
+    TRect Edge = P.Edge;
+    DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT);
     FillRect(DC, &P.Field, Enabled ? Back : GetSysColorBrush(COLOR_BTNFACE));
-    DrawArrowButton(DC, P.Button, DFCS_SCROLLCOMBOBOX, E->Pressed && E->Dropped, Enabled);
+    if (P.Button.Right > P.Button.Left)
+        DrawArrowButton(DC, P.Button, DFCS_SCROLLCOMBOBOX, E->Pressed && E->Dropped, Enabled);
     if (!E->Edit) {
         TRect R{P.Field.Left + 1, P.Field.Top + 1, P.Field.Right - 1, P.Field.Bottom - 1};
         const bool Hi = E->Focused && !E->Dropped && Enabled;
@@ -379,7 +389,7 @@ LRESULT ComboEditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 LRESULT Create(HWND Wnd, TComboState& E) {
     if (HasEdit(Wnd)) {
         RegisterEditClass();
-        const TParts P = PartsOf(Wnd);
+        const TParts P = PartsOf(Wnd, E.Font);
         E.Edit = CreateWindowEx(0, EditClassName, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, P.Field.Left + 1,
                                 P.Field.Top + 1, std::max(0, P.Field.Width() - 2), std::max(0, P.Field.Height() - 2), Wnd,
                                 reinterpret_cast<HANDLE>(intptr_t(ComboEditId)), nullptr, nullptr);
@@ -389,18 +399,26 @@ LRESULT Create(HWND Wnd, TComboState& E) {
     }
     TComboState* P = Find(Wnd);
     if (!P) return -1;
-    P->List = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ComboListClassName, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
-                             nullptr, nullptr, nullptr, reinterpret_cast<void*>(Wnd));
+    // The list of CBS_SIMPLE is a child that always shows; the others' a popup shown when open.
+    if (IsSimple(Wnd)) {
+        const TRect L = PartsOf(Wnd, P->Font).List;
+        P->List = CreateWindowEx(0, ComboListClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER, L.Left, L.Top, L.Width(),
+                                 L.Height(), Wnd, nullptr, nullptr, reinterpret_cast<void*>(Wnd));
+    } else {
+        P->List = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ComboListClassName, "", WS_POPUP | WS_BORDER, 0, 0, 0,
+                                 0, nullptr, nullptr, nullptr, reinterpret_cast<void*>(Wnd));
+    }
     if (!P->List) return -1;
     if (StyleOf(Wnd) & CBS_SORT) SetWindowLongPtr(P->List, GWL_STYLE, intptr_t(StyleOf(P->List) | LBS_SORT));
     return 0;
 }
 
 void Layout(HWND Wnd, const TComboState& E) {
-    if (!E.Edit) return;
-    const TParts P = PartsOf(Wnd);
-    MoveWindow(E.Edit, P.Field.Left + 1, P.Field.Top + 1, std::max(0, P.Field.Width() - 2),
-               std::max(0, P.Field.Height() - 2), TRUE);
+    const TParts P = PartsOf(Wnd, E.Font);
+    if (E.Edit)
+        MoveWindow(E.Edit, P.Field.Left + 1, P.Field.Top + 1, std::max(0, P.Field.Width() - 2),
+                   std::max(0, P.Field.Height() - 2), TRUE);
+    if (E.List && IsSimple(Wnd)) MoveWindow(E.List, P.List.Left, P.List.Top, P.List.Width(), P.List.Height(), TRUE);
 }
 
 LRESULT GetText(const TComboState& E, WPARAM Size, char* Buffer) {
@@ -509,6 +527,7 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             E.Font = reinterpret_cast<HFONT>(WParam);
             if (E.Edit) SendMessage(E.Edit, WM_SETFONT, WParam, LParam);
             if (TComboState* After = Find(Wnd)) ToList(*After, WM_SETFONT, WParam, 0);
+            if (TComboState* After = Find(Wnd)) Layout(Wnd, *After);
             if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(E.Font);
@@ -550,6 +569,10 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             KeyDown(Wnd, E, int16_t(HIWORD(WParam)) > 0 ? VK_UP : VK_DOWN, false);
             return 0;
         case CBLM_CHOSEN:
+            if (!E.Dropped) {
+                UserChoose(Wnd, E, int(WParam));  // the list that always shows
+                return 0;
+            }
             ToList(E, LB_SETCURSEL, WParam);
             Close(Wnd, true);
             return 0;

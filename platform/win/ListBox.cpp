@@ -388,8 +388,10 @@ void DragThumb(HWND Wnd, TListState& E, const TLayout& L, int32_t Y) {
 }
 
 LRESULT ButtonDown(HWND Wnd, TListState& E, WPARAM Keys, int32_t X, int32_t Y, bool Double) {
-    if (!E.Combo && GetFocus() != Wnd) {
-        SetFocus(Wnd);
+    // A combo box's list that always shows brings the focus to its combo box.
+    const HWND Focus = !E.Combo ? Wnd : (StyleOf(Wnd) & WS_CHILD) ? E.Combo : nullptr;
+    if (Focus && GetFocus() != Focus && !(E.Combo && GetFocus() && GetParent(GetFocus()) == E.Combo)) {
+        SetFocus(Focus);
         if (!Find(Wnd)) return 0;
     }
     TListState* P = Find(Wnd);

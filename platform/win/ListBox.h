@@ -6,8 +6,9 @@
 // A list box shows its strings one a row in its font, the selected ones in the highlight colour,
 // the caret row framed by a focus rectangle while it has the focus, and a classic vertical scroll
 // bar along its right edge whenever the rows do not all fit. A combo box shows its current
-// string (CBS_DROPDOWNLIST) or an edit of class "EDIT" (CBS_DROPDOWN) beside a drop-down button;
-// its list opens as a list box in a top-level popup window under it. Indices are 0-based; texts
+// string (CBS_DROPDOWNLIST) or an edit of class "EDIT" (CBS_DROPDOWN) beside a drop-down button,
+// its list opening as a list box in a top-level popup window under it; or the edit over a list
+// that always shows (CBS_SIMPLE). Indices are 0-based; texts
 // are UTF-8. Notifications go to the parent as WM_COMMAND (MAKEWPARAM(id, code), the window).
 #pragma once
 

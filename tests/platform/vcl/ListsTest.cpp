@@ -505,6 +505,31 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     EXPECT_THROW(C->SetMaxLength(-1), EInvalidOperation);
 }
 
+TEST_F(ListsTest, SimpleShowsItsListUnderTheEditAllTheTime) {
+    auto* Other = new TEdit(F.get());
+    Other->SetName("Other");
+    Other->SetParent(F.get());
+    Other->SetBounds(180, 10, 100, 21);
+    TComboBox* C = MakeCombo(csSimple);
+    const int32_t Field = Row + 8;  // the edit's part, as high as a drop-down combo box
+    C->SetHeight(Field + 4 * Row + 2);
+    EXPECT_EQ(C->Height(), Field + 4 * Row + 2) << "the height given, not the font's";
+    Show(Other);
+    // A click on the list's second row: chosen, shown in the edit, and the focus comes along.
+    ClickAt(C, 20, Field + 1 + Row + 4);
+    EXPECT_EQ(C->ItemIndex(), 1);
+    EXPECT_EQ(C->Text(), "Banana");
+    EXPECT_EQ(F->ActiveControl(), C);
+    EXPECT_TRUE(C->Focused());
+    Keys({K(Windows::VK_DOWN), K(Windows::VK_F4)});
+    EXPECT_EQ(C->Text(), "Blueberry");
+    EXPECT_FALSE(C->DroppedDown()) << "there is nothing to open";
+    EXPECT_EQ(Events, Lines({"Click", "Change:Banana", "Click", "Change:Blueberry"}));
+    const Windows::TScreenImage Img = Windows::CaptureScreen();
+    const TPoint Hi = C->ClientToScreen({110, Field + 1 + 2 * Row + 6});  // right of the text
+    EXPECT_EQ(Img.At(Hi.X, Hi.Y), Argb(clHighlight)) << "the chosen row shows in the list";
+}
+
 TEST_F(ListsTest, TheComboBoxIsOneStopInTheTabOrder) {
     auto* Before = new TEdit(F.get());
     Before->SetName("Before");
@@ -688,6 +713,9 @@ TEST_F(ListsTest, AFormOfListsIsWrittenBackUnchanged) {
     EXPECT_EQ(Town->Text(), "Zürich") << "the edit keeps the text the file gave";
     EXPECT_EQ(Town->ItemIndex(), 0);
     EXPECT_EQ(Town->MaxLength(), 40);
+    auto* Size = dynamic_cast<TComboBox*>(Root->FindComponent("Size"));
+    ASSERT_TRUE(Size);
+    EXPECT_EQ(Size->Height(), 80) << "a simple combo box keeps its height";
     EXPECT_EQ(WriteComponentText(Root.get()), Text.str());
     // Shown, the windows hold the same and each control writes the same.
     std::vector<std::string> Before;
