@@ -401,9 +401,10 @@ public:
     void SetMaxLength(int32_t Value);
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
-    // Kept and written back; typing completes nothing yet.
+    // csDropDown, csSimple: typing at the end of the text completes it to the first item it begins.
     bool AutoComplete() const { return FAutoComplete; }
     void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+    // Kept and written back: the list opens and closes only by the keys and clicks above.
     bool AutoDropDown() const { return FAutoDropDown; }
     void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
     bool AutoCloseUp() const { return FAutoCloseUp; }
@@ -450,6 +451,7 @@ private:
     // The edit's keys reach OnKeyDown, OnKeyPress and OnKeyUp first, as the combo box's own.
     static Windows::LRESULT EditWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
                                         Windows::LPARAM LParam);
+    void Complete();
     void AdjustHeight();
     int32_t FittedHeight() const;
     bool HasEdit() const { return FStyle != csDropDownList && FStyle != csOwnerDrawFixed && FStyle != csOwnerDrawVariable; }

@@ -418,11 +418,33 @@ Windows::LRESULT TCustomComboBox::EditWndProc(HWND Wnd, Windows::UINT Msg, WPARA
         }
         // A handler may have freed the combo box, and the edit with it.
         if (Taken || (Msg != Windows::WM_NCDESTROY && !EditSubclasses().count(Wnd))) return 0;
+        const Windows::LRESULT R = Windows::CallWindowProc(S.Proc, Wnd, Msg, M.WParam, M.LParam);
+        if (Msg == Windows::WM_CHAR && M.WParam >= 0x20 && M.WParam != 0x7F && EditSubclasses().count(Wnd) &&
+            S.Combo->FAutoComplete)
+            S.Combo->Complete();
+        return R;
     } catch (const std::exception& E) {
         if (Application) Application->HandleException(S.Combo, E);
         return 0;
     }
-    return Windows::CallWindowProc(S.Proc, Wnd, Msg, M.WParam, M.LParam);
+}
+
+// What was typed, with the caret at its end, goes on as the first item it begins (case-blind);
+// the rest shows selected, so that typing on replaces it. The typed characters stay as typed.
+void TCustomComboBox::Complete() {
+    const HWND Edit = EditHandle();
+    if (!Edit) return;
+    const std::string Typed = Windows::GetWindowTextString(Edit);
+    Windows::DWORD S = 0, E = 0;
+    Windows::SendMessage(Edit, Windows::EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+    if (Typed.empty() || S != E || S != Typed.size()) return;
+    for (const std::string& Item : Items()->List()) {
+        if (Item.size() <= Typed.size() || !SameText(Item.substr(0, Typed.size()), Typed)) continue;
+        const std::string Whole = Typed + Item.substr(Typed.size());
+        Windows::SendMessage(Edit, Windows::WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Whole.c_str()));
+        Windows::SendMessage(Edit, Windows::EM_SETSEL, WPARAM(Typed.size()), LPARAM(Whole.size()));
+        return;
+    }
 }
 
 // A form file's Text stays what it said, even where its ItemIndex names another item.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -473,6 +474,7 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     EXPECT_NE(C->EditHandle(), nullptr);
     EXPECT_TRUE(C->Focused());
     EXPECT_EQ(C->SelLength(), 7) << "the focus selects the whole text";
+    C->SetAutoComplete(false);
     Type("Pl");
     EXPECT_EQ(C->Text(), "Pl");
     EXPECT_EQ(Events, Lines({"Change:P", "Change:Pl"}));
@@ -503,6 +505,35 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     Type("Quince");
     EXPECT_EQ(C->Text(), "Qui");
     EXPECT_THROW(C->SetMaxLength(-1), EInvalidOperation);
+}
+
+TEST_F(ListsTest, AutoCompleteGoesOnWithTheFirstItemTheTextBegins) {
+    struct {
+        const char* Name;
+        const char* Typed;
+        const char* Text;
+        int SelStart, SelLength;
+    } Cases[] = {
+        {"one letter", "c", "cherry", 1, 5},
+        {"the typed case stays", "bLu", "bLueberry", 3, 6},
+        {"the first of several", "b", "banana", 1, 5},
+        {"typing over the rest", "ban", "banana", 3, 3},
+        {"no item begins so", "bx", "bx", 2, 0},
+        {"a whole item", "fig", "fig", 3, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboBox* Combo = MakeCombo(csDropDown);
+        Show(Combo);
+        Type(C.Typed);
+        EXPECT_EQ(Combo->Text(), C.Text);
+        EXPECT_EQ(Combo->SelStart(), C.SelStart);
+        EXPECT_EQ(Combo->SelLength(), C.SelLength);
+        // Backspace takes the completion away, not what was typed.
+        Press(Windows::VK_BACK);
+        EXPECT_EQ(Combo->Text(), C.SelLength ? std::string(C.Typed) : std::string(C.Typed).substr(0, strlen(C.Typed) - 1));
+        delete Combo;
+    }
 }
 
 TEST_F(ListsTest, SimpleShowsItsListUnderTheEditAllTheTime) {
