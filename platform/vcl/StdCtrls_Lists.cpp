@@ -113,10 +113,13 @@ void TCustomListControl::SyncItems() {
             Windows::SendMessage(FHandle, ResetMessage(), 0, 0);
             FShown.clear();
         }
-        for (size_t I = Head; I + Tail < FShown.size(); ++I) Windows::SendMessage(FHandle, DeleteMessage(), WPARAM(Head), 0);
-        for (size_t I = Head; I + Tail < Want.size(); ++I)
+        const size_t Gone = FShown.size() - Head - Tail, Come = Want.size() - Head - Tail;
+        for (size_t I = 0; I < Gone; ++I) Windows::SendMessage(FHandle, DeleteMessage(), WPARAM(Head), 0);
+        FShown.erase(FShown.begin() + ptrdiff_t(Head), FShown.begin() + ptrdiff_t(Head + Gone));
+        for (size_t I = Head; I < Head + Come; ++I)
             Windows::SendMessage(FHandle, InsertMessage(), WPARAM(I), reinterpret_cast<LPARAM>(Want[I].c_str()));
-        FShown = Want;
+        FShown.insert(FShown.begin() + ptrdiff_t(Head), Want.begin() + ptrdiff_t(Head),
+                      Want.begin() + ptrdiff_t(Head + Come));
     } catch (...) {
         FSyncing = false;
         throw;
