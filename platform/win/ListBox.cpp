@@ -416,8 +416,9 @@ LRESULT ButtonDown(HWND Wnd, TListState& E, WPARAM Keys, int32_t X, int32_t Y, b
         P->Drag = dgRows;
         SetCapture(Wnd);
     }
+    const bool OnRow = Row >= 0 && Row < Count(*P);
     if (Changed) Notify(Wnd, LBN_SELCHANGE);
-    if (Double && Row >= 0 && Row < Count(*P)) Notify(Wnd, LBN_DBLCLK);
+    if (Double && OnRow && Find(Wnd)) Notify(Wnd, LBN_DBLCLK);  // the parent may have destroyed the list
     return 0;
 }
 
