@@ -45,27 +45,14 @@ struct TComboState {
     TTypeAhead Typed;
 };
 
-std::unordered_map<HWND, TComboState>& Combos() {
-    static auto* M = new std::unordered_map<HWND, TComboState>;
-    return *M;
-}
-
-TComboState* Find(HWND Wnd) {
-    auto It = Combos().find(Wnd);
-    return It == Combos().end() ? nullptr : &It->second;
-}
+std::unordered_map<HWND, TComboState>& Combos() { return States<TComboState>(); }
+TComboState* Find(HWND Wnd) { return FindState<TComboState>(Wnd); }
 
 DWORD StyleOf(HWND Wnd) { return DWORD(GetWindowLongPtr(Wnd, GWL_STYLE)); }
 bool HasEdit(HWND Wnd) { return (StyleOf(Wnd) & 3) != CBS_DROPDOWNLIST; }
 bool IsSimple(HWND Wnd) { return (StyleOf(Wnd) & 3) == CBS_SIMPLE; }
 
-void Notify(HWND Wnd, WORD Code) {
-    if (!IsWindow(Wnd)) return;
-    const HWND Parent = GetParent(Wnd);
-    if (!Parent) return;
-    const auto Id = int32_t(GetWindowLongPtr(Wnd, GWLP_ID));
-    SendMessage(Parent, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(Wnd));
-}
+void Notify(HWND Wnd, WORD Code) { NotifyParent(Wnd, Code); }
 
 LRESULT ToList(const TComboState& E, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
     return E.List ? SendMessage(E.List, Msg, WParam, LParam) : CB_ERR;
@@ -615,7 +602,7 @@ LRESULT ComboBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Combos().erase(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
-    TComboState* E = StateOf(Combos(), Wnd);
+    TComboState* E = StateOf<TComboState>(Wnd);
     return E ? Handle(Wnd, *E, Msg, WParam, LParam) : 0;
 }
 

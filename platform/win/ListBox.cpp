@@ -43,26 +43,15 @@ struct TListState {
     TTypeAhead Typed;
 };
 
-std::unordered_map<HWND, TListState>& Lists() {
-    static auto* M = new std::unordered_map<HWND, TListState>;
-    return *M;
-}
-
-TListState* Find(HWND Wnd) {
-    auto It = Lists().find(Wnd);
-    return It == Lists().end() ? nullptr : &It->second;
-}
+std::unordered_map<HWND, TListState>& Lists() { return States<TListState>(); }
+TListState* Find(HWND Wnd) { return FindState<TListState>(Wnd); }
 
 DWORD StyleOf(HWND Wnd) { return DWORD(GetWindowLongPtr(Wnd, GWL_STYLE)); }
 bool IsMulti(HWND Wnd) { return (StyleOf(Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 int Count(const TListState& E) { return int(E.Items.size()); }
 
 void Notify(HWND Wnd, WORD Code) {
-    if (!IsWindow(Wnd) || !(StyleOf(Wnd) & LBS_NOTIFY)) return;
-    const HWND Parent = GetParent(Wnd);
-    if (!Parent) return;
-    const auto Id = int32_t(GetWindowLongPtr(Wnd, GWLP_ID));
-    SendMessage(Parent, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(Wnd));
+    if (IsWindow(Wnd) && (StyleOf(Wnd) & LBS_NOTIFY)) NotifyParent(Wnd, Code);
 }
 
 void Invalidate(HWND Wnd) { InvalidateRect(Wnd, nullptr, TRUE); }
@@ -665,8 +654,16 @@ LRESULT ListBoxWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Lists().erase(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
-    TListState* E = StateOf(Lists(), Wnd);
+    TListState* E = StateOf<TListState>(Wnd);
     return E ? Handle(Wnd, *E, Msg, WParam, LParam) : 0;
+}
+
+void NotifyParent(HWND Wnd, WORD Code) {
+    if (!IsWindow(Wnd)) return;
+    const HWND Parent = GetParent(Wnd);
+    if (!Parent) return;
+    const auto Id = int32_t(GetWindowLongPtr(Wnd, GWLP_ID));
+    SendMessage(Parent, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(Wnd));
 }
 
 LRESULT PaintMessage(HWND Wnd, WPARAM WParam, void (*Paint)(HWND, HDC)) {

@@ -43,12 +43,24 @@ void DrawArrowButton(HDC DC, const TRect& R, UINT Kind, bool Pushed, bool Enable
 // EndPaint; the state of a window kept by handle, made for a window that got the procedure after
 // its creation; a class registered unless it is already.
 LRESULT PaintMessage(HWND Wnd, WPARAM WParam, void (*Paint)(HWND, HDC));
+// Kept for the life of the process: windows may outlive the statics of this library.
 template <class TState>
-TState* StateOf(std::unordered_map<HWND, TState>& States, HWND Wnd) {
-    auto It = States.find(Wnd);
-    if (It != States.end()) return &It->second;
-    return IsWindow(Wnd) ? &States[Wnd] : nullptr;
+std::unordered_map<HWND, TState>& States() {
+    static auto* M = new std::unordered_map<HWND, TState>;
+    return *M;
 }
+template <class TState>
+TState* FindState(HWND Wnd) {
+    auto It = States<TState>().find(Wnd);
+    return It == States<TState>().end() ? nullptr : &It->second;
+}
+template <class TState>
+TState* StateOf(HWND Wnd) {
+    if (TState* S = FindState<TState>(Wnd)) return S;
+    return IsWindow(Wnd) ? &States<TState>()[Wnd] : nullptr;
+}
+// WM_COMMAND to the parent: MAKEWPARAM(the window's id, Code), the window.
+void NotifyParent(HWND Wnd, WORD Code);
 bool RegisterNativeClass(const char* Name, WNDPROC Proc, UINT Style);
 
 // Private messages between a combo box and its list. The list sends the first to its combo box
