@@ -61,9 +61,9 @@ protected:
         L->SetOnDblClick([this](TObject*) { Events.push_back("DblClick"); });
         return L;
     }
-    TComboBox* MakeCombo(TComboBoxStyle Style, const Lines& Items = Fruit) {
+    TComboBox* MakeCombo(TComboBoxStyle Style, const Lines& Items = Fruit, const std::string& Name = "Combo") {
         auto* C = new TComboBox(F.get());
-        C->SetName("Combo");
+        C->SetName(Name);
         C->SetParent(F.get());
         C->Font()->SetName("ListBoxes");
         C->SetStyle(Style);
@@ -632,6 +632,49 @@ TEST_F(ListsTest, TheListPaintsRowsSelectionFocusAndScrollBar) {
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Bar + 4), Argb(clBtnFace));
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar - 1, 6), Argb(clWindow));
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Long->ClientHeight() - Bar - 2), Argb(clScrollBar));
+}
+
+// Color and Font.Color reach the native windows (the list, the combo box's field and edit, the
+// open list); a disabled control greys its text.
+TEST_F(ListsTest, ColorsAndTheDisabledLook) {
+    TListBox* L = MakeList({"one", "two"});
+    L->SetColor(clInfoBk);
+    L->Font()->SetColor(clRed);
+    TListBox* Off = MakeList({"one", "two"}, "Off");
+    Off->SetLeft(150);
+    Off->SetEnabled(false);
+    TComboBox* Edit = MakeCombo(csDropDown);
+    Edit->SetColor(clInfoBk);
+    Edit->SetText("abc");
+    TComboBox* List = MakeCombo(csDropDownList, Fruit, "List2");
+    List->SetTop(110);
+    List->SetColor(clInfoBk);
+    List->SetItemIndex(0);
+    TComboBox* Grey = MakeCombo(csDropDownList, Fruit, "Grey");
+    Grey->SetTop(140);
+    Grey->SetItemIndex(0);
+    Grey->SetEnabled(false);
+    Show(L);
+    Windows::TScreenImage Img = Windows::CaptureScreen();
+    auto At = [&](TControl* C, int32_t X, int32_t Y) {
+        const TPoint P = C->ClientToScreen({X, Y});
+        return Img.At(P.X, P.Y);
+    };
+    EXPECT_EQ(At(L, 80, Row + 6), Argb(clInfoBk));
+    EXPECT_EQ(At(L, 3, Row + 3), Argb(clRed)) << "a glyph of the unselected row";
+    EXPECT_EQ(At(Off, 3, 3), Argb(clGrayText));
+    EXPECT_EQ(At(Edit, 100, Edit->Height() / 2), Argb(clInfoBk)) << "the edit's background";
+    EXPECT_EQ(At(List, 100, List->Height() / 2), Argb(clInfoBk)) << "the field behind the chosen text";
+    EXPECT_EQ(At(Grey, 100, Grey->Height() / 2), Argb(clBtnFace));
+    EXPECT_EQ(At(Grey, 5, Grey->Height() / 2), Argb(clGrayText)) << "the first glyph, greyed";
+    // The open list in the combo box's colours.
+    List->SetFocus();
+    Keys({K(Windows::VK_F4)});
+    Img = Windows::CaptureScreen();
+    TRect Box{};
+    Windows::GetWindowRect(List->Handle(), &Box);
+    EXPECT_EQ(Img.At(Box.Left + 100, Box.Bottom + 1 + Row + Row / 2), Argb(clInfoBk));
+    Keys({K(Windows::VK_ESCAPE)});
 }
 
 // The same form read at 96 pixels per inch and shown at 96 and at 192: the rows, the scroll bar
