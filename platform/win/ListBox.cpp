@@ -325,8 +325,11 @@ LRESULT KeyDown(HWND Wnd, TListState& E, WPARAM Key) {
     const int From = IsMulti(Wnd) ? E.Caret : std::max(E.Cur, 0);
     int Row;
     switch (Key) {
-        case VK_UP: Row = E.Cur < 0 && !IsMulti(Wnd) ? 0 : From - 1; break;
-        case VK_DOWN: Row = E.Cur < 0 && !IsMulti(Wnd) ? 0 : From + 1; break;
+        // One column: Left and Right step as Up and Down do.
+        case VK_UP:
+        case VK_LEFT: Row = E.Cur < 0 && !IsMulti(Wnd) ? 0 : From - 1; break;
+        case VK_DOWN:
+        case VK_RIGHT: Row = E.Cur < 0 && !IsMulti(Wnd) ? 0 : From + 1; break;
         case VK_PRIOR: Row = From - Page; break;
         case VK_NEXT: Row = From + Page; break;
         case VK_HOME: Row = 0; break;

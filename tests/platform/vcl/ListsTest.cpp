@@ -139,6 +139,7 @@ TEST_F(ListsTest, ListBoxKeysMoveTheSelectionAndEachMoveClicks) {
         {"Down from none takes the first", {K(Windows::VK_DOWN)}, 0, 0, 1},
         {"Up from none takes the first too", {K(Windows::VK_UP)}, 0, 0, 1},
         {"Down twice", {K(Windows::VK_DOWN), K(Windows::VK_DOWN)}, 1, 0, 2},
+        {"Right and Left step as Down and Up", {K(Windows::VK_RIGHT), K(Windows::VK_RIGHT), K(Windows::VK_LEFT)}, 0, 0, 3},
         {"Up at the first stays, silently", {K(Windows::VK_HOME), K(Windows::VK_UP)}, 0, 0, 1},
         {"End scrolls the last into view", {K(Windows::VK_END)}, 9, 6, 1},
         {"Down at the last stays", {K(Windows::VK_END), K(Windows::VK_DOWN)}, 9, 6, 1},
@@ -441,6 +442,19 @@ TEST_F(ListsTest, ComboBoxMouseOpensChoosesAndCloses) {
     EXPECT_FALSE(C->DroppedDown());
     EXPECT_EQ(C->ItemIndex(), 2);
     EXPECT_EQ(Events, Lines({"DropDown", "Click", "Change:Blueberry", "CloseUp"}));
+
+    // Pressed on the box, dragged to a row and let go there: that row.
+    Events.clear();
+    const TPoint Down = C->ClientToScreen({20, C->Height() / 2});
+    Windows::Testing::MoveMouse(Down.X, Down.Y);
+    Windows::Testing::MouseDown();
+    Run();
+    Windows::Testing::MoveMouse(Third.X, Third.Y + Row);
+    Windows::Testing::MouseUp();
+    Run();
+    EXPECT_FALSE(C->DroppedDown());
+    EXPECT_EQ(C->ItemIndex(), 3);
+    EXPECT_EQ(Events, Lines({"DropDown", "Click", "Change:Cherry", "CloseUp"}));
 
     // Open again: the list's own scroll bar scrolls it and the list stays open; a row then
     // chosen is the row shown there.
