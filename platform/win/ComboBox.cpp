@@ -143,8 +143,15 @@ void Open(HWND Wnd) {
     if (Y + H > GetSystemMetrics(SM_CYSCREEN) && R.Top - H >= 0) Y = R.Top - H;
     E->Dropped = true;
     E->Chosen = int(ToList(*E, LB_GETCURSEL));
+    // The edit's text shows which row it begins, if it is no row's already.
+    if (E->Edit) {
+        const std::string T = GetWindowTextString(E->Edit);
+        const LRESULT Match = T.empty() ? LB_ERR : ToList(*E, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(T.c_str()));
+        if (Match >= 0 && RowText(*E, E->Chosen) != T) ToList(*E, LB_SETCURSEL, WPARAM(Match));
+    }
     SetWindowPos(E->List, nullptr, R.Left, Y, R.Width(), H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (E->Chosen >= 0) ToList(*E, LB_SETTOPINDEX, WPARAM(std::max(0, E->Chosen - Rows + 1)));
+    if (const int Shown = int(ToList(*E, LB_GETCURSEL)); Shown >= 0)
+        ToList(*E, LB_SETTOPINDEX, WPARAM(std::max(0, Shown - Rows + 1)));
     SetCapture(Wnd);
     InvalidateRect(Wnd, nullptr, FALSE);
 }

@@ -514,6 +514,14 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     C->SetOnKeyPress(nullptr);
     C->SetItemIndex(3);
     EXPECT_EQ(C->Text(), "Cherry");
+    // Opened, the list shows the row the typed text begins; Enter takes it, Esc does not.
+    for (int Key : {Windows::VK_ESCAPE, Windows::VK_RETURN}) {
+        C->SetText("gr");
+        Keys({K(Windows::VK_F4)});
+        Keys({K(Key)});
+        EXPECT_EQ(C->Text(), Key == Windows::VK_RETURN ? "Grape" : "gr");
+        EXPECT_EQ(C->ItemIndex(), Key == Windows::VK_RETURN ? 7 : 3);
+    }
     C->SetMaxLength(3);
     C->SetText("");
     Type("Quince");
