@@ -18,7 +18,7 @@
 //
 // When the application is idle every action of a visible form (or of no form) is updated
 // (OnUpdate); a key pressed in a form that is one of its actions' ShortCut executes that action
-// instead of reaching the focused control.
+// instead of reaching the focused control, when the action can run (enabled, with a handler).
 #pragma once
 
 #include <cstdint>
