@@ -374,4 +374,17 @@ private:
     TComponentState FComponentState;
 };
 
+// ---- file errors ----
+// A file that cannot be opened for reading, or created for writing.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+inline constexpr const char* SFOpenErrorEx = "Cannot open file \"%s\". %s";
+inline constexpr const char* SFCreateErrorEx = "Cannot create file \"%s\". %s";
+
 }  // namespace Vcl

@@ -2,8 +2,8 @@
 // graphic controls.
 //
 // Sections: shared state · shift states · TControl · TWinControl (window, messages, painting,
-// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox,
-// TShape · helpers · published properties.
+// focus and keys, children) · TControlCanvas · TGraphicControl, TCustomControl · TPaintBox ·
+// helpers · published properties.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
@@ -1549,7 +1549,7 @@ void TCustomControl::PaintWindow(HDC DC) {
     Paint();
 }
 
-// ---- TPaintBox, TShape ----
+// ---- TPaintBox ----
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
     FControlStyle.Include(csReplicatable);
     SetBounds(0, 0, 105, 105);
@@ -1559,38 +1559,6 @@ void TPaintBox::Paint() {
     Canvas()->SetFont(Font());
     Canvas()->Brush()->SetColor(Color());
     if (FOnPaint) FOnPaint(this);
-}
-
-TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner), FPen(new TPen), FBrush(new TBrush) {
-    FControlStyle.Include(csReplicatable);
-    SetBounds(0, 0, 65, 65);
-    FPen->SetOnChange([this](TObject*) { Invalidate(); });
-    FBrush->SetOnChange([this](TObject*) { Invalidate(); });
-}
-
-TShape::~TShape() {
-    delete FBrush;
-    delete FPen;
-}
-
-void TShape::SetShape(TShapeType Value) {
-    if (FShape == Value) return;
-    FShape = Value;
-    Invalidate();
-}
-
-void TShape::Paint() {
-    TCanvas* C = Canvas();
-    C->SetPen(FPen);
-    C->SetBrush(FBrush);
-    int32_t X = 0, Y = 0, W = std::max(FWidth, 0), H = std::max(FHeight, 0);
-    if (FShape == stSquare) {
-        const int32_t S = std::min(W, H);
-        X = (W - S) / 2;
-        Y = (H - S) / 2;
-        W = H = S;
-    }
-    C->Rectangle(X, Y, X + W, Y + H);
 }
 
 void TWinControl::ChangeScale(int32_t M, int32_t D) {
@@ -1668,7 +1636,6 @@ const TEnumType<TAnchorKind> AnchorKindType{"TAnchorKind", {"akLeft", "akTop", "
 const TNamedType<TAnchors> AnchorsType{"TAnchors"};
 const TEnumType<TFormBorderStyle> BorderStyleType{
     "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}};
-const TEnumType<TShapeType> ShapeTypeType{"TShapeType", {"stRectangle", "stSquare"}};
 const TNamedType<TMouseEvent> MouseEventType{"TMouseEvent"};
 const TNamedType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
 const TNamedType<TKeyEvent> KeyEventType{"TKeyEvent"};
@@ -1720,17 +1687,6 @@ const TPublished<TWinControl> WinControlProperties{
     {"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress},
     {"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp},
 };
-
-const TPublished<TShape> ShapeProperties{
-    {"Brush", &TShape::Brush, &TShape::SetBrush},
-    {"Pen", &TShape::Pen, &TShape::SetPen},
-    {"Shape", &TShape::Shape, &TShape::SetShape, stRectangle},
-};
-
-const bool ClassesRegistered = [] {
-    RegisterClass<TShape>("TShape");
-    return true;
-}();
 
 }  // namespace
 }  // namespace Vcl

@@ -1,7 +1,8 @@
 // Class-library stand-in: controls, windowed controls and their messages.
 //
 // Sections: messages and message records · control types and sets · TControl · TWinControl
-// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox, TShape · TTimer · helpers.
+// · TGraphicControl, TCustomControl, TControlCanvas · TPaintBox · TTimer · helpers. TShape is in
+// ExtCtrls.h.
 //
 // Messages reach a control through WindowProc (by default WndProc), which calls Dispatch; each
 // class's Dispatch switches over the messages it handles, calls the named handler and passes
@@ -825,7 +826,7 @@ private:
     TControlCanvas* FCanvas;
 };
 
-// ---- TPaintBox, TShape ----
+// ---- TPaintBox ----
 // A rectangle on its parent that OnPaint draws on.
 class TPaintBox : public TGraphicControl {
     VCL_CLASS(TPaintBox)
@@ -838,30 +839,6 @@ protected:
 
 private:
     TNotifyEvent FOnPaint;
-};
-
-enum TShapeType : uint8_t { stRectangle, stSquare };
-
-// A rectangle outlined with Pen and filled with Brush.
-class TShape : public TGraphicControl {
-    VCL_CLASS(TShape)
-public:
-    explicit TShape(TComponent* AOwner);
-    ~TShape() override;
-    TPen* Pen() const { return FPen; }
-    void SetPen(TPen* Value) { FPen->Assign(Value); }
-    TBrush* Brush() const { return FBrush; }
-    void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
-    TShapeType Shape() const { return FShape; }
-    void SetShape(TShapeType Value);
-
-protected:
-    void Paint() override;
-
-private:
-    TPen* FPen;
-    TBrush* FBrush;
-    TShapeType FShape = stRectangle;
 };
 
 // ---- hidden windows of the class library ----

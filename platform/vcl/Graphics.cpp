@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/vcl/TypInfo.h"
 
@@ -352,6 +353,94 @@ void TCanvas::Draw(int32_t X, int32_t Y, TGraphic* Graphic) {
     Changed();
 }
 
+void TCanvas::StretchDraw(const Windows::TRect& Rect, TGraphic* Graphic) {
+    if (!Graphic || Graphic->Empty()) return;
+    RequireHandle();
+    Changing();
+    Windows::SetBkColor(FHandle, ColorToRGB(FBrush->Color()));
+    Windows::SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+    Graphic->Draw(this, Rect);
+    Changed();
+}
+
+template <class F>
+void TCanvas::WithPenAndBrush(F&& Draw) {
+    RequireHandle();
+    Changing();
+    static constexpr int Styles[] = {Windows::PS_SOLID, Windows::PS_DASH,  Windows::PS_DOT,        Windows::PS_DASHDOT,
+                                     Windows::PS_DASHDOTDOT, Windows::PS_NULL, Windows::PS_INSIDEFRAME};
+    Windows::HPEN Pen = Windows::CreatePen(Styles[FPen->Style()], FPen->Width(), ColorToRGB(FPen->Color()));
+    Windows::HBRUSH Brush = FBrush->Style() == bsClear ? nullptr : Windows::CreateSolidBrush(ColorToRGB(FBrush->Color()));
+    if (!Pen || (FBrush->Style() != bsClear && !Brush)) {
+        if (Pen) Windows::DeleteObject(Pen);
+        if (Brush) Windows::DeleteObject(Brush);
+        throw EOutOfResources(SOutOfResources);
+    }
+    const Windows::HGDIOBJ OldPen = Windows::SelectObject(FHandle, Pen);
+    const Windows::HGDIOBJ OldBrush = Windows::SelectObject(
+        FHandle, Brush ? reinterpret_cast<Windows::HGDIOBJ>(Brush) : Windows::GetStockObject(Windows::NULL_BRUSH));
+    // The gaps of a styled pen show the brush colour unless the brush is clear.
+    SelectBrush();
+    Draw();
+    Windows::SelectObject(FHandle, OldBrush);
+    Windows::SelectObject(FHandle, OldPen);
+    Windows::DeleteObject(Pen);
+    if (Brush) Windows::DeleteObject(Brush);
+    Changed();
+}
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) {
+    RequireHandle();
+    Windows::MoveToEx(FHandle, X, Y, nullptr);
+}
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+    WithPenAndBrush([&] { Windows::LineTo(FHandle, X, Y); });
+}
+
+Windows::TPoint TCanvas::PenPos() {
+    RequireHandle();
+    Windows::TPoint P;
+    Windows::MoveToEx(FHandle, 0, 0, &P);
+    Windows::MoveToEx(FHandle, P.X, P.Y, nullptr);
+    return P;
+}
+
+void TCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    WithPenAndBrush([&] { Windows::Ellipse(FHandle, X1, Y1, X2, Y2); });
+}
+
+void TCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
+    WithPenAndBrush([&] { Windows::RoundRect(FHandle, X1, Y1, X2, Y2, X3, Y3); });
+}
+
+void TCanvas::Polygon(const std::vector<Windows::TPoint>& Points) {
+    if (Points.size() < 2 || Points.size() > size_t(std::numeric_limits<int>::max())) return;
+    WithPenAndBrush([&] { Windows::Polygon(FHandle, Points.data(), int(Points.size())); });
+}
+
+void TCanvas::Polyline(const std::vector<Windows::TPoint>& Points) {
+    if (Points.size() < 2 || Points.size() > size_t(std::numeric_limits<int>::max())) return;
+    WithPenAndBrush([&] { Windows::Polyline(FHandle, Points.data(), int(Points.size())); });
+}
+
+void TCanvas::DrawFocusRect(const Windows::TRect& Rect) {
+    RequireHandle();
+    Changing();
+    Windows::DrawFocusRect(FHandle, &Rect);
+    Changed();
+}
+
+int32_t TCanvas::TextRect(Windows::TRect& Rect, const std::string& Text, Windows::UINT Format) {
+    RequireHandle();
+    if (!(Format & Windows::DT_CALCRECT)) Changing();
+    SelectFont();
+    SelectBrush();
+    const int32_t H = Windows::DrawTextA(FHandle, Text.data(), int(Text.size()), &Rect, Format);
+    if (!(Format & Windows::DT_CALCRECT)) Changed();
+    return H;
+}
+
 // ---- bitmap ----
 TBitmap::TBitmap() : FCanvas(new TCanvas) {}
 
@@ -380,10 +469,12 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     if (AWidth == FWidth && AHeight == FHeight) return;
+    FKept.clear();
     if (AWidth == 0 || AHeight == 0) {
         FreeImage();
         FWidth = AWidth;
         FHeight = AHeight;
+        Changed();
         return;
     }
     Windows::BITMAPINFO Info{};
@@ -422,6 +513,7 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
     FWidth = AWidth;
     FHeight = AHeight;
     FCanvas->SetHandle(FDC);
+    Changed();
 }
 
 uint32_t* TBitmap::ScanLine(int32_t Row) const {
@@ -436,12 +528,23 @@ void TBitmap::Assign(TPersistent* Source) {
     FreeImage();
     SetSize(B->FWidth, B->FHeight);
     if (FBits) std::memcpy(FBits, B->FBits, size_t(FWidth) * size_t(FHeight) * 4);
+    FKept = B->FKept;
+    SetTransparent(B->Transparent());
+    Changed();
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const Windows::TRect& Rect) {
     if (!FDC || !ACanvas) return;
-    Windows::BitBlt(ACanvas->Handle(), Rect.Left, Rect.Top, std::min(Rect.Width(), FWidth),
-                    std::min(Rect.Height(), FHeight), FDC, 0, 0, Windows::SRCCOPY);
+    if (Transparent()) {
+        Windows::TransparentBlt(ACanvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), FDC, 0, 0, FWidth,
+                                FHeight, ColorToRGB(TransparentColor()));
+        return;
+    }
+    if (Rect.Width() == FWidth && Rect.Height() == FHeight)
+        Windows::BitBlt(ACanvas->Handle(), Rect.Left, Rect.Top, FWidth, FHeight, FDC, 0, 0, Windows::SRCCOPY);
+    else
+        Windows::StretchBlt(ACanvas->Handle(), Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), FDC, 0, 0, FWidth,
+                            FHeight, Windows::SRCCOPY);
 }
 }  // namespace Vcl
 

@@ -1,11 +1,13 @@
 // Class-library stand-in: colours, fonts, canvases and graphics.
 //
-// Sections: colours · fonts · pens and brushes · canvas · graphic.
+// Sections: colours · fonts · pens and brushes · canvas · graphic · pictures.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Classes.h"
 #include "platform/win/Windows.h"
@@ -176,7 +178,7 @@ private:
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-// What a canvas outlines with. Only solid lines are drawn; other styles draw solid.
+// What a canvas outlines with.
 class TPen : public TPersistent {
     VCL_CLASS(TPen)
 public:
@@ -259,6 +261,23 @@ public:
     int32_t TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
     // The graphic at its own size with its top-left corner at (X, Y).
     void Draw(int32_t X, int32_t Y, TGraphic* Graphic);
+    // The graphic scaled to fill Rect.
+    void StretchDraw(const Windows::TRect& Rect, TGraphic* Graphic);
+    // Lines, figures and polygons with the pen (centred on the outline, as the platform's) and
+    // the brush; the end point of a line is not drawn.
+    void MoveTo(int32_t X, int32_t Y);
+    void LineTo(int32_t X, int32_t Y);
+    Windows::TPoint PenPos();
+    void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void Ellipse(const Windows::TRect& Rect) { Ellipse(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+    void RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3);
+    void Polygon(const std::vector<Windows::TPoint>& Points);
+    void Polyline(const std::vector<Windows::TPoint>& Points);
+    void DrawFocusRect(const Windows::TRect& Rect);
+    // Text laid out in Rect by the platform's DrawText flags (DT_*), in the font, on the brush
+    // unless it is bsClear; with DT_CALCRECT Rect receives the extent and nothing is drawn.
+    // The platform's TTextFormat set is these flags. Returns the height of the text.
+    int32_t TextRect(Windows::TRect& Rect, const std::string& Text, Windows::UINT Format);
 
     // Single-threaded: nothing to lock.
     void Lock() {}
@@ -281,6 +300,9 @@ private:
     void SelectBrush();
     void DeselectHandles();
     void FillSolid(const Windows::TRect& Rect, TColor Color);
+    // Runs Draw with the pen and the brush selected into the DC as GDI objects.
+    template <class F>
+    void WithPenAndBrush(F&& Draw);
 
     Windows::HDC FHandle = nullptr;
     TFont* FFont;
@@ -292,7 +314,11 @@ private:
 };
 
 // ---- graphic ----
-// An image that can draw itself onto a canvas.
+using TBytes = std::vector<uint8_t>;
+
+// An image that can draw itself onto a canvas, and be read from and written to the bytes of its
+// file format (Graphics_Picture.cpp). Bytes that are not the format raise EInvalidGraphic; a
+// graphic read and not changed since is written back with the very bytes it was read from.
 class TGraphic : public TPersistent {
     VCL_CLASS(TGraphic)
 public:
@@ -300,10 +326,32 @@ public:
     virtual int32_t Width() const { return 0; }
     virtual int32_t Height() const { return 0; }
     virtual bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    // Drawn with its transparent parts left out: a bitmap's pixels of the colour of its
+    // bottom-left pixel, a PNG's by its alpha.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    // The bytes of a file of the format.
+    virtual void LoadFromStream(const TBytes& Stream);
+    virtual TBytes SaveToStream() const;
+    // Raises EFOpenError / EFCreateError (SysUtils' messages) when the file cannot be opened.
+    void LoadFromFile(const std::string& FileName);
+    void SaveToFile(const std::string& FileName) const;
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
 protected:
     virtual void Draw(TCanvas* ACanvas, const Windows::TRect& Rect) = 0;
+    // What a form file holds of the graphic after its class name in a picture's Data: the file's
+    // bytes (a bitmap puts their count first).
+    virtual void ReadData(const TBytes& Data) { LoadFromStream(Data); }
+    virtual TBytes WriteData() const { return SaveToStream(); }
+    virtual void Changed();
     friend class TCanvas;
+    friend class TPicture;
+
+private:
+    bool FTransparent = false;
+    TNotifyEvent FOnChange;
 };
 
 // A 32-bit top-down DIB section with its own canvas (0xAARRGGBB pixels, rows contiguous).
@@ -328,18 +376,97 @@ public:
     Windows::HBITMAP Handle() const { return FBitmap; }
     bool HandleAllocated() const { return FBitmap != nullptr; }
     uint32_t* ScanLine(int32_t Row) const;
+    // The colour left out when Transparent: the bottom-left pixel's.
+    TColor TransparentColor() const;
+
+    // A BMP file: 1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed (16 and 32 also with bit
+    // fields), bottom-up or top-down. Written back as it was read while its pixels are still the
+    // ones read, else as 32 bits a pixel, bottom-up.
+    void LoadFromStream(const TBytes& Stream) override;
+    TBytes SaveToStream() const override;
+    // The form file's Glyph.Data and the like: the byte count of the file, then the file.
+    TBytes Data() const { return Empty() ? TBytes() : WriteData(); }
+    void SetData(const TBytes& Value);
 
 protected:
     void Draw(TCanvas* ACanvas, const Windows::TRect& Rect) override;
+    void ReadData(const TBytes& Data) override;
+    TBytes WriteData() const override;
 
 private:
     void FreeImage();
+    TBytes FKept;  // the file the pixels were read from
     TCanvas* FCanvas;
     Windows::HDC FDC = nullptr;
     Windows::HBITMAP FBitmap = nullptr;
     Windows::HGDIOBJ FOldBitmap = nullptr;
     uint32_t* FBits = nullptr;
     int32_t FWidth = 0, FHeight = 0;
+};
+
+// ---- pictures ----
+// A PNG image: its pixels with straight alpha, drawn over what is there by their alpha when any
+// of them is not opaque, else copied.
+class TPngImage : public TGraphic {
+    VCL_CLASS(TPngImage)
+public:
+    TPngImage() = default;
+    void Assign(TPersistent* Source) override;
+    int32_t Width() const override { return FWidth; }
+    int32_t Height() const override { return FHeight; }
+    // Any PNG libpng reads (all colour types and depths).
+    void LoadFromStream(const TBytes& Stream) override;
+    TBytes SaveToStream() const override;
+    // 0xAARRGGBB, top row first.
+    const std::vector<uint32_t>& Pixels() const { return FPixels; }
+    // Raises EInvalidGraphicOperation when the count is not AWidth × AHeight.
+    void SetPixels(int32_t AWidth, int32_t AHeight, std::vector<uint32_t> APixels);
+    bool HasAlpha() const;
+
+protected:
+    void Draw(TCanvas* ACanvas, const Windows::TRect& Rect) override;
+
+private:
+    std::vector<uint32_t> FPixels;
+    int32_t FWidth = 0, FHeight = 0;
+    TBytes FKept;
+    std::unique_ptr<TBitmap> FCache;  // what is drawn, premultiplied
+};
+
+// Holds one graphic of any of the kinds above (or none) for a control: TImage.Picture. In a form
+// file it is its Data: the graphic's class name as a short string, then the graphic's data.
+// Setting a graphic copies it; the picture owns its copy.
+class TPicture : public TPersistent {
+    VCL_CLASS(TPicture)
+public:
+    TPicture() = default;
+    ~TPicture() override;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    void Assign(TPersistent* Source) override;
+    TGraphic* Graphic() const { return FGraphic; }
+    void SetGraphic(TGraphic* Value);
+    // The graphic as a bitmap, which replaces any other kind of graphic (empty then).
+    TBitmap* Bitmap();
+    int32_t Width() const { return FGraphic ? FGraphic->Width() : 0; }
+    int32_t Height() const { return FGraphic ? FGraphic->Height() : 0; }
+    // By the file's extension (.bmp, .png, case-insensitive); EInvalidGraphic (SUnknownExtension)
+    // for another.
+    void LoadFromFile(const std::string& FileName);
+    void SaveToFile(const std::string& FileName) const;
+    // Raises EInvalidGraphic for a class name no graphic has or data that is not its format;
+    // the picture keeps what it had then.
+    TBytes Data() const;
+    void SetData(const TBytes& Value);
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+private:
+    void Adopt(TGraphic* Value);
+    void Changed();
+    TGraphic* FGraphic = nullptr;
+    TNotifyEvent FOnChange;
 };
 
 class EOutOfResources : public Exception {
@@ -350,6 +477,16 @@ class EInvalidGraphicOperation : public Exception {
 public:
     using Exception::Exception;
 };
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
+inline constexpr const char* SInvalidPng = "The PNG image is not valid: %s";
+inline constexpr const char* SUnknownPictureClass = "Unknown picture class '%s' in the picture data";
+inline constexpr const char* SUnknownExtension = "Unknown picture file extension (.%s)";
+inline constexpr const char* SNoStreaming = "The %s graphic cannot be read or written";
 
 inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 inline constexpr const char* SOutOfResources = "Out of system resources";

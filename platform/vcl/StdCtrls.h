@@ -1,6 +1,6 @@
 // Class-library stand-in: the edit controls over the native edit class.
 //
-// Sections: types · TCustomEdit · TEdit.
+// Sections: types · TCustomEdit · TEdit · TCustomLabel, TLabel.
 //
 // TCustomEdit is a subclass of the native "EDIT" window class: what it does not handle itself
 // goes to that class's procedure (DefaultHandler), so the text, the caret, the selection and
@@ -224,6 +224,84 @@ class TEdit : public TCustomEdit {
     VCL_CLASS(TEdit)
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// ---- TCustomLabel, TLabel ----
+enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+enum TEllipsisPosition : uint8_t { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+
+// Whether Text marks the character Key with '&' ("&&" is a plain '&'), letters in either case:
+// the accelerator a caption answers to.
+bool IsAccel(uint32_t Key, const std::string& Text);
+
+// Text on its parent (StdCtrls_Labels.cpp), drawn with the platform's DrawText: tabs expanded,
+// "&x" underlined unless ShowAccelChar is off, greyed and embossed when disabled. With AutoSize
+// the bounds follow the text after every change of caption, font, WordWrap or ShowAccelChar (or
+// of AutoSize), the right edge kept for taRightJustify; those a form file gives stay as read, so
+// that the file is written back as it was, until such a change. The accelerator moves the focus
+// to FocusControl (CM_DIALOGCHAR, Result 1).
+class TCustomLabel : public TGraphicControl {
+    VCL_CLASS(TCustomLabel)
+public:
+    explicit TCustomLabel(TComponent* AOwner);
+    void Dispatch(TMessage& Message) override;
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    // Where a caption too long for the bounds is cut with "..." (without AutoSize only); with
+    // WordWrap the last line that fits ends in it.
+    TEllipsisPosition EllipsisPosition() const { return FEllipsisPosition; }
+    void SetEllipsisPosition(TEllipsisPosition Value);
+    // Forgotten when it is freed.
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* Value);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout Value);
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool Value);
+    // Not transparent: the label fills its bounds with Color first.
+    bool Transparent() const { return !FControlStyle.Contains(csOpaque); }
+    void SetTransparent(bool Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+    const TNotifyEvent& OnMouseEnter() const { return FOnMouseEnter; }
+    void SetOnMouseEnter(TNotifyEvent Value) { FOnMouseEnter = std::move(Value); }
+    const TNotifyEvent& OnMouseLeave() const { return FOnMouseLeave; }
+    void SetOnMouseLeave(TNotifyEvent Value) { FOnMouseLeave = std::move(Value); }
+
+protected:
+    // The text drawn: the caption.
+    virtual std::string GetLabelText();
+    virtual void AdjustBounds();
+    // Draws (or with DT_CALCRECT measures) the label's text in Rect with the canvas.
+    virtual void DoDrawText(Windows::TRect& Rect, Windows::UINT Flags);
+    void Paint() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    void CMTextChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    virtual void CMDialogChar(TMessage& Message);
+
+private:
+    TAlignment FAlignment = taLeftJustify;
+    bool FAutoSize = true;
+    TEllipsisPosition FEllipsisPosition = epNone;
+    TWinControl* FFocusControl = nullptr;
+    TTextLayout FLayout = tlTop;
+    bool FShowAccelChar = true;
+    bool FWordWrap = false;
+    TNotifyEvent FOnMouseEnter, FOnMouseLeave;
+};
+
+class TLabel : public TCustomLabel {
+    VCL_CLASS(TLabel)
+public:
+    using TCustomLabel::TCustomLabel;
 };
 
 }  // namespace Vcl

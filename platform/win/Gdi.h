@@ -98,6 +98,21 @@ constexpr int HALFTONE = 4;
 // The previous mode, 0 on failure. Every mode scales by nearest neighbour here.
 int SetStretchBltMode(HDC DC, int Mode);
 int GetStretchBltMode(HDC DC);
+// Scaled as StretchBlt, the source pixels of colour Transparent left out (no mirroring).
+BOOL TransparentBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                    int32_t WSrc, int32_t HSrc, UINT Transparent);
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION {
+    BYTE BlendOp;              // AC_SRC_OVER
+    BYTE BlendFlags;           // 0
+    BYTE SourceConstantAlpha;  // 255: the source's own alpha alone
+    BYTE AlphaFormat;          // AC_SRC_ALPHA: the source has premultiplied alpha; 0: it is opaque
+};
+// Scaled as StretchBlt (no mirroring), the source over the destination; FALSE for another
+// operation or flags.
+BOOL AlphaBlend(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                int32_t WSrc, int32_t HSrc, BLENDFUNCTION Blend);
 
 // ---- pens, lines and shapes ----
 // Logical coordinates, clipped; outlines with the selected pen, insides with the selected brush.

@@ -138,10 +138,10 @@ struct TStroke {
     uint32_t Gap;
     TDash Dash;
 
-    // A round nib as wide as the pen, centred on the point.
+    // A round nib as wide as the pen, centred on the point (an even one's odd pixel up and left).
     void Nib(int64_t X, int64_t Y) const {
         const int32_t W = int32_t(std::min<int64_t>(Pen.Width, 1 << 16));
-        const int64_t L = X - (W - 1) / 2, T = Y - (W - 1) / 2;
+        const int64_t L = X - W / 2, T = Y - W / 2;
         for (int32_t J = 0; J < W; ++J) {
             const int32_t In = EllipseInset(W, W, J);
             P.Span(T + J, L + In, L + W - In, Pen.Pixel);
@@ -208,11 +208,11 @@ BOOL DrawFigure(HDC DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t 
         --R;
         --B;
     } else if (Pen.Style != PS_INSIDEFRAME && Pen.Width > 1) {
-        // A wide pen is centred on the figure's edge.
-        L -= (Pen.Width - 1) / 2;
-        T -= (Pen.Width - 1) / 2;
-        R += Pen.Width / 2;
-        B += Pen.Width / 2;
+        // A wide pen is centred on the figure's edge, an even one's odd pixel up and left.
+        L -= Pen.Width / 2;
+        T -= Pen.Width / 2;
+        R += (Pen.Width - 1) / 2;
+        B += (Pen.Width - 1) / 2;
         CW += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CW));
         CH += int32_t(std::min<int64_t>(Pen.Width - 1, INT32_MAX - CH));
     }
@@ -384,9 +384,18 @@ int GetStretchBltMode(HDC DC) {
     return D ? D->State.StretchBltMode : 0;
 }
 
-BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
-                int32_t WSrc, int32_t HSrc, DWORD Rop) {
-    if (!Lookup<TDCObj>(Dest) || !Lookup<TDCObj>(Src) || Rop != SRCCOPY) return FALSE;
+}  // namespace Windows
+
+namespace Windows::detail {
+namespace {
+
+// Copies the source rectangle onto the destination's, each destination pixel taking the source
+// pixel under its centre through Put(Dest, Source); a negative width or height on one side only
+// mirrors. Source pixels outside their bitmap leave the destination as it was.
+template <class F>
+BOOL ScaledTransfer(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                    int32_t WSrc, int32_t HSrc, F&& Put) {
+    if (!Lookup<TDCObj>(Dest) || !Lookup<TDCObj>(Src)) return FALSE;
     if (W == 0 || H == 0 || WSrc == 0 || HSrc == 0) return TRUE;
     const bool FlipX = (W < 0) != (WSrc < 0), FlipY = (H < 0) != (HSrc < 0);
     const int64_t DL = W < 0 ? int64_t(X) + W + 1 : X, DT = H < 0 ? int64_t(Y) + H + 1 : Y;
@@ -412,7 +421,6 @@ BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, i
                 std::fill_n(Readable.begin() + ptrdiff_t(At), E - B, uint8_t(1));
             });
     }
-    // Each destination pixel takes the source pixel under its centre.
     using U128 = unsigned __int128;
     auto Source = [](int64_t I, int64_t DSize, int64_t SSize, bool Flip) {
         const int64_t S = int64_t((U128(2 * I + 1) * U128(SSize)) / U128(2 * DSize));
@@ -424,11 +432,52 @@ BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, i
         DP.ForRun(DT + J, DL, DL + DW, [&](int64_t X0, uint32_t* B, uint32_t* E) {
             for (uint32_t* Px = B; Px != E; ++Px) {
                 const size_t At = size_t(SY * SW + Source(X0 + (Px - B) - DL, DW, SW, FlipX));
-                if (Readable[At]) *Px = From[At];
+                if (Readable[At]) Put(*Px, From[At]);
             }
         });
     }
     return TRUE;
+}
+
+// S · A / 255, rounded.
+inline uint32_t Scale255(uint32_t S, uint32_t A) { return (S * A + 127) / 255; }
+
+}  // namespace
+}  // namespace Windows::detail
+
+namespace Windows {
+
+BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                int32_t WSrc, int32_t HSrc, DWORD Rop) {
+    if (Rop != SRCCOPY) return FALSE;
+    return ScaledTransfer(Dest, X, Y, W, H, Src, XSrc, YSrc, WSrc, HSrc, [](uint32_t& D, uint32_t S) { D = S; });
+}
+
+BOOL TransparentBlt(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                    int32_t WSrc, int32_t HSrc, UINT Transparent) {
+    if (W < 0 || H < 0 || WSrc < 0 || HSrc < 0) return FALSE;
+    const uint32_t Key = PixelOf(Transparent) & 0xFFFFFF;
+    return ScaledTransfer(Dest, X, Y, W, H, Src, XSrc, YSrc, WSrc, HSrc, [Key](uint32_t& D, uint32_t S) {
+        if ((S & 0xFFFFFF) != Key) D = S;
+    });
+}
+
+BOOL AlphaBlend(HDC Dest, int32_t X, int32_t Y, int32_t W, int32_t H, HDC Src, int32_t XSrc, int32_t YSrc,
+                int32_t WSrc, int32_t HSrc, BLENDFUNCTION Blend) {
+    if (Blend.BlendOp != AC_SRC_OVER || Blend.BlendFlags != 0 || (Blend.AlphaFormat & ~AC_SRC_ALPHA)) return FALSE;
+    if (W < 0 || H < 0 || WSrc < 0 || HSrc < 0) return FALSE;
+    const uint32_t Constant = Blend.SourceConstantAlpha;
+    const bool PerPixel = Blend.AlphaFormat & AC_SRC_ALPHA;
+    return ScaledTransfer(Dest, X, Y, W, H, Src, XSrc, YSrc, WSrc, HSrc, [=](uint32_t& D, uint32_t S) {
+        // The source premultiplied by the constant alpha, then over the destination.
+        const uint32_t A = Scale255(PerPixel ? S >> 24 : 255, Constant);
+        const auto Channel = [&](int Shift) {
+            const uint32_t Sc = Scale255(S >> Shift & 0xFF, PerPixel ? Constant : A);
+            const uint32_t Dc = D >> Shift & 0xFF;
+            return std::min<uint32_t>(255, Sc + Scale255(Dc, 255 - A)) << Shift;
+        };
+        D = 0xFF000000u | Channel(16) | Channel(8) | Channel(0);
+    });
 }
 
 }  // namespace Windows

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {

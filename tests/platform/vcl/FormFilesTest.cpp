@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VclTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -754,7 +755,7 @@ TEST_F(FormFilesTest, WhatChangedSinceATolerantReadIsWrittenAsItIsNow) {
     Want = Replaced(Want, "    Left = 8\n    Top = 8\n    Width = 200.5\n    Height = 120\n",
                     "    Left = 20\n    Top = 24\n    Width = 180\n    Height = 100\n");
     Want = Replaced(Want,
-                    "    object Label1: TLabel\n      Left = 4\n      Top = 40\n      Width = 31\n      Height = 13\n"
+                    "    object Label1: TStaticText\n      Left = 4\n      Top = 40\n      Width = 31\n      Height = 13\n"
                     "      Caption = 'Name:'\n      FocusControl = Edit1\n    end\n",
                     "");
     // A known class's own property set anew goes where the writer puts it.

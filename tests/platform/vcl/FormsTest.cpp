@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {

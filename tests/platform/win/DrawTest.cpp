@@ -144,8 +144,8 @@ TEST(Lines, PenStylesColoursAndWidths) {
         {"opaque gaps take the background colour", PS_DOT, 1, OPAQUE, {"rrryyyrrryyyrrryyyrrryyyrr", ".........................."}},
         {"a null pen draws nothing", PS_NULL, 1, TRANSPARENT, {"..........................", ".........................."}},
         {"width 0 is one pixel", PS_SOLID, 0, TRANSPARENT, {"rrrrrrrrrrrrrrrrrrrrrrrrrr", ".........................."}},
-        // A nib two wide covers its row and the one below.
-        {"wide styled pens draw solid", PS_DOT, 2, TRANSPARENT, {"rrrrrrrrrrrrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrrrrrrrrrrrr"}},
+        // A nib two wide covers its row and the one above.
+        {"wide styled pens draw solid", PS_DOT, 2, TRANSPARENT, {"rrrrrrrrrrrrrrrrrrrrrrrrrr", ".........................."}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -369,6 +369,44 @@ TEST(StretchBlt, WithinOneBitmapReadsTheSourceBeforeWriting) {
     D.Paint({"rbyk"});
     ASSERT_TRUE(StretchBlt(D.DC, 0, 0, 4, 1, D.DC, 0, 0, 2, 1, SRCCOPY));
     EXPECT_EQ(D.Picture(), (TPicture{"rrbb"}));
+}
+
+TEST(TransparentBlt, LeavesOutTheKeyColourAndScales) {
+    TDib Src(2, 2);
+    Src.Paint({"ry", "yb"});
+    TDib D(4, 4);
+    ASSERT_TRUE(TransparentBlt(D.DC, 0, 0, 4, 4, Src.DC, 0, 0, 2, 2, Yellow));
+    EXPECT_EQ(D.Picture(), (TPicture{"rr..", "rr..", "..bb", "..bb"}));
+    EXPECT_FALSE(TransparentBlt(D.DC, 0, 0, -4, 4, Src.DC, 0, 0, 2, 2, Yellow)) << "no mirroring";
+}
+
+TEST(AlphaBlend, PremultipliedSourceOverTheDestination) {
+    struct TCase {
+        const char* Name;
+        uint32_t Source;  // as stored, premultiplied
+        BLENDFUNCTION Blend;
+        uint32_t Want;
+    };
+    const TCase Cases[] = {
+        {"opaque source replaces", 0xFFFF0000, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}, 0xFFFF0000},
+        {"transparent source leaves", 0x00000000, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}, 0xFF00FF00},
+        // Half-covered red over green: 128 red, and 255 · 127 / 255 of the green.
+        {"half", 0x80800000, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}, 0xFF807F00},
+        {"constant alpha on an opaque source", 0xFFFF0000, {AC_SRC_OVER, 0, 128, 0}, 0xFF807F00},
+        {"both", 0xFFFF0000, {AC_SRC_OVER, 0, 128, AC_SRC_ALPHA}, 0xFF807F00},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDib Src(1, 1);
+        Src.Bits[0] = C.Source;
+        TDib D(2, 1);
+        ASSERT_TRUE(AlphaBlend(D.DC, 0, 0, 2, 1, Src.DC, 0, 0, 1, 1, C.Blend));
+        EXPECT_EQ(D.At(0, 0), C.Want);
+        EXPECT_EQ(D.At(1, 0), C.Want) << "scaled";
+    }
+    TDib Src(1, 1), D(1, 1);
+    EXPECT_FALSE(AlphaBlend(D.DC, 0, 0, 1, 1, Src.DC, 0, 0, 1, 1, {1, 0, 255, AC_SRC_ALPHA}));
+    EXPECT_FALSE(AlphaBlend(D.DC, 0, 0, 1, 1, Src.DC, 0, 0, 1, 1, {AC_SRC_OVER, 0, 255, 2}));
 }
 
 // ---- edges and frames ----
