@@ -19,6 +19,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/ListBox.h"
+#include "tests/platform/vcl/LettersSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -127,6 +128,11 @@ protected:
 
     std::unique_ptr<TForm> F;
     Lines Events;
+    // Letters of pictures: the face (also the 3-D light and the track), the shadow, black (the
+    // dark shadow, text), white (the window, the highlight and its text), the selection, and the
+    // selection inverted by the focus rectangle's dots.
+    const TInks Inks{{'.', clBtnFace}, {'s', clBtnShadow}, {'k', clBlack},
+                     {'W', clWhite},   {'n', clHighlight}, {'x', TColor(0x7FFFFF)}};
 };
 
 // ---- list box: keys ----
@@ -654,6 +660,73 @@ TEST_F(ListsTest, TheListPaintsRowsSelectionFocusAndScrollBar) {
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Bar + 4), Argb(clBtnFace));
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar - 1, 6), Argb(clWindow));
     EXPECT_EQ(At(Long, Long->ClientWidth() - Bar / 2, Long->ClientHeight() - Bar - 2), Argb(clScrollBar));
+}
+
+// A list box of three one-letter rows, two of them showing, the second chosen and focused: its
+// sunken edge, the rows, the focus rectangle's dots (inverting what is under them) and the scroll
+// bar's two arrows, the track too short for a thumb.
+TEST_F(ListsTest, AListBoxPicture) {
+    TListBox* L = MakeList({"a", "b", "c"});
+    L->SetBounds(4, 4, 30, 2 * Row + 4);
+    Show(L);
+    L->SetItemIndex(1);
+    F->Repaint();
+    const TLetters Want{
+        "sssssssssssssssssssssssssssssW",
+        "skkkkkkkkkkkkkkkkkkkkkkkkkkk.W",
+        "skWWkkkkkkkWWWWWWWWWWWWWWWWk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWkkkkkkkWW......k......sk.W",
+        "skWWkkkkkkkWW.....kkk.....sk.W",
+        "skWWkkkkkkkWW....kkkkk....sk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWkkkkkkkWW.............sk.W",
+        "skWWWWWWWWWWWs.ssssssssssssk.W",
+        "skWWWWWWWWWWkWkkkkkkkkkkkkkk.W",
+        "skxnkWkWkWknWWWWWWWWWWWWWWWk.W",
+        "sknnWWWWWWWxW.............sk.W",
+        "skxnWWWWWWWnW.............sk.W",
+        "sknnWWWWWWWxW.............sk.W",
+        "skxnWWWWWWWnW....kkkkk....sk.W",
+        "sknnWWWWWWWxW.....kkk.....sk.W",
+        "skxnWWWWWWWnW......k......sk.W",
+        "sknnWWWWWWWxW.............sk.W",
+        "skxnWWWWWWWnW.............sk.W",
+        "sknnWWWWWWWxW.............sk.W",
+        "skxnnnnnnnnnWs.ssssssssssssk.W",
+        "sknxnxnxnxnxkWkkkkkkkkkkkkkk.W",
+        "s............................W",
+        "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+    };
+    EXPECT_EQ(CaptureLetters(F.get(), {4, 4, 34, 4 + 2 * Row + 4}, Inks), Want);
+    SaveFormPng(F.get(), "list_picture_96");
+}
+
+// At 192 pixels per inch the bar is 32 pixels wide, its arrow buttons 32 high with arrows twice
+// the size; the rows keep the (fixed) box font's height.
+TEST_F(ListsTest, TheScrollBarAt192) {
+    TScreenAt Screen(192);
+    TListBox* L = MakeList();
+    L->SetBounds(4, 4, 60, 6 * Row + 4);
+    Show(L);
+    F->Repaint();
+    const TLetters P = CaptureLetters(F.get(), {4, 4, 64, 4 + 6 * Row + 4}, Inks);
+    ASSERT_EQ(P.size(), size_t(6 * Row + 4));
+    // Columns 26 to 57: the up button's light edges, its face, its shadow, its dark edge; then the
+    // list's own sunken edge.
+    EXPECT_EQ(P[4].substr(26), "WW" + std::string(26, '.') + "sskk" + ".W");
+    EXPECT_EQ(P[3].substr(24, 2), "kW") << "the bar starts 32 pixels from the edge";
+    EXPECT_EQ(P[33].substr(26, 32), std::string(32, 'k')) << "the up button is 32 high";
+    EXPECT_EQ(P[6 * Row + 1].substr(26, 32), std::string(32, 'k')) << "and the down button ends at the bottom";
+    TLetters Face;  // inside the up button's bevel
+    for (int Y = 4; Y < 30; ++Y) Face.push_back(P[size_t(Y)].substr(28, 26));
+    const TRect Arrow = InkBox(Face, 'k');
+    EXPECT_GT(Arrow.Width(), 9) << "the arrow grew with the button (5 wide at 96)";
+    EXPECT_NEAR(Arrow.Left + Arrow.Right, 26, 1) << "centred";
+    SaveFormPng(F.get(), "list_picture_192");
 }
 
 // Color and Font.Color reach the native windows (the list, the combo box's field and edit, the
