@@ -532,6 +532,12 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     C->SetText("");
     Type("Quince");
     EXPECT_EQ(C->Text(), "Qui");
+    C->SetCharCase(ecUpperCase);
+    C->SetText("");
+    C->SetFocus();
+    Type("zq");
+    EXPECT_EQ(C->Text(), "ZQ") << "the edit takes CharCase";
+    EXPECT_EQ(C->MaxLength(), 3) << "and keeps MaxLength through the new window";
     EXPECT_THROW(C->SetMaxLength(-1), EInvalidOperation);
 }
 
