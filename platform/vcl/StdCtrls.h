@@ -520,6 +520,8 @@ protected:
     uint32_t SetCurSelMessage() const override { return Windows::CB_SETCURSEL; }
     void CNCommand(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // A press focuses the combo box unless the focus is in it already (in its edit, maybe).
+    void WMLButtonDown(TMessage& Message) override;
     virtual void Change();
     virtual void Select();
     virtual void DropDown();

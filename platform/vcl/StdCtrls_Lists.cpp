@@ -585,6 +585,14 @@ void TCustomComboBox::CNCommand(TMessage& Message) {
     }
 }
 
+void TCustomComboBox::WMLButtonDown(TMessage& Message) {
+    if (!Focused() && CanFocus() && !ComponentState().Contains(csDesigning)) {
+        SetFocus();
+        if (!Focused()) return;
+    }
+    TControl::WMLButtonDown(Message);
+}
+
 void TCustomComboBox::Change() {
     if (FOnChange) FOnChange(this);
 }

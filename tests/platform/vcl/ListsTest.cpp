@@ -611,9 +611,14 @@ TEST_F(ListsTest, TheComboBoxIsOneStopInTheTabOrder) {
     EXPECT_TRUE(C->Focused());
     Keys({K(Windows::VK_TAB)});
     EXPECT_EQ(F->ActiveControl(), After);
-    // A click into the edit brings the focus back to the combo box.
+    // A click into the edit brings the focus back to the combo box; one on its button opens the
+    // list too.
     ClickAt(C, 20, C->Height() / 2);
     EXPECT_EQ(F->ActiveControl(), C);
+    Keys({K(Windows::VK_TAB)});
+    ClickAt(C, C->Width() - 8, C->Height() / 2);
+    EXPECT_EQ(F->ActiveControl(), C);
+    EXPECT_TRUE(C->DroppedDown());
 }
 
 TEST_F(ListsTest, DropDownListTextChoosesItsItem) {
