@@ -373,6 +373,9 @@ LRESULT ComboEditProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (Combo) FocusOut(Combo, reinterpret_cast<HWND>(WParam));
             return R;
         }
+        case WM_MOUSEWHEEL:
+            if (Combo) return SendMessage(Combo, Msg, WParam, LParam);  // the wheel turns the combo box's choice
+            break;
         case WM_NCDESTROY: EditOwners().erase(Wnd); break;
         default: break;
     }

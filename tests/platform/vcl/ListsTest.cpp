@@ -503,6 +503,11 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     EXPECT_EQ(C->Text(), "Apple");
     EXPECT_EQ(C->ItemIndex(), 0);
     EXPECT_EQ(Events, Lines({"Click", "Change:Apple"}));
+    // The wheel over the edit turns the choice: a notch down, the next item.
+    Windows::SendMessage(C->EditHandle(), Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(C->Text(), "Banana");
+    Windows::SendMessage(C->EditHandle(), Windows::WM_MOUSEWHEEL, Windows::MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(C->Text(), "Apple");
     // The edit's keys are the combo box's: OnKeyDown sees them first and may take them.
     C->SetOnKeyDown([this](TObject*, uint16_t& Key, TShiftState) {
         Events.push_back("KeyDown:" + std::to_string(Key));
