@@ -123,6 +123,13 @@ bool TCustomAction::Execute() {
     return TContainedAction::Execute();
 }
 
+bool TCustomAction::Update() {
+    const bool Handled = TContainedAction::Update();
+    if (!Handled && FDisableIfNoHandler && !OnExecute() && !(ActionList() && ActionList()->OnExecute()))
+        SetEnabled(false);
+    return Handled;
+}
+
 void TCustomAction::SetCaption(const std::string& Value) {
     if (FCaption == Value) return;
     FCaption = Value;
@@ -239,6 +246,7 @@ const TPublished<TCustomAction> CustomActionProperties{
     {"AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck, false},
     {"Caption", &TCustomAction::Caption, &TCustomAction::SetCaption},
     {"Checked", &TCustomAction::Checked, &TCustomAction::SetChecked, false},
+    {"DisableIfNoHandler", &TCustomAction::DisableIfNoHandler, &TCustomAction::SetDisableIfNoHandler, true},
     {"Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled, true},
     {"GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex, 0},
     {"HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext, 0},

@@ -121,10 +121,15 @@ public:
     void SetImageIndex(int32_t Value);
     int32_t HelpContext() const { return FHelpContext; }
     void SetHelpContext(int32_t Value) { FHelpContext = Value; }
+    // An action that nothing handles (no OnExecute, no list's OnExecute) is disabled when it is
+    // updated, unless this is off.
+    bool DisableIfNoHandler() const { return FDisableIfNoHandler; }
+    void SetDisableIfNoHandler(bool Value) { FDisableIfNoHandler = Value; }
+    bool Update() override;
 
 private:
     std::string FCaption, FHint;
-    bool FChecked = false, FEnabled = true, FVisible = true, FAutoCheck = false;
+    bool FChecked = false, FEnabled = true, FVisible = true, FAutoCheck = false, FDisableIfNoHandler = true;
     TShortCut FShortCut = 0;
     int32_t FGroupIndex = 0, FImageIndex = -1, FHelpContext = 0;
 };

@@ -178,6 +178,18 @@ TEST_F(ActnListTest, OnUpdateRunsWhenTheApplicationIsIdleForVisibleForms) {
     List->SetOnUpdate([](TBasicAction*, bool& Handled) { Handled = true; });
     Idle();
     EXPECT_EQ(Updates, 2) << "the list's OnUpdate took it";
+    List->SetOnUpdate(nullptr);
+    // An action nothing handles goes grey on the update, unless it says otherwise.
+    auto* Orphan = new TAction(F.get());
+    Orphan->SetActionList(List);
+    auto* Kept = new TAction(F.get());
+    Kept->SetActionList(List);
+    Kept->SetDisableIfNoHandler(false);
+    TAction* Handled = MakeAction("Handled", "Handled");  // an OnExecute, no OnUpdate
+    Idle();
+    EXPECT_FALSE(Orphan->Enabled());
+    EXPECT_TRUE(Kept->Enabled());
+    EXPECT_TRUE(Handled->Enabled());
 }
 
 // ---- shortcuts ----
