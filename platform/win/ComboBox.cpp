@@ -98,13 +98,20 @@ std::string RowText(const TComboState& E, int Row) {
     return S;
 }
 
+// The edit's text set by the combo box itself, not typed: no CBN_EDITCHANGE comes of it.
+LRESULT SetEditText(HWND Wnd, TComboState& E, const char* Text) {
+    if (!E.Edit) return CB_ERR;
+    E.Showing = true;
+    const LRESULT R = SendMessage(E.Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text));
+    if (TComboState* After = Find(Wnd)) After->Showing = false;
+    return R;
+}
+
 // The edit shows the row chosen, all of it selected (nothing chosen: the text stays).
 void ShowChoice(HWND Wnd, TComboState& E, int Row) {
     if (E.Edit && Row >= 0) {
         const std::string T = RowText(E, Row);
-        E.Showing = true;
-        SetWindowText(E.Edit, T.c_str());
-        if (TComboState* After = Find(Wnd)) After->Showing = false;
+        SetEditText(Wnd, E, T.c_str());
         if (TComboState* After = Find(Wnd); After && After->Edit) SendMessage(After->Edit, EM_SETSEL, 0, -1);
     }
     InvalidateRect(Wnd, nullptr, FALSE);
@@ -464,7 +471,7 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
         case CB_RESETCONTENT:
             ToList(E, LB_RESETCONTENT);
             E.Chosen = -1;
-            if (E.Edit) SetWindowText(E.Edit, "");
+            SetEditText(Wnd, E, "");
             InvalidateRect(Wnd, nullptr, FALSE);
             return CB_OKAY;
         case CB_GETCURSEL: return Current(E);
@@ -472,11 +479,11 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
             const int Row = int(intptr_t(WParam));
             if (Row < -1 || Row >= int(ToList(E, LB_GETCOUNT))) {
                 Choose(Wnd, E, -1);
-                if (TComboState* After = Find(Wnd); After && After->Edit) SetWindowText(After->Edit, "");
+                if (TComboState* After = Find(Wnd)) SetEditText(Wnd, *After, "");
                 return CB_ERR;
             }
             Choose(Wnd, E, Row);
-            if (TComboState* After = Find(Wnd); After && After->Edit && Row < 0) SetWindowText(After->Edit, "");
+            if (TComboState* After = Find(Wnd); After && Row < 0) SetEditText(Wnd, *After, "");
             return Row;
         }
         case CB_SELECTSTRING: {
@@ -511,7 +518,7 @@ LRESULT Handle(HWND Wnd, TComboState& E, UINT Msg, WPARAM WParam, LPARAM LParam)
                                         LPARAM(int16_t(HIWORD(uintptr_t(LParam))))),
                    TRUE : CB_ERR;
         case WM_SETTEXT: {
-            if (E.Edit) return SendMessage(E.Edit, WM_SETTEXT, 0, LParam);
+            if (E.Edit) return SetEditText(Wnd, E, reinterpret_cast<const char*>(LParam));
             const LRESULT Row = ToList(E, LB_FINDSTRINGEXACT, WPARAM(-1), LParam);
             if (Row < 0) return CB_ERR;
             Choose(Wnd, E, int(Row));

@@ -499,6 +499,9 @@ TEST_F(ListsTest, DropDownEditsItsTextAndArrowsChoose) {
     EXPECT_EQ(C->Text(), "Pl");
     EXPECT_EQ(Events, Lines({"Change:P", "Change:Pl"}));
     Events.clear();
+    C->SetText("Plum");
+    C->SetText("Pl");
+    EXPECT_TRUE(Events.empty()) << "setting Text is no change the user made";
     Keys({K(Windows::VK_DOWN)});
     EXPECT_EQ(C->Text(), "Apple");
     EXPECT_EQ(C->ItemIndex(), 0);
