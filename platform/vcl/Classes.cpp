@@ -108,6 +108,7 @@ void TStrings::Assign(TPersistent* Source) {
     auto* S = dynamic_cast<TStrings*>(Source);
     if (!S) return TPersistent::Assign(Source);
     FStrings = S->FStrings;
+    Changed();
 }
 
 const std::string& TStrings::Strings(int Index) const {
@@ -118,21 +119,25 @@ const std::string& TStrings::Strings(int Index) const {
 void TStrings::SetStrings(int Index, const std::string& Value) {
     CheckIndex(Index, Count() - 1);
     FStrings[size_t(Index)] = Value;
+    Changed();
 }
 
 int TStrings::Add(const std::string& S) {
     FStrings.push_back(S);
+    Changed();
     return Count() - 1;
 }
 
 void TStrings::Insert(int Index, const std::string& S) {
     CheckIndex(Index, Count());
     FStrings.insert(FStrings.begin() + Index, S);
+    Changed();
 }
 
 void TStrings::Delete(int Index) {
     CheckIndex(Index, Count() - 1);
     FStrings.erase(FStrings.begin() + Index);
+    Changed();
 }
 
 int TStrings::IndexOf(const std::string& S) const {
@@ -157,6 +162,7 @@ void TStrings::SetText(const std::string& Value) {
         Start = I + 1;
     }
     if (Start < Value.size()) FStrings.push_back(Value.substr(Start));
+    Changed();
 }
 
 // ---- collections ----

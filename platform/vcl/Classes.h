@@ -176,16 +176,27 @@ public:
     // Indices out of range raise EListError.
     const std::string& Strings(int Index) const;
     void SetStrings(int Index, const std::string& Value);
-    int Add(const std::string& S);
+    // The index the string went to (a sorted list may put it elsewhere than last).
+    virtual int Add(const std::string& S);
     void Insert(int Index, const std::string& S);
     void Delete(int Index);
-    void Clear() { FStrings.clear(); }
+    void Clear() {
+        FStrings.clear();
+        Changed();
+    }
     int IndexOf(const std::string& S) const;  // case-insensitive; -1 when absent
     // The lines joined, each ended by CR LF; setting it splits at CR LF, LF or CR.
     std::string Text() const;
     void SetText(const std::string& Value);
     const std::vector<std::string>& List() const { return FStrings; }
-    void SetList(const std::vector<std::string>& Value) { FStrings = Value; }
+    void SetList(const std::vector<std::string>& Value) {
+        FStrings = Value;
+        Changed();
+    }
+
+protected:
+    // After every change of the strings: a list that belongs to a control shows them there.
+    virtual void Changed() {}
 
 private:
     void CheckIndex(int Index, int Limit) const;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Controls_p.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/TypInfo.h"
@@ -365,7 +366,10 @@ HDC TControl::GetDeviceContext(HWND& WindowHandle) {
 }
 
 void TControl::Click() {
-    if (FOnClick) FOnClick(this);
+    if (FOnClick)
+        FOnClick(this);
+    else
+        if (FAction) FAction->Execute();
 }
 
 void TControl::DblClick() {
@@ -462,6 +466,7 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
 
 void TControl::LinkRemoved(TComponent* AComponent) {
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (AComponent == FAction) FAction = nullptr;
 }
 
 void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
@@ -619,6 +624,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         case Windows::WM_CTLCOLOREDIT:
         case Windows::WM_CTLCOLORSTATIC:
         case Windows::WM_CTLCOLORBTN:
+        case Windows::WM_CTLCOLORLISTBOX:
             if (TWinControl* C = FindControl(reinterpret_cast<HWND>(Message.LParam)); C && C != this)
                 Message.Result = C->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
             else
@@ -864,6 +870,7 @@ void TWinControl::CNKeyDown(TMessage& Message) {
     if (!IsDesigning(this)) {
         const uint32_t Key = TWMKey(Message).CharCode();
         if (Perform(CM_CHILDKEY, Key, reinterpret_cast<intptr_t>(this)) != 0) return;
+        if (ExecuteActionShortCut(GetParentForm(this), uint16_t(Key), Message.LParam)) return;
         LRESULT Mask = 0;
         switch (Key) {
             case Windows::VK_TAB: Mask = Windows::DLGC_WANTTAB; break;
@@ -1149,20 +1156,24 @@ const TEnumType<THelpType> HelpTypeType{"THelpType", {"htKeyword", "htContext"}}
 // control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
 // the name is the object header's. The rest are published here for the class library's plain
 // controls; a class that declares its whole list names those it publishes.
+// What an action gives a control is the action's to store.
+bool NotFromAction(TControl* C) { return !C->Action(); }
+
 const TPublished<TControl> ControlProperties{
     {"Left", &TControl::Left, &TControl::SetLeft, AlwaysPublished},
     {"Top", &TControl::Top, &TControl::SetTop, AlwaysPublished},
     {"Width", &TControl::Width, &TControl::SetWidth, AlwaysPublished},
     {"Height", &TControl::Height, &TControl::SetHeight, AlwaysPublished},
     {"Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault, TypeInfoCursor, AlwaysPublished},
+    {"Action", &TControl::Action, &TControl::SetAction},
     {"Align", &TControl::Align, &TControl::SetAlign, alNone},
     {"Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}},
     {"Color", &TControl::Color, &TControl::SetColor, clWindow, TypeInfoColor,
      Stored([](TControl* C) { return !C->ParentColor(); })},
     {"Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D, true, Stored([](TControl* C) { return !C->ParentCtl3D(); })},
-    {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true},
+    {"Enabled", &TControl::Enabled, &TControl::SetEnabled, true, Stored(NotFromAction)},
     {"Font", &TControl::Font, &TControl::SetFont, Stored([](TControl* C) { return !C->ParentFont(); })},
-    {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished},
+    {"Hint", &TControl::Hint, &TControl::SetHint, AlwaysPublished, Stored(NotFromAction)},
     {"HelpType", &TControl::HelpType, &TControl::SetHelpType, htContext, AlwaysPublished},
     {"HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword, AlwaysPublished},
     {"HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0, AlwaysPublished},
@@ -1172,7 +1183,7 @@ const TPublished<TControl> ControlProperties{
     {"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true},
     {"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false,
      Stored([](TControl* C) { return !C->ParentShowHint(); })},
-    {"Visible", &TControl::Visible, &TControl::SetVisible, true},
+    {"Visible", &TControl::Visible, &TControl::SetVisible, true, Stored(NotFromAction)},
     {"OnClick", &TControl::OnClick, &TControl::SetOnClick},
     {"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick},
     {"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown},

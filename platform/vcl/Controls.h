@@ -25,6 +25,7 @@ namespace Vcl {
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
 
 // ---- messages and message records ----
 struct TMessage {
@@ -544,6 +545,11 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
+    // The action whose Caption, Enabled, Hint and Visible the control shows, and which a click
+    // executes unless the control has an OnClick of its own (Controls_Actions.cpp).
+    TBasicAction* Action() const { return FAction; }
+    void SetAction(TBasicAction* Value);
+
 protected:
     virtual void Click();
     virtual void DblClick();
@@ -569,6 +575,9 @@ protected:
     virtual TPopupMenu* GetPopupMenu() { return FPopupMenu; }
     // OnContextPopup.
     virtual void DoContextPopup(const Windows::TPoint& MousePos, bool& Handled);
+    // The action changed (or was linked): the control takes what it shows of it. A descendant
+    // with more to show (Checked) adds it.
+    virtual void ActionChange(TBasicAction* Sender);
 
     // Handlers; each is the "inherited" of the same handler in a descendant.
     virtual void WMLButtonDown(TMessage& Message);
@@ -652,6 +661,7 @@ private:
     TMouseEvent FOnMouseDown, FOnMouseUp;
     TContextPopupEvent FOnContextPopup;
     TPopupMenu* FPopupMenu = nullptr;
+    TBasicAction* FAction = nullptr;
     TDragDropEvent FOnDragDrop;
     TDragOverEvent FOnDragOver;
     TEndDragEvent FOnEndDock, FOnEndDrag;

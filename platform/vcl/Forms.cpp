@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -499,6 +500,7 @@ bool TApplication::HandleMessage() {
 
 void TApplication::Idle() {
     DoMouseIdle();
+    UpdateActions();
     if (FOnIdle) FOnIdle(this);
 }
 

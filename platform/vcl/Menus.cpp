@@ -9,6 +9,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -157,7 +158,11 @@ TMenu* TMenuItem::GetParentMenu() const {
 }
 
 void TMenuItem::Click() {
-    if (!FEnabled || !FOnClick) return;
+    if (!FEnabled) return;
+    if (!FOnClick) {
+        if (FAction) FAction->Execute();
+        return;
+    }
     // A copy: the handler may free the item, and the event with it.
     const TNotifyEvent Handler = FOnClick;
     Handler(this);
@@ -360,14 +365,18 @@ const TIntegerType ShortCutType{"TShortCut", 0, 0xFFFF};
 const TEnumType<TPopupAlignment> PopupAlignmentType{"TPopupAlignment", {"paLeft", "paRight", "paCenter"}};
 const TEnumType<TTrackButton> TrackButtonType{"TTrackButton", {"tbRightButton", "tbLeftButton"}};
 
+// What an action gives an item is the action's to store.
+bool NotFromAction(TMenuItem* I) { return !I->Action(); }
+
 const TPublished<TMenuItem> MenuItemProperties{
-    {"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption},
-    {"Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false},
+    {"Action", &TMenuItem::Action, &TMenuItem::SetAction},
+    {"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, Stored(NotFromAction)},
+    {"Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false, Stored(NotFromAction)},
     {"Default", &TMenuItem::Default, &TMenuItem::SetDefault, false},
-    {"Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true},
-    {"Hint", &TMenuItem::Hint, &TMenuItem::SetHint},
-    {"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0, &ShortCutType},
-    {"Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true},
+    {"Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true, Stored(NotFromAction)},
+    {"Hint", &TMenuItem::Hint, &TMenuItem::SetHint, Stored(NotFromAction)},
+    {"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0, &ShortCutType, Stored(NotFromAction)},
+    {"Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true, Stored(NotFromAction)},
     {"OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick},
 };
 

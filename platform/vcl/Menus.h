@@ -54,6 +54,7 @@ std::string ShortCutToText(TShortCut ShortCut);
 TShortCut TextToShortCut(const std::string& Text);
 
 class TMenu;
+class TBasicAction;
 
 // ---- TMenuItem ----
 // Caption "-" makes a separator; '&' marks the access key. A disabled item cannot be chosen and
@@ -84,6 +85,10 @@ public:
     const TNotifyEvent& OnClick() const { return FOnClick; }
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
     bool IsLine() const { return FCaption == "-"; }
+    // The action whose Caption, Checked, Enabled, Hint, ShortCut and Visible the item shows, and
+    // which choosing it executes unless it has an OnClick of its own (Controls_Actions.cpp).
+    TBasicAction* Action() const { return FAction; }
+    void SetAction(TBasicAction* Value);
 
     // ---- the items under it ----
     int Count() const { return int(FItems.size()); }
@@ -114,7 +119,12 @@ public:
     void SetParentComponent(TComponent* Value) override;
     std::vector<TComponent*> ChildComponents() const override;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual void ActionChange(TBasicAction* Sender);
+
 private:
+    TBasicAction* FAction = nullptr;
     std::string FCaption;
     bool FChecked = false;
     bool FDefault = false;

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/ListBox.h"
 
 namespace Vcl {
 
@@ -202,14 +204,13 @@ class TCustomGroupBox : public TCustomControl {
     VCL_CLASS(TCustomGroupBox)
 public:
     explicit TCustomGroupBox(TComponent* AOwner);
-    void Dispatch(TMessage& Message) override;
 
 protected:
     void AdjustClientRect(Windows::TRect& Rect) override;
     void Paint() override;
     void CMTextChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
-    virtual void CMDialogChar(TMessage& Message);
+    void CMDialogChar(TMessage& Message) override;
 
 private:
     int32_t CaptionHeight();
@@ -446,6 +447,251 @@ protected:
 private:
     bool FChecked = false;
     TLeftRight FAlignment = taRightJustify;
+};
+
+}  // namespace Vcl
+
+// ---- list boxes and combo boxes ----
+// Over the native "LISTBOX" and "COMBOBOX" classes (StdCtrls_Lists.cpp). Items is the control's
+// own string list, which the window shows: a change shows there by the next message the control
+// gets (a sorted control keeps Items in the case-blind order of the platform's lists). ItemIndex
+// is −1 for no selection; values out of range select nothing. A form file's ItemIndex is applied
+// once the whole control is read, so that it may come before Items.
+namespace Vcl {
+
+inline constexpr uint32_t CN_CTLCOLORLISTBOX = CN_BASE + Windows::WM_CTLCOLORLISTBOX;
+
+class TCustomListControlItems;
+
+enum TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
+enum TComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// What a list box and a combo box share: the items, kept sorted or not, and mirrored to the window.
+class TCustomListControl : public TWinControl {
+    VCL_CLASS(TCustomListControl)
+public:
+    explicit TCustomListControl(TComponent* AOwner);
+    ~TCustomListControl() override;
+    void WndProc(TMessage& Message) override;
+
+    TStrings* Items() const;
+    void SetItems(TStrings* Value);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    virtual int32_t ItemIndex();
+    virtual void SetItemIndex(int32_t Value);
+    // Kept and written back as given; the rows take the font's height.
+    int32_t ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int32_t Value) {
+        FItemHeight = Value;
+        FItemHeightSet = true;
+    }
+    bool ItemHeightSet() const { return FItemHeightSet; }
+    void Clear() { Items()->Clear(); }
+    // Shows the items in the window now (normally done by the next message).
+    void SyncItems();
+
+protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Loaded() override;
+    void Dispatch(TMessage& Message) override;
+    // The window's messages for a row's text and for the selection.
+    virtual uint32_t AddMessage() const = 0;
+    virtual uint32_t InsertMessage() const = 0;
+    virtual uint32_t DeleteMessage() const = 0;
+    virtual uint32_t ResetMessage() const = 0;
+    virtual uint32_t GetCurSelMessage() const = 0;
+    virtual uint32_t SetCurSelMessage() const = 0;
+    // After the items changed (shown or not).
+    virtual void ItemsChanged() {}
+    virtual void CNCommand(TMessage& Message) { (void)Message; }
+    void CNCtlColor(TMessage& Message);
+    bool Loading() const { return ComponentState().Contains(csLoading); }
+
+    int32_t FItemIndex = -1;  // without a window, and while a form file is read
+
+private:
+    friend class TCustomListControlItems;
+    void Changed();
+
+    TCustomListControlItems* FItems;
+    std::vector<std::string> FShown;  // what the window holds
+    bool FDirty = false;
+    bool FSyncing = false;
+    bool FSorted = false;
+    int32_t FItemHeight = 16;
+    bool FItemHeightSet = false;
+    Windows::HBRUSH FBrush = nullptr;
+    Windows::COLORREF FBrushColor = 0;
+};
+
+// ---- TCustomListBox, TListBox ----
+// OnClick follows every selection the user makes (LBN_SELCHANGE), OnDblClick a double-click on a row.
+class TCustomListBox : public TCustomListControl {
+    VCL_CLASS(TCustomListBox)
+public:
+    explicit TCustomListBox(TComponent* AOwner);
+    ~TCustomListBox() override;
+
+    int32_t ItemIndex() override;
+    void SetItemIndex(int32_t Value) override;
+    // Several rows at once: LBS_EXTENDEDSEL (Shift and Ctrl) with ExtendedSelect, else LBS_MULTIPLESEL.
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    bool ExtendedSelect() const { return FExtendedSelect; }
+    void SetExtendedSelect(bool Value);
+    // Index out of range raises EListError (SListIndexError).
+    bool Selected(int32_t Index);
+    void SetSelected(int32_t Index, bool Value);
+    int32_t SelCount();
+    void ClearSelection();
+    void SelectAll();
+    int32_t TopIndex();
+    void SetTopIndex(int32_t Value);
+    // The row at a client point; −1 when Existing and no row is there, else the nearest.
+    int32_t ItemAtPos(const Windows::TPoint& Pos, bool Existing);
+    Windows::TRect ItemRect(int32_t Index);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TListBoxStyle Style() const { return FStyle; }
+    void SetStyle(TListBoxStyle Value) { FStyle = Value; }  // kept: every style draws as lbStandard
+    int32_t Columns() const { return FColumns; }
+    void SetColumns(int32_t Value) { FColumns = Value; }  // kept: one column shows
+    bool IntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+    int32_t TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int32_t Value) { FTabWidth = Value; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    uint32_t AddMessage() const override { return Windows::LB_ADDSTRING; }
+    uint32_t InsertMessage() const override { return Windows::LB_INSERTSTRING; }
+    uint32_t DeleteMessage() const override { return Windows::LB_DELETESTRING; }
+    uint32_t ResetMessage() const override { return Windows::LB_RESETCONTENT; }
+    uint32_t GetCurSelMessage() const override { return Windows::LB_GETCURSEL; }
+    uint32_t SetCurSelMessage() const override { return Windows::LB_SETCURSEL; }
+    void ItemsChanged() override;
+    void CNCommand(TMessage& Message) override;
+
+private:
+    void CheckIndex(int32_t Index);
+    bool FMultiSelect = false;
+    bool FExtendedSelect = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    TListBoxStyle FStyle = lbStandard;
+    int32_t FColumns = 0;
+    bool FIntegralHeight = false;
+    int32_t FTabWidth = 0;
+    int32_t FTopIndex = 0;
+    std::vector<bool> FSelected;  // multiple selection without a window
+};
+
+class TListBox : public TCustomListBox {
+    VCL_CLASS(TListBox)
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+// ---- TCustomComboBox, TComboBox ----
+// csDropDown and csSimple edit their text in the native edit; csDropDownList shows the chosen
+// item, and setting Text chooses the item of that text (case-blind), if any. csSimple shows its
+// list under the edit all the time and takes the height it is given; the others' height follows
+// the font. Events, as the platform raises them: a choice from the list sets Text, then OnClick, then
+// OnSelect (or, without one, OnChange); typing in the edit raises OnChange; opening the list
+// OnDropDown (which may still fill Items), closing it OnCloseUp.
+class TCustomComboBox : public TCustomListControl {
+    VCL_CLASS(TCustomComboBox)
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
+
+    int32_t ItemIndex() override { return TCustomListControl::ItemIndex(); }
+    void SetItemIndex(int32_t Value) override;
+    // The height is the font's (see AdjustHeight), whatever is asked.
+    void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+    TComboBoxStyle Style() const { return FStyle; }
+    void SetStyle(TComboBoxStyle Value);
+    // The rows the open list shows before it scrolls.
+    int32_t DropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(int32_t Value);
+    bool DroppedDown();
+    void SetDroppedDown(bool Value);
+    // Bytes the edit takes; 0: no limit.
+    int32_t MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int32_t Value);
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    // csDropDown, csSimple: typing at the end of the text completes it to the first item it begins.
+    bool AutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+    // Kept and written back: the list opens and closes only by the keys and clicks above.
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+    bool AutoCloseUp() const { return FAutoCloseUp; }
+    void SetAutoCloseUp(bool Value) { FAutoCloseUp = Value; }
+    int32_t SelStart();
+    void SetSelStart(int32_t Value);
+    int32_t SelLength();
+    void SetSelLength(int32_t Value);
+    std::string SelText();
+    // Whether the focus is in the combo box or its edit.
+    bool Focused() const;
+    // The edit of csDropDown, nil otherwise or without a window.
+    Windows::HWND EditHandle() const;
+
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    const TNotifyEvent& OnSelect() const { return FOnSelect; }
+    void SetOnSelect(TNotifyEvent Value) { FOnSelect = std::move(Value); }
+    const TNotifyEvent& OnDropDown() const { return FOnDropDown; }
+    void SetOnDropDown(TNotifyEvent Value) { FOnDropDown = std::move(Value); }
+    const TNotifyEvent& OnCloseUp() const { return FOnCloseUp; }
+    void SetOnCloseUp(TNotifyEvent Value) { FOnCloseUp = std::move(Value); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void Loaded() override;
+    void Dispatch(TMessage& Message) override;
+    void ChangeScale(int32_t M, int32_t D) override;
+    uint32_t AddMessage() const override { return Windows::CB_ADDSTRING; }
+    uint32_t InsertMessage() const override { return Windows::CB_INSERTSTRING; }
+    uint32_t DeleteMessage() const override { return Windows::CB_DELETESTRING; }
+    uint32_t ResetMessage() const override { return Windows::CB_RESETCONTENT; }
+    uint32_t GetCurSelMessage() const override { return Windows::CB_GETCURSEL; }
+    uint32_t SetCurSelMessage() const override { return Windows::CB_SETCURSEL; }
+    void CNCommand(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    // A press focuses the combo box unless the focus is in it already (in its edit, maybe).
+    void WMLButtonDown(TMessage& Message) override;
+    virtual void Change();
+    virtual void Select();
+    virtual void DropDown();
+    virtual void CloseUp();
+
+private:
+    // The edit's keys reach OnKeyDown, OnKeyPress and OnKeyUp first, as the combo box's own.
+    static Windows::LRESULT EditWndProc(Windows::HWND Wnd, Windows::UINT Msg, Windows::WPARAM WParam,
+                                        Windows::LPARAM LParam);
+    void Complete();
+    void AdjustHeight();
+    int32_t FittedHeight() const;
+    bool HasEdit() const { return FStyle != csDropDownList && FStyle != csOwnerDrawFixed && FStyle != csOwnerDrawVariable; }
+    TComboBoxStyle FStyle = csDropDown;
+    int32_t FDropDownCount = 8;
+    int32_t FMaxLength = 0;
+    TEditCharCase FCharCase = ecNormal;
+    bool FAutoComplete = true, FAutoDropDown = false, FAutoCloseUp = false;
+    TNotifyEvent FOnChange, FOnSelect, FOnDropDown, FOnCloseUp;
+};
+
+class TComboBox : public TCustomComboBox {
+    VCL_CLASS(TComboBox)
+public:
+    using TCustomComboBox::TCustomComboBox;
 };
 
 }  // namespace Vcl

@@ -18,13 +18,6 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
     FHeight = 105;
 }
 
-void TCustomGroupBox::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-        case CM_DIALOGCHAR: CMDialogChar(Message); break;
-        default: TCustomControl::Dispatch(Message); break;
-    }
-}
-
 int32_t TCustomGroupBox::CaptionHeight() {
     // Measured on a screen DC when the box is not painting.
     const bool Own = !Canvas()->HandleAllocated();
@@ -98,7 +91,7 @@ void TCustomGroupBox::CMDialogChar(TMessage& Message) {
         Message.Result = 1;
         return;
     }
-    TCustomControl::Dispatch(Message);
+    TCustomControl::CMDialogChar(Message);
 }
 
 }  // namespace Vcl

@@ -72,6 +72,7 @@ constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -577,6 +578,7 @@ constexpr int VK_DELETE = 0x2E;
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F4 = 0x73;
 
 // Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; the previous focus. A hidden
 // or disabled window (or one inside a disabled window) cannot take it: nil, nothing changes.

@@ -212,7 +212,7 @@ const FixtureCase Fixtures[] = {
     {"codepoints.txt", true, 0},   {"cp1252.txt", true, 0},       {"inherited.txt", true, 0},
     {"inline-frames.txt", true, 0}, {"floats.txt", true, 0},      {"utf8-idents.txt", true, 0},
     {"form-props.txt", true, 0},   {"edit-props.txt", true, 0},   {"tolerant.txt", false, 9},
-    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", false, 4}, {"kept-datamodule.txt", false, 3},
+    {"kept-unknown.txt", false, 23}, {"kept-frame.txt", true, 0}, {"kept-datamodule.txt", false, 3},
 };
 
 class FixtureTest : public FormFilesTest, public ::testing::WithParamInterface<FixtureCase> {};

@@ -249,9 +249,9 @@ const char* const LayoutForm =
     "    Top = 0\n"
     "    Width = 300\n"
     "    Height = 40\n"
-    "    Align = alTop\n"
     "    HelpType = htKeyword\n"
     "    HelpKeyword = 'banner'\n"
+    "    Align = alTop\n"
     "    ExplicitWidth = 185\n"
     "  end\n"
     "  object Corner: TShape\n"
@@ -259,8 +259,8 @@ const char* const LayoutForm =
     "    Top = 150\n"
     "    Width = 40\n"
     "    Height = 40\n"
-    "    Anchors = [akRight, akBottom]\n"
     "    HelpContext = 12\n"
+    "    Anchors = [akRight, akBottom]\n"
     "  end\n"
     "  object NameEdit: TEdit\n"
     "    Left = 8\n"
@@ -305,7 +305,7 @@ TEST_F(LayoutTest, AFormFileLaysOutOnceReadAndWritesBackTheSame) {
     EXPECT_THAT(Text, HasSubstr("    Width = 384\n"));
     EXPECT_THAT(Text, HasSubstr("    ExplicitWidth = 185\n"));
     // Moved by their anchors, controls keep the bounds they were given as their explicit ones.
-    EXPECT_THAT(Text, HasSubstr("    HelpContext = 12\n    ExplicitLeft = 250\n    ExplicitTop = 150\n  end\n"));
+    EXPECT_THAT(Text, HasSubstr("    Anchors = [akRight, akBottom]\n    ExplicitLeft = 250\n    ExplicitTop = 150\n  end\n"));
     EXPECT_THAT(Text, HasSubstr("    ExplicitTop = 50\n    ExplicitWidth = 284\n  end\n"));
     EXPECT_THAT(Text, Not(HasSubstr("ExplicitHeight")));
 }
