@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win/Imm_p.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
@@ -626,6 +627,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     DropWindowDCs(H);
     PurgeQueue(H);
     KillTimersOf(H);
+    ImeForgetWindow(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
     ChildrenChanged();
 }
@@ -1197,6 +1199,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
         case WM_CLOSE: DestroyWindow(Wnd); return 0;
         case WM_SETCURSOR: return DefaultSetCursor(Wnd, WParam, LParam);
+        case WM_IME_SETCONTEXT:
+        case WM_IME_COMPOSITION:
+        case WM_IME_CHAR: return ImeDefWindowProc(Wnd, Msg, WParam, LParam);
         default:
             DefContextMenu(Wnd, Msg, WParam, LParam);
             return 0;
