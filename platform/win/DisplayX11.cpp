@@ -13,6 +13,7 @@
 
 // Before Xlib, whose macros (None, Bool, Status, ...) would break these headers.
 #include "platform/win/Clipboard.h"
+#include "platform/win/Imm_p.h"
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
@@ -725,7 +726,17 @@ public:
         int EventBase = 0, ErrorBase = 0;
         HasShape = XShapeQueryExtension(Dpy, &EventBase, &ErrorBase) != 0;
         HasShm = XShmQueryExtension(Dpy) != 0;
-        Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
+        // IBus through its own client where a bus is there, else the X input method; QIV_IM_MODULE
+        // "xim" or "none" chooses one of the others.
+        const char* Module = std::getenv("QIV_IM_MODULE");
+        const std::string Choice = Module ? Module : "";
+        if (Choice != "xim" && Choice != "none") {
+            if (std::unique_ptr<TImeFramework> IBus = StartIBus()) {
+                SetImeFramework(std::move(IBus));
+                UsesIBus = true;
+            }
+        }
+        if (!UsesIBus && Choice != "none") Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
@@ -746,6 +757,7 @@ public:
         Cursors.reset();
         Sel.reset();
         if (Im) XCloseIM(Im);
+        if (UsesIBus) SetImeFramework(nullptr);
         if (!Lost) XFreeColormap(Dpy, Colormap);
         XCloseDisplay(Dpy);
         if (Current == this) Current = nullptr;
@@ -848,6 +860,8 @@ private:
     ::Colormap Colormap = 0;
     Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
     XIM Im = nullptr;
+    bool UsesIBus = false;
+    bool Passing = false;  // a key the input method gave back is on its way in
     std::unique_ptr<TSelections> Sel;
     std::unique_ptr<TX11Cursors> Cursors;
     std::unique_ptr<TDesktopSettings> Settings;
@@ -1019,6 +1033,7 @@ void TX11Display::WindowChanged(HWND H) {
             if (X.Asked.size() > 64) X.Asked.pop_front();
             XMoveResizeWindow(Dpy, X.Id, W->Rect.Left, W->Rect.Top, unsigned(std::max(W->Width(), 1)),
                               unsigned(std::max(W->Height(), 1)));
+            ImeWindowMoved();
         }
         SetShape(X, *W);
         SetTitle(X, W->Text);
@@ -1055,6 +1070,7 @@ void TX11Display::Configured(HWND H, const XConfigureEvent& C) {
     if (R == X.Rect) return;
     X.Rect = R;
     SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    ImeWindowMoved();  // the candidate list follows a window the window manager moved
 }
 
 // A tracked menu takes the pointer and the keyboard: clicks outside it close it, and its keys
@@ -1204,6 +1220,21 @@ void TX11Display::SyncClock(Time T) {
 }
 
 void TX11Display::Key(XKeyEvent& E, bool Down) {
+    // The input method sees the key first; what it does not want comes back through Pass.
+    if (UsesIBus && !Passing && !User().MenuWindow && ImeActive()) {
+        // Escape drops what is being composed and nothing else, whatever the engine would make of it.
+        if (Down && XLookupKeysym(&E, 0) == XK_Escape && ImeTakesKey(User().Focus, VK_ESCAPE)) return;
+        char Text[16];
+        KeySym Sym = NoSymbol;
+        XLookupString(&E, Text, sizeof Text, &Sym, nullptr);
+        TImeKey K{uint32_t(Sym), E.keycode, E.state, !Down, [this, Copy = E, Down]() mutable {
+                      if (Lost) return;
+                      Passing = true;
+                      Key(Copy, Down);
+                      Passing = false;
+                  }};
+        if (ImeFramework()->ProcessKey(std::move(K))) return;
+    }
     const int VK = VirtualKeyFor(XLookupKeysym(&E, 0));
     if (!Down) {
         if (VK) InputKey(VK, false, true);
@@ -1304,9 +1335,13 @@ void TX11Display::Translate(XEvent& E) {
             break;
         case FocusIn:
             if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XSetICFocus(It->second.Ic);
+            if (UsesIBus && E.xfocus.mode == NotifyNormal) ImeFocusEntered(S.Focus);
             break;
         case FocusOut:
             if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XUnsetICFocus(It->second.Ic);
+            // Another application took the keyboard: what is being composed is settled first.
+            if (UsesIBus && E.xfocus.mode == NotifyNormal && E.xfocus.detail != NotifyPointer && S.Focus)
+                ImeFocusLeaving(S.Focus);
             // Modifiers let go elsewhere would stay down for good.
             for (int VK : {VK_SHIFT, VK_CONTROL, VK_MENU})
                 if (S.AsyncDown[size_t(VK)]) InputKey(VK, false, true);

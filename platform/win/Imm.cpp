@@ -251,6 +251,8 @@ void ImeForgetWindow(HWND Wnd) {
     auto& M = State().Windows;
     auto It = M.find(Wnd);
     if (It == M.end()) return;
+    // What it was composing goes with it; the framework must not carry it into the next window.
+    if (It->second.Own->Composing) ResetFramework();
     State().Live.erase(It->second.Own.get());
     // Another window may hold this one's context; it has none from now on.
     for (auto& [H, W] : M)
