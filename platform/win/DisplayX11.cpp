@@ -736,7 +736,12 @@ public:
                 UsesIBus = true;
             }
         }
-        if (!UsesIBus && Choice != "none") Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
+        if (!UsesIBus && Choice != "none") {
+            if (std::unique_ptr<TX11Xim> X = TX11Xim::Open(Dpy)) {
+                Xim = X.get();
+                SetImeFramework(std::move(X));
+            }
+        }
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
@@ -756,8 +761,7 @@ public:
         Wins.clear();
         Cursors.reset();
         Sel.reset();
-        if (Im) XCloseIM(Im);
-        if (UsesIBus) SetImeFramework(nullptr);
+        if (UsesIBus || Xim) SetImeFramework(nullptr);
         if (!Lost) XFreeColormap(Dpy, Colormap);
         XCloseDisplay(Dpy);
         if (Current == this) Current = nullptr;
@@ -827,7 +831,7 @@ private:
     void Release(TXWin& X) {
         Cursors->Forget(X.Id);
         ReleaseShm(X.Shm);
-        if (X.Ic) XDestroyIC(X.Ic);
+        if (X.Ic) Xim->DestroyIC(X.Ic);
         XFreeGC(Dpy, X.Gc);
         if (!Lost) XDestroyWindow(Dpy, X.Id);
     }
@@ -848,6 +852,18 @@ private:
     void Translate(XEvent& E);
     void SyncClock(Time T);
     void Key(XKeyEvent& E, bool Down);
+    // Delivers the held keys once the composition they followed is over: committed, or ended a
+    // moment ago with no commit (the server may end it before the commit is on its way).
+    void ReleaseHeld() {
+        if (Held.empty() || Lost || (Xim && Xim->Composing())) return;
+        if (Xim && Xim->Commits() == HeldCommits && std::chrono::steady_clock::now() - Xim->EndedAt() < HoldAfterEnd)
+            return;
+        std::vector<THeldKey> Keys;
+        Keys.swap(Held);
+        Passing = true;
+        for (THeldKey& K : Keys) Key(K.Event, K.Down);
+        Passing = false;
+    }
 
     ::Display* Dpy;
     int Screen;
@@ -859,7 +875,14 @@ private:
     TChannel Red, Green, Blue;
     ::Colormap Colormap = 0;
     Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
-    XIM Im = nullptr;
+    TX11Xim* Xim = nullptr;  // owned as the input-method framework
+    struct THeldKey {
+        XKeyEvent Event;
+        bool Down;
+    };
+    std::vector<THeldKey> Held;  // keys waiting for the X input method's commit
+    uint64_t HeldCommits = 0;    // its commits when the first of them came
+    static constexpr std::chrono::milliseconds HoldAfterEnd{150};
     bool UsesIBus = false;
     bool Passing = false;  // a key the input method gave back is on its way in
     std::unique_ptr<TSelections> Sel;
@@ -925,9 +948,7 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
         XChangeProperty(Dpy, X.Id, MotifHints, MotifHints, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Motif), 5);
     }
-    if (Im && !Menu)
-        X.Ic = XCreateIC(Im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, X.Id, XNFocusWindow,
-                         X.Id, nullptr);
+    if (Xim && !Menu) X.Ic = Xim->CreateIC(X.Id);
     // The arrow until the pointer's first move over it says otherwise, not the root window's cursor.
     Cursors->Show(X.Id, LoadCursor(nullptr, IDC_ARROW));
     return X;
@@ -1235,6 +1256,13 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
                   }};
         if (ImeFramework()->ProcessKey(std::move(K))) return;
     }
+    // The X input method may let a key through before it commits what the key ended: the key
+    // waits for the commit, so that the text comes in the order it was typed.
+    if (Xim && !Passing && E.keycode != 0 && (Xim->Composing() || !Held.empty())) {
+        if (Held.empty()) HeldCommits = Xim->Commits();
+        Held.push_back(THeldKey{E, Down});
+        return;
+    }
     const int VK = VirtualKeyFor(XLookupKeysym(&E, 0));
     if (!Down) {
         if (VK) InputKey(VK, false, true);
@@ -1244,9 +1272,13 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
     KeySym Sym = NoSymbol;
     int N = 0;
     if (auto It = Wins.find(Owning(E.window)); It != Wins.end() && It->second.Ic) {
-        Status St = 0;
-        N = Xutf8LookupString(It->second.Ic, &E, Buf, sizeof Buf, &Sym, &St);
-        if (St != XLookupChars && St != XLookupBoth) N = 0;
+        bool Committed = false;
+        N = Xim->Lookup(It->second.Ic, E, Buf, sizeof Buf, &Sym, Committed);
+        // What the input method committed comes in whole, as one change.
+        if (Committed && N > 0 && ImeActive()) {
+            ImeCommit(std::string(Buf, size_t(N)));
+            return;
+        }
     } else {
         N = XLookupString(&E, Buf, sizeof Buf, &Sym, nullptr);
         // Without an input method the text is Latin-1; keep it to ASCII there.
@@ -1318,7 +1350,7 @@ void TX11Display::Translate(XEvent& E) {
             // Someone else destroyed the X window (ours are forgotten before they go): the
             // user wants the window gone, so it is closed like the close box closes it.
             if (auto It = Wins.find(H); It != Wins.end() && E.xdestroywindow.window == It->second.Id) {
-                if (It->second.Ic) XDestroyIC(It->second.Ic);
+                if (It->second.Ic) Xim->DestroyIC(It->second.Ic);
                 XFreeGC(Dpy, It->second.Gc);
                 Cursors->Forget(It->second.Id);
                 Wins.erase(It);
@@ -1334,11 +1366,12 @@ void TX11Display::Translate(XEvent& E) {
                 It->second.Reparented = E.xreparent.parent != RootWindow(Dpy, Screen);
             break;
         case FocusIn:
-            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XSetICFocus(It->second.Ic);
+            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic)
+                Xim->WindowFocused(It->second.Ic, TPoint{It->second.Rect.Left, It->second.Rect.Top});
             if (UsesIBus && E.xfocus.mode == NotifyNormal) ImeFocusEntered(S.Focus);
             break;
         case FocusOut:
-            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XUnsetICFocus(It->second.Ic);
+            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) Xim->WindowUnfocused(It->second.Ic);
             // Another application took the keyboard: what is being composed is settled first.
             if (UsesIBus && E.xfocus.mode == NotifyNormal && E.xfocus.detail != NotifyPointer && S.Focus)
                 ImeFocusLeaving(S.Focus);
@@ -1355,6 +1388,9 @@ bool TX11Display::WaitForEvents(int TimeoutMs) {
     if (Lost) return false;
     Sel->Forget();
     Sel->Expire();
+    ReleaseHeld();
+    // Held keys are looked at again soon, whatever comes.
+    if (!Held.empty()) TimeoutMs = TimeoutMs < 0 ? 20 : std::min(TimeoutMs, 20);
     if (!XPending(Dpy)) {
         XFlush(Dpy);
         if (Lost) return false;
@@ -1369,6 +1405,7 @@ bool TX11Display::WaitForEvents(int TimeoutMs) {
         Translate(E);
         Any = true;
     }
+    ReleaseHeld();
     return Any;
 }
 

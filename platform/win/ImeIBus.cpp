@@ -91,13 +91,13 @@ public:
                                                    FCancel, &KeyProcessed, P);
         return true;
     }
-    void FocusIn(bool Inline) override {
+    void GotFocus(bool Inline) override {
         if (!FContext || !Connected()) return;
         Capabilities(Inline);
         ibus_input_context_focus_in(FContext);
         FFocused = true;
     }
-    void FocusOut() override {
+    void LostFocus() override {
         if (!FContext || !FFocused || !Connected()) return;
         ibus_input_context_focus_out(FContext);
         FFocused = false;

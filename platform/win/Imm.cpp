@@ -216,26 +216,26 @@ void ImeFocusLeaving(HWND Old) {
     if (It == State().Windows.end()) return;
     const HIMC C = It->second.Associated;
     if (!C || !C->Composing) {
-        if (TImeFramework* F = ImeFramework(); F && C) F->FocusOut();
+        if (TImeFramework* F = ImeFramework(); F && C) F->LostFocus();
         return;
     }
     Finish(C, CommitsOnFocusLoss());
     if (TImeFramework* F = ImeFramework()) {
         F->Reset();
-        F->FocusOut();
+        F->LostFocus();
     }
 }
 
 void ImeFocusEntered(HWND New) {
     const HIMC C = ActiveFor(New);
     if (!C) {
-        if (TImeFramework* F = ImeFramework()) F->FocusOut();
+        if (TImeFramework* F = ImeFramework()) F->LostFocus();
         return;
     }
     // The window clears the flag when it draws the composition itself.
     C->Inline = false;
     if (!Send(New, WM_IME_SETCONTEXT, TRUE, ISC_SHOWUICOMPOSITIONWINDOW) || ActiveFor(New) != C) return;
-    if (TImeFramework* F = ImeFramework()) F->FocusIn(C->Inline);
+    if (TImeFramework* F = ImeFramework()) F->GotFocus(C->Inline);
     TellCursor(C);
 }
 

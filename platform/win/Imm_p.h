@@ -32,8 +32,8 @@ public:
     virtual bool ProcessKey(TImeKey Key) = 0;
     // A window whose context is on took the focus, or the focus went to one without. Inline: the
     // window draws the composition itself; else the framework shows it in a window of its own.
-    virtual void FocusIn(bool Inline) = 0;
-    virtual void FocusOut() = 0;
+    virtual void GotFocus(bool Inline) = 0;
+    virtual void LostFocus() = 0;
     // The composition was completed or dropped on this side: the framework starts afresh.
     virtual void Reset() = 0;
     // The caret's rectangle in screen coordinates, where the candidate list belongs.

@@ -38,8 +38,12 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY unset)";
         ASSERT_TRUE(Opened) << "DISPLAY is set but the X server cannot be opened";
         if (!Have("xdotool")) GTEST_SKIP() << "xdotool not installed";
-        if (Windows::ImmFrameworkName() != "IBus")
-            GTEST_SKIP() << "no IBus daemon to talk to (Debian ibus, dbus; run under tests/platform/win/with_ibus.sh)";
+        if (Windows::ImmFrameworkName().empty())
+            GTEST_SKIP() << "no input method to talk to (Debian ibus, dbus; run under tests/platform/win/with_ibus.sh)";
+        const bool Xim = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Xim") == 0;
+        if (Xim && Windows::ImmFrameworkName() != "XIM")
+            GTEST_SKIP() << "for the XIM run (QIV_IM_MODULE=xim XMODIFIERS=@im=ibus): test_win_x11_ime_xim";
+        if (!Xim && Windows::ImmFrameworkName() != "IBus") GTEST_SKIP() << "for the IBus run: test_win_x11_ime";
         F = std::make_unique<TForm>(nullptr);
         F->SetCaption("IME test form");
         F->SetBounds(40, 30, 360, 160);
@@ -214,6 +218,24 @@ TEST_F(X11ImeTest, TheCandidateListIsPlacedAtTheCaretAndFollowsTheWindow) {
     F->SetBounds(F->Left() + 30, F->Top() + 40, F->Width(), F->Height());
     EXPECT_TRUE(Settle([&] { return Windows::Testing::ImeCursorLocation().Left == R.Left + 30; }));
     EXPECT_EQ(Windows::Testing::ImeCursorLocation().Top, R.Top + 40);
+}
+
+// ---- the X input method ----
+TEST_F(X11ImeTest, XimFallbackComposesInlineAndCommitsIntoTheText) {
+    const char* Modifiers = std::getenv("XMODIFIERS");
+    if (!Modifiers || std::string(Modifiers).find("@im=ibus") == std::string::npos)
+        GTEST_SKIP() << "XMODIFIERS does not name ibus's XIM server";
+    if (!UseEngine("m17n:hi:itrans")) GTEST_SKIP() << "m17n:hi:itrans not installed (Debian ibus-m17n)";
+    std::vector<std::string> Changes;
+    E->SetOnChange([&](TObject*) { Changes.push_back(E->Text()); });
+    Keys("type --delay 40 namaste");
+    EXPECT_TRUE(Settle([&] { return ComposingIs("स्ते"); })) << "composing: \"" << Composing() << "\"";
+    EXPECT_EQ(E->Text(), "नम");
+    for (const std::string& T : Changes) EXPECT_EQ(T.find("स्ते"), std::string::npos) << "a change with the composition: " << T;
+    Keys("key space");
+    EXPECT_TRUE(Settle([&] { return E->Text() == "नमस्ते "; })) << "text: \"" << E->Text() << "\"";
+    EXPECT_EQ(Composing(), "");
+    E->SetOnChange(nullptr);
 }
 
 }  // namespace
