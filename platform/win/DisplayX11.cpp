@@ -731,17 +731,15 @@ public:
         const char* Module = std::getenv("QIV_IM_MODULE");
         const std::string Choice = Module ? Module : "";
         if (Choice != "xim" && Choice != "none") {
-            if (std::unique_ptr<TImeFramework> IBus = StartIBus()) {
-                SetImeFramework(std::move(IBus));
-                UsesIBus = true;
-            }
+            if ((Framework = StartIBus())) UsesIBus = true;
         }
         if (!UsesIBus && Choice != "none") {
-            if (std::unique_ptr<TX11Xim> X = TX11Xim::Open(Dpy)) {
+            if (std::unique_ptr<TX11Xim> X = TX11Xim::Open(Dpy, Lost)) {
                 Xim = X.get();
-                SetImeFramework(std::move(X));
+                Framework = std::move(X);
             }
         }
+        if (Framework) SetImeFramework(Framework.get());
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
@@ -761,7 +759,8 @@ public:
         Wins.clear();
         Cursors.reset();
         Sel.reset();
-        if (UsesIBus || Xim) SetImeFramework(nullptr);
+        if (Framework && ImeFramework() == Framework.get()) SetImeFramework(nullptr);
+        Framework.reset();
         if (!Lost) XFreeColormap(Dpy, Colormap);
         XCloseDisplay(Dpy);
         if (Current == this) Current = nullptr;
@@ -831,7 +830,7 @@ private:
     void Release(TXWin& X) {
         Cursors->Forget(X.Id);
         ReleaseShm(X.Shm);
-        if (X.Ic) Xim->DestroyIC(X.Ic);
+        if (X.Ic && !Lost) Xim->DestroyIC(X.Ic);
         XFreeGC(Dpy, X.Gc);
         if (!Lost) XDestroyWindow(Dpy, X.Id);
     }
@@ -875,7 +874,8 @@ private:
     TChannel Red, Green, Blue;
     ::Colormap Colormap = 0;
     Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
-    TX11Xim* Xim = nullptr;  // owned as the input-method framework
+    std::unique_ptr<TImeFramework> Framework;  // IBus's client or the X input method, or none
+    TX11Xim* Xim = nullptr;                    // the X input method, owned as Framework
     struct THeldKey {
         XKeyEvent Event;
         bool Down;
@@ -1254,7 +1254,7 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
                       Key(Copy, Down);
                       Passing = false;
                   }};
-        if (ImeFramework()->ProcessKey(std::move(K))) return;
+        if (Framework->ProcessKey(std::move(K))) return;
     }
     // The X input method may let a key through before it commits what the key ended: the key
     // waits for the commit, so that the text comes in the order it was typed.

@@ -47,8 +47,9 @@ private:
 // the composition of the focused one shown through ImePreedit, its commits through ImeCommit.
 class TX11Xim final : public TImeFramework {
 public:
-    // Opens the input method XMODIFIERS names (or Xlib's own); nil where there is none.
-    static std::unique_ptr<TX11Xim> Open(::Display* D);
+    // Opens the input method XMODIFIERS names (or Xlib's own); nil where there is none. Lost:
+    // set once the connection broke; nothing is sent or freed after that.
+    static std::unique_ptr<TX11Xim> Open(::Display* D, const bool& Lost);
     ~TX11Xim() override;
     TX11Xim(const TX11Xim&) = delete;
     TX11Xim& operator=(const TX11Xim&) = delete;
@@ -76,7 +77,7 @@ public:
     bool CommitsOnFocusLoss() const override { return true; }
 
 private:
-    TX11Xim(XIM Im, XIMStyle Style);
+    TX11Xim(XIM Im, XIMStyle Style, const bool& Lost);
     void Draw(const XIMPreeditDrawCallbackStruct& D);
     void Show();
     void Clear();
@@ -87,6 +88,7 @@ private:
 
     XIM FIm;
     XIMStyle FStyle;
+    const bool& FLost;
     XIMCallback FStart{}, FDone{}, FDrawCb{}, FCaretCb{};
     XIC FCurrent = nullptr;
     TPoint FOrigin{0, 0};

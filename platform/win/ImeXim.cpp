@@ -122,7 +122,7 @@ void TX11Xim::OnCaret(XIC, XPointer Self, XPointer Data) {
 }
 
 // ---- the client ----
-std::unique_ptr<TX11Xim> TX11Xim::Open(::Display* D) {
+std::unique_ptr<TX11Xim> TX11Xim::Open(::Display* D, const bool& Lost) {
     TUtf8Locale Utf8;
     if (!XSupportsLocale() || !XSetLocaleModifiers("")) return nullptr;
     XIM Im = XOpenIM(D, nullptr, nullptr, nullptr);
@@ -142,10 +142,10 @@ std::unique_ptr<TX11Xim> TX11Xim::Open(::Display* D) {
         XFree(Styles);
     }
     if (!Style) Style = XIMPreeditNothing | XIMStatusNothing;
-    return std::unique_ptr<TX11Xim>(new TX11Xim(Im, Style));
+    return std::unique_ptr<TX11Xim>(new TX11Xim(Im, Style, Lost));
 }
 
-TX11Xim::TX11Xim(XIM Im, XIMStyle Style) : FIm(Im), FStyle(Style) {
+TX11Xim::TX11Xim(XIM Im, XIMStyle Style, const bool& Lost) : FIm(Im), FStyle(Style), FLost(Lost) {
     const auto Bind = [this](XIMCallback& C, auto Proc) {
         C.client_data = reinterpret_cast<XPointer>(this);
         C.callback = reinterpret_cast<XIMProc>(Proc);
@@ -156,7 +156,9 @@ TX11Xim::TX11Xim(XIM Im, XIMStyle Style) : FIm(Im), FStyle(Style) {
     Bind(FCaretCb, &OnCaret);
 }
 
-TX11Xim::~TX11Xim() { XCloseIM(FIm); }
+TX11Xim::~TX11Xim() {
+    if (!FLost) XCloseIM(FIm);
+}
 
 XIC TX11Xim::CreateIC(Window W) {
     if (FStyle & XIMPreeditCallbacks) {
@@ -205,22 +207,22 @@ int TX11Xim::Lookup(XIC Ic, XKeyEvent& E, char* Buf, int Size, KeySym* Sym, bool
 }
 
 void TX11Xim::GotFocus(bool) {
-    if (FCurrent) XSetICFocus(FCurrent);
+    if (FCurrent && !FLost) XSetICFocus(FCurrent);
 }
 
 void TX11Xim::LostFocus() {
-    if (FCurrent) XUnsetICFocus(FCurrent);
+    if (FCurrent && !FLost) XUnsetICFocus(FCurrent);
 }
 
 void TX11Xim::Reset() {
     Clear();
-    if (!FCurrent) return;
+    if (!FCurrent || FLost) return;
     // What the input method would commit on a reset has already been committed or dropped here.
     if (char* Rest = Xutf8ResetIC(FCurrent)) XFree(Rest);
 }
 
 void TX11Xim::CursorAt(const TRect& Screen) {
-    if (!FCurrent || !(FStyle & (XIMPreeditPosition | XIMPreeditCallbacks))) return;
+    if (!FCurrent || FLost || !(FStyle & (XIMPreeditPosition | XIMPreeditCallbacks))) return;
     XPoint Spot{short(std::clamp(Screen.Left - FOrigin.X, -32768, 32767)),
                 short(std::clamp(Screen.Bottom - FOrigin.Y, -32768, 32767))};
     XVaNestedList Pre = XVaCreateNestedList(0, XNSpotLocation, &Spot, nullptr);

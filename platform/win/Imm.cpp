@@ -42,7 +42,7 @@ struct TImeWindow {
 struct TImeState {
     std::unordered_map<HWND, TImeWindow> Windows;
     std::unordered_set<HIMC> Live;
-    std::unique_ptr<TImeFramework> Framework;
+    TImeFramework* Framework = nullptr;
     bool TestCommitsOnFocusLoss = true;
     TRect Cursor{};
 };
@@ -192,12 +192,12 @@ void TellCursor(HIMC C) {
 }  // namespace
 
 // ---- focus and keys ----
-void SetImeFramework(std::unique_ptr<TImeFramework> Framework) {
-    State().Framework = std::move(Framework);
+void SetImeFramework(TImeFramework* Framework) {
+    State().Framework = Framework;
     if (State().Framework && ActiveFor(GetFocus())) ImeFocusEntered(GetFocus());
 }
 
-TImeFramework* ImeFramework() { return State().Framework.get(); }
+TImeFramework* ImeFramework() { return State().Framework; }
 
 void ImePreedit(const std::string& Text, const std::vector<uint8_t>& Attr, size_t Cursor) {
     const HWND F = GetFocus();

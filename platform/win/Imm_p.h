@@ -44,8 +44,8 @@ public:
     virtual void OpenChanged(bool /*Open*/) {}
 };
 
-// Installs the framework (nil: none); the previous one is destroyed.
-void SetImeFramework(std::unique_ptr<TImeFramework> Framework);
+// The framework in use (nil: none); its owner (the display) takes it out again before it goes.
+void SetImeFramework(TImeFramework* Framework);
 TImeFramework* ImeFramework();
 
 // From the framework: the composition now (empty Text: none any more), and text it committed.

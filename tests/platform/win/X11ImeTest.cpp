@@ -49,7 +49,8 @@ protected:
         F->SetBounds(40, 30, 360, 160);
         E = new OrvixEdit::TOrvixEdit(F.get());
         E->SetParent(F.get());
-        E->SetBounds(20, 20, 300, 28);
+        E->SetBounds(20, 20, 300, 36);
+        E->Font()->SetSize(14);
         Other = new OrvixEdit::TOrvixEdit(F.get());
         Other->SetParent(F.get());
         Other->SetBounds(20, 70, 300, 28);
@@ -60,23 +61,27 @@ protected:
     void TearDown() override { F.reset(); }
 
     // The engine for what follows, once it composes (the daemon starts it in the background);
-    // false when it is not installed.
+    // false when it is not installed. An engine that is there but never composes fails the test.
     bool UseEngine(const std::string& Name) {
         if (std::system(("ibus list-engine | grep -q '^ *" + Name + " '").c_str()) != 0) return false;
-        if (std::system(("ibus engine " + Name + " >/dev/null 2>&1; ibus engine | grep -qx " + Name).c_str()) != 0)
-            return false;
+        EXPECT_EQ(std::system(("ibus engine " + Name + " >/dev/null 2>&1; ibus engine | grep -qx " + Name).c_str()), 0)
+            << "the daemon did not take " << Name;
         const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < End) {
+            // The context takes the new engine when it next gets the focus.
+            ClickInto(Other);
+            ClickInto(E);
             E->SetText("");
-            Keys("type n");
+            Keys("type a");
             if (Settle([&] { return !Composing().empty() || !E->Text().empty(); }) && !Composing().empty()) {
-                Keys("key Escape");
+                Keys("key BackSpace");
                 Settle([&] { return Composing().empty(); });
                 E->SetText("");
                 return true;
             }
         }
-        return false;
+        ADD_FAILURE() << Name << " is installed but composed nothing in 20 s";
+        return true;
     }
     // Handles X events, the GLib context the IBus client runs on, and messages, until Done holds
     // or TimeoutMs passed (false then); without Done, until nothing comes for a moment.
@@ -109,6 +114,14 @@ protected:
         return C ? C->Text : "";
     }
     bool ComposingIs(const std::string& S) const { return Composing() == S; }
+    // The form as it shows, into $QIV_TEST_OUTPUT (else the temporary directory).
+    void Shoot(const std::string& Name) const {
+        Settle();
+        const Windows::TScreenImage Img = Windows::CaptureWindow(F->Handle());
+        const char* Dir = std::getenv("QIV_TEST_OUTPUT");
+        const std::string Path = Dir && *Dir ? std::string(Dir) + "/" + Name : X11Test::TempPath(Name);
+        EXPECT_TRUE(Windows::SavePixelsAsPng(Path, Img.Pixels.data(), Img.Width, Img.Height, Img.Width)) << Path;
+    }
 
     static inline bool Opened = false;
     std::unique_ptr<TForm> F;
@@ -125,13 +138,15 @@ struct TTyping {
     const char* CommitKey; // xdotool key that commits it
     const char* Text;      // the edit's text after it
     const char* Undone;    // and after one undo
+    const char* Shot;      // the form while composing, for the README
 };
 
 TEST_F(X11ImeTest, TypingComposesInlineAndCommitsIntoTheText) {
     const TTyping Cases[] = {
         // itrans commits each syllable once the next one starts.
-        {"m17n:hi:itrans", "namaste", "नम", "स्ते", "space", "नमस्ते ", "नमस्ते"},
-        {"m17n:zh:pinyin", "nihao", "", "你好", "space", "你好", ""},
+        {"m17n:hi:itrans", "namaste", "नम", "स्ते", "space", "नमस्ते ", "नमस्ते", "ime-hindi.png"},
+        // Pinyin with tone numbers: each syllable is committed once the next one starts.
+        {"m17n:zh:tonepy", "ni3hao3", "你", "好", "space", "你好", "你", "ime-chinese.png"},
     };
     size_t Ran = 0;
     for (const TTyping& C : Cases) {
@@ -145,6 +160,7 @@ TEST_F(X11ImeTest, TypingComposesInlineAndCommitsIntoTheText) {
         Keys(std::string("type --delay 40 ") + C.Keys);
         EXPECT_TRUE(Settle([&] { return ComposingIs(C.Composed); })) << "composing: \"" << Composing() << "\"";
         EXPECT_EQ(E->Text(), C.Before) << "the composition is no part of the text";
+        Shoot(C.Shot);
         for (const std::string& T : Changes) EXPECT_EQ(T.find(C.Composed), std::string::npos) << "nor of a change: " << T;
         Changes.clear();
         Keys(std::string("key ") + C.CommitKey);
@@ -155,7 +171,7 @@ TEST_F(X11ImeTest, TypingComposesInlineAndCommitsIntoTheText) {
         EXPECT_EQ(E->Text(), C.Undone) << "a commit is one step of undo of its own";
         E->SetOnChange(nullptr);
     }
-    if (Ran == 0) GTEST_SKIP() << "neither m17n:hi:itrans nor m17n:zh:pinyin installed (Debian ibus-m17n)";
+    if (Ran == 0) GTEST_SKIP() << "neither m17n:hi:itrans nor m17n:zh:tonepy installed (Debian ibus-m17n)";
 }
 
 // ---- what ends a composition ----
