@@ -41,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/win/DisplayX11_p.h"  // it includes Xlib too
@@ -739,7 +740,12 @@ public:
                 Framework = std::move(X);
             }
         }
-        if (Framework) SetImeFramework(Framework.get());
+        if (Framework) {
+            Framework->ForwardKey = [this](uint32_t Sym, uint32_t Code, uint32_t State, bool Release) {
+                Forwarded(Sym, Code, State, Release);
+            };
+            SetImeFramework(Framework.get());
+        }
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
@@ -851,6 +857,24 @@ private:
     void Translate(XEvent& E);
     void SyncClock(Time T);
     void Key(XKeyEvent& E, bool Down);
+    // A key the input method hands back, as if the server had sent it to the focused window.
+    void Forwarded(uint32_t Sym, uint32_t Code, uint32_t State, bool Release) {
+        if (Lost) return;
+        const HWND Top = User().Focus ? GetAncestorRoot(User().Focus) : nullptr;
+        const auto It = Wins.find(Top);
+        if (It == Wins.end()) return;
+        XKeyEvent K{};
+        K.type = Release ? KeyRelease : KeyPress;
+        K.display = Dpy;
+        K.window = It->second.Id;
+        K.root = RootWindow(Dpy, Screen);
+        K.state = State;
+        K.keycode = Code ? Code : XKeysymToKeycode(Dpy, KeySym(Sym));
+        K.same_screen = True;
+        const bool Was = std::exchange(Passing, true);
+        Key(K, !Release);
+        Passing = Was;
+    }
     // Delivers the held keys once the composition they followed is over: committed, or ended a
     // moment ago with no commit (the server may end it before the commit is on its way).
     void ReleaseHeld() {
@@ -859,9 +883,9 @@ private:
             return;
         std::vector<THeldKey> Keys;
         Keys.swap(Held);
-        Passing = true;
+        const bool Was = std::exchange(Passing, true);
         for (THeldKey& K : Keys) Key(K.Event, K.Down);
-        Passing = false;
+        Passing = Was;
     }
 
     ::Display* Dpy;
@@ -1250,9 +1274,9 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
         XLookupString(&E, Text, sizeof Text, &Sym, nullptr);
         TImeKey K{uint32_t(Sym), E.keycode, E.state, !Down, [this, Copy = E, Down]() mutable {
                       if (Lost) return;
-                      Passing = true;
+                      const bool Was = std::exchange(Passing, true);
                       Key(Copy, Down);
-                      Passing = false;
+                      Passing = Was;
                   }};
         if (Framework->ProcessKey(std::move(K))) return;
     }

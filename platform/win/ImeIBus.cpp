@@ -62,6 +62,7 @@ public:
         g_signal_connect(FContext, "show-preedit-text", G_CALLBACK(&OnShowPreedit), this);
         g_signal_connect(FContext, "hide-preedit-text", G_CALLBACK(&OnHidePreedit), this);
         g_signal_connect(FContext, "delete-surrounding-text", G_CALLBACK(&OnDeleteSurrounding), this);
+        g_signal_connect(FContext, "forward-key-event", G_CALLBACK(&OnForwardKey), this);
         g_signal_connect(FBus, "disconnected", G_CALLBACK(&OnDisconnected), this);
         FCancel = g_cancellable_new();
         Capabilities(true);
@@ -185,6 +186,11 @@ private:
         if (From < 0 || To >= gint64(Starts.size())) return;  // outside the text: nothing to take
         SendMessage(F, EM_SETSEL, WPARAM(Starts[size_t(From)]), LPARAM(Starts[size_t(To)]));
         SendMessage(F, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+    }
+    static void OnForwardKey(IBusInputContext*, guint Keyval, guint Keycode, guint State, gpointer Self) {
+        auto* C = static_cast<TIBusClient*>(Self);
+        // IBus counts key codes from the evdev code, the server from 8.
+        if (C->ForwardKey) C->ForwardKey(Keyval, Keycode + 8, State & ~IBUS_RELEASE_MASK, (State & IBUS_RELEASE_MASK) != 0);
     }
     static void OnDisconnected(IBusBus*, gpointer Self) {
         auto* C = static_cast<TIBusClient*>(Self);

@@ -42,6 +42,10 @@ public:
     virtual bool CommitsOnFocusLoss() const = 0;
     // The window's context was opened or closed by the program.
     virtual void OpenChanged(bool /*Open*/) {}
+
+    // Set by the display: a key the framework hands back to go in as a plain key (the server's
+    // key code and modifier mask).
+    std::function<void(uint32_t Keysym, uint32_t Keycode, uint32_t State, bool Release)> ForwardKey;
 };
 
 // The framework in use (nil: none); its owner (the display) takes it out again before it goes.
