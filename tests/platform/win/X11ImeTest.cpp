@@ -62,7 +62,8 @@ protected:
 
     // The engine for what follows, once it composes (the daemon starts it in the background);
     // false when it is not installed. An engine that is there but never composes fails the test.
-    bool UseEngine(const std::string& Name) {
+    // Mode: a key that puts the engine into the mode it composes in (anthy starts in Latin).
+    bool UseEngine(const std::string& Name, const std::string& Mode = "") {
         if (std::system(("ibus list-engine | grep -q '^ *" + Name + " '").c_str()) != 0) return false;
         EXPECT_EQ(std::system(("ibus engine " + Name + " >/dev/null 2>&1; ibus engine | grep -qx " + Name).c_str()), 0)
             << "the daemon did not take " << Name;
@@ -71,6 +72,7 @@ protected:
             // The context takes the new engine when it next gets the focus.
             ClickInto(Other);
             ClickInto(E);
+            if (!Mode.empty()) Keys("key " + Mode);
             E->SetText("");
             Keys("type a");
             if (Settle([&] { return !Composing().empty() || !E->Text().empty(); }) && !Composing().empty()) {
@@ -172,6 +174,24 @@ TEST_F(X11ImeTest, TypingComposesInlineAndCommitsIntoTheText) {
         E->SetOnChange(nullptr);
     }
     if (Ran == 0) GTEST_SKIP() << "neither m17n:hi:itrans nor m17n:zh:tonepy installed (Debian ibus-m17n)";
+}
+
+// Kana to kanji: the reading composed as typed, then converted, the clause being converted
+// highlighted as the framework marks it; Enter commits the conversion.
+TEST_F(X11ImeTest, KanaKanjiConversionHighlightsTheClauseAndCommitsOnEnter) {
+    if (!UseEngine("anthy", "ctrl+j")) GTEST_SKIP() << "anthy not installed (Debian ibus-anthy)";
+    Keys("type --delay 40 nihongo");
+    EXPECT_TRUE(Settle([&] { return ComposingIs("にほんご"); })) << "composing: \"" << Composing() << "\"";
+    Keys("key space");
+    EXPECT_TRUE(Settle([&] { return ComposingIs("日本語"); })) << "composing: \"" << Composing() << "\"";
+    const Windows::detail::TEditComposition* C = Windows::detail::EditComposition(E->Handle());
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Attr, std::vector<uint8_t>(C->Text.size(), Windows::ATTR_TARGET_CONVERTED)) << "the clause is the target";
+    EXPECT_EQ(E->Text(), "");
+    Shoot("ime-japanese.png");
+    Keys("key Return");
+    EXPECT_TRUE(Settle([&] { return E->Text() == "日本語"; })) << "text: \"" << E->Text() << "\"";
+    EXPECT_EQ(Composing(), "");
 }
 
 // ---- what ends a composition ----

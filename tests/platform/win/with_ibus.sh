@@ -10,8 +10,9 @@ dir=$(mktemp -d)
 export HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache IBUS_ADDRESS=unix:path=$dir/ibus
 xim=()
 [ -n "${DISPLAY:-}" ] && xim=(--xim)
-# In a session of its own: on its way out it signals its whole process group.
-setsid ibus-daemon --panel=disable --emoji-extension=disable "${xim[@]}" --address="$IBUS_ADDRESS" >"$dir/log" 2>&1 &
+# In a session of its own: on its way out it signals its whole process group. Engines written in
+# Python (ibus-anthy) run on the distribution's Python, whatever else comes first on the PATH.
+PATH=/usr/bin:/bin:$PATH setsid ibus-daemon --panel=disable --emoji-extension=disable "${xim[@]}" --address="$IBUS_ADDRESS" >"$dir/log" 2>&1 &
 daemon=$!
 trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; rm -rf "$dir"' EXIT
 # Ready once it lists its engines; a daemon that died or never answers leaves the tests to skip.
