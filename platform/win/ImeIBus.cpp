@@ -223,9 +223,12 @@ private:
 
 // ---- starting ----
 std::unique_ptr<TImeFramework> StartIBus() {
-    JoinGLibMainContext();
+    // No daemon has written where it listens (and none is named in IBUS_ADDRESS): nothing to
+    // ask, and no bus object, which would go looking for a session bus of its own.
     static const bool Init = (ibus_init(), true);
     (void)Init;
+    if (!ibus_get_address()) return nullptr;
+    JoinGLibMainContext();
     IBusBus* Bus = ibus_bus_new();
     if (!Bus) return nullptr;
     if (!ibus_bus_is_connected(Bus)) {
