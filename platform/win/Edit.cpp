@@ -1038,39 +1038,49 @@ void FillColour(HDC DC, const TRect& R, COLORREF Colour);
 TRect Intersect(const TRect& A, const TRect& B);
 
 // ---- the composition ----
-// The edit as it shows while an input method composes: the composition in place of the
-// selection, the caret where the framework puts it. The text itself stays as it is.
-struct TComposedView {
-    TEditState View;
-    size_t From = 0, To = 0;          // the composition in View.Text
+// While it lives, the edit's line holds what an input method composes in place of the selection,
+// the caret where the framework puts it; it puts the text, the selection and the scrolling back
+// as they were when it goes. Only painting makes one, and sends nothing while it lives, so
+// nothing outside the paint sees the composition in the text. Both splices measure only the
+// runs they touch, however long the line.
+class TShownComposition {
+public:
+    TShownComposition(HWND Wnd, TEditState& E, const TEditComposition& C)
+        : From(E.SelStart()), To(From + C.Text.size()), Attr(C.Attr), FE(E), FReplaced(E.Text, From, E.SelEnd() - From),
+          FAnchor(E.Anchor), FCaret(E.Caret), FScroll(E.ScrollX) {
+        Attr.resize(C.Text.size(), ATTR_INPUT);
+        LineOf(Wnd, E);
+        SpliceText(E, From, FReplaced.size(), C.Text);
+        E.Anchor = E.Caret = From + std::min(C.Cursor, C.Text.size());
+        const auto IsTarget = [](uint8_t A) { return A == ATTR_TARGET_CONVERTED || A == ATTR_TARGET_NOTCONVERTED; };
+        const auto T = std::find_if(Attr.begin(), Attr.end(), IsTarget);
+        Target = From + size_t(T - Attr.begin());
+        TargetEnd = From + size_t(std::find_if_not(T, Attr.end(), IsTarget) - Attr.begin());
+        KeepInView(Wnd, E, E.Caret, false);
+    }
+    ~TShownComposition() {
+        SpliceText(FE, From, To - From, FReplaced);
+        FE.Anchor = FAnchor;
+        FE.Caret = FCaret;
+        FE.ScrollX = FScroll;
+    }
+    TShownComposition(const TShownComposition&) = delete;
+    TShownComposition& operator=(const TShownComposition&) = delete;
+
+    size_t From, To;                   // the composition in the text while shown
     size_t Target = 0, TargetEnd = 0;  // the clause being converted, highlighted; empty: none
     std::vector<uint8_t> Attr;
-};
 
-std::optional<TComposedView> ComposedView(HWND Wnd, TEditState& E) {
-    const TEditComposition* C = EditComposition(Wnd);
-    if (!C || C->Text.empty()) return std::nullopt;
-    LineOf(Wnd, E);
-    std::optional<TComposedView> V(std::in_place);
-    V->View = E;
-    V->From = E.SelStart();
-    V->To = V->From + C->Text.size();
-    SpliceText(V->View, V->From, E.SelEnd() - E.SelStart(), C->Text);
-    V->View.Anchor = V->View.Caret = V->From + std::min(C->Cursor, C->Text.size());
-    V->Attr = C->Attr;
-    V->Attr.resize(C->Text.size(), ATTR_INPUT);
-    const auto IsTarget = [](uint8_t A) { return A == ATTR_TARGET_CONVERTED || A == ATTR_TARGET_NOTCONVERTED; };
-    const auto T = std::find_if(V->Attr.begin(), V->Attr.end(), IsTarget);
-    const auto TEnd = std::find_if_not(T, V->Attr.end(), IsTarget);
-    V->Target = V->From + size_t(T - V->Attr.begin());
-    V->TargetEnd = V->From + size_t(TEnd - V->Attr.begin());
-    KeepInView(Wnd, V->View, V->View.Caret, false);
-    return V;
-}
+private:
+    TEditState& FE;
+    std::string FReplaced;
+    size_t FAnchor, FCaret;
+    int32_t FScroll;
+};
 
 // Each clause of the composition (a run of one attribute) underlined, the one being converted
 // thicker, a pixel of gap where one clause meets the next.
-void UnderlineComposition(HDC DC, TLine& L, const std::string& T, const TComposedView& V, int64_t X0, int32_t Bottom,
+void UnderlineComposition(HDC DC, TLine& L, const std::string& T, const TShownComposition& V, int64_t X0, int32_t Bottom,
                           const TRect& F, COLORREF Colour) {
     for (size_t A = V.From; A < V.To;) {
         const uint8_t Kind = V.Attr[A - V.From];
@@ -1163,13 +1173,13 @@ void Paint(HWND Wnd, HDC DC) {
     }
     FillRect(DC, &Client, Brush);
     const DWORD Style = StyleOf(Wnd);
-    TEditState& Real = *E;
+    std::optional<TRect> CaretAt;  // told to the input method once the paint is done
     const bool Enabled = !(Style & WS_DISABLED);
     const COLORREF TextColour = Enabled ? GetTextColor(DC) : GetSysColor(COLOR_GRAYTEXT);
     try {
         TFontScope Font(DC, E->Font);
-        std::optional<TComposedView> Composed = ComposedView(Wnd, *E);
-        if (Composed) E = &Composed->View;
+        std::optional<TShownComposition> Composed;
+        if (const TEditComposition* C = EditComposition(Wnd); C && !C->Text.empty()) Composed.emplace(Wnd, *E, *C);
         TLine& L = LineOf(Wnd, *E);
         const std::string& T = E->Text;
         TEXTMETRIC M{};
@@ -1223,19 +1233,20 @@ void Paint(HWND Wnd, HDC DC) {
             }
         }
         if (Composed) UnderlineComposition(DC, L, T, *Composed, X0, Top + M.tmHeight, F, TextColour);
-        Real.CaretRect = TRect{};
+        E->CaretRect = TRect{};
         if (E->Focused && Enabled) {
             const int64_t Cx = X0 + L.XOf(T, E->Caret);
             if (Cx >= F.Left && Cx < F.Right)
-                Real.CaretRect = Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F);
-            if (!Real.CaretOff) FillColour(DC, Real.CaretRect, TextColour);
+                E->CaretRect = Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F);
+            if (!E->CaretOff) FillColour(DC, E->CaretRect, TextColour);
             const int32_t At = int32_t(std::clamp<int64_t>(Cx, F.Left, F.Right));
-            EditImeCaretAt(Wnd, TRect{At, Top, At + 1, Top + M.tmHeight});
+            CaretAt = TRect{At, Top, At + 1, Top + M.tmHeight};
         }
     } catch (const std::exception&) {
         // Out of memory while laying the text out: the background stays without text.
     }
     RestoreDC(DC, Saved);
+    if (CaretAt) EditImeCaretAt(Wnd, *CaretAt);
 }
 
 LRESULT EraseBackground(HWND Wnd, HDC DC) {
