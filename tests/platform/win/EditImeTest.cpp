@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@ constexpr int32_t EditX = 10, EditY = 10, ParentX = 100, ParentY = 100;
 constexpr WORD EditId = 7;
 const std::vector<uint8_t> Input2{ATTR_INPUT, ATTR_INPUT};
 
+// A test's look at each message the edit gets, before the edit handles it.
+std::function<void(HWND, UINT)> EditHook;
+
 // The edit's own messages go into the log too, then on to the edit.
 LRESULT RecordingEdit(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     Log.push_back(TEntry{Wnd, Msg, WParam, LParam});
+    if (EditHook) EditHook(Wnd, Msg);
     return detail::EditWndProc(Wnd, Msg, WParam, LParam);
 }
 
@@ -44,6 +49,7 @@ protected:
         Testing::ImeCommitsOnFocusLoss(true);
     }
     void TearDown() override {
+        EditHook = nullptr;
         Testing::ImeCompose("");
         Testing::ImeCommitsOnFocusLoss(true);
         for (HWND W : Made) DestroyWindow(W);
@@ -118,6 +124,41 @@ TEST_F(EditImeTest, ACompositionIsNoPartOfTheTextUntilItsResultComesAsOneChange)
     SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
     EXPECT_EQ(S, 5u);
     EXPECT_EQ(E, 5u);
+}
+
+// The composition is drawn with the line; whoever asks for the text meanwhile, from any message
+// the edit or its parent gets while it paints and tells the framework where the caret is, gets
+// the text without it.
+TEST_F(EditImeTest, NothingTheEditSendsWhilePaintingSeesTheComposition) {
+    Make(0, "abcd");
+    SendMessage(Edit, EM_SETSEL, 1, 3);
+    std::vector<std::string> Seen;
+    bool Looking = false;  // reading the text sends WM_GETTEXT, which comes here too
+    const auto Look = [&](HWND, UINT) {
+        if (Looking) return;
+        Looking = true;
+        Seen.push_back(Text());
+        Looking = false;
+    };
+    EditHook = Look;
+    Hook = [&](HWND W, UINT M, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (W == Parent) Look(W, M);
+        return std::nullopt;
+    };
+    for (const char* Step : {"x", "xy", "xyz"}) {
+        Testing::ImeCompose(Step);
+        InvalidateRect(Edit, nullptr, TRUE);
+        UpdateWindow(Edit);
+    }
+    ASSERT_FALSE(Seen.empty());
+    for (const std::string& T : Seen) EXPECT_EQ(T, "abcd");
+    EXPECT_NE(Last(Edit, WM_IME_NOTIFY), nullptr) << "the framework was told where the caret is";
+    Hook = nullptr;
+    EditHook = nullptr;
+    DWORD S = 0, E = 0;
+    SendMessage(Edit, EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+    EXPECT_EQ(S, 1u);
+    EXPECT_EQ(E, 3u) << "the selection is as it was";
 }
 
 TEST_F(EditImeTest, EachCommitIsOneStepOfUndoApartFromTheTypingBeforeIt) {
@@ -312,6 +353,15 @@ TEST_F(EditImeTest, TheCandidateListIsToldTheCaretsScreenRectangle) {
     Shot();
     EXPECT_EQ(Testing::ImeCursorLocation().Left, ParentX + 50 + EditX + 5 * Adv) << "the window moved, the list follows";
     EXPECT_EQ(Testing::ImeCursorLocation().Top, ParentY + 20 + EditY);
+    // A line longer than the edit, scrolled to its end: the caret's place as it shows.
+    Testing::ImeCompose("");
+    SendMessage(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(60, 'a').c_str()));
+    SendMessage(Edit, EM_SETSEL, 60, 60);
+    Testing::ImeCompose("n");
+    Shot();
+    const int32_t EditLeft = ParentX + 50 + EditX;
+    EXPECT_GT(Testing::ImeCursorLocation().Left, EditLeft + 100);
+    EXPECT_LT(Testing::ImeCursorLocation().Left, EditLeft + 200) << "inside the edit, where the scrolled line puts it";
 }
 
 // ---- windows that are no edit ----
