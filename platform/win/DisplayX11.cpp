@@ -875,8 +875,9 @@ private:
         Key(K, !Release);
         Passing = Was;
     }
-    // Delivers the held keys once the composition they followed is over: committed, or ended a
-    // moment ago with no commit (the server may end it before the commit is on its way).
+    // Delivers the held keys once the composition they followed is over: a commit came after the
+    // last of them, or it ended a while ago with none (the server may end it before the commit
+    // is on its way).
     void ReleaseHeld() {
         if (Held.empty() || Lost || (Xim && Xim->Composing())) return;
         if (Xim && Xim->Commits() == HeldCommits && std::chrono::steady_clock::now() - Xim->EndedAt() < HoldAfterEnd)
@@ -905,8 +906,11 @@ private:
         bool Down;
     };
     std::vector<THeldKey> Held;  // keys waiting for the X input method's commit
-    uint64_t HeldCommits = 0;    // its commits when the first of them came
-    static constexpr std::chrono::milliseconds HoldAfterEnd{150};
+    uint64_t HeldCommits = 0;    // its commits when the last of them came
+    // ibus's XIM server hands the key on before the commit it ended, which may come a long while
+    // later on a loaded machine; an input method that ends a composition without a commit only
+    // delays the keys after it by this much.
+    static constexpr std::chrono::milliseconds HoldAfterEnd{2000};
     bool UsesIBus = false;
     bool Passing = false;  // a key the input method gave back is on its way in
     std::unique_ptr<TSelections> Sel;
@@ -1283,7 +1287,7 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
     // The X input method may let a key through before it commits what the key ended: the key
     // waits for the commit, so that the text comes in the order it was typed.
     if (Xim && !Passing && E.keycode != 0 && (Xim->Composing() || !Held.empty())) {
-        if (Held.empty()) HeldCommits = Xim->Commits();
+        HeldCommits = Xim->Commits();
         Held.push_back(THeldKey{E, Down});
         return;
     }
