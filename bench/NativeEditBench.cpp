@@ -1,11 +1,13 @@
 // The native edit with a long line: keys, typing, clicks, painting and one blink of the caret,
-// each with the repaint it calls for, at three lengths of text.
+// each with the repaint it calls for, at three lengths of text; and an input method's
+// composition growing by a character, and the caret blinking beside one.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <utility>
 
 #include "platform/win/Edit_p.h"
+#include "platform/win/Imm.h"
 #include "platform/win/User.h"
 
 namespace {
@@ -53,7 +55,7 @@ struct TLongLine {
     }
 };
 
-enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint, Blink, SetText };
+enum class TStep { Arrow, ShiftArrow, CtrlArrow, HomeEnd, Type, MoveAndType, Click, Paint, Blink, SetText, Compose, ComposeBlink };
 
 // One message of the step (the key pairs alternate, so the caret stays near the middle).
 void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
@@ -65,6 +67,7 @@ void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
     }
     if (Step == TStep::ShiftArrow) Testing::KeyDown(VK_SHIFT);
     if (Step == TStep::CtrlArrow) Testing::KeyDown(VK_CONTROL);
+    if (Step == TStep::ComposeBlink) Testing::ImeCompose("\xE4\xBD\xA0\xE5\xA5\xBD");
     bool Odd = false;
     for (auto _ : St) {
         Odd = !Odd;
@@ -92,6 +95,11 @@ void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
             case TStep::Blink:  // the blink timer fires and the caret's column is repainted
                 Testing::AdvanceClock(GetCaretBlinkTime());
                 break;
+            case TStep::Compose:  // the composition one character longer, then shorter again
+                Testing::ImeCompose(Odd ? "ni" : "n");
+                UpdateWindow(L.Edit);
+                break;
+            case TStep::ComposeBlink: Testing::AdvanceClock(GetCaretBlinkTime()); break;
             case TStep::SetText:  // the whole text measured anew, then shown from its start
                 SendMessage(L.Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L.Text.c_str()));
                 UpdateWindow(L.Edit);
@@ -100,6 +108,7 @@ void LongLine(benchmark::State& St, size_t Bytes, TStep Step) {
     }
     if (Step == TStep::ShiftArrow) Testing::KeyUp(VK_SHIFT);
     if (Step == TStep::CtrlArrow) Testing::KeyUp(VK_CONTROL);
+    Testing::ImeCompose("");
 }
 
 }  // namespace
@@ -108,7 +117,8 @@ int main(int argc, char** argv) {
     const std::pair<const char*, TStep> Steps[] = {
         {"Arrow", TStep::Arrow}, {"ShiftArrow", TStep::ShiftArrow}, {"CtrlArrow", TStep::CtrlArrow},
         {"HomeEnd", TStep::HomeEnd}, {"Type", TStep::Type},     {"MoveAndType", TStep::MoveAndType},
-        {"Click", TStep::Click}, {"Paint", TStep::Paint}, {"Blink", TStep::Blink}, {"SetText", TStep::SetText}};
+        {"Click", TStep::Click}, {"Paint", TStep::Paint}, {"Blink", TStep::Blink}, {"SetText", TStep::SetText},
+        {"Compose", TStep::Compose}, {"ComposeBlink", TStep::ComposeBlink}};
     const std::pair<const char*, size_t> Lengths[] = {{"10KB", 10 << 10}, {"1MB", 1 << 20}, {"8MB", 8 << 20}};
     for (const auto& [Name, Step] : Steps)
         for (const auto& [Tag, Bytes] : Lengths)

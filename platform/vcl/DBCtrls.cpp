@@ -2,6 +2,7 @@
 #include "platform/vcl/DBCtrls.h"
 
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Imm.h"
 
 namespace Vcl {
 
@@ -184,6 +185,9 @@ void TDBEdit::Dispatch(TMessage& Message) {
         case Windows::WM_PASTE:
         case Windows::WM_CLEAR:
         case Windows::WM_UNDO: WMEditCommand(Message); break;
+        case Windows::WM_IME_STARTCOMPOSITION:
+        case Windows::WM_IME_COMPOSITION:
+        case Windows::WM_IME_ENDCOMPOSITION: WMImeComposition(Message); break;
         default: TCustomMaskEdit::Dispatch(Message); break;
     }
 }
@@ -192,6 +196,17 @@ void TDBEdit::WMEditCommand(TMessage& Message) {
     CheckTextEditable();
     FDataLink.Edit();
     TCustomMaskEdit::Dispatch(Message);
+}
+
+void TDBEdit::WMImeComposition(TMessage& Message) {
+    if (Message.Msg == Windows::WM_IME_STARTCOMPOSITION && FDataLink.CanModify() && FNotEditable.empty())
+        TCustomEdit::SetReadOnly(false);
+    if (Message.Msg == Windows::WM_IME_COMPOSITION && (Message.LParam & Windows::GCS_RESULTSTR)) {
+        CheckTextEditable();
+        FDataLink.Edit();
+    }
+    TCustomMaskEdit::Dispatch(Message);
+    if (Message.Msg == Windows::WM_IME_ENDCOMPOSITION) ShowReadOnly();
 }
 
 void TDBEdit::WMContextMenu(TMessage& Message) {

@@ -64,6 +64,9 @@ private:
     void ShowReadOnly();
     // WM_CUT, WM_PASTE, WM_CLEAR and WM_UNDO: into edit mode first, then the inherited handling.
     void WMEditCommand(TMessage& Message);
+    // Input methods: a field that can be edited shows what is being composed, and what is
+    // committed starts editing the row as typing does.
+    void WMImeComposition(TMessage& Message);
     // Raises with the reason when the field's value cannot be edited as text.
     void CheckTextEditable() const;
 

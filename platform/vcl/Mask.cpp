@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/win/Clipboard.h"
+#include "platform/win/Imm.h"
 
 namespace Vcl {
 
@@ -189,6 +190,18 @@ void TCustomMaskEdit::KeyPress(uint32_t& Key) {
 }
 
 // ---- messages ----
+namespace {
+std::string ImeResult(Windows::HWND Wnd) {
+    const Windows::HIMC Imc = Windows::ImmGetContext(Wnd);
+    std::string S(size_t(std::max<Windows::LONG>(Windows::ImmGetCompositionStringA(Imc, Windows::GCS_RESULTSTR, nullptr, 0), 0)),
+                  '\0');
+    S.resize(size_t(std::max<Windows::LONG>(Windows::ImmGetCompositionStringA(Imc, Windows::GCS_RESULTSTR, S.data(), Windows::DWORD(S.size())), 0)));
+    Windows::ImmReleaseContext(Wnd, Imc);
+    return S;
+}
+}  // namespace
+
+// ---- messages ----
 void TCustomMaskEdit::Dispatch(TMessage& Message) {
     if (IsMasked()) {
         switch (Message.Msg) {
@@ -201,6 +214,13 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
                 ReplaceSelection(S ? S : "", false);
                 return;
             }
+            // What an input method committed fills the mask as typed text does.
+            case Windows::WM_IME_COMPOSITION:
+                if (Message.LParam & Windows::GCS_RESULTSTR) {
+                    ReplaceSelection(ImeResult(Handle()), true);
+                    return;
+                }
+                break;
             // Escape is the edit's while there is a change to abandon, not the form's.
             case CM_WANTSPECIALKEY:
                 if (Message.WParam == Windows::VK_ESCAPE && Modified()) {

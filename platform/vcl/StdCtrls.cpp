@@ -84,6 +84,8 @@ void TCustomEdit::CreateWnd() {
     Windows::SendMessage(H, Windows::EM_SETMODIFY, FModified, 0);
     if (FPasswordChar) Windows::SendMessage(H, Windows::EM_SETPASSWORDCHAR, FPasswordChar, 0);
     Windows::SendMessage(H, Windows::EM_SETSEL, WPARAM(FSelStart), LPARAM(FSelStart + FSelLength));
+    FImeContext = nullptr;
+    UpdateImeContext();
     FCreating = false;
     UpdateHeight();
 }
@@ -256,6 +258,10 @@ void TCustomEdit::Dispatch(TMessage& Message) {
         case CN_COMMAND: CNCommand(Message); break;
         case CN_CTLCOLOREDIT:
         case CN_CTLCOLORSTATIC: CNCtlColor(Message); break;
+        case Windows::WM_SETFOCUS:
+            SetIme();
+            TWinControl::Dispatch(Message);
+            break;
         default: TWinControl::Dispatch(Message); break;
     }
 }

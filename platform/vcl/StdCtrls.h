@@ -17,6 +17,10 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/ListBox.h"
 
+namespace Windows {
+struct HIMC__;
+}
+
 namespace Vcl {
 
 // ---- types ----
@@ -127,8 +131,10 @@ public:
     void SetDragKind(TDragKind Value) { FDragKind = Value; }
     TDragMode DragMode() const { return FDragMode; }
     void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    // imDisable (and every password edit) keeps input methods off; imClose and imOpen set the
+    // framework closed or open whenever the edit takes the focus; the others leave it as it is.
     TImeMode ImeMode() const { return FImeMode; }
-    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    void SetImeMode(TImeMode Value);
     const TImeName& ImeName() const { return FImeName; }
     void SetImeName(const TImeName& Value) { FImeName = Value; }
 
@@ -155,6 +161,9 @@ protected:
 private:
     void UpdateHeight();
     void AdjustHeight();
+    // The window's input context on or off as ImeMode says, and opened or closed on the focus.
+    void UpdateImeContext();
+    void SetIme();
     Windows::HBRUSH ColorBrush();
 
     bool FAutoSelect = true;
@@ -181,6 +190,7 @@ private:
     TDragMode FDragMode = dmManual;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
+    Windows::HIMC__* FImeContext = nullptr;  // kept while imDisable keeps it off the window
 
     Windows::HBRUSH FBrush = nullptr;
     Windows::COLORREF FBrushColor = 0;

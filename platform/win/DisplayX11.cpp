@@ -13,6 +13,7 @@
 
 // Before Xlib, whose macros (None, Bool, Status, ...) would break these headers.
 #include "platform/win/Clipboard.h"
+#include "platform/win/Imm_p.h"
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
@@ -40,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/win/DisplayX11_p.h"  // it includes Xlib too
@@ -725,7 +727,25 @@ public:
         int EventBase = 0, ErrorBase = 0;
         HasShape = XShapeQueryExtension(Dpy, &EventBase, &ErrorBase) != 0;
         HasShm = XShmQueryExtension(Dpy) != 0;
-        Im = XOpenIM(Dpy, nullptr, nullptr, nullptr);
+        // IBus through its own client where a bus is there, else the X input method; QIV_IM_MODULE
+        // "xim" or "none" chooses one of the others.
+        const char* Module = std::getenv("QIV_IM_MODULE");
+        const std::string Choice = Module ? Module : "";
+        if (Choice != "xim" && Choice != "none") {
+            if ((Framework = StartIBus())) UsesIBus = true;
+        }
+        if (!UsesIBus && Choice != "none") {
+            if (std::unique_ptr<TX11Xim> X = TX11Xim::Open(Dpy, Lost)) {
+                Xim = X.get();
+                Framework = std::move(X);
+            }
+        }
+        if (Framework) {
+            Framework->ForwardKey = [this](uint32_t Sym, uint32_t Code, uint32_t State, bool Release) {
+                Forwarded(Sym, Code, State, Release);
+            };
+            SetImeFramework(Framework.get());
+        }
         Sel = std::make_unique<TSelections>(Dpy, Lost);
         Cursors = std::make_unique<TX11Cursors>(Dpy, Lost);
         Settings = std::make_unique<TDesktopSettings>(Dpy, Screen);
@@ -745,7 +765,8 @@ public:
         Wins.clear();
         Cursors.reset();
         Sel.reset();
-        if (Im) XCloseIM(Im);
+        if (Framework && ImeFramework() == Framework.get()) SetImeFramework(nullptr);
+        Framework.reset();
         if (!Lost) XFreeColormap(Dpy, Colormap);
         XCloseDisplay(Dpy);
         if (Current == this) Current = nullptr;
@@ -815,7 +836,7 @@ private:
     void Release(TXWin& X) {
         Cursors->Forget(X.Id);
         ReleaseShm(X.Shm);
-        if (X.Ic) XDestroyIC(X.Ic);
+        if (X.Ic && !Lost) Xim->DestroyIC(X.Ic);
         XFreeGC(Dpy, X.Gc);
         if (!Lost) XDestroyWindow(Dpy, X.Id);
     }
@@ -836,6 +857,37 @@ private:
     void Translate(XEvent& E);
     void SyncClock(Time T);
     void Key(XKeyEvent& E, bool Down);
+    // A key the input method hands back, as if the server had sent it to the focused window.
+    void Forwarded(uint32_t Sym, uint32_t Code, uint32_t State, bool Release) {
+        if (Lost) return;
+        const HWND Top = User().Focus ? GetAncestorRoot(User().Focus) : nullptr;
+        const auto It = Wins.find(Top);
+        if (It == Wins.end()) return;
+        XKeyEvent K{};
+        K.type = Release ? KeyRelease : KeyPress;
+        K.display = Dpy;
+        K.window = It->second.Id;
+        K.root = RootWindow(Dpy, Screen);
+        K.state = State;
+        K.keycode = Code ? Code : XKeysymToKeycode(Dpy, KeySym(Sym));
+        K.same_screen = True;
+        const bool Was = std::exchange(Passing, true);
+        Key(K, !Release);
+        Passing = Was;
+    }
+    // Delivers the held keys once the composition they followed is over: a commit came after the
+    // last of them, or it ended a while ago with none (the server may end it before the commit
+    // is on its way).
+    void ReleaseHeld() {
+        if (Held.empty() || Lost || (Xim && Xim->Composing())) return;
+        if (Xim && Xim->Commits() == HeldCommits && std::chrono::steady_clock::now() - Xim->EndedAt() < HoldAfterEnd)
+            return;
+        std::vector<THeldKey> Keys;
+        Keys.swap(Held);
+        const bool Was = std::exchange(Passing, true);
+        for (THeldKey& K : Keys) Key(K.Event, K.Down);
+        Passing = Was;
+    }
 
     ::Display* Dpy;
     int Screen;
@@ -847,7 +899,20 @@ private:
     TChannel Red, Green, Blue;
     ::Colormap Colormap = 0;
     Atom WmProtocols = 0, WmDelete = 0, NetWmName = 0, NetWmIconName = 0, Utf8String = 0, MotifHints = 0;
-    XIM Im = nullptr;
+    std::unique_ptr<TImeFramework> Framework;  // IBus's client or the X input method, or none
+    TX11Xim* Xim = nullptr;                    // the X input method, owned as Framework
+    struct THeldKey {
+        XKeyEvent Event;
+        bool Down;
+    };
+    std::vector<THeldKey> Held;  // keys waiting for the X input method's commit
+    uint64_t HeldCommits = 0;    // its commits when the last of them came
+    // ibus's XIM server hands the key on before the commit it ended, which may come a long while
+    // later on a loaded machine; an input method that ends a composition without a commit only
+    // delays the keys after it by this much.
+    static constexpr std::chrono::milliseconds HoldAfterEnd{2000};
+    bool UsesIBus = false;
+    bool Passing = false;  // a key the input method gave back is on its way in
     std::unique_ptr<TSelections> Sel;
     std::unique_ptr<TX11Cursors> Cursors;
     std::unique_ptr<TDesktopSettings> Settings;
@@ -911,9 +976,7 @@ TX11Display::TXWin TX11Display::Create(const TWindow& W) {
         XChangeProperty(Dpy, X.Id, MotifHints, MotifHints, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Motif), 5);
     }
-    if (Im && !Menu)
-        X.Ic = XCreateIC(Im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, X.Id, XNFocusWindow,
-                         X.Id, nullptr);
+    if (Xim && !Menu) X.Ic = Xim->CreateIC(X.Id);
     // The arrow until the pointer's first move over it says otherwise, not the root window's cursor.
     Cursors->Show(X.Id, LoadCursor(nullptr, IDC_ARROW));
     return X;
@@ -1019,6 +1082,7 @@ void TX11Display::WindowChanged(HWND H) {
             if (X.Asked.size() > 64) X.Asked.pop_front();
             XMoveResizeWindow(Dpy, X.Id, W->Rect.Left, W->Rect.Top, unsigned(std::max(W->Width(), 1)),
                               unsigned(std::max(W->Height(), 1)));
+            ImeWindowMoved();
         }
         SetShape(X, *W);
         SetTitle(X, W->Text);
@@ -1055,6 +1119,7 @@ void TX11Display::Configured(HWND H, const XConfigureEvent& C) {
     if (R == X.Rect) return;
     X.Rect = R;
     SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    ImeWindowMoved();  // the candidate list follows a window the window manager moved
 }
 
 // A tracked menu takes the pointer and the keyboard: clicks outside it close it, and its keys
@@ -1204,6 +1269,28 @@ void TX11Display::SyncClock(Time T) {
 }
 
 void TX11Display::Key(XKeyEvent& E, bool Down) {
+    // The input method sees the key first; what it does not want comes back through Pass.
+    if (UsesIBus && !Passing && !User().MenuWindow && ImeActive()) {
+        // Escape drops what is being composed and nothing else, whatever the engine would make of it.
+        if (Down && XLookupKeysym(&E, 0) == XK_Escape && ImeTakesKey(User().Focus, VK_ESCAPE)) return;
+        char Text[16];
+        KeySym Sym = NoSymbol;
+        XLookupString(&E, Text, sizeof Text, &Sym, nullptr);
+        TImeKey K{uint32_t(Sym), E.keycode, E.state, !Down, [this, Copy = E, Down]() mutable {
+                      if (Lost) return;
+                      const bool Was = std::exchange(Passing, true);
+                      Key(Copy, Down);
+                      Passing = Was;
+                  }};
+        if (Framework->ProcessKey(std::move(K))) return;
+    }
+    // The X input method may let a key through before it commits what the key ended: the key
+    // waits for the commit, so that the text comes in the order it was typed.
+    if (Xim && !Passing && E.keycode != 0 && (Xim->Composing() || !Held.empty())) {
+        HeldCommits = Xim->Commits();
+        Held.push_back(THeldKey{E, Down});
+        return;
+    }
     const int VK = VirtualKeyFor(XLookupKeysym(&E, 0));
     if (!Down) {
         if (VK) InputKey(VK, false, true);
@@ -1213,9 +1300,13 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
     KeySym Sym = NoSymbol;
     int N = 0;
     if (auto It = Wins.find(Owning(E.window)); It != Wins.end() && It->second.Ic) {
-        Status St = 0;
-        N = Xutf8LookupString(It->second.Ic, &E, Buf, sizeof Buf, &Sym, &St);
-        if (St != XLookupChars && St != XLookupBoth) N = 0;
+        bool Committed = false;
+        N = Xim->Lookup(It->second.Ic, E, Buf, sizeof Buf, &Sym, Committed);
+        // What the input method committed comes in whole, as one change.
+        if (Committed && N > 0 && ImeActive()) {
+            ImeCommit(std::string(Buf, size_t(N)));
+            return;
+        }
     } else {
         N = XLookupString(&E, Buf, sizeof Buf, &Sym, nullptr);
         // Without an input method the text is Latin-1; keep it to ASCII there.
@@ -1287,7 +1378,7 @@ void TX11Display::Translate(XEvent& E) {
             // Someone else destroyed the X window (ours are forgotten before they go): the
             // user wants the window gone, so it is closed like the close box closes it.
             if (auto It = Wins.find(H); It != Wins.end() && E.xdestroywindow.window == It->second.Id) {
-                if (It->second.Ic) XDestroyIC(It->second.Ic);
+                if (It->second.Ic) Xim->DestroyIC(It->second.Ic);
                 XFreeGC(Dpy, It->second.Gc);
                 Cursors->Forget(It->second.Id);
                 Wins.erase(It);
@@ -1303,10 +1394,15 @@ void TX11Display::Translate(XEvent& E) {
                 It->second.Reparented = E.xreparent.parent != RootWindow(Dpy, Screen);
             break;
         case FocusIn:
-            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XSetICFocus(It->second.Ic);
+            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic)
+                Xim->WindowFocused(It->second.Ic, TPoint{It->second.Rect.Left, It->second.Rect.Top});
+            if (UsesIBus && E.xfocus.mode == NotifyNormal) ImeFocusEntered(S.Focus);
             break;
         case FocusOut:
-            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) XUnsetICFocus(It->second.Ic);
+            if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) Xim->WindowUnfocused(It->second.Ic);
+            // Another application took the keyboard: what is being composed is settled first.
+            if (UsesIBus && E.xfocus.mode == NotifyNormal && E.xfocus.detail != NotifyPointer && S.Focus)
+                ImeFocusLeaving(S.Focus);
             // Modifiers let go elsewhere would stay down for good.
             for (int VK : {VK_SHIFT, VK_CONTROL, VK_MENU})
                 if (S.AsyncDown[size_t(VK)]) InputKey(VK, false, true);
@@ -1320,6 +1416,9 @@ bool TX11Display::WaitForEvents(int TimeoutMs) {
     if (Lost) return false;
     Sel->Forget();
     Sel->Expire();
+    ReleaseHeld();
+    // Held keys are looked at again soon, whatever comes.
+    if (!Held.empty()) TimeoutMs = TimeoutMs < 0 ? 20 : std::min(TimeoutMs, 20);
     if (!XPending(Dpy)) {
         XFlush(Dpy);
         if (Lost) return false;
@@ -1334,6 +1433,7 @@ bool TX11Display::WaitForEvents(int TimeoutMs) {
         Translate(E);
         Any = true;
     }
+    ReleaseHeld();
     return Any;
 }
 

@@ -2,7 +2,8 @@
 //
 // Sections: state · UTF-8 and clean text · words · measuring the line · placing and scrolling
 // · selection, changes and undo · clipboard commands · keys · mouse · the caret's blink and
-// drag-scrolling · context menu · painting · the window procedure · registration.
+// drag-scrolling · context menu · the composition · painting · the window procedure ·
+// registration. What an input method composes is kept and read in Edit_Ime.cpp; here it is drawn.
 //
 // The text is UTF-8 and every position is a byte offset on a code-point boundary. Whatever
 // enters the text (set, typed, pasted, replaced) is cleaned first: it ends at a NUL, as a C
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +34,7 @@
 #include "platform/win/EditWords_p.h"
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/Imm_p.h"
 #include "platform/win/Menu.h"
 #include "platform/win/TextLayout.h"
 #include "platform/win/User_p.h"
@@ -1031,6 +1034,76 @@ LRESULT ContextMenu(HWND Wnd, LPARAM At) {
     return 0;
 }
 
+void FillColour(HDC DC, const TRect& R, COLORREF Colour);
+TRect Intersect(const TRect& A, const TRect& B);
+
+// ---- the composition ----
+// While it lives, the edit's line holds what an input method composes in place of the selection,
+// the caret where the framework puts it; it puts the text, the selection and the scrolling back
+// as they were when it goes. Only painting makes one, and sends nothing while it lives, so
+// nothing outside the paint sees the composition in the text. Both splices measure only the
+// runs they touch, however long the line.
+class TShownComposition {
+public:
+    TShownComposition(HWND Wnd, TEditState& E, const TEditComposition& C)
+        : From(E.SelStart()), To(From + C.Text.size()), Attr(C.Attr), FE(E), FReplaced(E.Text, From, E.SelEnd() - From),
+          FAnchor(E.Anchor), FCaret(E.Caret), FScroll(E.ScrollX) {
+        Attr.resize(C.Text.size(), ATTR_INPUT);
+        LineOf(Wnd, E);
+        SpliceText(E, From, FReplaced.size(), C.Text);
+        E.Anchor = E.Caret = From + std::min(C.Cursor, C.Text.size());
+        const auto IsTarget = [](uint8_t A) { return A == ATTR_TARGET_CONVERTED || A == ATTR_TARGET_NOTCONVERTED; };
+        const auto T = std::find_if(Attr.begin(), Attr.end(), IsTarget);
+        Target = From + size_t(T - Attr.begin());
+        TargetEnd = From + size_t(std::find_if_not(T, Attr.end(), IsTarget) - Attr.begin());
+        KeepInView(Wnd, E, E.Caret, false);
+    }
+    ~TShownComposition() {
+        SpliceText(FE, From, To - From, FReplaced);
+        FE.Anchor = FAnchor;
+        FE.Caret = FCaret;
+        FE.ScrollX = FScroll;
+    }
+    TShownComposition(const TShownComposition&) = delete;
+    TShownComposition& operator=(const TShownComposition&) = delete;
+
+    size_t From, To;                   // the composition in the text while shown
+    size_t Target = 0, TargetEnd = 0;  // the clause being converted, highlighted; empty: none
+    std::vector<uint8_t> Attr;
+
+private:
+    TEditState& FE;
+    std::string FReplaced;
+    size_t FAnchor, FCaret;
+    int32_t FScroll;
+};
+
+// Each clause of the composition (a run of one attribute) underlined, the one being converted
+// thicker, a pixel of gap where one clause meets the next.
+void UnderlineComposition(HDC DC, TLine& L, const std::string& T, const TShownComposition& V, int64_t X0, int32_t Bottom,
+                          const TRect& F, COLORREF Colour) {
+    for (size_t A = V.From; A < V.To;) {
+        const uint8_t Kind = V.Attr[A - V.From];
+        size_t B = A;
+        while (B < V.To && V.Attr[B - V.From] == Kind) ++B;
+        const int32_t Thick = (Kind == ATTR_TARGET_CONVERTED || Kind == ATTR_TARGET_NOTCONVERTED) ? 2 : 1;
+        std::vector<std::pair<int64_t, int64_t>> Pieces;
+        if (const TEditLayout* Lay = L.Layout())
+            Pieces = Lay->Pieces(A, B);
+        else
+            Pieces.emplace_back(L.XOf(T, A), L.XOf(T, B));
+        for (const auto& [P, Q] : Pieces) {
+            const int64_t Left = X0 + P + (A > V.From ? 1 : 0);
+            FillColour(DC,
+                       Intersect(TRect{int32_t(std::clamp<int64_t>(Left, F.Left, F.Right)), Bottom - Thick,
+                                       int32_t(std::clamp<int64_t>(X0 + Q, F.Left, F.Right)), Bottom},
+                                 F),
+                       Colour);
+        }
+        A = B;
+    }
+}
+
 // ---- painting ----
 // The parent's answer, or the window colours.
 HBRUSH Colours(HWND Wnd, HDC DC) {
@@ -1100,10 +1173,13 @@ void Paint(HWND Wnd, HDC DC) {
     }
     FillRect(DC, &Client, Brush);
     const DWORD Style = StyleOf(Wnd);
+    std::optional<TRect> CaretAt;  // told to the input method once the paint is done
     const bool Enabled = !(Style & WS_DISABLED);
     const COLORREF TextColour = Enabled ? GetTextColor(DC) : GetSysColor(COLOR_GRAYTEXT);
     try {
         TFontScope Font(DC, E->Font);
+        std::optional<TShownComposition> Composed;
+        if (const TEditComposition* C = EditComposition(Wnd); C && !C->Text.empty()) Composed.emplace(Wnd, *E, *C);
         TLine& L = LineOf(Wnd, *E);
         const std::string& T = E->Text;
         TEXTMETRIC M{};
@@ -1137,9 +1213,11 @@ void Paint(HWND Wnd, HDC DC) {
             for (size_t I = A; I < B; I = NextPos(T, I)) Masked += Mask;
             ExtTextOutA(DC, X, Top, ETO_CLIPPED, &F, Masked.data(), UINT(Masked.size()), nullptr);
         };
-        const bool ShowSelection = Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
-        const size_t S = ShowSelection ? E->SelStart() : 0;
-        const size_t End = ShowSelection ? E->SelEnd() : 0;
+        // While composing, the clause being converted shows as the selection would.
+        const bool ShowSelection = Composed ? Composed->Target < Composed->TargetEnd
+                                            : Enabled && E->Anchor != E->Caret && (E->Focused || (Style & ES_NOHIDESEL));
+        const size_t S = !ShowSelection ? 0 : Composed ? Composed->Target : E->SelStart();
+        const size_t End = !ShowSelection ? 0 : Composed ? Composed->TargetEnd : E->SelEnd();
         if (const TEditLayout* Lay = L.Layout()) {
             PaintLaidOut(DC, *Lay, T, X0, Top, M.tmHeight, Slack, F, S, End, TextColour);
         } else {
@@ -1154,17 +1232,21 @@ void Paint(HWND Wnd, HDC DC) {
                 Run(S, End);
             }
         }
+        if (Composed) UnderlineComposition(DC, L, T, *Composed, X0, Top + M.tmHeight, F, TextColour);
         E->CaretRect = TRect{};
         if (E->Focused && Enabled) {
             const int64_t Cx = X0 + L.XOf(T, E->Caret);
             if (Cx >= F.Left && Cx < F.Right)
                 E->CaretRect = Intersect(TRect{int32_t(Cx), Top, int32_t(Cx) + 1, Top + M.tmHeight}, F);
             if (!E->CaretOff) FillColour(DC, E->CaretRect, TextColour);
+            const int32_t At = int32_t(std::clamp<int64_t>(Cx, F.Left, F.Right));
+            CaretAt = TRect{At, Top, At + 1, Top + M.tmHeight};
         }
     } catch (const std::exception&) {
         // Out of memory while laying the text out: the background stays without text.
     }
     RestoreDC(DC, Saved);
+    if (CaretAt) EditImeCaretAt(Wnd, *CaretAt);
 }
 
 LRESULT EraseBackground(HWND Wnd, HDC DC) {
@@ -1221,6 +1303,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             return 0;
         case WM_SIZE:
         case WM_STYLECHANGED:
+            SetImeBlocked(Wnd, IsMasked(Wnd));
             KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return DefWindowProc(Wnd, Msg, WParam, LParam);
@@ -1315,6 +1398,7 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             E.PasswordChar = uint32_t(WParam);
             const DWORD S = StyleOf(Wnd);
             SetWindowLongPtr(Wnd, GWL_STYLE, intptr_t(WParam ? (S | ES_PASSWORD) : (S & ~ES_PASSWORD)));
+            SetImeBlocked(Wnd, WParam != 0);  // a password is never composed
             KeepCaretInView(Wnd, E);
             Invalidate(Wnd);
             return 0;
@@ -1350,6 +1434,10 @@ LRESULT Handle(HWND Wnd, TEditState& E, UINT Msg, WPARAM WParam, LPARAM LParam) 
             if (WParam >= E.Text.size()) return -1;
             return MAKELRESULT(int32_t(CaretX(Wnd, E, size_t(WParam))), FormatRect(Wnd, E).Top);
         case EM_CHARFROMPOS: return MAKELRESULT(int32_t(Clamp16(PosFromX(Wnd, E, GET_X_LPARAM(LParam)))), 0);
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_COMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+        case WM_IME_SETCONTEXT: return EditImeMessage(Wnd, Msg, WParam, LParam);
         default: return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
 }
@@ -1365,10 +1453,12 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         SetWholeText(E, Clean(CS ? CS->lpszName : nullptr, CS ? CS->style : 0));
         if (!DefWindowProc(Wnd, Msg, WParam, LParam)) return FALSE;
         DefWindowProc(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(E.Text.c_str()));
+        if (CS && (CS->style & ES_PASSWORD)) SetImeBlocked(Wnd, true);
         return TRUE;
     }
     if (Msg == WM_NCDESTROY) {
         Edits().erase(Wnd);
+        EditImeForget(Wnd);
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
     TEditState* E = Find(Wnd);
@@ -1383,6 +1473,20 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     const LRESULT R = Handle(Wnd, *E, Msg, WParam, LParam);
     if (TEditState* After = Find(Wnd)) FollowCaret(Wnd, *After, Msg, Before);
     return R;
+}
+
+void EditCommit(HWND Wnd, const std::string& Text) {
+    TEditState* E = Find(Wnd);
+    if (!E) return;
+    const std::string Typed = Clean(Text, StyleOf(Wnd));
+    const bool Digits = std::all_of(Typed.begin(), Typed.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (IsReadOnly(Wnd) || ((StyleOf(Wnd) & ES_NUMBER) && !Digits)) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const TChange C = Replace(Wnd, *E, Typed, TUndo::Record);
+    if (C.Truncated) MessageBeep(MB_OK);  // what did not fit is not taken in without a sound
+    Announce(Wnd, C);
 }
 
 int32_t EditCaretX(HWND Wnd, size_t Pos) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/win/Imm_p.h"
 #include "platform/win/Menu.h"
 #include "platform/win/User_p.h"
 
@@ -216,6 +217,7 @@ bool ResolveInput(TQueued& E) {
         if (M.message == WM_KEYDOWN || M.message == WM_SYSKEYDOWN) SetKeyState(int(M.wParam), true);
         if (M.message == WM_KEYUP || M.message == WM_SYSKEYUP) SetKeyState(int(M.wParam), false);
         M.hwnd = S.MenuWindow ? S.MenuWindow : S.Focus;
+        if (M.message == WM_KEYDOWN && !S.MenuWindow && ImeTakesKey(M.hwnd, int(M.wParam))) M.wParam = VK_PROCESSKEY;
         return M.hwnd != nullptr;  // no focus: the keystroke goes nowhere
     }
     if (E.Kind == TEntryKind::Posted) return true;
@@ -294,6 +296,8 @@ HWND SetFocus(HWND Wnd) {
         return nullptr;
     }
     if (Old) {
+        ImeFocusLeaving(Old);
+        if (S.Focus != Old) return Old;
         SendMessage(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd), 0);
         // The handler moved the focus itself, or the new window went away meanwhile.
         if (S.Focus != Old) return Old;
@@ -303,7 +307,8 @@ HWND SetFocus(HWND Wnd) {
         }
     }
     S.Focus = Wnd;
-    if (Wnd) SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(LookupWindow(Old) ? Old : nullptr), 0);
+    ImeFocusEntered(Wnd);
+    if (Wnd && S.Focus == Wnd) SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(LookupWindow(Old) ? Old : nullptr), 0);
     return Old;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win/Imm_p.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
@@ -634,6 +635,7 @@ void DestroyTree(HWND H, bool SendDestroy) {
     PurgeQueue(H);
     KillTimersOf(H);
     if (TWindow* O = W->Owner ? LookupWindow(W->Owner) : nullptr) --O->OwnedCount;
+    ImeForgetWindow(H);
     U().Windows.erase(reinterpret_cast<uintptr_t>(H));
     ChildrenChanged();
 }
@@ -1206,6 +1208,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
         case WM_CLOSE: DestroyWindow(Wnd); return 0;
         case WM_SETCURSOR: return DefaultSetCursor(Wnd, WParam, LParam);
+        case WM_IME_SETCONTEXT:
+        case WM_IME_COMPOSITION:
+        case WM_IME_CHAR: return ImeDefWindowProc(Wnd, Msg, WParam, LParam);
         default:
             DefContextMenu(Wnd, Msg, WParam, LParam);
             return 0;

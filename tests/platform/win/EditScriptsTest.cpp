@@ -2,7 +2,7 @@
 // code point and Delete by cluster, arrows in the direction the text shows, a selection in
 // pieces, and the paragraph that reads right to left.
 //
-// Sections: fixture · clusters · arrows in visual order · selection · right to left.
+// Sections: fixture · clusters · arrows in visual order · selection · right to left · composing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "platform/win/Edit_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/Imm.h"
 #include "platform/win/TextLayout.h"
 #include "tests/platform/win/UserFixture.h"
 
@@ -276,6 +277,39 @@ TEST_F(EditScripts, ARightToLeftEditAlignsRightWithTheCaretAtTheRight) {
     Make(T, WS_EX_RTLREADING);
     EXPECT_EQ(LeftEnd(), 0);
     EXPECT_LT(XOf(0), EditW / 2);
+}
+
+// ---- composing ----
+// What an input method composes shows where it will go: in a paragraph read right to left, left
+// of the text typed so far, underlined there, the caret at its left end.
+TEST_F(EditScripts, AHebrewCompositionShowsLeftOfTheTextUnderlined) {
+    const std::string T = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
+    Make(T, WS_EX_RTLREADING | WS_EX_RIGHT);
+    Place(T.size());
+    const int32_t TextLeft = LeftEnd();
+    TEXTMETRIC M{};
+    const HDC DC = GetDC(Edit);
+    const HGDIOBJ Old = SelectObject(DC, Font);
+    GetTextMetricsA(DC, &M);
+    SelectObject(DC, Old);
+    ReleaseDC(Edit, DC);
+    Testing::ImeCompose("\xD7\x90\xD7\x91");  // alef bet
+    Testing::ProcessPending();
+    const TScreenImage Img = CaptureWindow(Edit);
+    const int32_t Row = M.tmHeight - 1;
+    int32_t From = Img.Width, To = -1;  // the underline's columns
+    for (int32_t X = 0; X < Img.Width; ++X)
+        if ((Img.At(X, Row) & 0xFFFFFF) == 0) {
+            From = std::min(From, X);
+            To = std::max(To, X);
+        }
+    ASSERT_GE(To, From) << "no underline";
+    EXPECT_GT(To - From, 8) << "under the two letters";
+    EXPECT_LE(To, TextLeft + 1) << "left of the text, none under it";
+    EXPECT_EQ(Text(), T);
+    Testing::ImeCommit("\xD7\x90\xD7\x91");
+    EXPECT_EQ(Text(), T + "\xD7\x90\xD7\x91");
+    EXPECT_LT(LeftEnd(), TextLeft) << "committed where it showed";
 }
 
 }  // namespace
