@@ -7,3 +7,4 @@
 #include "platform/win/Kernel.h"
 #include "platform/win/Menu.h"
 #include "platform/win/User.h"
+#include "platform/win/WinEvent.h"
