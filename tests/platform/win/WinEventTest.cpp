@@ -68,13 +68,13 @@ TEST_F(WinEventTest, TheEditRaisesTextCaretAndSelectionEventsInThatOrder) {
         {"typing a character", [](HWND) { Testing::TypeText("a"); }, {V, C}},
         {"a caret key", [](HWND) { Testing::PressKey(VK_LEFT); }, {C}},
         {"Shift+Right selects", [](HWND) { Testing::PressKey(VK_RIGHT, true); }, {C, S}},
-        {"typing over a selection", [](HWND) { Testing::TypeText("x"); }, {V, C, S}},
+        {"typing over a selection, the caret's offset kept", [](HWND) { Testing::TypeText("x"); }, {V, S}},
         {"Backspace", [](HWND) { Testing::PressKey(VK_BACK); }, {V, C}},
+        {"setting the text, caret staying at 0", [](HWND W) { SetWindowText(W, "abc"); }, {V}},
+        {"Home on the caret's place", [](HWND) { Testing::PressKey(VK_HOME); }, {}},
         {"selecting all by message", [](HWND W) { SendMessage(W, EM_SETSEL, 0, -1); }, {C, S}},
         {"the same selection again", [](HWND W) { SendMessage(W, EM_SETSEL, 0, -1); }, {}},
         {"clearing the selection", [](HWND W) { SendMessage(W, WM_CLEAR, 0, 0); }, {V, C, S}},
-        {"setting the text, caret staying at 0", [](HWND W) { SetWindowText(W, "abc"); }, {V}},
-        {"Home on the caret's place", [](HWND) { Testing::PressKey(VK_HOME); }, {}},
         {"a refused change (read-only)",
          [](HWND W) {
              SendMessage(W, EM_SETREADONLY, TRUE, 0);
