@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -439,6 +440,7 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TApplication::Run() {
     FTerminated = false;
+    StartAccessibility();
     const bool HasMainForm = FMainForm != nullptr;
     if (FMainForm) FMainForm->Show();
     while (!FTerminated && (!HasMainForm || FMainForm))
@@ -511,6 +513,7 @@ void TApplication::DoMouseIdle() {
 }
 
 void TApplication::ControlDestroyed(TControl* Control) {
+    AccessibleControlDestroyed(Control);
     HintControlGone(Control);
     if (FMouseControl == Control) FMouseControl = nullptr;
     if (static_cast<TControl*>(FMainForm) == Control) FMainForm = nullptr;

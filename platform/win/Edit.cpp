@@ -1404,6 +1404,11 @@ int32_t EditCaretX(HWND Wnd, size_t Pos) {
     return E ? int32_t(std::clamp<int64_t>(CaretX(Wnd, *E, Pos), INT32_MIN, INT32_MAX)) : 0;
 }
 
+size_t EditCaretPos(HWND Wnd) {
+    const TEditState* E = Find(Wnd);
+    return E ? E->Caret : 0;
+}
+
 // ---- registration ----
 bool RegisterEditClass() {
     WNDCLASS C{};

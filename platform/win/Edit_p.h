@@ -24,4 +24,7 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // window that is no edit.
 int32_t EditCaretX(HWND Wnd, size_t Pos);
 
+// Where the caret is (a byte offset; the selection's moving end), 0 for a window that is no edit.
+size_t EditCaretPos(HWND Wnd);
+
 }  // namespace Windows::detail
