@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "edit/OrvixEdit.h"
 
@@ -107,6 +108,14 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
         C->TextOut(0, 32, "and when the window closes; Escape in it drops the change.");
         C->TextOut(0, 48, "Ctrl+Q or the close box quits.");
     });
+
+    // What a screen reader calls each edit: none has a label, so its TextHint names it (the bound
+    // one is named by its field).
+    for (const auto& [Name, Hint] : {std::pair{"Plain", "Default look"}, {"FocusColours", "Focused colours"},
+                                     {"RightAligned", "Right-aligned"}, {"Transparent", "Transparent"},
+                                     {"Password", "Password"}, {"Scripts", "Other scripts"},
+                                     {"RightToLeft", "Right to left"}})
+        if (auto* E = dynamic_cast<TCustomEdit*>(FindComponent(Name))) E->SetTextHint(Hint);
 
     SetKeyPreview(true);
     SetOnKeyDown([this](TObject*, uint16_t& Key, TShiftState Shift) {

@@ -12,6 +12,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -356,7 +357,8 @@ void qiv_accessible_frame_init(QivAccessibleFrame*) {}
 
 const gchar* RootName(AtkObject* O) {
     const std::string& T = Application ? Application->Title() : std::string();
-    return Kept(O, "qiv-name", !T.empty() ? T : g_get_prgname() ? g_get_prgname() : "");
+    // Without a title, the program's name, as other toolkits name their applications.
+    return Kept(O, "qiv-name", !T.empty() ? T : g_get_prgname() ? g_get_prgname() : program_invocation_short_name);
 }
 gint RootIndex(AtkObject*) { return -1; }
 void qiv_accessible_root_class_init(QivAccessibleRootClass* K) {
