@@ -17,6 +17,7 @@
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Edit_p.h"
+#include "platform/win/GLibLoop_p.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ using namespace VclTest;
 using namespace Vcl::Accessibility_p;
 using Windows::TRect;
 using Lines = std::vector<std::string>;
+
+// Without a session bus nothing is asked, joined or hooked; the answer stays for the process.
+TEST(AccessibilityStart, NothingStartsWithoutABus) {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(StartAccessibility());
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    EXPECT_FALSE(StartAccessibility()) << "asked once";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(AccessibilityRunning());
+    EXPECT_FALSE(Windows::detail::GLibJoined()) << "the message loop polls GLib only for a service";
+}
 
 // ---- fixture ----
 constexpr int32_t Adv = 8;  // the box font's advance
@@ -297,9 +309,12 @@ TEST_F(AccessibilityTest, OffsetsCountCharactersAndBoundariesFollowTheEditsRules
         EXPECT_EQ(std::pair(S, End), std::pair(C.Start, C.End)) << "at " << C.Offset << " granularity " << C.Kind;
     }
     gint S = -1, End = -1;
+    // The old calls the bridge still answers for clients that use them.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     EXPECT_EQ(Str(atk_text_get_text_after_offset(T, 0, ATK_TEXT_BOUNDARY_WORD_START, &S, &End)),
               "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D  ");
     EXPECT_EQ(Str(atk_text_get_text_before_offset(T, 0, ATK_TEXT_BOUNDARY_WORD_START, &S, &End)), "");
+    G_GNUC_END_IGNORE_DEPRECATIONS
 
     E->SetFocus();
     Run();
