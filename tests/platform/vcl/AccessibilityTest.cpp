@@ -426,6 +426,7 @@ TEST_F(AccessibilityTest, TypingDeletingPastingAndSelectingRaiseTheTextSignals) 
          },
          {"0-2 ab", "0+3 xyz", "caret 3", "selection none"}},
         {"the text set", [&] { E->SetText("xyw"); }, {"2-1 z", "2+1 w", "caret 0"}},
+        {"typing before the rest", [&] { Type("q"); }, {"0+1 q", "caret 1"}},
         {"leaving", [&] { Other->SetFocus(); }, {"blur Name"}},
     };
     for (const auto& S : Steps) {
@@ -457,7 +458,7 @@ TEST_F(AccessibilityTest, EditableTextTakesOnlyWhatTypingWould) {
         {Plain, [](AtkEditableText* T) { gint P = 1; atk_editable_text_insert_text(T, "bc", -1, &P); }, "abcd"},
         {Plain, [](AtkEditableText* T) { atk_editable_text_delete_text(T, 0, 2); }, "cd"},
         {Plain, [](AtkEditableText* T) { atk_editable_text_paste_text(T, 1); }, "cZd"},
-        {Plain, [](AtkEditableText* T) { atk_editable_text_set_text_contents(T, "new\ttext"); }, "newtext"},
+        {Plain, [](AtkEditableText* T) { atk_editable_text_set_text_contents(T, "new\bs"); }, "news"},
         {Locked, [](AtkEditableText* T) { atk_editable_text_set_text_contents(T, "x"); }, "keep"},
         {Locked, [](AtkEditableText* T) { atk_editable_text_delete_text(T, 0, 2); }, "keep"},
         {Locked, [](AtkEditableText* T) { atk_editable_text_cut_text(T, 0, 2); }, "keep"},
