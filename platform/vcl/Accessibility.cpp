@@ -255,15 +255,23 @@ std::vector<TControl*> ChildrenOf(TControl* Control) {
     return R;
 }
 
-// The forms with a window, in the order their windows were made.
+// The forms with a window, in the order the tree first saw them: a form brought to the front
+// keeps its place among the application's children.
+std::vector<TControl*>& SeenForms() {
+    static auto* V = new std::vector<TControl*>;
+    return *V;
+}
+
 std::vector<TControl*> Forms() {
-    std::vector<Windows::HWND> Tops;
+    std::vector<TControl*> Now;
     for (Windows::HWND H = Windows::GetTopWindow(nullptr); H; H = Windows::GetWindow(H, Windows::GW_HWNDNEXT))
-        if (dynamic_cast<TCustomForm*>(FindControl(H))) Tops.push_back(H);
-    std::sort(Tops.begin(), Tops.end());
-    std::vector<TControl*> R;
-    for (Windows::HWND H : Tops) R.push_back(FindControl(H));
-    return R;
+        if (auto* F = dynamic_cast<TCustomForm*>(FindControl(H))) Now.push_back(F);
+    auto& Seen = SeenForms();
+    std::erase_if(Seen, [&](TControl* F) { return std::find(Now.begin(), Now.end(), F) == Now.end(); });
+    // Found in z-order, topmost first: the ones new since the last look go in bottom first.
+    for (auto It = Now.rbegin(); It != Now.rend(); ++It)
+        if (std::find(Seen.begin(), Seen.end(), *It) == Seen.end()) Seen.push_back(*It);
+    return Seen;
 }
 
 std::vector<TControl*> ChildrenOfObject(AtkObject* O) {
@@ -466,6 +474,12 @@ void AccessibleControlDestroyed(TControl* Control) {
     if (It == M.end()) return;
     AtkObject* O = It->second;
     M.erase(It);
+    auto& Seen = Accessibility_p::SeenForms();
+    if (const auto F = std::find(Seen.begin(), Seen.end(), Control); F != Seen.end()) {
+        g_signal_emit_by_name(Accessibility_p::Root(), "children-changed::remove", gint(F - Seen.begin()), O);
+        g_signal_emit_by_name(O, "destroy");
+        Seen.erase(F);
+    }
     Self(O)->Control = nullptr;
     atk_object_notify_state_change(O, ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(O);
@@ -522,9 +536,18 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
     if (!C || C->ComponentState().Contains(csDestroying)) return;
     auto& M = Objects();
     const auto It = M.find(C);
-    // Objects nobody asked for yet have nothing to announce, but the focus makes them known.
-    if (It == M.end() && Event != Windows::EVENT_OBJECT_FOCUS) return;
-    AtkObject* O = It == M.end() ? AccessibleOf(C) : It->second;
+    const bool Form = dynamic_cast<TCustomForm*>(C) != nullptr;
+    // Objects nobody asked for yet have nothing to announce, but the focus makes them known, and
+    // a form shown is a new window of the application.
+    const bool Known = It != M.end();
+    if (!Known && Event != Windows::EVENT_OBJECT_FOCUS && !(Form && Event == Windows::EVENT_OBJECT_SHOW)) return;
+    AtkObject* O = Known ? It->second : AccessibleOf(C);
+    if (Form && Event == Windows::EVENT_OBJECT_SHOW) {
+        const std::vector<TControl*>& All = Forms();
+        const auto At = std::find(All.begin(), All.end(), C);
+        if (At != All.end()) g_signal_emit_by_name(Root(), "children-changed::add", gint(At - All.begin()), O);
+        g_signal_emit_by_name(O, "create");
+    }
     auto* Edit = dynamic_cast<TCustomEdit*>(C);
     switch (Event) {
         case Windows::EVENT_OBJECT_VALUECHANGE:

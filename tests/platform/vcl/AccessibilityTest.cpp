@@ -231,6 +231,44 @@ TEST_F(AccessibilityTest, TheFormsControlsAreItsChildrenInTabOrderWithRolesAndNa
     g_object_unref(InBox);
 }
 
+// The application's children keep their order as windows come to the front; a form shown or
+// gone is announced.
+TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplicationsChildren) {
+    Show();
+    AtkObject* Root = Accessibility_p::Root();
+    const auto IndexOf = [Root](TControl* F) {
+        for (gint I = 0; I < atk_object_get_n_accessible_children(Root); ++I) {
+            AtkObject* C = atk_object_ref_accessible_child(Root, I);
+            g_object_unref(C);
+            if (C == AccessibleOf(F)) return I;
+        }
+        return -1;
+    };
+    Lines Changes;
+    const auto OnChange = +[](AtkObject*, guint Index, gpointer Child, gpointer Log) {
+        static_cast<Lines*>(Log)->push_back(std::to_string(Index) + " " + atk_object_get_name(ATK_OBJECT(Child)));
+    };
+    const gulong Add = g_signal_connect(Root, "children-changed::add", G_CALLBACK(OnChange), &Changes);
+    auto* Second = MakeForm();
+    Second->SetCaption("Second");
+    Second->Show();
+    Run();
+    const gint First = IndexOf(F.get());
+    EXPECT_EQ(IndexOf(Second), First + 1);
+    EXPECT_EQ(Changes, (Lines{std::to_string(First + 1) + " Second"}));
+    F->BringToFront();
+    F->SetFocus();
+    Run();
+    EXPECT_EQ(IndexOf(Second), First + 1) << "the front window does not move in the tree";
+    g_signal_handler_disconnect(Root, Add);
+    Changes.clear();
+    const gulong Remove = g_signal_connect(Root, "children-changed::remove", G_CALLBACK(OnChange), &Changes);
+    delete Second;
+    g_signal_handler_disconnect(Root, Remove);
+    EXPECT_EQ(Changes, (Lines{std::to_string(First + 1) + " "}));
+    EXPECT_EQ(IndexOf(F.get()), First);
+}
+
 TEST_F(AccessibilityTest, TheDescriptionIsTheShortHintAndAGoneControlLeavesADefunctObject) {
     auto* E = Make("E", 10);
     E->SetHint("Your name|Shown in the status bar");
