@@ -161,11 +161,10 @@ void AddStates(TControl* C, AtkStateSet* Set) {
     if (IsShowing(C)) atk_state_set_add_state(Set, ATK_STATE_SHOWING);
     auto* W = dynamic_cast<TWinControl*>(C);
     auto* E = dynamic_cast<TCustomEdit*>(C);
-    if (auto* F = dynamic_cast<TCustomForm*>(C)) {
+    if (dynamic_cast<TCustomForm*>(C)) {
         if (Windows::HWND Focus = Windows::GetFocus(); Focus && W->HandleAllocated() &&
                                                        Windows::GetAncestorRoot(Focus) == W->Handle())
             atk_state_set_add_state(Set, ATK_STATE_ACTIVE);
-        (void)F;
     } else if (W && (E || W->TabStop())) {
         atk_state_set_add_state(Set, ATK_STATE_FOCUSABLE);
     }
@@ -448,10 +447,7 @@ AtkObject* AccessibleOf(TControl* Control) {
     ATK_OBJECT(O)->role = RoleOf(Control);
     ATK_OBJECT(O)->layer = dynamic_cast<TCustomForm*>(Control) ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
     M[Control] = ATK_OBJECT(O);
-    if (E) {
-        O->Text = new TTextState;
-        EditChanged(ATK_OBJECT(O), E);  // the state to diff against; no one listens yet
-    }
+    if (E) O->Text = new TTextState(TextStateNow(E));  // what the next change is diffed against
     return ATK_OBJECT(O);
 }
 
@@ -649,6 +645,9 @@ const gchar* ToolkitName() { return "QIV"; }
 const gchar* ToolkitVersion() { return "1.0"; }
 
 void InstallUtility() {
+    // The bridge finds the signals it listens to by their types' names: they must exist by then.
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_edit_get_type()));
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_frame_get_type()));
     auto* K = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     K->add_global_event_listener = AddGlobalListener;
     K->remove_global_event_listener = RemoveGlobalListener;
@@ -715,6 +714,10 @@ bool StartAccessibility() {
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     ListenToWinEvents();
     BridgeState = 1;
+    // A control may have the focus already: the window it is in is the active one.
+    if (Windows::HWND Focus = Windows::GetFocus())
+        Accessibility_p::OnWinEvent(nullptr, Windows::EVENT_OBJECT_FOCUS, Focus, Windows::OBJID_CLIENT,
+                                    Windows::CHILDID_SELF, 0, 0);
     return true;
 }
 

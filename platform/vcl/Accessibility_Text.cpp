@@ -405,13 +405,17 @@ void InitEditableText(AtkEditableTextIface* Iface) {
     Iface->paste_text = PasteText;
 }
 
-std::string ShownText(TCustomEdit* Edit) { return Shown(Read(Edit)); }
-
 // ---- announcing changes ----
+TTextState TextStateNow(TCustomEdit* Edit) {
+    const TEditText T = Read(Edit);
+    const auto [SelStart, SelEnd] = SelectionOf(T);
+    return {Shown(T), CaretOf(T), SelStart, SelEnd};
+}
+
 void EditChanged(AtkObject* Object, TCustomEdit* Edit) {
     TTextState& S = TextStateOf(Object);
-    const TEditText T = Read(Edit);
-    const std::string Now = Shown(T);
+    const TTextState N = TextStateNow(Edit);
+    const std::string& Now = N.Text;
     if (Now != S.Text) {
         // The changed middle between what both keep at the start and at the end, in characters.
         const gchar *A = S.Text.c_str(), *B = Now.c_str();
@@ -438,15 +442,14 @@ void EditChanged(AtkObject* Object, TCustomEdit* Edit) {
             g_signal_emit_by_name(Object, "text-insert", Pos,
                                   gint(g_utf8_strlen(Inserted.data(), gssize(Inserted.size()))), Inserted.c_str());
     }
-    if (const int Caret = CaretOf(T); Caret != S.Caret) {
-        S.Caret = Caret;
-        g_signal_emit_by_name(Object, "text-caret-moved", Caret);
+    if (N.Caret != S.Caret) {
+        S.Caret = N.Caret;
+        g_signal_emit_by_name(Object, "text-caret-moved", N.Caret);
     }
-    const auto [SelStart, SelEnd] = SelectionOf(T);
-    if (SelStart != S.SelStart || SelEnd != S.SelEnd) {
-        const bool Was = S.SelStart != S.SelEnd, Is = SelStart != SelEnd;
-        S.SelStart = SelStart;
-        S.SelEnd = SelEnd;
+    if (N.SelStart != S.SelStart || N.SelEnd != S.SelEnd) {
+        const bool Was = S.SelStart != S.SelEnd, Is = N.SelStart != N.SelEnd;
+        S.SelStart = N.SelStart;
+        S.SelEnd = N.SelEnd;
         if (Was || Is) g_signal_emit_by_name(Object, "text-selection-changed");
     }
 }

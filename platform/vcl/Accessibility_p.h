@@ -38,9 +38,6 @@ Windows::TRect ScreenExtents(TControl* Control);
 Windows::TPoint OriginFor(AtkObject* Object, AtkCoordType Coords);
 
 // ---- the edits (Accessibility_Text.cpp) ----
-// What an assistive technology reads: the text, or for a password one mask character per
-// character of it.
-std::string ShownText(TCustomEdit* Edit);
 void InitText(AtkTextIface* Iface);
 void InitEditableText(AtkEditableTextIface* Iface);
 // The last text, caret and selection the object announced, to diff the next change against.
@@ -50,6 +47,9 @@ struct TTextState {
     int SelStart = 0, SelEnd = 0;
 };
 TTextState& TextStateOf(AtkObject* Object);
+// The edit's as it is now: the text as an assistive technology reads it (a password as one mask
+// character per character), caret and selection in characters.
+TTextState TextStateNow(TCustomEdit* Edit);
 // A window event of the edit behind Object: text-insert/text-remove, text-caret-moved and
 // text-selection-changed as its text, caret and selection changed since the last one.
 void EditChanged(AtkObject* Object, TCustomEdit* Edit);
