@@ -478,22 +478,23 @@ TEST_F(AccessibilityTest, TypingDeletingPastingAndSelectingRaiseTheTextSignals) 
 // The bridge listens to every object's signals at once (an emission hook): an object made for
 // an edit that already holds text announces nothing; the text was there before anyone asked.
 TEST_F(AccessibilityTest, AnObjectMadeForAnEditAnnouncesNothing) {
-    auto* E = Make("E", 10, "already here");
-    Show();
     int Heard = 0;
-    g_type_class_unref(g_type_class_ref(G_TYPE_FROM_INSTANCE(AccessibleOf(Make("First", 40)))));
+    gpointer Text = g_type_default_interface_ref(ATK_TYPE_TEXT);
     const guint Signal = g_signal_lookup("text-insert", ATK_TYPE_TEXT);
     const gulong Hook = g_signal_add_emission_hook(
-        Signal, 0, +[](GSignalInvocationHint*, guint, const GValue*, gpointer N) { return ++*static_cast<int*>(N), gboolean(TRUE); },
+        Signal, 0,
+        +[](GSignalInvocationHint*, guint, const GValue*, gpointer N) { return ++*static_cast<int*>(N), gboolean(TRUE); },
         &Heard, nullptr);
-    AccessibleOf(E);
-    Type("");
+    auto* E = Make("E", 10, "already here");
+    Show();  // the focus makes its object
+    AccessibleOf(Make("Later", 40, "made when asked"));
     EXPECT_EQ(Heard, 0);
     E->SetFocus();
     Press(Windows::VK_END);
     Type("!");
     EXPECT_EQ(Heard, 1);
     g_signal_remove_emission_hook(Signal, Hook);
+    g_type_default_interface_unref(Text);
 }
 
 // ---- editing ----
