@@ -422,6 +422,9 @@ void InitComponent(AtkComponentIface* Iface) {
 }
 
 // ---- objects by control ----
+// The form holding the keyboard: its frame is the active window. Kept until it changes or goes.
+TControl* ActiveForm = nullptr;
+
 std::unordered_map<TControl*, AtkObject*>& Objects() {
     static auto* M = new std::unordered_map<TControl*, AtkObject*>;
     return *M;
@@ -476,6 +479,7 @@ void AccessibleControlDestroyed(TControl* Control) {
         g_signal_emit_by_name(O, "destroy");
         Seen.erase(F);
     }
+    if (Accessibility_p::ActiveForm == Control) Accessibility_p::ActiveForm = nullptr;
     Self(O)->Control = nullptr;
     atk_object_notify_state_change(O, ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(O);
@@ -495,7 +499,7 @@ void FocusMoved(AtkObject* O) {
     AtkObject* Old = FocusedObject;
     FocusedObject = O ? ATK_OBJECT(g_object_ref(O)) : nullptr;
     if (Old) {
-        if (ControlOf(Old)) Notify(Old, ATK_STATE_FOCUSED, false);
+        if (Old != O && ControlOf(Old)) Notify(Old, ATK_STATE_FOCUSED, false);
         g_object_unref(Old);
     }
     if (!O) return;
@@ -505,19 +509,26 @@ void FocusMoved(AtkObject* O) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-// The form whose control took the focus is the active window now.
-void ActivateFormOf(TControl* C, TControl* OldFocus) {
-    TCustomForm* Now = GetParentForm(C);
-    TCustomForm* Before = OldFocus ? GetParentForm(OldFocus) : nullptr;
-    if (Now == Before) return;
-    if (Before) {
+void Activate(TCustomForm* Now) {
+    if (Now == ActiveForm) return;
+    if (TControl* Before = ActiveForm) {
+        ActiveForm = nullptr;
         Notify(AccessibleOf(Before), ATK_STATE_ACTIVE, false);
         g_signal_emit_by_name(AccessibleOf(Before), "deactivate");
     }
+    ActiveForm = Now;
     if (Now) {
         Notify(AccessibleOf(Now), ATK_STATE_ACTIVE, true);
         g_signal_emit_by_name(AccessibleOf(Now), "activate");
     }
+}
+
+// The keyboard came back to a form: its window is active and its focused control has the focus
+// once more, as far as an assistive technology that followed another program knows.
+void Foreground(TCustomForm* Form) {
+    Activate(Form);
+    TWinControl* Focused = Form ? FindControl(Windows::GetFocus()) : nullptr;
+    if (Focused && GetParentForm(Focused) == Form) FocusMoved(AccessibleOf(Focused));
 }
 
 void BoundsChanged(AtkObject* O, TControl* C) {
@@ -528,6 +539,10 @@ void BoundsChanged(AtkObject* O, TControl* C) {
 
 void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd, Windows::LONG Object,
                 Windows::LONG, Windows::DWORD, Windows::DWORD) {
+    if (Event == Windows::EVENT_SYSTEM_FOREGROUND) {
+        Foreground(dynamic_cast<TCustomForm*>(FindControl(Wnd)));
+        return;
+    }
     TWinControl* C = FindControl(Wnd);
     if (!C || C->ComponentState().Contains(csDestroying)) return;
     auto& M = Objects();
@@ -557,13 +572,11 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
                 BoundsChanged(O, C);
             }
             break;
-        case Windows::EVENT_OBJECT_FOCUS: {
-            TControl* Old = FocusedObject ? ControlOf(FocusedObject) : nullptr;
+        case Windows::EVENT_OBJECT_FOCUS:
             if (Edit) EditChanged(O, Edit);  // what changed unannounced comes first
-            ActivateFormOf(C, Old);
+            Activate(GetParentForm(C));
             FocusMoved(O);
             break;
-        }
         case Windows::EVENT_OBJECT_STATECHANGE:
             Notify(O, ATK_STATE_ENABLED, EnabledChain(C));
             Notify(O, ATK_STATE_SENSITIVE, EnabledChain(C));
@@ -593,6 +606,7 @@ void StopListening() {
     WinEventHook = nullptr;
     if (FocusedObject) g_object_unref(FocusedObject);
     FocusedObject = nullptr;
+    ActiveForm = nullptr;
 }
 
 }  // namespace Accessibility_p

@@ -16,6 +16,9 @@ namespace Windows {
 // Events, as the platform numbers them.
 constexpr DWORD EVENT_MIN = 0x00000001;
 constexpr DWORD EVENT_MAX = 0x7FFFFFFF;
+// The window that has the keyboard changed: the top-level window now holding it, or nil when it
+// went to a window of another program.
+constexpr DWORD EVENT_SYSTEM_FOREGROUND = 0x0003;
 constexpr DWORD EVENT_OBJECT_CREATE = 0x8000;
 constexpr DWORD EVENT_OBJECT_DESTROY = 0x8001;
 constexpr DWORD EVENT_OBJECT_SHOW = 0x8002;

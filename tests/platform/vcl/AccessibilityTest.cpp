@@ -315,6 +315,32 @@ TEST_F(AccessibilityTest, StatesFollowTheControls) {
     }
 }
 
+// The keyboard going to another program and coming back (the display's focus events): the
+// frame is active no more, then again, and the focused edit has the focus once more.
+TEST_F(AccessibilityTest, TheKeyboardLeavingAndComingBackIsAnnounced) {
+    auto* E = Make("E", 10);
+    E->SetTextHint("Name");
+    Show();
+    E->SetFocus();
+    Run();
+    Lines Window;
+    const auto OnWindow = +[](AtkObject*, gpointer Log) { static_cast<Lines*>(Log)->push_back("window"); };
+    const auto OnState = +[](AtkObject* O, gchar* Name, gboolean On, gpointer Log) {
+        static_cast<Lines*>(Log)->push_back(std::string(Name) + (On ? "+ " : "- ") + atk_object_get_name(O));
+    };
+    AtkObject* Frame = AccessibleOf(F.get());
+    Connected.emplace_back(Frame, g_signal_connect(Frame, "state-change", G_CALLBACK(OnState), &Window));
+    Connected.emplace_back(Frame, g_signal_connect(Frame, "deactivate", G_CALLBACK(OnWindow), &Window));
+    Connected.emplace_back(Frame, g_signal_connect(Frame, "activate", G_CALLBACK(OnWindow), &Window));
+    Record(E);
+    Windows::NotifyWinEvent(Windows::EVENT_SYSTEM_FOREGROUND, nullptr, Windows::OBJID_WINDOW, Windows::CHILDID_SELF);
+    EXPECT_EQ(Window, (Lines{"active- Order", "window"}));
+    Window.clear();
+    Windows::NotifyWinEvent(Windows::EVENT_SYSTEM_FOREGROUND, F->Handle(), Windows::OBJID_WINDOW, Windows::CHILDID_SELF);
+    EXPECT_EQ(Window, (Lines{"active+ Order", "window"}));
+    EXPECT_EQ(Events, (Lines{"focus Name"})) << "the focus told again";
+}
+
 // ---- text and boundaries ----
 TEST_F(AccessibilityTest, OffsetsCountCharactersAndBoundariesFollowTheEditsRules) {
     // "é" as e + combining acute, Hebrew, a two-byte and a four-byte character.
