@@ -1,7 +1,8 @@
 // The edits' text on the accessibility bus: the Text and EditableText interfaces over the native
 // edit, and the text, caret and selection signals diffed from its window events.
 //
-// Sections: the edit's text in characters · reading · extents · editing · announcing changes.
+// Sections: the edit's text in characters · reading · attributes · extents · editing · announcing
+// changes.
 //
 // The native edit counts bytes of UTF-8; ATK counts characters (code points). A password edit
 // shows one mask character per character, so offsets and lengths are the same and nothing of
@@ -226,6 +227,27 @@ gboolean RemoveSelection(AtkText* K, gint N) {
     return TRUE;
 }
 
+// ---- attributes ----
+// The text is one run, in the edit's direction: the font is the control's.
+AtkAttributeSet* Attributes(TCustomEdit* E) {
+    auto* A = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    A->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_DIRECTION));
+    A->value = g_strdup(E->BiDiMode() == bdLeftToRight ? "ltr" : "rtl");
+    return g_slist_append(nullptr, A);
+}
+
+AtkAttributeSet* RunAttributes(AtkText* K, gint, gint* Start, gint* End) {
+    TCustomEdit* E = EditOf(K);
+    if (Start) *Start = 0;
+    if (End) *End = E ? Read(E).Count() : 0;
+    return E ? Attributes(E) : nullptr;
+}
+
+AtkAttributeSet* DefaultAttributes(AtkText* K) {
+    TCustomEdit* E = EditOf(K);
+    return E ? Attributes(E) : nullptr;
+}
+
 // ---- extents ----
 // The line's box in client coordinates of the edit: the formatting rectangle's top, one line of
 // the edit's font high.
@@ -320,6 +342,8 @@ void InitText(AtkTextIface* Iface) {
     Iface->add_selection = AddSelection;
     Iface->remove_selection = RemoveSelection;
     Iface->set_selection = SetSelection;
+    Iface->get_run_attributes = RunAttributes;
+    Iface->get_default_attributes = DefaultAttributes;
     Iface->get_character_extents = CharacterExtents;
     Iface->get_range_extents = RangeExtents;
     Iface->get_offset_at_point = OffsetAtPoint;

@@ -3,7 +3,8 @@
 # it as a screen reader would, starts the program and reads it over AT-SPI as a screen reader
 # does: the tree of the demo's form, text and caret after typing with xdotool, the events of
 # typing, Backspace, selecting and pasting, a password edit, a read-only bound edit, text refused
-# where typing is, combining marks and right-to-left offsets, extents at a scaled resolution.
+# where typing is, combining marks and right-to-left offsets, extents at a scaled resolution; and,
+# when Orca is installed, Orca reading the focused edit.
 #
 # Usage: a11y_client.py APP AT-SPI-BUS-LAUNCHER   (inside dbus-run-session, with $DISPLAY)
 # Every wait polls until its condition holds or its deadline passes; nothing sleeps to decide.
@@ -81,6 +82,27 @@ pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "
                                        "object:state-changed:focused")
 
 work = tempfile.mkdtemp()
+# Orca, when installed, reads along; its speech goes to its debug file as "SPEECH OUTPUT:" lines.
+orca = None
+orca_log = os.path.join(work, "orca.out")
+
+
+def orca_said(*parts):
+    try:
+        with open(orca_log, errors="replace") as f:
+            return any("SPEECH OUTPUT:" in line and all(p in line for p in parts) for line in f)
+    except OSError:
+        return False
+
+
+if shutil.which("orca"):
+    orca = subprocess.Popen(["orca", "--replace", "-u", os.path.join(work, "orca-prefs"), "--debug-file", orca_log],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: any(a is not None and a.name == "orca" for a in pyatspi.Registry.getDesktop(0)),
+             "Orca on the bus", 60)
+else:
+    print("skip: Orca reading along (no orca)")
+
 env = dict(os.environ, QIV_DPI=str(DPI))
 app = subprocess.Popen([APP, os.path.join(work, "a11y.db")], env=env)
 
@@ -185,6 +207,10 @@ try:
         wait_for(lambda: target.getState().contains(pyatspi.STATE_FOCUSED), "the clicked edit focused")
         wait_for(lambda: any(t == "object:state-changed:focused" and s == target and d1 == 1
                              for (t, s, d1, d2, _) in events), "state-changed:focused for %r" % target.name)
+    if orca:
+        check(wait_for(lambda: orca_said("Focused colours", "entry", "Click me: focused colours"),
+                       "Orca reading the focused edit", 30) is not None,
+              "Orca says the focused edit's name, role and text")
     key("End")
     wait_for(lambda: plain.queryText().caretOffset == 12, "the caret at the end")
     del events[:]
@@ -268,6 +294,9 @@ try:
     pump()
     check(text_of(locked) == "apple", "the read-only twin refuses text: %r" % text_of(locked))
 finally:
+    if orca:
+        orca.terminate()
+        orca.wait(10)
     app.terminate()
     try:
         app.wait(10)
