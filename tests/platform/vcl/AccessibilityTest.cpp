@@ -380,6 +380,21 @@ TEST_F(AccessibilityTest, OffsetsCountCharactersAndBoundariesFollowTheEditsRules
     EXPECT_EQ(Str(atk_text_get_text_before_offset(T, 0, ATK_TEXT_BOUNDARY_WORD_START, &S, &End)), "");
     G_GNUC_END_IGNORE_DEPRECATIONS
 
+    // One run of the whole text, in the edit's direction: screen readers read an entry by runs.
+    const auto Direction = [&](TCustomEdit* Of) {
+        gint From = -1, To = -1;
+        AtkAttributeSet* A = atk_text_get_run_attributes(TextOf(Of), 6, &From, &To);
+        std::string R = std::to_string(From) + ".." + std::to_string(To);
+        for (GSList* I = A; I; I = I->next)
+            R += std::string(" ") + static_cast<AtkAttribute*>(I->data)->name + "=" + static_cast<AtkAttribute*>(I->data)->value;
+        atk_attribute_set_free(A);
+        return R;
+    };
+    EXPECT_EQ(Direction(E), "0..15 direction=ltr");
+    auto* Rtl = Make("Rtl", 40, Text);
+    Rtl->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Direction(Rtl), "0..15 direction=rtl");
+
     E->SetFocus();
     Run();
     ASSERT_TRUE(atk_text_set_selection(T, 0, 3, 5));
