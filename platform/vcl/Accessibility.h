@@ -4,7 +4,7 @@
 // in tab order (then the controls without a window). Every control has a role, a name, a
 // description (its short hint), states and screen extents; an edit also has its text, caret and
 // selection (offsets in characters, as AT-SPI counts them), and takes text from an assistive
-// technology only as it takes typing. Window events (Windows/WinEvent.h) become the ATK signals.
+// technology only as it takes typing. Window events (platform/win/WinEvent.h) become ATK signals.
 // Nothing starts unless an accessibility bus is running and enabled, and then nothing is spent.
 #pragma once
 
