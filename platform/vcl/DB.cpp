@@ -1,6 +1,7 @@
-// Data access: fields, datasets, data sources and links, and the SQLite table.
+// Data access: datasets, data sources and links, and the SQLite table (the fields are in
+// DB_Fields.cpp).
 //
-// Sections: helpers · TDBValue · TField · TDataSet · TDataSource · TDataLink · TFieldDataLink ·
+// Sections: helpers · TDBValue · TDataSet · TDataSource · TDataLink · TFieldDataLink ·
 // TSQLiteTable · published properties.
 #include "platform/vcl/DB.h"
 
@@ -12,11 +13,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 namespace Vcl {
@@ -30,65 +29,6 @@ const char* const SRowNotDeleted = "The row was not deleted (a trigger may have 
 namespace {
 
 [[noreturn]] void DatabaseError(const std::string& Msg) { throw EDatabaseError(Msg); }
-
-bool ParseInteger(const std::string& S, int64_t& V) {
-    if (S.empty()) return false;
-    errno = 0;
-    char* End = nullptr;
-    const long long R = std::strtoll(S.c_str(), &End, 10);
-    if (errno || End != S.c_str() + S.size()) return false;  // also refuses an embedded NUL
-    V = R;
-    return true;
-}
-
-bool ParseFloat(const std::string& S, double& V) {
-    if (S.empty()) return false;
-    errno = 0;
-    char* End = nullptr;
-    const double R = std::strtod(S.c_str(), &End);
-    if (errno == ERANGE && std::isinf(R)) return false;
-    if (End != S.c_str() + S.size()) return false;
-    V = R;
-    return true;
-}
-
-// Text that strtod reads whole as a NaN or an infinity ("nan", "-Inf", "infinity", "nan(1)"),
-// not a number too large for a double.
-bool NamesNonFinite(const std::string& S) {
-    errno = 0;
-    char* End = nullptr;
-    const double R = std::strtod(S.c_str(), &End);
-    return !S.empty() && End == S.c_str() + S.size() && !std::isfinite(R) && errno != ERANGE;
-}
-
-// The shortest text that reads back as the same double.
-std::string FloatToText(double V) {
-    char Buf[40];
-    const auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
-    return std::string(Buf, R.ptr);
-}
-
-// For display: 15 significant digits, as the platform's float fields show them.
-std::string FloatToDisplay(double V) {
-    char Buf[40];
-    std::snprintf(Buf, sizeof Buf, "%.15g", V);
-    return Buf;
-}
-
-// A double holding a whole number that an int64 holds exactly.
-bool FloatToInteger(double D, int64_t& V) {
-    // 2^63 is exact as a double; everything below it in magnitude converts without overflow.
-    if (!(D >= -9223372036854775808.0 && D < 9223372036854775808.0)) return false;
-    V = int64_t(D);
-    return true;
-}
-
-// The longest prefix of S of at most N bytes that does not end inside a UTF-8 sequence.
-size_t CodePointCut(const std::string& S, size_t N) {
-    if (N >= S.size()) return S.size();
-    while (N > 0 && (uint8_t(S[N]) & 0xC0) == 0x80) --N;
-    return N;
-}
 
 }  // namespace
 
@@ -117,159 +57,22 @@ bool TDBValue::operator==(const TDBValue& O) const {
     }
 }
 
-// ---- TField ----
-TField::TField(TDataSet* ADataSet, std::string AFieldName, TFieldType ADataType, int32_t ASize, int AIndex)
-    : TComponent(nullptr),
-      FDataSet(ADataSet),
-      FFieldName(std::move(AFieldName)),
-      FDataType(ADataType),
-      FSize(ASize),
-      FIndex(AIndex) {}
-
-bool TField::CanModify() const { return !FReadOnly && FDataSet && FDataSet->CanModify(); }
-
-bool TField::IsNull() const { return Value().IsNull(); }
-
-void TField::Clear() { SetValue(TDBValue{}); }
-
-const TDBValue& TField::Value() const { return FDataSet->FieldValue(FIndex); }
-
-void TField::SetValue(TDBValue Value) { FDataSet->SetFieldValue(this, std::move(Value)); }
-
-void TField::RangeError(const std::string& Value) const {
-    throw EConvertError("'" + Value + "' is not a valid value for field '" + FFieldName + "'");
-}
-
-std::string TField::AsString() const {
-    const TDBValue& V = Value();
-    switch (V.Kind) {
-        case TDBValue::vkNull: return std::string();
-        case TDBValue::vkInteger:
-            if (FDataType == ftBoolean) return V.Int ? "True" : "False";
-            return std::to_string(V.Int);
-        case TDBValue::vkFloat: return FloatToText(V.Float);
-        default: return V.Bytes;
-    }
-}
-
-void TField::SetAsString(const std::string& Value) {
-    switch (FDataType) {
-        case ftInteger: {
-            // An empty text clears a number, as the platform's numeric fields do.
-            if (Value.empty()) return Clear();
-            int64_t I;
-            if (!ParseInteger(Value, I)) throw EConvertError("'" + Value + "' is not a valid integer value");
-            return SetValue(TDBValue::Integer(I));
-        }
-        case ftFloat: {
-            if (Value.empty()) return Clear();
-            double D;
-            // 'nan' and 'inf' are no numbers a user types: a NaN set so would vanish as NULL.
-            if (!ParseFloat(Value, D) || !std::isfinite(D))
-                throw EConvertError("'" + Value + "' is not a valid floating point value");
-            return SetValue(TDBValue::Real(D));
-        }
-        case ftFMTBcd:
-            // The server checks the digits; these it would take as a NaN or an infinity.
-            if (NamesNonFinite(Value)) throw EConvertError("'" + Value + "' is not a valid BCD value");
-            return SetValue(TDBValue::Text(Value));
-        case ftBlob: return SetValue(TDBValue::Blob(Value));
-        case ftBoolean: {
-            if (Value.empty()) return Clear();
-            for (const char* T : {"true", "t", "yes", "y", "on", "1"})
-                if (SameText(Value, T)) return SetValue(TDBValue::Integer(1));
-            for (const char* F : {"false", "f", "no", "n", "off", "0"})
-                if (SameText(Value, F)) return SetValue(TDBValue::Integer(0));
-            throw EConvertError("'" + Value + "' is not a valid boolean value");
-        }
-        case ftString:
-            if (FSize > 0) return SetValue(TDBValue::Text(Value.substr(0, CodePointCut(Value, size_t(FSize)))));
-            return SetValue(TDBValue::Text(Value));
-        default: return SetValue(TDBValue::Text(Value));
-    }
-}
-
-void TField::SetAsBytes(const std::string& Value) {
-    SetValue(FDataType == ftBlob ? TDBValue::Blob(Value) : TDBValue::Text(Value));
-}
-
-int64_t TField::AsInteger() const {
-    const TDBValue& V = Value();
-    int64_t I;
-    double D;
-    switch (V.Kind) {
-        case TDBValue::vkNull: return 0;
-        case TDBValue::vkInteger: return V.Int;
-        case TDBValue::vkFloat:
-            if (!FloatToInteger(std::nearbyint(V.Float), I)) RangeError(FloatToText(V.Float));
-            return I;
-        default:
-            if (ParseInteger(V.Bytes, I)) return I;
-            if (!ParseFloat(V.Bytes, D)) throw EConvertError("'" + V.Bytes + "' is not a valid integer value");
-            if (!FloatToInteger(std::nearbyint(D), I)) RangeError(V.Bytes);
-            return I;
-    }
-}
-
-void TField::SetAsInteger(int64_t Value) {
-    if (FDataType == ftFloat) {
-        const double D = double(Value);
-        int64_t Back;
-        if (!FloatToInteger(D, Back) || Back != Value) RangeError(std::to_string(Value));
-        return SetValue(TDBValue::Real(D));
-    }
-    if (FDataType == ftInteger) return SetValue(TDBValue::Integer(Value));
-    SetAsString(std::to_string(Value));
-}
-
-double TField::AsFloat() const {
-    const TDBValue& V = Value();
-    switch (V.Kind) {
-        case TDBValue::vkNull: return 0;
-        case TDBValue::vkInteger: return double(V.Int);
-        case TDBValue::vkFloat: return V.Float;
-        default: {
-            double D;
-            if (ParseFloat(V.Bytes, D)) return D;
-            throw EConvertError("'" + V.Bytes + "' is not a valid floating point value");
-        }
-    }
-}
-
-void TField::SetAsFloat(double Value) {
-    if (FDataType == ftInteger) {
-        // Only a whole number in range goes into an integer field: nothing is rounded away.
-        int64_t I;
-        if (std::trunc(Value) != Value || !FloatToInteger(Value, I)) RangeError(FloatToText(Value));
-        return SetValue(TDBValue::Integer(I));
-    }
-    if (FDataType == ftFloat) return SetValue(TDBValue::Real(Value));
-    SetAsString(FloatToText(Value));
-}
-
-std::string TField::DisplayText() const {
-    const TDBValue& V = Value();
-    if (V.Kind == TDBValue::vkFloat) return FloatToDisplay(V.Float);
-    return AsString();
-}
-
-bool TField::IsValidChar(uint32_t Ch) const {
-    switch (FDataType) {
-        case ftInteger: return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-';
-        case ftFloat:
-        case ftFMTBcd:
-            return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-' || Ch == '.' || Ch == 'e' || Ch == 'E';
-        default: return true;
-    }
-}
-
 // ---- TDataSet ----
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSet::~TDataSet() {
     Destroying();
-    // Implementations close in their own destructors; this only lets go of the sources.
+    // Implementations close in their own destructors; this lets go of the sources and frees the
+    // persistent fields, as the platform does.
     for (TDataSource* S : FDataSources) S->FDataSet = nullptr;
+    if (!FOwnFields.empty()) FFields.clear();
+    FOwnFields.clear();
+    while (!FFields.empty()) {
+        TField* F = FFields.back();
+        FFields.pop_back();
+        F->FDataSet = nullptr;
+        delete F;
+    }
 }
 
 void TDataSet::CheckActive() const {
@@ -295,13 +98,10 @@ void TDataSet::DoOpen() {
     try {
         if (Paged()) FMoreAfter = InternalFetch(fdFirst, Rows);
         CheckWidth(Rows, Defs.size());
+        BindFields(Defs);
     } catch (...) {
         InternalClose();
         throw;
-    }
-    for (size_t I = 0; I < Defs.size(); ++I) {
-        FFields.push_back(std::make_unique<TField>(this, Defs[I].Name, Defs[I].DataType, Defs[I].Size, int(I)));
-        FFields.back()->SetReadOnly(Defs[I].ReadOnly);
     }
     FRows = std::move(Rows);
     FCurrent = FRows.empty() ? -1 : 0;
@@ -325,7 +125,12 @@ void TDataSet::DoClose() {
     FShapeChange.clear();
     SetState(dsInactive);
     DataEvent(deLayoutChange);
-    FFields.clear();
+    if (!FOwnFields.empty()) FFields.clear();
+    FOwnFields.clear();
+    for (TField* F : FFields) F->FColumn = F->FCalcIndex = -1;
+    FColumnNames.clear();
+    FCalcFields.clear();
+    FCalcValues.clear();
     Fire(FAfterClose, this);
 }
 
@@ -337,9 +142,27 @@ void TDataSet::SetState(TDataSetState Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+    // The calculated fields follow the row before the controls show it; what OnCalcFields
+    // raises is raised after they have.
+    const bool Changes = Event == deFieldChange || Event == deRecordChange || Event == deDataSetChange ||
+                         Event == deDataSetScroll || Event == deLayoutChange;
+    const bool Recalc = Changes && !FCalcFields.empty() && FState != dsCalcFields &&
+                        !(Event == deFieldChange && reinterpret_cast<TField*>(Info)->FCalcIndex >= 0);
+    std::exception_ptr CalcError;
+    if (Recalc) {
+        try {
+            CalculateFields();
+        } catch (...) {
+            CalcError = std::current_exception();
+        }
+    }
     // A copy: a handler may attach or detach a source.
     const std::vector<TDataSource*> Sources = FDataSources;
     for (TDataSource* S : Sources) S->DataEvent(Event, Info);
+    if (Recalc && Event == deFieldChange)
+        for (TField* F : std::vector<TField*>(FCalcFields))
+            for (TDataSource* S : Sources) S->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(F));
+    if (CalcError) std::rethrow_exception(CalcError);
 }
 
 void TDataSet::MoveTo(int Index) {
@@ -360,7 +183,7 @@ void TDataSet::DropPosted(std::vector<TRow>& Rows) const {
 bool TDataSet::Fetch(TFetchDirection Direction, std::vector<TRow>& Rows) {
     const size_t From = Rows.size();
     const bool More = InternalFetch(Direction, Rows);
-    CheckWidth(Rows, FFields.size(), From);
+    CheckWidth(Rows, FColumnNames.size(), From);
     return More;
 }
 
@@ -452,12 +275,12 @@ int TDataSet::RecNo() const {
 
 TField* TDataSet::Fields(int Index) const {
     if (Index < 0 || Index >= int(FFields.size())) DatabaseError("Field index out of range");
-    return FFields[size_t(Index)].get();
+    return FFields[size_t(Index)];
 }
 
 TField* TDataSet::FindField(const std::string& FieldName) const {
-    for (const auto& F : FFields)
-        if (SameText(F->FieldName(), FieldName)) return F.get();
+    for (TField* F : FFields)
+        if (SameText(F->FieldName(), FieldName)) return F;
     return nullptr;
 }
 
@@ -469,16 +292,23 @@ TField* TDataSet::FieldByName(const std::string& FieldName) const {
 
 const TDBValue& TDataSet::FieldValue(int Index) const {
     static const TDBValue None;
-    if (FState != dsEdit && FState != dsInsert && FCurrent < 0) return None;
-    const TValues& Row = FState == dsEdit || FState == dsInsert ? FBuffer.Values : FRows[size_t(FCurrent)].Values;
+    // OnCalcFields reads the row it interrupted.
+    const TDataSetState S = FState == dsCalcFields ? FCalcFrom : FState;
+    if (S != dsEdit && S != dsInsert && FCurrent < 0) return None;
+    const TValues& Row = S == dsEdit || S == dsInsert ? FBuffer.Values : FRows[size_t(FCurrent)].Values;
     if (Index < 0 || size_t(Index) >= Row.size()) DatabaseError("Field index out of range");
     return Row[size_t(Index)];
 }
 
 void TDataSet::SetFieldValue(TField* Field, TDBValue Value) {
+    if (Field->FCalcIndex >= 0) {
+        if (FState != dsCalcFields) DatabaseError("Field '" + Field->DisplayName() + "' cannot be modified");
+        FCalcValues.at(size_t(Field->FCalcIndex)) = std::move(Value);
+        return;
+    }
     if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
-    if (!Field->CanModify()) DatabaseError("Field '" + Field->FieldName() + "' cannot be modified");
-    auto& Slot = FBuffer.Values[size_t(Field->Index())];
+    if (!Field->CanModify()) DatabaseError("Field '" + Field->DisplayName() + "' cannot be modified");
+    auto& Slot = FBuffer.Values[size_t(Field->FColumn)];
     TDBValue Old = std::move(Slot);
     Slot = std::move(Value);
     if (Field->FOnValidate) {
@@ -489,7 +319,7 @@ void TDataSet::SetFieldValue(TField* Field, TDBValue Value) {
             throw;
         }
     }
-    FChanged[size_t(Field->Index())] = true;
+    FChanged[size_t(Field->FColumn)] = true;
     FModified = true;
     DataEvent(deFieldChange, reinterpret_cast<intptr_t>(Field));
     if (Field->FOnChange) Field->FOnChange(Field);
@@ -502,7 +332,7 @@ void TDataSet::Edit() {
     CheckCanModify();
     FBuffer = FRows[size_t(FCurrent)];
     FOriginal = FBuffer;
-    FChanged.assign(FFields.size(), false);
+    FChanged.assign(FColumnNames.size(), false);
     SetState(dsEdit);
     DataEvent(deRecordChange);
     Fire(FAfterEdit, this);
@@ -523,9 +353,9 @@ void TDataSet::Append() {
 void TDataSet::StartInsert(int At) {
     CheckCanModify();
     FInsertAt = At;
-    FBuffer = TRow{{}, TValues(FFields.size())};
+    FBuffer = TRow{{}, TValues(FColumnNames.size())};
     FOriginal = TRow{};
-    FChanged.assign(FFields.size(), false);
+    FChanged.assign(FColumnNames.size(), false);
     SetState(dsInsert);
     DataEvent(deDataSetChange);
     Fire(FAfterInsert, this);
@@ -546,12 +376,13 @@ void TDataSet::Post() {
     if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
     UpdateRecord();
     Fire(FBeforePost, this);
+    CheckRequiredFields();
     const bool Inserting = FState == dsInsert;
     const bool AnyChanged = std::find(FChanged.begin(), FChanged.end(), true) != FChanged.end();
     // The table is written first: when it refuses, the dataset stays in its edit mode with the
     // values as they were typed. An edit that changed nothing has nothing to write.
     TRow Stored = Inserting || AnyChanged ? InternalPost(FOriginal, FBuffer, FChanged, Inserting) : FBuffer;
-    CheckWidth(Stored, FFields.size());
+    CheckWidth(Stored, FColumnNames.size());
     if (Paged() && !Stored.Key.empty()) FPostedKeys.push_back(Stored.Key);
     if (Inserting) {
         FRows.insert(FRows.begin() + FInsertAt, std::move(Stored));
@@ -623,7 +454,7 @@ void TDataSet::Refresh() {
     if (FState == dsInsert) DatabaseError("Post or cancel the new record before refreshing");
     std::vector<TRow> Rows;
     InternalRefresh(Rows);
-    CheckWidth(Rows, FFields.size());
+    CheckWidth(Rows, FColumnNames.size());
     const TValues Key = FCurrent >= 0 ? FRows[size_t(FCurrent)].Key : TValues{};
     const int Found = FindRow(Rows, Key);
     if (FState == dsEdit) {
@@ -810,6 +641,7 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
             if (!FUpdating) UpdateRecord();
             break;
         case deCheckBrowseMode: CheckBrowseMode(); break;
+        case deFocusControl: FocusControl(reinterpret_cast<TField*>(Info)); break;
         default: break;
     }
 }
@@ -853,6 +685,10 @@ void TFieldDataLink::RecordChanged(TField* Field) {
 }
 
 void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::FocusControl(TField* Field) {
+    if (Field && Field == FField && FOnFocusControl) FOnFocusControl(Sender());
+}
 
 void TFieldDataLink::UpdateData() {
     if (!FModified) return;
@@ -1212,16 +1048,16 @@ TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& 
     for (const std::string& K : FKeyExprs) Keys += K + ", ";
     const std::string Returning = " RETURNING " + Keys + FColumns;
     const std::string Table = QuoteIdentifier(FTableName);
-    const int N = FieldCount();
+    const int N = ColumnCount();
     std::vector<const TDBValue*> Params;
     if (Inserting) {
         // Only what was set: the others take the table's defaults.
         std::string Cols, Marks;
         for (int I = 0; I < N; ++I) {
             if (!Changed[size_t(I)]) continue;
-            Cols += (Cols.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName());
+            Cols += (Cols.empty() ? "" : ", ") + QuoteIdentifier(ColumnName(I));
             Marks += Marks.empty() ? "?" : ", ?";
-            Params.push_back(Storable(Row.Values[size_t(I)], Fields(I)->FieldName()));
+            Params.push_back(Storable(Row.Values[size_t(I)], ColumnName(I)));
         }
         const std::string Sql =
             "INSERT INTO " + Table + (Cols.empty() ? " DEFAULT VALUES" : " (" + Cols + ") VALUES (" + Marks + ")");
@@ -1230,8 +1066,8 @@ TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& 
     std::string Set;
     for (int I = 0; I < N; ++I) {
         if (!Changed[size_t(I)]) continue;
-        Set += (Set.empty() ? "" : ", ") + QuoteIdentifier(Fields(I)->FieldName()) + " = ?";
-        Params.push_back(Storable(Row.Values[size_t(I)], Fields(I)->FieldName()));
+        Set += (Set.empty() ? "" : ", ") + QuoteIdentifier(ColumnName(I)) + " = ?";
+        Params.push_back(Storable(Row.Values[size_t(I)], ColumnName(I)));
     }
     std::vector<const TDBValue*> WhereParams;
     const std::string Where = Condition(Original, UpdateMode() == upWhereChanged ? &Changed : nullptr,
@@ -1245,9 +1081,9 @@ TSQLiteTable::TRow TSQLiteTable::InternalPost(const TRow& Original, const TRow& 
 std::string TSQLiteTable::Condition(const TRow& Original, const std::vector<bool>* Changed, bool AllColumns,
                                     std::vector<const TDBValue*>& Params) const {
     std::string Where = KeyCondition(Original, Params);
-    for (int I = 0; I < FieldCount(); ++I) {
+    for (int I = 0; I < ColumnCount(); ++I) {
         if (!AllColumns && !(Changed && (*Changed)[size_t(I)])) continue;
-        Where += " AND " + QuoteIdentifier(Fields(I)->FieldName()) + " IS ?";
+        Where += " AND " + QuoteIdentifier(ColumnName(I)) + " IS ?";
         Params.push_back(&Original.Values[size_t(I)]);
     }
     return Where;
@@ -1278,6 +1114,7 @@ const TPublished<TSQLiteTable> SQLiteTableProperties{
     {"ReadOnly", &TSQLiteTable::ReadOnly, &TSQLiteTable::SetReadOnly, false},
     {"TableName", &TSQLiteTable::TableName, &TSQLiteTable::SetTableName},
     {"UpdateMode", &TSQLiteTable::UpdateMode, &TSQLiteTable::SetUpdateMode, upWhereChanged},
+    {"OnCalcFields", &TSQLiteTable::OnCalcFields, &TSQLiteTable::SetOnCalcFields, EventType("TDataSetNotifyEvent")},
 };
 
 const bool ClassesRegistered = [] {

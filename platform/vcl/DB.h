@@ -1,6 +1,7 @@
 // Class-library stand-in: data access.
 //
-// Sections: types and errors · TField · TDataSet · TDataSource · data links · TSQLiteTable.
+// Sections: types and errors · TField · TDataSet · TDataSource · data links · TSQLiteTable ·
+// persistent fields.
 //
 // A dataset holds the rows of its table in memory, one current row at a time; editing works
 // on a copy of the current row (or a new row) that Post writes back and Cancel throws away.
@@ -31,11 +32,26 @@ public:
     using Exception::Exception;
 };
 
-// Booleans hold 0 or 1; exact decimals (ftFMTBcd), dates and times hold the server's text.
+// Booleans hold 0 or 1; exact decimals (ftFMTBcd), dates and times hold the server's text. The
+// datasets give their columns the first ten; the others are those of persistent field classes,
+// which store their values as the column they are bound to does.
 enum TFieldType : uint8_t {
-    ftUnknown, ftString, ftInteger, ftFloat, ftBlob, ftBoolean, ftFMTBcd, ftDate, ftTime, ftDateTime
+    ftUnknown, ftString, ftInteger, ftFloat, ftBlob, ftBoolean, ftFMTBcd, ftDate, ftTime, ftDateTime,
+    ftWideString, ftSmallint, ftLargeint, ftBCD, ftCurrency, ftMemo, ftAutoInc
 };
-enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
+// The name the platform's messages give a field type ("Integer", "WideString").
+const char* FieldTypeName(TFieldType Type);
+// Data fields read a column; calculated ones take their values in the dataset's OnCalcFields,
+// lookup ones from the row of another dataset whose key matches theirs. Aggregates are refused on
+// open.
+enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+// How a provider uses a field in the statements it writes; stored and written back.
+enum TProviderFlag : uint8_t { pfInUpdate, pfInWhere, pfInKey, pfHidden };
+using TProviderFlags = TSet<TProviderFlag>;
+// Whether the server fills the field in itself; stored and written back.
+enum TAutoRefreshFlag : uint8_t { arNone, arAutoInc, arDefault };
+// dsCalcFields: OnCalcFields is running; the calculated fields take values.
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 // What the row must still hold for Post to write it: the key only, the key and the fields
 // being written, or the key and every field as read.
 enum TUpdateMode : uint8_t { upWhereAll, upWhereChanged, upWhereKeyOnly };
@@ -73,7 +89,8 @@ enum TDataEvent : uint8_t {
     deLayoutChange,    // the fields changed (open, close)
     deUpdateRecord,    // controls write their pending text into the fields
     deUpdateState,     // the state changed
-    deCheckBrowseMode  // the dataset is about to leave an edit mode
+    deCheckBrowseMode,  // the dataset is about to leave an edit mode
+    deFocusControl      // Info: the field whose control should take the focus
 };
 
 class TDataSet;
@@ -82,26 +99,129 @@ class TField;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
 using TFieldNotifyEvent = std::function<void(TField* Sender)>;
+// Gives the text to show (DisplayText true) or to edit; replaces the field's own formatting.
+using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
+// Stores a text the user gave, in place of the field's own conversion.
+using TFieldSetTextEvent = std::function<void(TField* Sender, const std::string& Text)>;
 using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 
 // ---- TField ----
-// One column of the dataset, reading and writing the current row's value.
+// One column of the dataset, reading and writing the current row's value. A dataset opened
+// without persistent fields makes one of these per column and frees them on close; persistent
+// fields (the classes at the end of this header) are components of a form, declared under their
+// dataset in its form file, and kept across opens.
 class TField : public TComponent {
     VCL_CLASS(TField)
 public:
+    // A persistent field; its class gives the data type.
+    explicit TField(TComponent* AOwner);
+    // A column's field, made by the dataset on open.
     TField(TDataSet* ADataSet, std::string AFieldName, TFieldType ADataType, int32_t ASize, int AIndex);
+    ~TField() override;
 
     TDataSet* DataSet() const { return FDataSet; }
+    // Declares a persistent field under Value (nullptr: none); refused while either dataset is open.
+    void SetDataSet(TDataSet* Value);
+    TComponent* ParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
     const std::string& FieldName() const { return FFieldName; }
+    void SetFieldName(const std::string& Value);
     TFieldType DataType() const { return FDataType; }
-    // Declared length of a string column (VARCHAR(n)); 0 when none was declared.
+    TFieldKind FieldKind() const { return FFieldKind; }
+    void SetFieldKind(TFieldKind Value);
+    // The older forms of FieldKind fkCalculated and fkLookup, which form files still carry after
+    // the other properties. Clearing one that is not the kind changes nothing.
+    bool Calculated() const { return FFieldKind == fkCalculated; }
+    void SetCalculated(bool Value) { SetKindFlag(fkCalculated, Value); }
+    bool Lookup() const { return FFieldKind == fkLookup; }
+    void SetLookup(bool Value) { SetKindFlag(fkLookup, Value); }
+    // Declared length of a string column (VARCHAR(n)), in bytes; in characters for a wide string
+    // field; the scale of a BCD field; 0 when none was declared.
     int32_t Size() const { return FSize; }
-    int Index() const { return FIndex; }
+    void SetSize(int32_t Value);
+    // Its place in the dataset's Fields.
+    int Index() const;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // Post refuses the row while the field holds no value: "Field 'X' must have a value".
+    bool Required() const { return FRequired; }
+    void SetRequired(bool Value) { FRequired = Value; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value) { FAlignment = Value; }
     const std::string& EditMask() const { return FEditMask; }
     void SetEditMask(const std::string& Value) { FEditMask = Value; }
-    // Neither the field nor its dataset refuses changes.
+    // The label the user sees, and the field's name in messages: FieldName when none is set.
+    const std::string& DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+    void SetDisplayLabel(const std::string& Value) { FDisplayLabel = Value; }
+    bool DisplayLabelStored() const { return !FDisplayLabel.empty(); }
+    const std::string& DisplayName() const { return DisplayLabel(); }
+    // Characters a grid shows; the size of a string field, 10 for the others, unless set.
+    int32_t DisplayWidth() const;
+    void SetDisplayWidth(int32_t Value) { FDisplayWidth = Value; }
+    bool DisplayWidthStored() const { return FDisplayWidth > 0; }
+    // How numbers, dates and times are shown (FormatFloat / FormatDateTime patterns), and how
+    // numbers are given to edit; empty: as stored. A date or time the pattern cannot read is
+    // shown as stored.
+    const std::string& DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const std::string& Value) { FDisplayFormat = Value; }
+    const std::string& EditFormat() const { return FEditFormat; }
+    void SetEditFormat(const std::string& Value) { FEditFormat = Value; }
+    // Integer fields: the allowed range, when MinValue or MaxValue is set (besides the class's own).
+    int64_t MinValue() const { return FMinValue; }
+    void SetMinValue(int64_t Value) { FMinValue = Value; }
+    int64_t MaxValue() const { return FMaxValue; }
+    void SetMaxValue(int64_t Value) { FMaxValue = Value; }
+    // Float and BCD fields: the range, when either is set.
+    double MinFloat() const { return FMinFloat; }
+    void SetMinFloat(double Value) { FMinFloat = Value; }
+    double MaxFloat() const { return FMaxFloat; }
+    void SetMaxFloat(double Value) { FMaxFloat = Value; }
+    // Float and BCD fields: significant digits shown without a DisplayFormat (0: 15), and whether
+    // the value is money; stored and written back.
+    int32_t Precision() const { return FPrecision; }
+    void SetPrecision(int32_t Value) { FPrecision = Value; }
+    bool Currency() const { return FCurrency; }
+    void SetCurrency(bool Value) { FCurrency = Value; }
+    // Boolean fields: "true text;false text" to show; empty: True and False.
+    const std::string& DisplayValues() const { return FDisplayValues; }
+    void SetDisplayValues(const std::string& Value) { FDisplayValues = Value; }
+    // Blob fields: ftBlob or ftMemo, the class's type.
+    TFieldType BlobType() const { return FDataType; }
+    void SetBlobType(TFieldType Value);
+    // Settings of providers, constraints and lookups that the form files carry: stored and
+    // written back unchanged, used by nothing here (a lookup field is refused on open).
+    const std::string& Origin() const { return FOrigin; }
+    void SetOrigin(const std::string& Value) { FOrigin = Value; }
+    TProviderFlags ProviderFlags() const { return FProviderFlags; }
+    void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
+    TAutoRefreshFlag AutoGenerateValue() const { return FAutoGenerateValue; }
+    void SetAutoGenerateValue(TAutoRefreshFlag Value) { FAutoGenerateValue = Value; }
+    const std::string& DefaultExpression() const { return FDefaultExpression; }
+    void SetDefaultExpression(const std::string& Value) { FDefaultExpression = Value; }
+    const std::string& CustomConstraint() const { return FCustomConstraint; }
+    void SetCustomConstraint(const std::string& Value) { FCustomConstraint = Value; }
+    const std::string& ConstraintErrorMessage() const { return FConstraintErrorMessage; }
+    void SetConstraintErrorMessage(const std::string& Value) { FConstraintErrorMessage = Value; }
+    const std::string& ImportedConstraint() const { return FImportedConstraint; }
+    void SetImportedConstraint(const std::string& Value) { FImportedConstraint = Value; }
+    const std::string& KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const std::string& Value) { FKeyFields = Value; }
+    TDataSet* LookupDataSet() const { return FLookupDataSet; }
+    void SetLookupDataSet(TDataSet* Value);
+    const std::string& LookupKeyFields() const { return FLookupKeyFields; }
+    void SetLookupKeyFields(const std::string& Value) { FLookupKeyFields = Value; }
+    const std::string& LookupResultField() const { return FLookupResultField; }
+    void SetLookupResultField(const std::string& Value) { FLookupResultField = Value; }
+    bool LookupCache() const { return FLookupCache; }
+    void SetLookupCache(bool Value) { FLookupCache = Value; }
+    // String fields: padded to Size (CHAR), and converted by the code page; stored and written back.
+    bool FixedChar() const { return FFixedChar; }
+    void SetFixedChar(bool Value) { FFixedChar = Value; }
+    bool Transliterate() const { return FTransliterate; }
+    void SetTransliterate(bool Value) { FTransliterate = Value; }
+    // Neither the field, its column nor its dataset refuses changes.
     bool CanModify() const;
 
     bool IsNull() const;
@@ -111,7 +231,7 @@ public:
     void SetValue(TDBValue Value);
     // Text and blobs give their bytes, numbers their shortest exact decimal form. Setting text
     // converts to the field's type; a string field cuts it to Size bytes on a code-point
-    // boundary.
+    // boundary (a wide string field to Size characters).
     std::string AsString() const;
     void SetAsString(const std::string& Value);
     // Raise EConvertError when the value is no number or does not fit the target exactly
@@ -123,29 +243,78 @@ public:
     // The value's bytes, stored as a blob in a blob field and as text in the others.
     std::string AsBytes() const { return AsString(); }
     void SetAsBytes(const std::string& Value);
-    // The text to show while the value is not being edited, and the text to edit.
+    // The text to show while the value is not being edited (DisplayFormat), and the text to
+    // edit (EditFormat). Setting the text also takes a number grouped in thousands by ','.
     std::string DisplayText() const;
-    std::string Text() const { return AsString(); }
-    void SetText(const std::string& Value) { SetAsString(Value); }
+    std::string Text() const;
+    void SetText(const std::string& Value);
     // A character the field can hold: digits and signs for numbers, anything for text.
     bool IsValidChar(uint32_t Ch) const;
+    // The most bytes an edit may take for the field (0: no limit), and why Value is too long
+    // for it ("" when it is not).
+    int32_t MaxTextBytes() const;
+    std::string TextTooLong(const std::string& Value) const;
+    // Asks the data-aware control showing the field to take the focus.
+    void FocusControl();
 
     // OnValidate sees the new value in place and may raise to refuse it.
+    const TFieldNotifyEvent& OnValidate() const { return FOnValidate; }
     void SetOnValidate(TFieldNotifyEvent Value) { FOnValidate = std::move(Value); }
+    const TFieldNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TFieldNotifyEvent Value) { FOnChange = std::move(Value); }
+    const TFieldGetTextEvent& OnGetText() const { return FOnGetText; }
+    void SetOnGetText(TFieldGetTextEvent Value) { FOnGetText = std::move(Value); }
+    const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
+    void SetOnSetText(TFieldSetTextEvent Value) { FOnSetText = std::move(Value); }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // For the classes: their type, and the range an integer class holds.
+    void SetDataType(TFieldType Value);
+    void SetIntRange(int64_t Min, int64_t Max) { FTypeMin = Min, FTypeMax = Max; }
 
 private:
     friend class TDataSet;
     [[noreturn]] void RangeError(const std::string& Value) const;
+    void CheckIntRange(int64_t Value) const;
+    void CheckFloatRange(double Value) const;
+    // Refuses a change of the binding while the dataset is open.
+    void CheckUnbound() const;
+    void SetKindFlag(TFieldKind Kind, bool Value);
+    // The conversions of the column's storage (for a Boolean field: Boolean on any column).
+    TFieldType Storage() const { return FDataType == ftBoolean ? ftBoolean : FColumnType; }
+    bool IsNumeric() const;
 
-    TDataSet* FDataSet;
+    TDataSet* FDataSet = nullptr;
     std::string FFieldName;
-    TFieldType FDataType;
-    int32_t FSize;
-    int FIndex;
+    TFieldType FDataType = ftUnknown;
+    TFieldType FColumnType = ftUnknown;  // the bound column's type
+    TFieldKind FFieldKind = fkData;
+    int32_t FSize = 0;
+    int FColumn = -1;     // its place in the rows; -1 while unbound
+    int FCalcIndex = -1;  // a calculated or lookup field's place among them
+    bool FPersistent = false;
+    bool FColumnReadOnly = false;
     bool FReadOnly = false;
-    std::string FEditMask;
+    bool FRequired = false;
+    bool FVisible = true;
+    bool FCurrency = false;
+    TAlignment FAlignment = taLeftJustify;
+    int32_t FDisplayWidth = 0;
+    int32_t FPrecision = 15;
+    int64_t FMinValue = 0, FMaxValue = 0;
+    int64_t FTypeMin = INT64_MIN, FTypeMax = INT64_MAX;
+    double FMinFloat = 0, FMaxFloat = 0;
+    std::string FDisplayLabel, FEditMask, FDisplayFormat, FEditFormat, FDisplayValues;
+    std::string FOrigin, FDefaultExpression, FCustomConstraint, FConstraintErrorMessage, FImportedConstraint,
+        FKeyFields, FLookupKeyFields, FLookupResultField;
+    TProviderFlags FProviderFlags{pfInUpdate, pfInWhere};
+    TAutoRefreshFlag FAutoGenerateValue = arNone;
+    TDataSet* FLookupDataSet = nullptr;
+    bool FLookupCache = false, FFixedChar = false, FTransliterate = true;
     TFieldNotifyEvent FOnValidate, FOnChange;
+    TFieldGetTextEvent FOnGetText;
+    TFieldSetTextEvent FOnSetText;
 };
 
 // ---- TDataSet ----
@@ -176,11 +345,17 @@ public:
     bool IsEmpty() const { return FRows.empty() && FState != dsInsert; }
 
     // ---- fields ----
+    // The persistent fields declared under the dataset, in their order, open or closed; without
+    // any, one field per column while open. Persistent fields bind to their columns by name on
+    // open, which refuses a field the table lacks ("Table1: Field 'X' not found") or whose type
+    // does not match the column's ("Type mismatch for field 'X', expecting: Integer actual:
+    // String"). The dataset frees its persistent fields with itself.
     int FieldCount() const { return int(FFields.size()); }
     TField* Fields(int Index) const;
     TField* FindField(const std::string& FieldName) const;
     // Raises EDatabaseError "Field 'X' not found".
     TField* FieldByName(const std::string& FieldName) const;
+    std::vector<TComponent*> ChildComponents() const override;
 
     // ---- editing ----
     // Neither the user's ReadOnly nor the data (a file that cannot be written, a table
@@ -221,6 +396,11 @@ public:
     void SetAfterCancel(TDataSetNotifyEvent V) { FAfterCancel = std::move(V); }
     void SetBeforeDelete(TDataSetNotifyEvent V) { FBeforeDelete = std::move(V); }
     void SetAfterDelete(TDataSetNotifyEvent V) { FAfterDelete = std::move(V); }
+    // Sets the calculated fields of the current row (or the row being edited) whenever it
+    // changes: on open, scrolling, each change of a data field, Post, Cancel and Refresh. What it
+    // raises reaches the caller after the controls have heard of the change.
+    const TDataSetNotifyEvent& OnCalcFields() const { return FOnCalcFields; }
+    void SetOnCalcFields(TDataSetNotifyEvent V) { FOnCalcFields = std::move(V); }
 
 protected:
     using TValues = std::vector<TDBValue>;
@@ -281,6 +461,9 @@ protected:
 
     void CheckActive() const;
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
+    // The table's columns as bound on open: what every row holds, in order.
+    int ColumnCount() const { return int(FColumnNames.size()); }
+    const std::string& ColumnName(int Index) const { return FColumnNames.at(size_t(Index)); }
 
 private:
     friend class TField;
@@ -299,6 +482,18 @@ private:
     void MoveTo(int Index);
     void DoOpen();
     void DoClose();
+    // Binds the persistent fields to their columns, or makes one field per column; raises, binding
+    // nothing, when a persistent field has no column of its name and type.
+    void BindFields(const std::vector<TFieldDef>& Defs);
+    void AddField(TField* Field);
+    void RemoveField(TField* Field);
+    // Post refuses a row in which a required field holds no value.
+    void CheckRequiredFields();
+    // The lookup fields' values, then OnCalcFields, in dsCalcFields.
+    void CalculateFields();
+    TDBValue LookupValue(const TField* Field) const;
+    void CheckLookup(const TField* Field) const;
+    [[noreturn]] void FieldError(const std::string& Message) const;
     // Replaces the rows read with the first or the last page.
     void FetchEnd(TFetchDirection Direction);
     // Leaves out of a fetched page the rows posted since the rows were read: they are shown
@@ -309,7 +504,12 @@ private:
     }
 
     TDataSetState FState = dsInactive;
-    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<TField*> FFields;                   // the persistent fields, or FOwnFields
+    std::vector<std::unique_ptr<TField>> FOwnFields;  // the fields made on open
+    std::vector<std::string> FColumnNames;
+    std::vector<TField*> FCalcFields;  // the calculated and lookup fields, bound on open
+    std::vector<TDBValue> FCalcValues;
+    TDataSetState FCalcFrom = dsInactive;  // the state OnCalcFields interrupted
     std::vector<TRow> FRows;
     int FCurrent = -1;  // index into FRows; -1 with no rows
     TRow FBuffer;       // the row being edited or inserted
@@ -328,7 +528,7 @@ private:
     std::string FShapeChange;  // the message of a change found, until the next open
     std::vector<TDataSource*> FDataSources;
     TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeScroll, FAfterScroll, FAfterOpen, FAfterClose, FAfterEdit,
-        FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete;
+        FAfterInsert, FAfterCancel, FBeforeDelete, FAfterDelete, FOnCalcFields;
 };
 
 // ---- TDataSource ----
@@ -402,6 +602,7 @@ protected:
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void UpdateData() {}
     virtual void CheckBrowseMode() {}
+    virtual void FocusControl(TField* /*Field*/) {}
     void SetEditing(bool Value);
 
 private:
@@ -436,6 +637,8 @@ public:
     void SetOnEditingChange(TNotifyEvent V) { FOnEditingChange = std::move(V); }
     void SetOnUpdateData(TNotifyEvent V) { FOnUpdateData = std::move(V); }
     void SetOnActiveChange(TNotifyEvent V) { FOnActiveChange = std::move(V); }
+    // The field asks its control to take the focus (a required field left empty).
+    void SetOnFocusControl(TNotifyEvent V) { FOnFocusControl = std::move(V); }
 
 protected:
     void ActiveChanged() override;
@@ -443,6 +646,7 @@ protected:
     void RecordChanged(TField* Field) override;
     void LayoutChanged() override;
     void UpdateData() override;
+    void FocusControl(TField* Field) override;
 
 private:
     void UpdateField();
@@ -452,7 +656,7 @@ private:
     std::string FFieldName;
     TField* FField = nullptr;
     bool FModified = false;
-    TNotifyEvent FOnDataChange, FOnEditingChange, FOnUpdateData, FOnActiveChange;
+    TNotifyEvent FOnDataChange, FOnEditingChange, FOnUpdateData, FOnActiveChange, FOnFocusControl;
 };
 
 // ---- TSQLiteTable ----
@@ -520,5 +724,37 @@ std::string QuoteIdentifier(const std::string& Name);
 // Raises EDatabaseError when the value of Property holds a NUL character: the databases' C
 // interfaces would end the string there and use what comes before.
 void CheckNoNul(const std::string& Value, const char* Property);
+
+// ---- persistent fields ----
+// The platform's field classes, as form files declare them under their dataset. Each binds to a
+// column of the types it can hold (an integer class to an integer column, a date class to a
+// date or text column, a Boolean one to a Boolean or integer column); the integer classes refuse
+// a value beyond their range, as every number field does one beyond MinValue..MaxValue once either
+// is set: "70000 is not a valid value for field 'Qty'. The allowed range is -32768 to 32767".
+#define VCL_FIELD_CLASS(Name, Base)          \
+    class Name : public Base {               \
+        VCL_CLASS(Name)                      \
+    public:                                  \
+        explicit Name(TComponent* AOwner);   \
+    };
+
+VCL_FIELD_CLASS(TStringField, TField)
+VCL_FIELD_CLASS(TWideStringField, TStringField)
+VCL_FIELD_CLASS(TNumericField, TField)
+VCL_FIELD_CLASS(TIntegerField, TNumericField)
+VCL_FIELD_CLASS(TSmallintField, TIntegerField)
+VCL_FIELD_CLASS(TAutoIncField, TIntegerField)
+VCL_FIELD_CLASS(TLargeintField, TNumericField)
+VCL_FIELD_CLASS(TFloatField, TNumericField)
+VCL_FIELD_CLASS(TCurrencyField, TFloatField)
+VCL_FIELD_CLASS(TBCDField, TNumericField)
+VCL_FIELD_CLASS(TFMTBCDField, TNumericField)
+VCL_FIELD_CLASS(TBooleanField, TField)
+VCL_FIELD_CLASS(TDateTimeField, TField)
+VCL_FIELD_CLASS(TDateField, TDateTimeField)
+VCL_FIELD_CLASS(TTimeField, TDateTimeField)
+VCL_FIELD_CLASS(TBlobField, TField)
+VCL_FIELD_CLASS(TMemoField, TBlobField)
+#undef VCL_FIELD_CLASS
 
 }  // namespace Vcl

@@ -29,6 +29,9 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     FDataLink.SetOnEditingChange([this](TObject* S) { EditingChange(S); });
     FDataLink.SetOnUpdateData([this](TObject* S) { UpdateData(S); });
     FDataLink.SetOnActiveChange([this](TObject* S) { ActiveChange(S); });
+    FDataLink.SetOnFocusControl([this](TObject*) {
+        if (CanFocus()) SetFocus();
+    });
 }
 
 TDBEdit::~TDBEdit() {
@@ -37,6 +40,7 @@ TDBEdit::~TDBEdit() {
     FDataLink.SetOnEditingChange(nullptr);
     FDataLink.SetOnUpdateData(nullptr);
     FDataLink.SetOnActiveChange(nullptr);
+    FDataLink.SetOnFocusControl(nullptr);
     FDataLink.SetDataSource(nullptr);
 }
 
@@ -72,13 +76,13 @@ std::string TextProblem(const TField& F, std::string& Text) {
     if (V.Kind != TDBValue::vkText && V.Kind != TDBValue::vkBlob) return {};
     std::string Why;
     if (Text.find('\0') != std::string::npos) {
-        Why = "Field '" + F.FieldName() + "' holds a NUL character and cannot be edited as text";
+        Why = "Field '" + F.DisplayName() + "' holds a NUL character and cannot be edited as text";
         std::string Shown;
         for (char C : Text) Shown += C ? std::string(1, C) : std::string("\xE2\x90\x80");
         Text = std::move(Shown);
     }
     if (!IsValidUtf8(Text) && Why.empty())
-        Why = "Field '" + F.FieldName() + "' holds bytes that are not UTF-8 text and cannot be edited as text";
+        Why = "Field '" + F.DisplayName() + "' holds bytes that are not UTF-8 text and cannot be edited as text";
     return Why;
 }
 
@@ -88,8 +92,8 @@ void TDBEdit::DataChange(TObject* /*Sender*/) {
     if (TField* F = FDataLink.Field()) {
         SetEditMask(F->EditMask());
         // What the field can hold is what can be typed (a longer stored value still shows whole).
-        if (!ComponentState().Contains(csDesigning) && F->DataType() == ftString && F->Size() > 0 && MaxLength() == 0)
-            SetMaxLength(F->Size());
+        if (!ComponentState().Contains(csDesigning) && F->MaxTextBytes() > 0 && MaxLength() == 0)
+            SetMaxLength(F->MaxTextBytes());
         std::string Shown = FFocused && FDataLink.CanModify() ? F->Text() : F->DisplayText();
         FNotEditable = TextProblem(*F, Shown);
         SetText(Shown);
@@ -110,9 +114,7 @@ void TDBEdit::UpdateData(TObject* /*Sender*/) {
     TField* F = FDataLink.Field();
     const std::string Text = this->Text();  // the mask's saved form
     // The field would cut it: the user's text is refused whole instead.
-    if (F->DataType() == ftString && F->Size() > 0 && Text.size() > size_t(F->Size()))
-        throw EDatabaseError("Field '" + F->FieldName() + "' holds at most " + std::to_string(F->Size()) +
-                             " bytes; the text has " + std::to_string(Text.size()));
+    if (const std::string Why = F->TextTooLong(Text); !Why.empty()) throw EDatabaseError(Why);
     F->SetText(Text);
 }
 

@@ -1360,12 +1360,14 @@ const TPublished<TPgTable> PgTableProperties{
     {"SchemaName", &TPgTable::SchemaName, &TPgTable::SetSchemaName},
     {"TableName", &TPgTable::TableName, &TPgTable::SetTableName},
     {"UpdateMode", &TPgTable::UpdateMode, &TPgTable::SetUpdateMode, upWhereChanged},
+    {"OnCalcFields", &TPgTable::OnCalcFields, &TPgTable::SetOnCalcFields, EventType("TDataSetNotifyEvent")},
 };
 
 const TPublished<TPgQuery> PgQueryProperties{
     {"Connection", &TPgQuery::Connection, &TPgQuery::SetConnection},
     {"PageSize", &TPgQuery::PageSize, &TPgQuery::SetPageSize, 200},
     {"SQL", &TPgQuery::SQL, &TPgQuery::SetSQL},
+    {"OnCalcFields", &TPgQuery::OnCalcFields, &TPgQuery::SetOnCalcFields, EventType("TDataSetNotifyEvent")},
 };
 
 const bool ClassesRegistered = [] {

@@ -48,3 +48,21 @@ bool IsValidUtf8(const std::string& S);
 bool IsValidIdent(const std::string& Ident);
 
 }  // namespace Vcl
+
+namespace Vcl {
+
+// The run-time library's FormatFloat: sections "positive;negative;zero", digit placeholders '0'
+// (always a digit) and '#' (a digit where significant), '.' the decimal point, ',' among the
+// integer placeholders grouping thousands, "E+00"/"E-00" an exponent, text in quotes as it is.
+// An empty pattern gives the general form of 15 significant digits.
+std::string FormatFloat(const std::string& Format, double Value);
+
+// A date and time as parts; FormatDateTime writes them by the run-time library's pattern letters:
+// yy/yyyy, m/mm/mmm/mmmm (minutes after h), d/dd/ddd/dddd, h/hh, n/nn, s/ss, z/zzz, am/pm and a/p
+// (a 12-hour clock), text in quotes as it is; '/' and ':' are the date and time separators.
+struct TDateTimeParts {
+    int Year = 1899, Month = 12, Day = 30, Hour = 0, Minute = 0, Second = 0, MSec = 0;
+};
+std::string FormatDateTime(const std::string& Format, const TDateTimeParts& Value);
+
+}  // namespace Vcl
