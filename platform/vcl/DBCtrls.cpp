@@ -8,12 +8,12 @@ namespace Vcl {
 
 namespace {
 
-// A bound edit is named by its field (the field's display label is its name here) and takes no
-// text while the field or the dataset refuses changes.
+// A bound edit is named by its field's display label and takes no text while the field or the
+// dataset refuses changes.
 bool DBEditAccessibleInfo(TControl* Control, TAccessibleDataInfo& Info) {
     auto* E = dynamic_cast<TDBEdit*>(Control);
     if (!E) return false;
-    Info.DisplayLabel = E->Field() ? E->Field()->FieldName() : E->DataField();
+    Info.DisplayLabel = E->Field() ? E->Field()->DisplayLabel() : E->DataField();
     Info.ReadOnly = !E->DataLink()->CanModify();
     return true;
 }

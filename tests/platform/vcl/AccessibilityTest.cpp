@@ -603,7 +603,9 @@ protected:
 TEST_F(AccessibilityDBTest, TheBoundEditIsNamedByItsFieldAndReadOnlyWhereTheDatasetIs) {
     Table->Open();
     Show();
-    EXPECT_STREQ(atk_object_get_name(AccessibleOf(E)), "name");
+    EXPECT_STREQ(atk_object_get_name(AccessibleOf(E)), "name") << "the display label is the field's name by default";
+    E->Field()->SetDisplayLabel("Fruit");
+    EXPECT_STREQ(atk_object_get_name(AccessibleOf(E)), "Fruit");
     EXPECT_TRUE(Has(E, ATK_STATE_EDITABLE)) << "the native edit is read-only until the dataset edits; typing is not";
     gint P = 5;
     atk_editable_text_insert_text(ATK_EDITABLE_TEXT(AccessibleOf(E)), "s", -1, &P);
