@@ -329,6 +329,19 @@ AtkStateSet* StatesOf(AtkObject* O) {
     return Set;
 }
 
+// A label and the control it names point at each other.
+AtkRelationSet* RelationsOf(AtkObject* O) {
+    AtkRelationSet* Set = atk_relation_set_new();
+    TControl* C = ControlOf(O);
+    if (!C) return Set;
+    if (auto* L = dynamic_cast<TControl*>(BoundLabel(C)))
+        atk_relation_set_add_relation_by_type(Set, ATK_RELATION_LABELLED_BY, AccessibleOf(L));
+    if (const TPropInfo* P = GetPropInfo(C, "FocusControl"); P && P->Kind() == tkClass)
+        if (auto* Target = dynamic_cast<TControl*>(P->GetObject(C)))
+            atk_relation_set_add_relation_by_type(Set, ATK_RELATION_LABEL_FOR, AccessibleOf(Target));
+    return Set;
+}
+
 AtkAttributeSet* AttributesOf(AtkObject*) {
     auto* A = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
     A->name = g_strdup("toolkit");
@@ -350,6 +363,7 @@ void qiv_accessible_class_init(QivAccessibleClass* K) {
     A->get_name = NameOf;
     A->get_description = DescriptionOf;
     A->ref_state_set = StatesOf;
+    A->ref_relation_set = RelationsOf;
     A->get_attributes = AttributesOf;
     G_OBJECT_CLASS(K)->finalize = Finalize;
 }

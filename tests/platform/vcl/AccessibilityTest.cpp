@@ -225,6 +225,18 @@ TEST_F(AccessibilityTest, TheFormsControlsAreItsChildrenInTabOrderWithRolesAndNa
         EXPECT_STREQ(atk_object_get_name(C), E.Name) << E.Control->Name();
         g_object_unref(C);
     }
+    // The label and its edit point at each other; nothing else is labelled.
+    const auto Related = [](TControl* C, AtkRelationType Type) {
+        AtkRelationSet* Set = atk_object_ref_relation_set(AccessibleOf(C));
+        AtkRelation* R = atk_relation_set_get_relation_by_type(Set, Type);
+        GPtrArray* Targets = R ? atk_relation_get_target(R) : nullptr;
+        AtkObject* T = Targets && Targets->len == 1 ? ATK_OBJECT(g_ptr_array_index(Targets, 0)) : nullptr;
+        g_object_unref(Set);
+        return T;
+    };
+    EXPECT_EQ(Related(First, ATK_RELATION_LABELLED_BY), AccessibleOf(Label));
+    EXPECT_EQ(Related(Label, ATK_RELATION_LABEL_FOR), AccessibleOf(First));
+    EXPECT_EQ(Related(Second, ATK_RELATION_LABELLED_BY), nullptr);
     AtkObject* InBox = atk_object_ref_accessible_child(AccessibleOf(Box), 0);
     EXPECT_EQ(InBox, AccessibleOf(Inner));
     EXPECT_STREQ(atk_object_get_name(InBox), "Inside");
