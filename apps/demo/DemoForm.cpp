@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "apps/demo/LoginDialog.h"
 #include "edit/OrvixEdit.h"
@@ -128,6 +129,13 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
         else
             FLoggedIn->SetCaption("Not logged in");
     });
+    // What a screen reader calls each edit: none has a label, so its TextHint names it (the bound
+    // one is named by its field).
+    for (const auto& [Name, Hint] : {std::pair{"Plain", "Default look"}, {"FocusColours", "Focused colours"},
+                                     {"RightAligned", "Right-aligned"}, {"Transparent", "Transparent"},
+                                     {"Password", "Password"}, {"Scripts", "Other scripts"},
+                                     {"RightToLeft", "Right to left"}})
+        if (auto* E = dynamic_cast<TCustomEdit*>(FindComponent(Name))) E->SetTextHint(Hint);
 
     SetKeyPreview(true);
     SetOnKeyDown([this](TObject*, uint16_t& Key, TShiftState Shift) {

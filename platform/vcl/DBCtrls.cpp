@@ -1,10 +1,26 @@
 // Data-aware controls: the edit bound to a field, and its published list.
 #include "platform/vcl/DBCtrls.h"
 
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/Imm.h"
 
 namespace Vcl {
+
+namespace {
+
+// A bound edit is named by its field's display label and takes no text while the field or the
+// dataset refuses changes.
+bool DBEditAccessibleInfo(TControl* Control, TAccessibleDataInfo& Info) {
+    auto* E = dynamic_cast<TDBEdit*>(Control);
+    if (!E) return false;
+    Info.DisplayLabel = E->Field() ? E->Field()->DisplayLabel() : E->DataField();
+    Info.ReadOnly = !E->DataLink()->CanModify();
+    return true;
+}
+const bool DBEditAccessibleInfoRegistered = (RegisterAccessibleDataInfo(DBEditAccessibleInfo), true);
+
+}  // namespace
 
 TDBEdit::TDBEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     // Until the link is editing, the native edit takes no typing.

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace Vcl {
@@ -457,6 +458,7 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TApplication::Run() {
     FTerminated = false;
+    StartAccessibility();
     const bool HasMainForm = FMainForm != nullptr;
     if (FMainForm) FMainForm->Show();
     while (!FTerminated && (!HasMainForm || FMainForm))
@@ -530,6 +532,7 @@ void TApplication::DoMouseIdle() {
 }
 
 void TApplication::ControlDestroyed(TControl* Control) {
+    AccessibleControlDestroyed(Control);
     HintControlGone(Control);
     if (FMouseControl == Control) FMouseControl = nullptr;
     if (static_cast<TControl*>(FMainForm) == Control) FMainForm = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
+#include "platform/win/WinEvent.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -1321,6 +1322,12 @@ void TX11Display::Key(XKeyEvent& E, bool Down) {
     for (uint32_t C : Chars) InputChar(C, Alt && !Ctrl);
 }
 
+// A focus change that moves the keyboard to or from the window itself: not one inside it, nor a
+// grab's (a menu's) coming and going.
+bool TakesKeyboard(const XFocusChangeEvent& F) {
+    return (F.mode == NotifyNormal || F.mode == NotifyWhileGrabbed) && F.detail != NotifyInferior;
+}
+
 void TX11Display::Translate(XEvent& E) {
     if (Sel->Wants(E)) {
         Sel->Handle(E);
@@ -1397,12 +1404,14 @@ void TX11Display::Translate(XEvent& E) {
             if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic)
                 Xim->WindowFocused(It->second.Ic, TPoint{It->second.Rect.Left, It->second.Rect.Top});
             if (UsesIBus && E.xfocus.mode == NotifyNormal) ImeFocusEntered(S.Focus);
+            if (TakesKeyboard(E.xfocus)) NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, H, OBJID_WINDOW, CHILDID_SELF);
             break;
         case FocusOut:
             if (auto It = Wins.find(H); It != Wins.end() && It->second.Ic) Xim->WindowUnfocused(It->second.Ic);
             // Another application took the keyboard: what is being composed is settled first.
             if (UsesIBus && E.xfocus.mode == NotifyNormal && E.xfocus.detail != NotifyPointer && S.Focus)
                 ImeFocusLeaving(S.Focus);
+            if (TakesKeyboard(E.xfocus)) NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, nullptr, OBJID_WINDOW, CHILDID_SELF);
             // Modifiers let go elsewhere would stay down for good.
             for (int VK : {VK_SHIFT, VK_CONTROL, VK_MENU})
                 if (S.AsyncDown[size_t(VK)]) InputKey(VK, false, true);

@@ -39,6 +39,7 @@
 #include "platform/win/TextLayout.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
+#include "platform/win/WinEvent.h"
 
 namespace Windows::detail {
 namespace {
@@ -187,6 +188,7 @@ void Invalidate(HWND Wnd) { InvalidateRect(Wnd, nullptr, FALSE); }
 
 void Notify(HWND Wnd, WORD Code) {
     if (!IsWindow(Wnd)) return;
+    if (Code == EN_CHANGE) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Wnd, OBJID_CLIENT, CHILDID_SELF);
     const HWND Parent = GetParent(Wnd);
     if (!Parent) return;
     const auto Id = int32_t(GetWindowLongPtr(Wnd, GWLP_ID));
@@ -928,6 +930,15 @@ void FollowCaret(HWND Wnd, TEditState& E, UINT Msg, const TCaretSpot& Before) {
     }
 }
 
+// Accessibility events for a moved caret and a changed selection, after the text's own.
+void AnnounceCaret(HWND Wnd, const TEditState& E, const TCaretSpot& Before) {
+    const bool HadSelection = Before.Anchor != Before.Caret, HasSelection = E.Anchor != E.Caret;
+    const bool Moved = E.Caret != Before.Caret;
+    if (Moved) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Wnd, OBJID_CARET, CHILDID_SELF);
+    if ((HadSelection || HasSelection) && (Moved || E.Anchor != Before.Anchor || E.Text.size() != Before.Length))
+        NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, Wnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 // How far client x X lies beyond the formatting rectangle: negative to its left, positive to
 // its right, 0 inside.
 int32_t Beyond(HWND Wnd, const TEditState& E, int32_t X) {
@@ -1471,7 +1482,10 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     const TCaretSpot Before = SpotOf(*E);
     const LRESULT R = Handle(Wnd, *E, Msg, WParam, LParam);
-    if (TEditState* After = Find(Wnd)) FollowCaret(Wnd, *After, Msg, Before);
+    if (TEditState* After = Find(Wnd)) {
+        FollowCaret(Wnd, *After, Msg, Before);
+        AnnounceCaret(Wnd, *After, Before);
+    }
     return R;
 }
 
@@ -1492,6 +1506,11 @@ void EditCommit(HWND Wnd, const std::string& Text) {
 int32_t EditCaretX(HWND Wnd, size_t Pos) {
     TEditState* E = Find(Wnd);
     return E ? int32_t(std::clamp<int64_t>(CaretX(Wnd, *E, Pos), INT32_MIN, INT32_MAX)) : 0;
+}
+
+size_t EditCaretPos(HWND Wnd) {
+    const TEditState* E = Find(Wnd);
+    return E ? E->Caret : 0;
 }
 
 // ---- registration ----

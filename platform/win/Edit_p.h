@@ -45,5 +45,7 @@ void EditImeForget(HWND Wnd);
 // Text the framework committed, taken in as typing is, as one change and one step of undo; the
 // limit cuts it with a beep, a read-only edit refuses it with one.
 void EditCommit(HWND Wnd, const std::string& Text);
+// Where the caret is (a byte offset; the selection's moving end), 0 for a window that is no edit.
+size_t EditCaretPos(HWND Wnd);
 
 }  // namespace Windows::detail

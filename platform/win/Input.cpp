@@ -16,6 +16,7 @@
 #include "platform/win/Imm_p.h"
 #include "platform/win/Menu.h"
 #include "platform/win/User_p.h"
+#include "platform/win/WinEvent.h"
 
 namespace Windows::detail {
 namespace {
@@ -309,6 +310,7 @@ HWND SetFocus(HWND Wnd) {
     S.Focus = Wnd;
     ImeFocusEntered(Wnd);
     if (Wnd && S.Focus == Wnd) SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(LookupWindow(Old) ? Old : nullptr), 0);
+    if (Wnd && S.Focus == Wnd) NotifyWinEvent(EVENT_OBJECT_FOCUS, Wnd, OBJID_CLIENT, CHILDID_SELF);
     return Old;
 }
 

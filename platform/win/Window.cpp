@@ -18,6 +18,7 @@
 #include "platform/win/Kernel.h"
 #include "platform/win/Menu_p.h"
 #include "platform/win/User_p.h"
+#include "platform/win/WinEvent.h"
 
 namespace Windows::detail {
 
@@ -735,7 +736,9 @@ intptr_t SetWindowLongPtr(HWND Wnd, int Index, intptr_t Value) {
 
 BOOL SetWindowText(HWND Wnd, const char* Text) {
     if (!LookupWindow(Wnd)) return FALSE;
-    return SendMessage(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text)) ? TRUE : FALSE;
+    const BOOL Done = SendMessage(Wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text)) ? TRUE : FALSE;
+    if (Done && LookupWindow(Wnd)) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Wnd, OBJID_WINDOW, CHILDID_SELF);
+    return Done;
 }
 
 int GetWindowText(HWND Wnd, char* Buffer, int Size) {
@@ -861,6 +864,7 @@ BOOL EnableWindow(HWND Wnd, BOOL Enable) {
         LoseCaptureWithin(Wnd);
     }
     if (LookupWindow(Wnd)) SendMessage(Wnd, WM_ENABLE, Enable ? TRUE : FALSE, 0);
+    if (LookupWindow(Wnd)) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Wnd, OBJID_WINDOW, CHILDID_SELF);
     return WasDisabled ? TRUE : FALSE;
 }
 
@@ -998,6 +1002,9 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int32_t X, int32_t Y, int32_t Cx, 
     Pos.flags = Flags;
     SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
     if (!(W = LookupWindow(Wnd))) return TRUE;
+    if (Flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+        NotifyWinEvent(Flags & SWP_SHOWWINDOW ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, Wnd, OBJID_WINDOW, CHILDID_SELF);
+    if (Moved || Sized) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Wnd, OBJID_WINDOW, CHILDID_SELF);
     if (Sized || NewClient.Width() != OldClient.Width() || NewClient.Height() != OldClient.Height()) {
         SendMessage(Wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(NewClient.Width(), NewClient.Height()));
         if (!(W = LookupWindow(Wnd))) return TRUE;

@@ -8,3 +8,4 @@
 #include "platform/win/Menu.h"
 #include "platform/win/User.h"
 #include "platform/win/Button.h"
+#include "platform/win/WinEvent.h"
