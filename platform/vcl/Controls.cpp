@@ -1011,6 +1011,7 @@ void TWinControl::Broadcast(TMessage& Message) {
 
 void TWinControl::InsertControl(TControl* AControl) {
     AControl->FParent = this;
+    if (AControl->TakesLayout()) ++FLayoutChildren;
     auto* W = dynamic_cast<TWinControl*>(AControl);
     if (W) {
         FWinControls.push_back(W);
@@ -1050,6 +1051,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Erase(FControls);
     Erase(FWinControls);
     Erase(FTabList);
+    if (AControl->FParent == this && AControl->TakesLayout()) --FLayoutChildren;
     AControl->FParent = nullptr;
     if (!ComponentState().Contains(csDestroying)) Realign();
 }

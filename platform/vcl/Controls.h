@@ -464,6 +464,8 @@ public:
     // client area as the parent resizes: both sides of a dimension anchored stretch it, neither
     // keeps its centre in proportion.
     TAnchors Anchors() const { return FAnchors; }
+    // Aligned or anchored otherwise than at the top-left: its parent's layout moves it.
+    bool TakesLayout() const { return FAlign != alNone || FAnchors != TAnchors{akLeft, akTop}; }
     void SetAnchors(TAnchors Value);
     TSizeConstraints* Constraints() const { return FConstraints; }
     void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
@@ -861,6 +863,7 @@ private:
     int FAlignLevel = 0;
     bool FAlignPending = false;  // a layout asked for while disabled
     bool FRealigning = false;
+    int FLayoutChildren = 0;  // children that take layout: none, and a layout moves nothing
     TNotifyEvent FOnEnter, FOnExit;
     TKeyEvent FOnKeyDown, FOnKeyUp;
     TKeyPressEvent FOnKeyPress;

@@ -39,7 +39,9 @@ void TControl::ScaleConstraints(int32_t M, int32_t D) {
 void TControl::SetAlign(TAlign Value) {
     if (FAlign == Value) return;
     const TAlign Old = FAlign;
+    const bool Took = TakesLayout();
     FAlign = Value;
+    if (FParent) FParent->FLayoutChildren += int(TakesLayout()) - int(Took);
     if (ComponentState().Contains(csLoading)) return;
     if (Value == alNone && Old != alNone && FExplicitSet) {
         SetBounds(FExplicitBounds.Left, FExplicitBounds.Top, FExplicitBounds.Right, FExplicitBounds.Bottom);
@@ -50,7 +52,9 @@ void TControl::SetAlign(TAlign Value) {
 
 void TControl::SetAnchors(TAnchors Value) {
     if (FAnchors == Value) return;
+    const bool Took = TakesLayout();
     FAnchors = Value;
+    if (FParent) FParent->FLayoutChildren += int(TakesLayout()) - int(Took);
     UpdateAnchorRules();
 }
 
@@ -178,6 +182,8 @@ void Anchor(bool Near, bool Far, int32_t Start, int32_t Size, int32_t Was, int32
 }  // namespace
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+    // Each move of a child asks for a layout: with nothing aligned or anchored that costs nothing.
+    if (FLayoutChildren == 0) return;
     const TRect Client = ClientRect();
     // Anchored controls follow the whole client area.
     for (int I = 0; I < ControlCount(); ++I) {

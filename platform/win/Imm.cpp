@@ -43,6 +43,9 @@ struct TImeState {
     std::unordered_map<HWND, TImeWindow> Windows;
     std::unordered_set<HIMC> Live;
     TImeFramework* Framework = nullptr;
+    // Windows associated with another window's context: only then must a window's end be told
+    // to others.
+    size_t Borrowing = 0;
     bool TestCommitsOnFocusLoss = true;
     TRect Cursor{};
 };
@@ -66,6 +69,8 @@ TImeWindow* WindowEntry(HWND Wnd) {
 }
 
 HIMC Live(HIMC Imc) { return Imc && State().Live.count(Imc) ? Imc : nullptr; }
+
+bool Borrows(const TImeWindow& W) { return W.Associated && W.Associated != W.Own.get(); }
 
 // The context that takes input-method input for Wnd: associated, not blocked, open.
 HIMC ActiveFor(HWND Wnd) {
@@ -255,8 +260,13 @@ void ImeForgetWindow(HWND Wnd) {
     if (It->second.Own->Composing) ResetFramework();
     State().Live.erase(It->second.Own.get());
     // Another window may hold this one's context; it has none from now on.
-    for (auto& [H, W] : M)
-        if (W.Associated == It->second.Own.get()) W.Associated = nullptr;
+    if (Borrows(It->second)) --State().Borrowing;
+    if (State().Borrowing)
+        for (auto& [H, W] : M)
+            if (&W != &It->second && W.Associated == It->second.Own.get()) {
+                W.Associated = nullptr;
+                --State().Borrowing;
+            }
     M.erase(It);
 }
 
@@ -317,7 +327,9 @@ HIMC ImmAssociateContext(HWND Wnd, HIMC Imc) {
         ResetFramework();
         if (!(W = WindowEntry(Wnd))) return Old;
     }
+    State().Borrowing -= Borrows(*W);
     W->Associated = Imc;
+    State().Borrowing += Borrows(*W);
     if (GetFocus() == Wnd) ImeFocusEntered(Wnd);
     return Old;
 }
