@@ -42,7 +42,10 @@ void Ring(const TSpanPainter& P, const TFigure& F, int64_t Width, uint32_t Light
                     const int64_t CX = (X0 + (Px - B) - F.L) / Width, CY = (Y - F.T) / Width;
                     const int64_t CW = W / Width, CH = H / Width;
                     const int64_t Limit = CY == 0 ? CW - 1 : CX == 0 ? CH - 1 : (CW + CH) / 2 - 1;
-                    *Px = CX + CY < Limit ? Light : Dark;
+                    // The last row and column are the shadow's whatever the figure's proportions: on a
+                    // wide box the diagonal alone would give the start of the last row to the light.
+                    const bool Far = CY >= CH - 1 || CX >= CW - 1;
+                    *Px = !Far && CX + CY < Limit ? Light : Dark;
                 }
             });
         };

@@ -630,6 +630,13 @@ TEST(DrawFrameControl, PushButtonUpDownCheckedAndFlat) {
         ASSERT_TRUE(DrawFrameControl(D.DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | C.State));
         EXPECT_EQ(D.Picture(), C.Want);
     }
+    {
+        // Much wider than tall, as buttons are: the whole last row is the shadow's.
+        TDib Wide(12, 4);
+        TRect W{0, 0, 12, 4};
+        DrawFrameControl(Wide.DC, &W, DFC_BUTTON, DFCS_BUTTONPUSH);
+        EXPECT_EQ(Wide.Picture(), (TPicture{"WWWWWWWWWWWk", "Wgggggggggsk", "Wssssssssssk", "kkkkkkkkkkkk"}));
+    }
     TDib D(6, 5);
     TRect R{0, 0, 6, 5};
     DrawFrameControl(D.DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED | DFCS_ADJUSTRECT);
