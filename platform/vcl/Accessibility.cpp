@@ -6,6 +6,7 @@
 #include "platform/vcl/Accessibility_p.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/DisplayX11.h"
 #include "platform/win/GLibLoop_p.h"
 
 #include <atk-bridge.h>
@@ -668,22 +669,68 @@ void RemoveGlobalListener(guint Id) {
     M.erase(It);
 }
 
+// Key listeners (a screen reader's key echo and its own commands), fed by the X display.
+struct TKeyListener {
+    guint Id;
+    AtkKeySnoopFunc Func;
+    gpointer Data;
+};
+std::vector<TKeyListener>& KeyListeners() {
+    static auto* V = new std::vector<TKeyListener>;
+    return *V;
+}
+
+guint AddKeyListener(AtkKeySnoopFunc Func, gpointer Data) {
+    static guint NextId = 1;
+    if (!Func) return 0;
+    KeyListeners().push_back({NextId, Func, Data});
+    return NextId++;
+}
+
+void RemoveKeyListener(guint Id) {
+    std::erase_if(KeyListeners(), [Id](const TKeyListener& L) { return L.Id == Id; });
+}
+
 AtkObject* UtilRoot() { return Root(); }
 const gchar* ToolkitName() { return "QIV"; }
 const gchar* ToolkitVersion() { return "1.0"; }
 
-void InstallUtility() {
+}  // namespace
+
+bool Accessibility_p::KeyHeard(const Windows::TX11Key& Key) {
+    // A key that types text says so; any other goes by its keysym's name, as screen readers expect.
+    std::string Str = !Key.Text.empty() ? Key.Text : Key.KeySymName;
+    AtkKeyEventStruct E{};
+    E.type = Key.Down ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    E.state = Key.State;
+    E.keyval = guint(Key.KeySym);
+    E.length = gint(Key.Text.size());
+    E.string = Str.data();
+    E.keycode = guint16(Key.KeyCode);
+    E.timestamp = guint32(Key.Time);
+    bool Consumed = false;
+    // A listener may remove listeners: the ones there when the key came all hear it.
+    for (const TKeyListener& L : std::vector<TKeyListener>(KeyListeners()))
+        Consumed = L.Func(&E, L.Data) || Consumed;
+    return Consumed;
+}
+
+void Accessibility_p::InstallUtility() {
     // The bridge finds the signals it listens to by their types' names: they must exist by then.
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_edit_get_type()));
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_frame_get_type()));
     auto* K = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     K->add_global_event_listener = AddGlobalListener;
     K->remove_global_event_listener = RemoveGlobalListener;
+    K->add_key_event_listener = AddKeyListener;
+    K->remove_key_event_listener = RemoveKeyListener;
     K->get_root = UtilRoot;
     K->get_toolkit_name = ToolkitName;
     K->get_toolkit_version = ToolkitVersion;
     // The class stays referenced: the bridge calls through it for the life of the process.
 }
+
+namespace {
 
 // ---- the bus and the bridge ----
 bool EnvIs(const char* Name, const char* Value) {
@@ -741,6 +788,7 @@ bool StartAccessibility() {
     Windows::detail::JoinGLibMainContext();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     ListenToWinEvents();
+    Windows::SetX11KeyHook(KeyHeard);
     BridgeState = 1;
     // A control may have the focus already: the window it is in is the active one.
     if (Windows::HWND Focus = Windows::GetFocus())

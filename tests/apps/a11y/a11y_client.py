@@ -2,9 +2,10 @@
 # The accessibility client: starts the accessibility bus in this (private) D-Bus session, enables
 # it as a screen reader would, starts the program and reads it over AT-SPI as a screen reader
 # does: the tree of the demo's form, text and caret after typing with xdotool, the events of
-# typing, Backspace, selecting and pasting, a password edit, a read-only bound edit, text refused
-# where typing is, combining marks and right-to-left offsets, extents at a scaled resolution; and,
-# when Orca is installed, Orca reading the focused edit.
+# typing, Backspace, selecting and pasting, a key listener hearing keys and keeping one, a
+# password edit, a read-only bound edit, text refused where typing is, combining marks and
+# right-to-left offsets, extents at a scaled resolution; and, when Orca is installed, Orca reading
+# the focused edit.
 #
 # Usage: a11y_client.py APP AT-SPI-BUS-LAUNCHER   (inside dbus-run-session, with $DISPLAY)
 # Every wait polls until its condition holds or its deadline passes; nothing sleeps to decide.
@@ -250,6 +251,23 @@ try:
         clip.wait(10)
     else:
         print("skip: pasting (no xclip)")
+
+    # ---- a screen reader's key listener: it hears the keys and may keep one ----
+    keys = []
+
+    def on_key(e):
+        keys.append(("press" if e.type == pyatspi.KEY_PRESSED_EVENT else "release", e.event_string))
+        return e.type == pyatspi.KEY_PRESSED_EVENT and e.event_string == "q"  # q is the listener's
+
+    before = text_of(plain)
+    pyatspi.Registry.registerKeystrokeListener(on_key, mask=0)
+    subprocess.run(["xdotool", "type", "--delay", "30", "kq"], check=True)
+    key("Return")
+    wait_for(lambda: ("release", "Return") in keys, "the keys heard by the listener")
+    pyatspi.Registry.deregisterKeystrokeListener(on_key, mask=0)
+    check([k for k in keys if k[0] == "press"] == [("press", "k"), ("press", "q"), ("press", "Return")],
+          "the listener hears each key pressed, by its text or its name: %s" % keys)
+    check(text_of(plain) == before + "k", "the key the listener kept never reached the edit: %r" % text_of(plain))
 
     # ---- the password edit ----
     password = child(demo, "Password")

@@ -550,6 +550,52 @@ TEST_F(AccessibilityTest, AnObjectMadeForAnEditAnnouncesNothing) {
     g_type_default_interface_unref(Text);
 }
 
+// ---- keys ----
+// What the display hears goes to ATK's key listeners as a screen reader reads it: text keys by
+// their text, others by their keysym's name; a listener that takes a key takes it from the program.
+TEST(AccessibilityKeys, ListenersHearEveryKeyAndMayTakeIt) {
+    InstallUtility();
+    struct THeard {
+        Lines Log;
+        bool Take = false;
+    };
+    const auto Listen = +[](AtkKeyEventStruct* E, gpointer P) -> gint {
+        auto* H = static_cast<THeard*>(P);
+        H->Log.push_back(std::string(E->type == ATK_KEY_EVENT_PRESS ? "press " : "release ") + E->string + " len " +
+                         std::to_string(E->length) + " sym " + std::to_string(E->keyval) + " code " +
+                         std::to_string(E->keycode) + " state " + std::to_string(E->state) + " at " +
+                         std::to_string(E->timestamp));
+        return H->Take;
+    };
+    THeard First, Second;
+    const guint A = atk_add_key_event_listener(Listen, &First);
+    const guint B = atk_add_key_event_listener(Listen, &Second);
+    ASSERT_NE(A, 0u);
+    ASSERT_NE(A, B);
+    const struct {
+        Windows::TX11Key Key;
+        bool SecondTakes;
+        std::string Heard;
+    } Cases[] = {
+        {{true, 0x41, 38, 1, "A", "A", 1000}, false, "press A len 1 sym 65 code 38 state 1 at 1000"},
+        {{false, 0xFF0D, 36, 0, "", "Return", 1001}, false, "release Return len 0 sym 65293 code 36 state 0 at 1001"},
+        {{true, 0xE9, 26, 0, "\xC3\xA9", "eacute", 1002}, true, "press \xC3\xA9 len 2 sym 233 code 26 state 0 at 1002"},
+    };
+    for (const auto& C : Cases) {
+        First.Log.clear();
+        Second.Log.clear();
+        Second.Take = C.SecondTakes;
+        EXPECT_EQ(KeyHeard(C.Key), C.SecondTakes) << C.Heard;
+        EXPECT_EQ(First.Log, Lines{C.Heard}) << "every listener hears it, whoever takes it";
+        EXPECT_EQ(Second.Log, Lines{C.Heard});
+    }
+    atk_remove_key_event_listener(B);
+    Second.Log.clear();
+    EXPECT_FALSE(KeyHeard({true, 0x61, 38, 0, "a", "a", 1003})) << "a removed listener takes nothing";
+    EXPECT_TRUE(Second.Log.empty());
+    atk_remove_key_event_listener(A);
+}
+
 // ---- editing ----
 TEST_F(AccessibilityTest, EditableTextTakesOnlyWhatTypingWould) {
     auto* Plain = Make("Plain", 10, "ad");
