@@ -6,6 +6,7 @@
 #include "platform/vcl/Accessibility_p.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Button.h"
 #include "platform/win/DisplayX11.h"
 #include "platform/win/GLibLoop_p.h"
 
@@ -117,6 +118,10 @@ constexpr TRoleRule RoleTable[] = {
     {"TPaintBox", ATK_ROLE_CANVAS},
     {"TShape", ATK_ROLE_FILLER},
     {"THintWindow", ATK_ROLE_TOOL_TIP},
+    {"TCustomListBox", ATK_ROLE_LIST},
+    {"TCustomComboBox", ATK_ROLE_COMBO_BOX},
+    {"TCustomRadioGroup", ATK_ROLE_PANEL},
+    {"TScrollBox", ATK_ROLE_SCROLL_PANE},
 };
 
 }  // namespace
@@ -148,6 +153,16 @@ bool EnabledChain(TControl* C) {
     return true;
 }
 
+// A check box's or a radio button's check: checked or grayed (indeterminate); nothing for others.
+struct TCheck {
+    bool Checkable = false, Checked = false, Indeterminate = false;
+};
+TCheck CheckOf(TControl* C) {
+    if (auto* B = dynamic_cast<TCustomCheckBox*>(C)) return {true, B->State() == cbChecked, B->State() == cbGrayed};
+    if (auto* R = dynamic_cast<TRadioButton*>(C)) return {true, R->Checked(), false};
+    return {};
+}
+
 bool IsShowing(TControl* C) {
     if (auto* W = dynamic_cast<TWinControl*>(C)) return W->Showing();
     return C->Visible() && C->Parent() && C->Parent()->Showing();
@@ -170,6 +185,11 @@ void AddStates(TControl* C, AtkStateSet* Set) {
         atk_state_set_add_state(Set, ATK_STATE_FOCUSABLE);
     }
     if (W && W->Focused()) atk_state_set_add_state(Set, ATK_STATE_FOCUSED);
+    if (const TCheck K = CheckOf(C); K.Checkable) {
+        atk_state_set_add_state(Set, ATK_STATE_CHECKABLE);
+        if (K.Checked) atk_state_set_add_state(Set, ATK_STATE_CHECKED);
+        if (K.Indeterminate) atk_state_set_add_state(Set, ATK_STATE_INDETERMINATE);
+    }
     if (E) {
         atk_state_set_add_state(Set, IsReadOnly(E) ? ATK_STATE_READ_ONLY : ATK_STATE_EDITABLE);
         atk_state_set_add_state(Set, ATK_STATE_SINGLE_LINE);
@@ -233,6 +253,11 @@ G_DEFINE_TYPE_WITH_CODE(QivAccessible, qiv_accessible, ATK_TYPE_OBJECT,
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleEdit, qiv_accessible_edit, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, InitText)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, InitEditableText))
+void InitAction(AtkActionIface* Iface);
+using QivAccessibleButton = QivAccessible;
+using QivAccessibleButtonClass = QivAccessibleClass;
+G_DEFINE_TYPE_WITH_CODE(QivAccessibleButton, qiv_accessible_button, qiv_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, InitAction))
 void InitWindow(AtkWindowIface*) {}
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleFrame, qiv_accessible_frame, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, InitWindow))
@@ -374,6 +399,8 @@ void qiv_accessible_init(QivAccessible* O) {
 }
 void qiv_accessible_edit_class_init(QivAccessibleEditClass*) {}
 void qiv_accessible_edit_init(QivAccessibleEdit*) {}
+void qiv_accessible_button_class_init(QivAccessibleButtonClass*) {}
+void qiv_accessible_button_init(QivAccessibleButton*) {}
 void qiv_accessible_frame_class_init(QivAccessibleFrameClass*) {}
 void qiv_accessible_frame_init(QivAccessibleFrame*) {}
 
@@ -436,6 +463,22 @@ void InitComponent(AtkComponentIface* Iface) {
     Iface->grab_focus = GrabFocus;
 }
 
+// The action interface of the buttons: "click", as a mouse click would. The click is posted: a
+// button that opens a modal form must not hold the assistive technology's call while it is open.
+gint NActions(AtkAction*) { return 1; }
+gboolean DoAction(AtkAction* K, gint I) {
+    auto* B = dynamic_cast<TButtonControl*>(ControlOf(ATK_OBJECT(K)));
+    if (I != 0 || !B || !B->HandleAllocated() || !EnabledChain(B)) return FALSE;
+    return Windows::PostMessage(B->Handle(), Windows::BM_CLICK, 0, 0);
+}
+const gchar* ActionName(AtkAction*, gint I) { return I == 0 ? "click" : nullptr; }
+
+void InitAction(AtkActionIface* Iface) {
+    Iface->get_n_actions = NActions;
+    Iface->do_action = DoAction;
+    Iface->get_name = ActionName;
+}
+
 // ---- objects by control ----
 // The form holding the keyboard: its frame is the active window. Kept until it changes or goes.
 TControl* ActiveForm = nullptr;
@@ -457,9 +500,10 @@ AtkObject* AccessibleOf(TControl* Control) {
     auto& M = Objects();
     if (auto It = M.find(Control); It != M.end()) return It->second;
     auto* E = dynamic_cast<TCustomEdit*>(Control);
-    const GType T = E                                      ? qiv_accessible_edit_get_type()
-                    : dynamic_cast<TCustomForm*>(Control) ? qiv_accessible_frame_get_type()
-                                                          : qiv_accessible_get_type();
+    const GType T = E                                         ? qiv_accessible_edit_get_type()
+                    : dynamic_cast<TCustomForm*>(Control)    ? qiv_accessible_frame_get_type()
+                    : dynamic_cast<TButtonControl*>(Control) ? qiv_accessible_button_get_type()
+                                                             : qiv_accessible_get_type();
     auto* O = Self(g_object_new(T, nullptr));
     O->Control = Control;
     ATK_OBJECT(O)->role = RoleOf(Control);
@@ -593,6 +637,11 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
             FocusMoved(O);
             break;
         case Windows::EVENT_OBJECT_STATECHANGE:
+            if (const TCheck K = CheckOf(C); Object == Windows::OBJID_CLIENT && K.Checkable) {
+                Notify(O, ATK_STATE_CHECKED, K.Checked);
+                if (dynamic_cast<TCustomCheckBox*>(C)) Notify(O, ATK_STATE_INDETERMINATE, K.Indeterminate);
+                break;
+            }
             Notify(O, ATK_STATE_ENABLED, EnabledChain(C));
             Notify(O, ATK_STATE_SENSITIVE, EnabledChain(C));
             break;
@@ -719,6 +768,7 @@ void Accessibility_p::InstallUtility() {
     // The bridge finds the signals it listens to by their types' names: they must exist by then.
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_edit_get_type()));
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_frame_get_type()));
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_button_get_type()));
     auto* K = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     K->add_global_event_listener = AddGlobalListener;
     K->remove_global_event_listener = RemoveGlobalListener;

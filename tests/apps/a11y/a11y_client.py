@@ -2,10 +2,10 @@
 # The accessibility client: starts the accessibility bus in this (private) D-Bus session, enables
 # it as a screen reader would, starts the program and reads it over AT-SPI as a screen reader
 # does: the tree of the demo's form, text and caret after typing with xdotool, the events of
-# typing, Backspace, selecting and pasting, a key listener hearing keys and keeping one, a
-# password edit, a read-only bound edit, text refused where typing is, combining marks and
-# right-to-left offsets, extents at a scaled resolution; and, when Orca is installed, Orca reading
-# the focused edit.
+# typing, Backspace, selecting and pasting, a key listener hearing keys and keeping one, the
+# login dialog's controls clicked through their actions, a password edit, a read-only bound edit,
+# text refused where typing is, combining marks and right-to-left offsets, extents at a scaled
+# resolution; and, when Orca is installed, Orca reading the focused edit.
 #
 # Usage: a11y_client.py APP AT-SPI-BUS-LAUNCHER   (inside dbus-run-session, with $DISPLAY)
 # Every wait polls until its condition holds or its deadline passes; nothing sleeps to decide.
@@ -80,7 +80,7 @@ def on_event(e):
 
 pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-changed:delete",
                                        "object:text-caret-moved", "object:text-selection-changed",
-                                       "object:state-changed:focused")
+                                       "object:state-changed:focused", "object:state-changed:checked")
 
 work = tempfile.mkdtemp()
 # Orca, when installed, reads along; its speech goes to its debug file as "SPEECH OUTPUT:" lines.
@@ -268,6 +268,33 @@ try:
     check([k for k in keys if k[0] == "press"] == [("press", "k"), ("press", "q"), ("press", "Return")],
           "the listener hears each key pressed, by its text or its name: %s" % keys)
     check(text_of(plain) == before + "k", "the key the listener kept never reached the edit: %r" % text_of(plain))
+
+    # ---- the login dialog: the standard controls, clicked through their action ----
+    def roles(f):
+        return [(c.name, c.getRole()) for c in f]
+
+    login_button = child(demo, "Log in...")
+    check(login_button.queryAction().getName(0) == "click", "the button's action is click")
+    login_button.queryAction().doAction(0)
+    login = wait_for(lambda: frame(a, "Log in"), "the login dialog's frame")
+    if login:
+        want = [("User name:", pyatspi.ROLE_ENTRY), ("Password:", pyatspi.ROLE_PASSWORD_TEXT),
+                ("Remember me", pyatspi.ROLE_CHECK_BOX), ("OK", pyatspi.ROLE_PUSH_BUTTON),
+                ("Cancel", pyatspi.ROLE_PUSH_BUTTON), ("User name:", pyatspi.ROLE_LABEL),
+                ("Password:", pyatspi.ROLE_LABEL)]
+        check(roles(login) == want, "the login dialog's children with roles and names: %s" % roles(login))
+        remember = child(login, "Remember me")
+        check(not remember.getState().contains(pyatspi.STATE_CHECKED), "the check box starts unchecked")
+        del events[:]
+        remember.queryAction().doAction(0)
+        wait_for(lambda: remember.getState().contains(pyatspi.STATE_CHECKED), "the check box checked by its action")
+        wait_for(lambda: any(t == "object:state-changed:checked" and s == remember and d1 == 1
+                             for (t, s, d1, d2, _) in events), "state-changed:checked for the check box")
+        child(login, "Cancel").queryAction().doAction(0)
+        wait_for(lambda: frame(a, "Log in") is None, "the dialog gone after Cancel")
+        wait_for(lambda: demo.getState().contains(pyatspi.STATE_ACTIVE), "the demo's frame active again")
+        click(plain)
+        wait_for(lambda: plain.getState().contains(pyatspi.STATE_FOCUSED), "the edit focused again")
 
     # ---- the password edit ----
     password = child(demo, "Password")

@@ -6,6 +6,7 @@
 // the data-aware edit.
 #include "platform/vcl/Accessibility_p.h"
 #include "platform/vcl/DBCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Mask.h"
 #include "tests/platform/vcl/DBTestSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
@@ -241,6 +242,109 @@ TEST_F(AccessibilityTest, TheFormsControlsAreItsChildrenInTabOrderWithRolesAndNa
     EXPECT_EQ(InBox, AccessibleOf(Inner));
     EXPECT_STREQ(atk_object_get_name(InBox), "Inside");
     g_object_unref(InBox);
+}
+
+// The class library's own controls through the one role table: labels name what they point at,
+// captions name buttons and boxes, checks show as states and change with a state-changed signal,
+// and the buttons click through the action interface as a mouse click does.
+TEST_F(AccessibilityTest, TheStandardControlsHaveTheirRolesNamesStatesAndClick) {
+    auto* Name = Make("UserName", 10);
+    auto* Label = new TLabel(F.get());
+    Label->SetParent(F.get());
+    Label->SetCaption("&User name");
+    Label->SetFocusControl(Name);
+    auto* Ok = new TButton(F.get());
+    Ok->SetParent(F.get());
+    Ok->SetCaption("&OK");
+    auto* Remember = new TCheckBox(F.get());
+    Remember->SetParent(F.get());
+    Remember->SetCaption("&Remember me");
+    Remember->SetAllowGrayed(true);
+    auto* Group = new TGroupBox(F.get());
+    Group->SetParent(F.get());
+    Group->SetCaption("Delivery");
+    auto* Post = new TRadioButton(F.get());
+    Post->SetParent(Group);
+    Post->SetCaption("By post");
+    auto* Panel = new TPanel(F.get());
+    Panel->SetParent(F.get());
+    Panel->SetCaption("");
+    auto* List = new TListBox(F.get());
+    List->SetParent(F.get());
+    auto* Combo = new TComboBox(F.get());
+    Combo->SetParent(F.get());
+    Show();
+
+    const struct {
+        TControl* Control;
+        AtkRole Role;
+        const char* Name;
+    } Expected[] = {
+        {Name, ATK_ROLE_ENTRY, "User name"},    {Label, ATK_ROLE_LABEL, "User name"},
+        {Ok, ATK_ROLE_PUSH_BUTTON, "OK"},        {Remember, ATK_ROLE_CHECK_BOX, "Remember me"},
+        {Group, ATK_ROLE_PANEL, "Delivery"},     {Post, ATK_ROLE_RADIO_BUTTON, "By post"},
+        {Panel, ATK_ROLE_PANEL, ""},             {List, ATK_ROLE_LIST, ""},
+        {Combo, ATK_ROLE_COMBO_BOX, ""},
+    };
+    for (const auto& E : Expected) {
+        EXPECT_EQ(atk_object_get_role(AccessibleOf(E.Control)), E.Role) << E.Control->ClassName();
+        EXPECT_STREQ(atk_object_get_name(AccessibleOf(E.Control)), E.Name) << E.Control->ClassName();
+    }
+    AtkRelationSet* Set = atk_object_ref_relation_set(AccessibleOf(Label));
+    EXPECT_TRUE(atk_relation_set_contains_target(Set, ATK_RELATION_LABEL_FOR, AccessibleOf(Name)));
+    g_object_unref(Set);
+
+    // Checks, set by code or by a click, each with its signal.
+    const auto States = [&](TControl* C) {
+        return std::string(Has(C, ATK_STATE_CHECKABLE) ? "checkable" : "-") + (Has(C, ATK_STATE_CHECKED) ? " checked" : "") +
+               (Has(C, ATK_STATE_INDETERMINATE) ? " indeterminate" : "");
+    };
+    Lines Heard;
+    const auto OnState = +[](AtkObject*, gchar* Name, gboolean On, gpointer Log) {
+        if (std::string(Name) != "focused")
+            static_cast<Lines*>(Log)->push_back(std::string(Name) + (On ? " on" : " off"));
+    };
+    for (TControl* C : {static_cast<TControl*>(Remember), static_cast<TControl*>(Post)})
+        Connected.emplace_back(AccessibleOf(C), g_signal_connect(AccessibleOf(C), "state-change", G_CALLBACK(OnState), &Heard));
+    EXPECT_EQ(States(Ok), "-");
+    const struct {
+        const char* What;
+        std::function<void()> Act;
+        TControl* Control;
+        std::string States;
+        Lines Heard;
+    } Steps[] = {
+        {"unchecked", [] {}, Remember, "checkable", {}},
+        {"clicked through the action", [&] { EXPECT_TRUE(atk_action_do_action(ATK_ACTION(AccessibleOf(Remember)), 0)); },
+         Remember, "checkable indeterminate", {"checked off", "indeterminate on"}},
+        {"checked by code", [&] { Remember->SetChecked(true); }, Remember, "checkable checked", {"checked on", "indeterminate off"}},
+        {"a radio button checked", [&] { EXPECT_TRUE(atk_action_do_action(ATK_ACTION(AccessibleOf(Post)), 0)); }, Post,
+         "checkable checked", {"checked on"}},
+    };
+    for (const auto& S : Steps) {
+        Heard.clear();
+        S.Act();
+        Run();
+        EXPECT_EQ(States(S.Control), S.States) << S.What;
+        EXPECT_EQ(Heard, S.Heard) << S.What;
+    }
+
+    // The buttons' one action; a disabled button refuses it, and a click comes only by the loop.
+    int Clicks = 0;
+    Ok->SetOnClick([&](TObject*) { ++Clicks; });
+    AtkAction* Action = ATK_ACTION(AccessibleOf(Ok));
+    EXPECT_EQ(atk_action_get_n_actions(Action), 1);
+    EXPECT_STREQ(atk_action_get_name(Action, 0), "click");
+    EXPECT_FALSE(atk_action_do_action(Action, 1));
+    EXPECT_TRUE(atk_action_do_action(Action, 0));
+    EXPECT_EQ(Clicks, 0) << "posted: a modal form it opens does not hold the caller";
+    Run();
+    EXPECT_EQ(Clicks, 1);
+    Ok->SetEnabled(false);
+    EXPECT_FALSE(atk_action_do_action(Action, 0));
+    Run();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_FALSE(ATK_IS_ACTION(AccessibleOf(Label))) << "a label clicks nothing";
 }
 
 // The application's children keep their order as windows come to the front; a form shown or
