@@ -544,6 +544,18 @@ void AccessibleControlDestroyed(TControl* Control) {
     g_object_unref(O);
 }
 
+void AccessibleChildrenChanged(TWinControl* Parent, TControl* Child, bool Added) {
+    auto& M = Accessibility_p::Objects();
+    if (M.empty() || Parent->ComponentState().Contains(csDestroying) || !M.contains(Parent)) return;
+    // A child leaving that nobody asked for was never seen: there is nothing to take back.
+    if (!Added && !M.contains(Child)) return;
+    const std::vector<TControl*> Siblings = Accessibility_p::ChildrenOf(Parent);
+    const auto At = std::find(Siblings.begin(), Siblings.end(), Child);
+    if (At == Siblings.end()) return;
+    g_signal_emit_by_name(M[Parent], Added ? "children-changed::add" : "children-changed::remove", gint(At - Siblings.begin()),
+                          AccessibleOf(Child));
+}
+
 namespace Accessibility_p {
 
 // ---- window events ----

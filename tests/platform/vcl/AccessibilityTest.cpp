@@ -385,6 +385,55 @@ TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplications
     EXPECT_EQ(IndexOf(F.get()), First);
 }
 
+// Controls that come and go under a parent an assistive technology knows are announced at their
+// place among its children; under a parent it never asked for, or unseen ones going, nothing is.
+TEST_F(AccessibilityTest, ControlsComingAndGoingAfterTheFormWasSeenAreAnnounced) {
+    auto* First = Make("First", 10);
+    First->SetTextHint("First");
+    auto* Box = new THolder(F.get());
+    Box->SetParent(F.get());
+    Show();
+    AtkObject* Form = AccessibleOf(F.get());
+    ASSERT_EQ(atk_object_get_n_accessible_children(Form), 2);
+    Lines Changes;
+    const auto OnChange = +[](AtkObject* Parent, guint Index, gpointer Child, gpointer Log) {
+        static_cast<Lines*>(Log)->push_back(std::string(atk_object_get_name(Parent)) + " " + std::to_string(Index) + " " +
+                                            atk_object_get_name(ATK_OBJECT(Child)));
+    };
+    const auto Watch = [&](const char* Signal) {
+        Connected.emplace_back(Form, g_signal_connect(Form, Signal, G_CALLBACK(OnChange), &Changes));
+    };
+    Watch("children-changed::add");
+    Watch("children-changed::remove");
+    TEdit* Later = nullptr;
+    TLabel* Caption = nullptr;
+    const struct {
+        const char* What;
+        std::function<void()> Act;
+        Lines Heard;
+    } Steps[] = {
+        {"a windowed control, last in tab order", [&] { Later = Make("Later", 40); },
+         {"Order 2 "}},  // announced as it joins, before it has a hint to name it
+        {"a graphic control, after the windowed ones",
+         [&] {
+             Caption = new TLabel(F.get());
+             Caption->SetCaption("Note");
+             Caption->SetParent(F.get());
+         },
+         {"Order 3 Note"}},
+        {"a control going", [&] { delete Later; }, {"Order 2 "}},  // its edit's part, the hint, went first
+        {"one taken off its parent", [&] { Caption->SetParent(nullptr); }, {"Order 2 Note"}},
+        {"under a parent nobody asked for", [&] { Make("Inner", 5, "", Box); }, {}},
+        {"one nobody saw, going", [&] { delete Box->Controls(0); }, {}},
+    };
+    for (const auto& S : Steps) {
+        Changes.clear();
+        S.Act();
+        EXPECT_EQ(Changes, S.Heard) << S.What;
+    }
+    delete Caption;
+}
+
 TEST_F(AccessibilityTest, TheDescriptionIsTheShortHintAndAGoneControlLeavesADefunctObject) {
     auto* E = Make("E", 10);
     E->SetHint("Your name|Shown in the status bar");
@@ -644,7 +693,10 @@ TEST_F(AccessibilityTest, AnObjectMadeForAnEditAnnouncesNothing) {
         &Heard, nullptr);
     auto* E = Make("E", 10, "already here");
     Show();  // the focus makes its object
-    AccessibleOf(Make("Later", 40, "made when asked"));
+    auto* Later = new TEdit(F.get());  // its text before it joins the form, which announces it
+    Later->SetText("made when asked");
+    Later->SetParent(F.get());
+    AccessibleOf(Later);
     EXPECT_EQ(Heard, 0);
     E->SetFocus();
     Press(Windows::VK_END);
