@@ -813,39 +813,38 @@ bool BoolProperty(GDBusConnection* Bus, const char* Name) {
     return On;
 }
 
-// Whether an accessibility bus runs in this session and an assistive technology wants it, as
-// the other toolkits ask: the launcher's name on the session bus, then its status.
-bool BusWanted() {
-    if (EnvIs("NO_AT_BRIDGE", "1") || EnvIs("QIV_ACCESSIBILITY", "0")) return false;
+// Whether an accessibility bus runs in this session (its launcher's name on the session bus) and
+// an assistive technology wants it (its status), as the other toolkits ask.
+enum class TBusStatus { Off, Disabled, Wanted };
+
+TBusStatus BusStatus() {
+    if (EnvIs("NO_AT_BRIDGE", "1") || EnvIs("QIV_ACCESSIBILITY", "0")) return TBusStatus::Off;
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!Address || !*Address) return false;  // no session bus: nothing to ask (and none to launch)
+    if (!Address || !*Address) return TBusStatus::Off;  // no session bus: nothing to ask (and none to launch)
     GDBusConnection* Bus = g_dbus_connection_new_for_address_sync(
         Address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
-    if (!Bus) return false;
-    bool Wanted = false;
+    if (!Bus) return TBusStatus::Off;
+    TBusStatus Status = TBusStatus::Off;
     if (GVariant* R = g_dbus_connection_call_sync(Bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.a11y.Bus"),
                                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr)) {
         gboolean Owned = FALSE;
         g_variant_get(R, "(b)", &Owned);
         g_variant_unref(R);
-        Wanted = Owned && (EnvIs("QIV_ACCESSIBILITY", "1") || BoolProperty(Bus, "IsEnabled") ||
-                           BoolProperty(Bus, "ScreenReaderEnabled"));
+        if (Owned)
+            Status = EnvIs("QIV_ACCESSIBILITY", "1") || BoolProperty(Bus, "IsEnabled") || BoolProperty(Bus, "ScreenReaderEnabled")
+                         ? TBusStatus::Wanted
+                         : TBusStatus::Disabled;
     }
     g_dbus_connection_close_sync(Bus, nullptr, nullptr);
     g_object_unref(Bus);
-    return Wanted;
+    return Status;
 }
 
 int BridgeState = -1;  // not asked yet, 0 off, 1 running
 
-}  // namespace
-
-bool StartAccessibility() {
-    if (BridgeState >= 0) return BridgeState == 1;
-    BridgeState = 0;
-    if (!BusWanted()) return false;
+bool StartBridge() {
     InstallUtility();
     Windows::detail::JoinGLibMainContext();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
@@ -857,6 +856,46 @@ bool StartAccessibility() {
         Accessibility_p::OnWinEvent(nullptr, Windows::EVENT_OBJECT_FOCUS, Focus, Windows::OBJID_CLIENT,
                                     Windows::CHILDID_SELF, 0, 0);
     return true;
+}
+
+// A screen reader turned on while the program runs: the launcher tells its status's change, on the
+// message loop's GLib context, and the bridge starts then.
+GDBusConnection* StatusBus = nullptr;
+guint StatusWatch = 0;
+
+void StatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* Params, gpointer) {
+    if (!g_variant_is_of_type(Params, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+    GVariant* Changed = g_variant_get_child_value(Params, 1);
+    gboolean Enabled = FALSE, ScreenReader = FALSE;
+    g_variant_lookup(Changed, "IsEnabled", "b", &Enabled);
+    g_variant_lookup(Changed, "ScreenReaderEnabled", "b", &ScreenReader);
+    g_variant_unref(Changed);
+    if (!Enabled && !ScreenReader) return;
+    g_dbus_connection_signal_unsubscribe(StatusBus, StatusWatch);
+    g_clear_object(&StatusBus);
+    StartBridge();
+}
+
+void WatchStatus() {
+    Windows::detail::JoinGLibMainContext();
+    StatusBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!StatusBus) return;
+    StatusWatch = g_dbus_connection_signal_subscribe(StatusBus, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                                     "/org/a11y/bus", "org.a11y.Status", G_DBUS_SIGNAL_FLAGS_NONE,
+                                                     StatusChanged, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool StartAccessibility() {
+    if (BridgeState >= 0) return BridgeState == 1;
+    BridgeState = 0;
+    switch (BusStatus()) {
+        case TBusStatus::Wanted: return StartBridge();
+        case TBusStatus::Disabled: WatchStatus(); return false;
+        case TBusStatus::Off: return false;
+    }
+    return false;
 }
 
 bool AccessibilityRunning() { return BridgeState == 1; }

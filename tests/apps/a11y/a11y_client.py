@@ -5,7 +5,8 @@
 # typing, Backspace, selecting and pasting, a key listener hearing keys and keeping one, the
 # login dialog's controls clicked through their actions, a password edit, a read-only bound edit,
 # text refused where typing is, combining marks and right-to-left offsets, extents at a scaled
-# resolution; and, when Orca is installed, Orca reading the focused edit.
+# resolution, a program joining the bus when it is enabled after its start; and, when Orca is
+# installed, Orca reading the focused edit.
 #
 # Usage: a11y_client.py APP AT-SPI-BUS-LAUNCHER   (inside dbus-run-session, with $DISPLAY)
 # Every wait polls until its condition holds or its deadline passes; nothing sleeps to decide.
@@ -65,9 +66,16 @@ def name_owned():
 
 if not wait_for(name_owned, "the accessibility bus"):
     sys.exit(1)
-session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))), None,
-                  Gio.DBusCallFlags.NONE, 1000, None)
+
+
+def set_status(on, names=("IsEnabled",)):
+    for name in names:
+        session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                          GLib.Variant("(ssv)", ("org.a11y.Status", name, GLib.Variant("b", on))), None,
+                          Gio.DBusCallFlags.NONE, 1000, None)
+
+
+set_status(True)
 
 import pyatspi  # noqa: E402  (after the bus: it connects on first use)
 
@@ -108,12 +116,13 @@ env = dict(os.environ, QIV_DPI=str(DPI))
 app = subprocess.Popen([APP, os.path.join(work, "a11y.db")], env=env)
 
 
+def apps():
+    return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == os.path.basename(APP)]
+
+
 def find_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in desktop:
-        if a is not None and a.name == os.path.basename(APP):
-            return a
-    return None
+    found = apps()
+    return found[0] if found else None
 
 
 def frame(app_acc, name):
@@ -140,8 +149,12 @@ def text_of(acc):
     return t.getText(0, -1)
 
 
+def x_windows(title):
+    return subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True).stdout.split()
+
+
 def x_geometry(title):
-    ids = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True).stdout.split()
+    ids = x_windows(title)
     if not ids:
         return None
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], capture_output=True, text=True).stdout
@@ -339,6 +352,23 @@ try:
     locked.queryEditableText().insertText(0, "x", 1)
     pump()
     check(text_of(locked) == "apple", "the read-only twin refuses text: %r" % text_of(locked))
+
+    # ---- a screen reader turned on after the program started ----
+    if orca:
+        orca.terminate()
+        orca.wait(10)
+        orca = None
+    set_status(False, ("IsEnabled", "ScreenReaderEnabled"))
+    late = subprocess.Popen([APP, os.path.join(work, "late.db")], env=env)
+    try:
+        wait_for(lambda: len(x_windows("TOrvixEdit demo")) == 2, "the second program's window")
+        check(len(apps()) == 1, "a program started with the bus disabled is not on it")
+        set_status(True)
+        check(wait_for(lambda: len(apps()) == 2, "the second program on the bus") is not None,
+              "the program joins the bus once it is enabled")
+    finally:
+        late.terminate()
+        late.wait(10)
 finally:
     if orca:
         orca.terminate()
