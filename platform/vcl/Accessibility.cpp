@@ -229,6 +229,7 @@ struct QivAccessible {
     AtkObject Parent;
     TControl* Control;
     TTextState* Text;
+    std::vector<AtkObject*>* Items;  // a list box's items, made as they are asked for
 };
 struct QivAccessibleClass {
     AtkObjectClass Parent;
@@ -258,6 +259,21 @@ using QivAccessibleButton = QivAccessible;
 using QivAccessibleButtonClass = QivAccessibleClass;
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleButton, qiv_accessible_button, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, InitAction))
+void InitSelection(AtkSelectionIface* Iface);
+using QivAccessibleList = QivAccessible;
+using QivAccessibleListClass = QivAccessibleClass;
+G_DEFINE_TYPE_WITH_CODE(QivAccessibleList, qiv_accessible_list, qiv_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, InitSelection))
+// A list box's item: no control of its own, its list and its place in it.
+struct QivAccessibleItem {
+    AtkObject Parent;
+    AtkObject* List;  // borrowed: the list holds its items
+    int Index;
+};
+struct QivAccessibleItemClass {
+    AtkObjectClass Parent;
+};
+G_DEFINE_TYPE(QivAccessibleItem, qiv_accessible_item, ATK_TYPE_OBJECT)
 void InitWindow(AtkWindowIface*) {}
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleFrame, qiv_accessible_frame, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, InitWindow))
@@ -305,9 +321,34 @@ std::vector<TControl*> ChildrenOfObject(AtkObject* O) {
     return C ? ChildrenOf(C) : std::vector<TControl*>{};
 }
 
-gint NChildren(AtkObject* O) { return gint(ChildrenOfObject(O).size()); }
+TCustomListBox* ListOf(AtkObject* O) { return dynamic_cast<TCustomListBox*>(ControlOf(O)); }
+
+// The item object of a list box's line, nullptr for a line it does not have.
+AtkObject* ItemOf(AtkObject* O, int I) {
+    TCustomListBox* L = ListOf(O);
+    if (!L || I < 0 || I >= L->Items()->Count()) return nullptr;
+    auto& Items = *Self(O)->Items;
+    if (Items.size() <= size_t(I)) Items.resize(size_t(I) + 1, nullptr);
+    if (!Items[size_t(I)]) {
+        auto* Item = static_cast<QivAccessibleItem*>(g_object_new(qiv_accessible_item_get_type(), nullptr));
+        Item->List = O;
+        Item->Index = I;
+        ATK_OBJECT(Item)->role = ATK_ROLE_LIST_ITEM;
+        Items[size_t(I)] = ATK_OBJECT(Item);
+    }
+    return Items[size_t(I)];
+}
+
+gint NChildren(AtkObject* O) {
+    if (TCustomListBox* L = ListOf(O)) return L->Items()->Count();
+    return gint(ChildrenOfObject(O).size());
+}
 
 AtkObject* RefChild(AtkObject* O, gint I) {
+    if (ListOf(O)) {
+        AtkObject* Item = ItemOf(O, I);
+        return Item ? ATK_OBJECT(g_object_ref(Item)) : nullptr;
+    }
     const std::vector<TControl*> Cs = ChildrenOfObject(O);
     if (I < 0 || size_t(I) >= Cs.size()) return nullptr;
     return ATK_OBJECT(g_object_ref(AccessibleOf(Cs[size_t(I)])));
@@ -377,6 +418,11 @@ AtkAttributeSet* AttributesOf(AtkObject*) {
 
 void Finalize(GObject* G) {
     delete Self(G)->Text;
+    if (auto* Items = Self(G)->Items) {
+        for (AtkObject* I : *Items)
+            if (I) g_object_unref(I);
+        delete Items;
+    }
     G_OBJECT_CLASS(qiv_accessible_parent_class)->finalize(G);
 }
 
@@ -396,9 +442,112 @@ void qiv_accessible_class_init(QivAccessibleClass* K) {
 void qiv_accessible_init(QivAccessible* O) {
     O->Control = nullptr;
     O->Text = nullptr;
+    O->Items = nullptr;
 }
 void qiv_accessible_edit_class_init(QivAccessibleEditClass*) {}
 void qiv_accessible_edit_init(QivAccessibleEdit*) {}
+void qiv_accessible_list_class_init(QivAccessibleListClass*) {}
+void qiv_accessible_list_init(QivAccessibleList*) {}
+
+// An item: named by its line, selected as the list shows it.
+bool ItemSelected(TCustomListBox* L, int I) { return I >= 0 && I < L->Items()->Count() && L->Selected(I); }
+
+const gchar* ItemName(AtkObject* O) {
+    auto* Item = reinterpret_cast<QivAccessibleItem*>(O);
+    TCustomListBox* L = ListOf(Item->List);
+    return Kept(O, "qiv-name", L && Item->Index < L->Items()->Count() ? L->Items()->Strings(Item->Index) : std::string());
+}
+AtkObject* ItemParent(AtkObject* O) { return reinterpret_cast<QivAccessibleItem*>(O)->List; }
+gint ItemIndex(AtkObject* O) { return reinterpret_cast<QivAccessibleItem*>(O)->Index; }
+AtkStateSet* ItemStates(AtkObject* O) {
+    auto* Item = reinterpret_cast<QivAccessibleItem*>(O);
+    AtkStateSet* Set = atk_state_set_new();
+    TCustomListBox* L = ListOf(Item->List);
+    if (!L || Item->Index >= L->Items()->Count()) {
+        atk_state_set_add_state(Set, ATK_STATE_DEFUNCT);
+        return Set;
+    }
+    AddStates(L, Set);
+    atk_state_set_remove_state(Set, ATK_STATE_FOCUSABLE);
+    atk_state_set_remove_state(Set, ATK_STATE_FOCUSED);
+    atk_state_set_add_state(Set, ATK_STATE_SELECTABLE);
+    if (ItemSelected(L, Item->Index)) atk_state_set_add_state(Set, ATK_STATE_SELECTED);
+    return Set;
+}
+void qiv_accessible_item_class_init(QivAccessibleItemClass* K) {
+    auto* A = ATK_OBJECT_CLASS(K);
+    A->get_name = ItemName;
+    A->get_parent = ItemParent;
+    A->get_index_in_parent = ItemIndex;
+    A->ref_state_set = ItemStates;
+}
+void qiv_accessible_item_init(QivAccessibleItem* O) {
+    O->List = nullptr;
+    O->Index = 0;
+}
+
+// The selection interface of a list box: its selected lines, chosen as a click would choose them.
+std::vector<int> SelectedLines(TCustomListBox* L) {
+    std::vector<int> R;
+    for (int I = 0; I < L->Items()->Count(); ++I)
+        if (L->Selected(I)) R.push_back(I);
+    return R;
+}
+gboolean AddSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || I < 0 || I >= L->Items()->Count() || !EnabledChain(L)) return FALSE;
+    if (L->MultiSelect())
+        L->SetSelected(I, true);
+    else
+        L->SetItemIndex(I);
+    return TRUE;
+}
+gboolean ClearSelection(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || !EnabledChain(L)) return FALSE;
+    L->ClearSelection();
+    return TRUE;
+}
+AtkObject* RefSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    const std::vector<int> Lines = L ? SelectedLines(L) : std::vector<int>{};
+    if (I < 0 || size_t(I) >= Lines.size()) return nullptr;
+    return ATK_OBJECT(g_object_ref(ItemOf(ATK_OBJECT(K), Lines[size_t(I)])));
+}
+gint SelectionCount(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    return L ? gint(SelectedLines(L).size()) : 0;
+}
+gboolean IsChildSelected(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    return L && ItemSelected(L, I);
+}
+gboolean RemoveSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    const std::vector<int> Lines = L ? SelectedLines(L) : std::vector<int>{};
+    if (I < 0 || size_t(I) >= Lines.size() || !EnabledChain(L)) return FALSE;
+    if (L->MultiSelect())
+        L->SetSelected(Lines[size_t(I)], false);
+    else
+        L->SetItemIndex(-1);
+    return TRUE;
+}
+gboolean SelectAll(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || !L->MultiSelect() || !EnabledChain(L)) return FALSE;
+    L->SelectAll();
+    return TRUE;
+}
+void InitSelection(AtkSelectionIface* Iface) {
+    Iface->add_selection = AddSelection;
+    Iface->clear_selection = ClearSelection;
+    Iface->ref_selection = RefSelection;
+    Iface->get_selection_count = SelectionCount;
+    Iface->is_child_selected = IsChildSelected;
+    Iface->remove_selection = RemoveSelection;
+    Iface->select_all_selection = SelectAll;
+}
+
 void qiv_accessible_button_class_init(QivAccessibleButtonClass*) {}
 void qiv_accessible_button_init(QivAccessibleButton*) {}
 void qiv_accessible_frame_class_init(QivAccessibleFrameClass*) {}
@@ -503,6 +652,7 @@ AtkObject* AccessibleOf(TControl* Control) {
     const GType T = E                                         ? qiv_accessible_edit_get_type()
                     : dynamic_cast<TCustomForm*>(Control)    ? qiv_accessible_frame_get_type()
                     : dynamic_cast<TButtonControl*>(Control) ? qiv_accessible_button_get_type()
+                    : dynamic_cast<TCustomListBox*>(Control) ? qiv_accessible_list_get_type()
                                                              : qiv_accessible_get_type();
     auto* O = Self(g_object_new(T, nullptr));
     O->Control = Control;
@@ -510,6 +660,7 @@ AtkObject* AccessibleOf(TControl* Control) {
     ATK_OBJECT(O)->layer = dynamic_cast<TCustomForm*>(Control) ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
     M[Control] = ATK_OBJECT(O);
     if (E) O->Text = new TTextState(TextStateNow(E));  // what the next change is diffed against
+    if (dynamic_cast<TCustomListBox*>(Control)) O->Items = new std::vector<AtkObject*>;
     return ATK_OBJECT(O);
 }
 
@@ -781,6 +932,7 @@ void Accessibility_p::InstallUtility() {
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_edit_get_type()));
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_frame_get_type()));
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_button_get_type()));
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_list_get_type()));
     auto* K = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     K->add_global_event_listener = AddGlobalListener;
     K->remove_global_event_listener = RemoveGlobalListener;

@@ -385,6 +385,68 @@ TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplications
     EXPECT_EQ(IndexOf(F.get()), First);
 }
 
+// A list box's lines are its children (list items named by their text) and its selection is
+// the selection interface's, single or multiple, chosen as the list itself would choose.
+TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
+    auto* List = new TListBox(F.get());
+    List->SetParent(F.get());
+    for (const char* S : {"apple", "pear", "plum"}) List->Items()->Add(S);
+    Show();
+    AtkObject* O = AccessibleOf(List);
+    AtkSelection* Sel = ATK_SELECTION(O);
+    const auto Lines = [&] {
+        std::string R;
+        for (gint I = 0; I < atk_object_get_n_accessible_children(O); ++I) {
+            AtkObject* C = atk_object_ref_accessible_child(O, I);
+            AtkStateSet* Set = atk_object_ref_state_set(C);
+            R += std::string(R.empty() ? "" : " ") + atk_object_get_name(C) +
+                 (atk_state_set_contains_state(Set, ATK_STATE_SELECTED) ? "*" : "");
+            EXPECT_EQ(atk_object_get_role(C), ATK_ROLE_LIST_ITEM);
+            EXPECT_EQ(atk_object_get_parent(C), O);
+            EXPECT_EQ(atk_object_get_index_in_parent(C), I);
+            g_object_unref(Set);
+            g_object_unref(C);
+        }
+        return R + " (" + std::to_string(atk_selection_get_selection_count(Sel)) + ")";
+    };
+    const struct {
+        const char* What;
+        std::function<bool()> Act;
+        bool Done;
+        std::string Lines;
+    } Steps[] = {
+        {"nothing selected", [] { return true; }, true, "apple pear plum (0)"},
+        {"one chosen", [&] { return atk_selection_add_selection(Sel, 1); }, true, "apple pear* plum (1)"},
+        {"another replaces it", [&] { return atk_selection_add_selection(Sel, 2); }, true, "apple pear plum* (1)"},
+        {"a line it lacks", [&] { return atk_selection_add_selection(Sel, 3); }, false, "apple pear plum* (1)"},
+        {"chosen by the program", [&] { return List->SetItemIndex(0), true; }, true, "apple* pear plum (1)"},
+        {"the first selected taken off", [&] { return atk_selection_remove_selection(Sel, 0); }, true, "apple pear plum (0)"},
+        {"all of a single-choice list", [&] { return atk_selection_select_all_selection(Sel); }, false, "apple pear plum (0)"},
+        {"multiple choice",
+         [&] {
+             List->SetMultiSelect(true);
+             return atk_selection_add_selection(Sel, 0) && atk_selection_add_selection(Sel, 2);
+         },
+         true, "apple* pear plum* (2)"},
+        {"the second selected taken off", [&] { return atk_selection_remove_selection(Sel, 1); }, true, "apple* pear plum (1)"},
+        {"all", [&] { return atk_selection_select_all_selection(Sel); }, true, "apple* pear* plum* (3)"},
+        {"cleared", [&] { return atk_selection_clear_selection(Sel); }, true, "apple pear plum (0)"},
+        {"a line more", [&] { return List->Items()->Add("fig"), true; }, true, "apple pear plum fig (0)"},
+    };
+    for (const auto& S : Steps) {
+        EXPECT_EQ(bool(S.Act()), S.Done) << S.What;
+        EXPECT_EQ(Lines(), S.Lines) << S.What;
+    }
+    List->SetMultiSelect(false);
+    List->SetItemIndex(3);
+    AtkObject* Chosen = atk_selection_ref_selection(Sel, 0);
+    EXPECT_STREQ(Chosen ? atk_object_get_name(Chosen) : "", "fig");
+    if (Chosen) g_object_unref(Chosen);
+    EXPECT_EQ(atk_selection_ref_selection(Sel, 1), nullptr);
+    List->Items()->Clear();
+    EXPECT_EQ(atk_object_get_n_accessible_children(O), 0);
+}
+
 // Controls that come and go under a parent an assistive technology knows are announced at their
 // place among its children; under a parent it never asked for, or unseen ones going, nothing is.
 TEST_F(AccessibilityTest, ControlsComingAndGoingAfterTheFormWasSeenAreAnnounced) {
