@@ -813,6 +813,9 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
             Notify(O, ATK_STATE_VISIBLE, C->Visible());
             Notify(O, ATK_STATE_SHOWING, IsShowing(C));
             break;
+        case Windows::EVENT_OBJECT_SELECTIONWITHIN:
+            if (dynamic_cast<TCustomListBox*>(C)) g_signal_emit_by_name(O, "selection-changed");
+            break;
         case Windows::EVENT_OBJECT_NAMECHANGE:
             if (!Edit) g_object_notify(G_OBJECT(O), "accessible-name");
             break;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/TypInfo.h"
@@ -386,7 +387,8 @@ TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplications
 }
 
 // A list box's lines are its children (list items named by their text) and its selection is
-// the selection interface's, single or multiple, chosen as the list itself would choose.
+// the selection interface's, single or multiple, chosen as the list itself would choose; each
+// change of it is announced.
 TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
     auto* List = new TListBox(F.get());
     List->SetParent(F.get());
@@ -394,6 +396,9 @@ TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
     Show();
     AtkObject* O = AccessibleOf(List);
     AtkSelection* Sel = ATK_SELECTION(O);
+    int Changes = 0;
+    Connected.emplace_back(O, g_signal_connect(O, "selection-changed",
+                                               G_CALLBACK(+[](AtkObject*, gpointer N) { ++*static_cast<int*>(N); }), &Changes));
     const auto Lines = [&] {
         std::string R;
         for (gint I = 0; I < atk_object_get_n_accessible_children(O); ++I) {
@@ -407,7 +412,8 @@ TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
             g_object_unref(Set);
             g_object_unref(C);
         }
-        return R + " (" + std::to_string(atk_selection_get_selection_count(Sel)) + ")";
+        return R + " (" + std::to_string(atk_selection_get_selection_count(Sel)) + ")" +
+               std::string(std::exchange(Changes, 0) ? " changed" : "");
     };
     const struct {
         const char* What;
@@ -416,21 +422,21 @@ TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
         std::string Lines;
     } Steps[] = {
         {"nothing selected", [] { return true; }, true, "apple pear plum (0)"},
-        {"one chosen", [&] { return atk_selection_add_selection(Sel, 1); }, true, "apple pear* plum (1)"},
-        {"another replaces it", [&] { return atk_selection_add_selection(Sel, 2); }, true, "apple pear plum* (1)"},
+        {"one chosen", [&] { return atk_selection_add_selection(Sel, 1); }, true, "apple pear* plum (1) changed"},
+        {"another replaces it", [&] { return atk_selection_add_selection(Sel, 2); }, true, "apple pear plum* (1) changed"},
         {"a line it lacks", [&] { return atk_selection_add_selection(Sel, 3); }, false, "apple pear plum* (1)"},
-        {"chosen by the program", [&] { return List->SetItemIndex(0), true; }, true, "apple* pear plum (1)"},
-        {"the first selected taken off", [&] { return atk_selection_remove_selection(Sel, 0); }, true, "apple pear plum (0)"},
+        {"chosen by the program", [&] { return List->SetItemIndex(0), true; }, true, "apple* pear plum (1) changed"},
+        {"the first selected taken off", [&] { return atk_selection_remove_selection(Sel, 0); }, true, "apple pear plum (0) changed"},
         {"all of a single-choice list", [&] { return atk_selection_select_all_selection(Sel); }, false, "apple pear plum (0)"},
         {"multiple choice",
          [&] {
              List->SetMultiSelect(true);
              return atk_selection_add_selection(Sel, 0) && atk_selection_add_selection(Sel, 2);
          },
-         true, "apple* pear plum* (2)"},
-        {"the second selected taken off", [&] { return atk_selection_remove_selection(Sel, 1); }, true, "apple* pear plum (1)"},
-        {"all", [&] { return atk_selection_select_all_selection(Sel); }, true, "apple* pear* plum* (3)"},
-        {"cleared", [&] { return atk_selection_clear_selection(Sel); }, true, "apple pear plum (0)"},
+         true, "apple* pear plum* (2) changed"},
+        {"the second selected taken off", [&] { return atk_selection_remove_selection(Sel, 1); }, true, "apple* pear plum (1) changed"},
+        {"all", [&] { return atk_selection_select_all_selection(Sel); }, true, "apple* pear* plum* (3) changed"},
+        {"cleared", [&] { return atk_selection_clear_selection(Sel); }, true, "apple pear plum (0) changed"},
         {"a line more", [&] { return List->Items()->Add("fig"), true; }, true, "apple pear plum fig (0)"},
     };
     for (const auto& S : Steps) {
