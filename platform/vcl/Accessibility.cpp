@@ -6,6 +6,8 @@
 #include "platform/vcl/Accessibility_p.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/Button.h"
+#include "platform/win/DisplayX11.h"
 #include "platform/win/GLibLoop_p.h"
 
 #include <atk-bridge.h>
@@ -116,6 +118,10 @@ constexpr TRoleRule RoleTable[] = {
     {"TPaintBox", ATK_ROLE_CANVAS},
     {"TShape", ATK_ROLE_FILLER},
     {"THintWindow", ATK_ROLE_TOOL_TIP},
+    {"TCustomListBox", ATK_ROLE_LIST},
+    {"TCustomComboBox", ATK_ROLE_COMBO_BOX},
+    {"TCustomRadioGroup", ATK_ROLE_PANEL},
+    {"TScrollBox", ATK_ROLE_SCROLL_PANE},
 };
 
 }  // namespace
@@ -147,6 +153,16 @@ bool EnabledChain(TControl* C) {
     return true;
 }
 
+// A check box's or a radio button's check: checked or grayed (indeterminate); nothing for others.
+struct TCheck {
+    bool Checkable = false, Checked = false, Indeterminate = false;
+};
+TCheck CheckOf(TControl* C) {
+    if (auto* B = dynamic_cast<TCustomCheckBox*>(C)) return {true, B->State() == cbChecked, B->State() == cbGrayed};
+    if (auto* R = dynamic_cast<TRadioButton*>(C)) return {true, R->Checked(), false};
+    return {};
+}
+
 bool IsShowing(TControl* C) {
     if (auto* W = dynamic_cast<TWinControl*>(C)) return W->Showing();
     return C->Visible() && C->Parent() && C->Parent()->Showing();
@@ -169,6 +185,11 @@ void AddStates(TControl* C, AtkStateSet* Set) {
         atk_state_set_add_state(Set, ATK_STATE_FOCUSABLE);
     }
     if (W && W->Focused()) atk_state_set_add_state(Set, ATK_STATE_FOCUSED);
+    if (const TCheck K = CheckOf(C); K.Checkable) {
+        atk_state_set_add_state(Set, ATK_STATE_CHECKABLE);
+        if (K.Checked) atk_state_set_add_state(Set, ATK_STATE_CHECKED);
+        if (K.Indeterminate) atk_state_set_add_state(Set, ATK_STATE_INDETERMINATE);
+    }
     if (E) {
         atk_state_set_add_state(Set, IsReadOnly(E) ? ATK_STATE_READ_ONLY : ATK_STATE_EDITABLE);
         atk_state_set_add_state(Set, ATK_STATE_SINGLE_LINE);
@@ -208,6 +229,7 @@ struct QivAccessible {
     AtkObject Parent;
     TControl* Control;
     TTextState* Text;
+    std::vector<AtkObject*>* Items;  // a list box's items, made as they are asked for
 };
 struct QivAccessibleClass {
     AtkObjectClass Parent;
@@ -232,6 +254,26 @@ G_DEFINE_TYPE_WITH_CODE(QivAccessible, qiv_accessible, ATK_TYPE_OBJECT,
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleEdit, qiv_accessible_edit, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, InitText)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, InitEditableText))
+void InitAction(AtkActionIface* Iface);
+using QivAccessibleButton = QivAccessible;
+using QivAccessibleButtonClass = QivAccessibleClass;
+G_DEFINE_TYPE_WITH_CODE(QivAccessibleButton, qiv_accessible_button, qiv_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, InitAction))
+void InitSelection(AtkSelectionIface* Iface);
+using QivAccessibleList = QivAccessible;
+using QivAccessibleListClass = QivAccessibleClass;
+G_DEFINE_TYPE_WITH_CODE(QivAccessibleList, qiv_accessible_list, qiv_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, InitSelection))
+// A list box's item: no control of its own, its list and its place in it.
+struct QivAccessibleItem {
+    AtkObject Parent;
+    AtkObject* List;  // borrowed: the list holds its items
+    int Index;
+};
+struct QivAccessibleItemClass {
+    AtkObjectClass Parent;
+};
+G_DEFINE_TYPE(QivAccessibleItem, qiv_accessible_item, ATK_TYPE_OBJECT)
 void InitWindow(AtkWindowIface*) {}
 G_DEFINE_TYPE_WITH_CODE(QivAccessibleFrame, qiv_accessible_frame, qiv_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, InitWindow))
@@ -279,9 +321,34 @@ std::vector<TControl*> ChildrenOfObject(AtkObject* O) {
     return C ? ChildrenOf(C) : std::vector<TControl*>{};
 }
 
-gint NChildren(AtkObject* O) { return gint(ChildrenOfObject(O).size()); }
+TCustomListBox* ListOf(AtkObject* O) { return dynamic_cast<TCustomListBox*>(ControlOf(O)); }
+
+// The item object of a list box's line, nullptr for a line it does not have.
+AtkObject* ItemOf(AtkObject* O, int I) {
+    TCustomListBox* L = ListOf(O);
+    if (!L || I < 0 || I >= L->Items()->Count()) return nullptr;
+    auto& Items = *Self(O)->Items;
+    if (Items.size() <= size_t(I)) Items.resize(size_t(I) + 1, nullptr);
+    if (!Items[size_t(I)]) {
+        auto* Item = static_cast<QivAccessibleItem*>(g_object_new(qiv_accessible_item_get_type(), nullptr));
+        Item->List = O;
+        Item->Index = I;
+        ATK_OBJECT(Item)->role = ATK_ROLE_LIST_ITEM;
+        Items[size_t(I)] = ATK_OBJECT(Item);
+    }
+    return Items[size_t(I)];
+}
+
+gint NChildren(AtkObject* O) {
+    if (TCustomListBox* L = ListOf(O)) return L->Items()->Count();
+    return gint(ChildrenOfObject(O).size());
+}
 
 AtkObject* RefChild(AtkObject* O, gint I) {
+    if (ListOf(O)) {
+        AtkObject* Item = ItemOf(O, I);
+        return Item ? ATK_OBJECT(g_object_ref(Item)) : nullptr;
+    }
     const std::vector<TControl*> Cs = ChildrenOfObject(O);
     if (I < 0 || size_t(I) >= Cs.size()) return nullptr;
     return ATK_OBJECT(g_object_ref(AccessibleOf(Cs[size_t(I)])));
@@ -351,6 +418,11 @@ AtkAttributeSet* AttributesOf(AtkObject*) {
 
 void Finalize(GObject* G) {
     delete Self(G)->Text;
+    if (auto* Items = Self(G)->Items) {
+        for (AtkObject* I : *Items)
+            if (I) g_object_unref(I);
+        delete Items;
+    }
     G_OBJECT_CLASS(qiv_accessible_parent_class)->finalize(G);
 }
 
@@ -370,9 +442,114 @@ void qiv_accessible_class_init(QivAccessibleClass* K) {
 void qiv_accessible_init(QivAccessible* O) {
     O->Control = nullptr;
     O->Text = nullptr;
+    O->Items = nullptr;
 }
 void qiv_accessible_edit_class_init(QivAccessibleEditClass*) {}
 void qiv_accessible_edit_init(QivAccessibleEdit*) {}
+void qiv_accessible_list_class_init(QivAccessibleListClass*) {}
+void qiv_accessible_list_init(QivAccessibleList*) {}
+
+// An item: named by its line, selected as the list shows it.
+bool ItemSelected(TCustomListBox* L, int I) { return I >= 0 && I < L->Items()->Count() && L->Selected(I); }
+
+const gchar* ItemName(AtkObject* O) {
+    auto* Item = reinterpret_cast<QivAccessibleItem*>(O);
+    TCustomListBox* L = ListOf(Item->List);
+    return Kept(O, "qiv-name", L && Item->Index < L->Items()->Count() ? L->Items()->Strings(Item->Index) : std::string());
+}
+AtkObject* ItemParent(AtkObject* O) { return reinterpret_cast<QivAccessibleItem*>(O)->List; }
+gint ItemIndex(AtkObject* O) { return reinterpret_cast<QivAccessibleItem*>(O)->Index; }
+AtkStateSet* ItemStates(AtkObject* O) {
+    auto* Item = reinterpret_cast<QivAccessibleItem*>(O);
+    AtkStateSet* Set = atk_state_set_new();
+    TCustomListBox* L = ListOf(Item->List);
+    if (!L || Item->Index >= L->Items()->Count()) {
+        atk_state_set_add_state(Set, ATK_STATE_DEFUNCT);
+        return Set;
+    }
+    AddStates(L, Set);
+    atk_state_set_remove_state(Set, ATK_STATE_FOCUSABLE);
+    atk_state_set_remove_state(Set, ATK_STATE_FOCUSED);
+    atk_state_set_add_state(Set, ATK_STATE_SELECTABLE);
+    if (ItemSelected(L, Item->Index)) atk_state_set_add_state(Set, ATK_STATE_SELECTED);
+    return Set;
+}
+void qiv_accessible_item_class_init(QivAccessibleItemClass* K) {
+    auto* A = ATK_OBJECT_CLASS(K);
+    A->get_name = ItemName;
+    A->get_parent = ItemParent;
+    A->get_index_in_parent = ItemIndex;
+    A->ref_state_set = ItemStates;
+}
+void qiv_accessible_item_init(QivAccessibleItem* O) {
+    O->List = nullptr;
+    O->Index = 0;
+}
+
+// The selection interface of a list box: its selected lines, chosen as a click would choose them.
+std::vector<int> SelectedLines(TCustomListBox* L) {
+    std::vector<int> R;
+    for (int I = 0; I < L->Items()->Count(); ++I)
+        if (L->Selected(I)) R.push_back(I);
+    return R;
+}
+gboolean AddSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || I < 0 || I >= L->Items()->Count() || !EnabledChain(L)) return FALSE;
+    if (L->MultiSelect())
+        L->SetSelected(I, true);
+    else
+        L->SetItemIndex(I);
+    return TRUE;
+}
+gboolean ClearSelection(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || !EnabledChain(L)) return FALSE;
+    L->ClearSelection();
+    return TRUE;
+}
+AtkObject* RefSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    const std::vector<int> Lines = L ? SelectedLines(L) : std::vector<int>{};
+    if (I < 0 || size_t(I) >= Lines.size()) return nullptr;
+    return ATK_OBJECT(g_object_ref(ItemOf(ATK_OBJECT(K), Lines[size_t(I)])));
+}
+gint SelectionCount(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    return L ? gint(SelectedLines(L).size()) : 0;
+}
+gboolean IsChildSelected(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    return L && ItemSelected(L, I);
+}
+gboolean RemoveSelection(AtkSelection* K, gint I) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    const std::vector<int> Lines = L ? SelectedLines(L) : std::vector<int>{};
+    if (I < 0 || size_t(I) >= Lines.size() || !EnabledChain(L)) return FALSE;
+    if (L->MultiSelect())
+        L->SetSelected(Lines[size_t(I)], false);
+    else
+        L->SetItemIndex(-1);
+    return TRUE;
+}
+gboolean SelectAll(AtkSelection* K) {
+    TCustomListBox* L = ListOf(ATK_OBJECT(K));
+    if (!L || !L->MultiSelect() || !EnabledChain(L)) return FALSE;
+    L->SelectAll();
+    return TRUE;
+}
+void InitSelection(AtkSelectionIface* Iface) {
+    Iface->add_selection = AddSelection;
+    Iface->clear_selection = ClearSelection;
+    Iface->ref_selection = RefSelection;
+    Iface->get_selection_count = SelectionCount;
+    Iface->is_child_selected = IsChildSelected;
+    Iface->remove_selection = RemoveSelection;
+    Iface->select_all_selection = SelectAll;
+}
+
+void qiv_accessible_button_class_init(QivAccessibleButtonClass*) {}
+void qiv_accessible_button_init(QivAccessibleButton*) {}
 void qiv_accessible_frame_class_init(QivAccessibleFrameClass*) {}
 void qiv_accessible_frame_init(QivAccessibleFrame*) {}
 
@@ -435,6 +612,22 @@ void InitComponent(AtkComponentIface* Iface) {
     Iface->grab_focus = GrabFocus;
 }
 
+// The action interface of the buttons: "click", as a mouse click would. The click is posted: a
+// button that opens a modal form must not hold the assistive technology's call while it is open.
+gint NActions(AtkAction*) { return 1; }
+gboolean DoAction(AtkAction* K, gint I) {
+    auto* B = dynamic_cast<TButtonControl*>(ControlOf(ATK_OBJECT(K)));
+    if (I != 0 || !B || !B->HandleAllocated() || !EnabledChain(B)) return FALSE;
+    return Windows::PostMessage(B->Handle(), Windows::BM_CLICK, 0, 0);
+}
+const gchar* ActionName(AtkAction*, gint I) { return I == 0 ? "click" : nullptr; }
+
+void InitAction(AtkActionIface* Iface) {
+    Iface->get_n_actions = NActions;
+    Iface->do_action = DoAction;
+    Iface->get_name = ActionName;
+}
+
 // ---- objects by control ----
 // The form holding the keyboard: its frame is the active window. Kept until it changes or goes.
 TControl* ActiveForm = nullptr;
@@ -456,15 +649,18 @@ AtkObject* AccessibleOf(TControl* Control) {
     auto& M = Objects();
     if (auto It = M.find(Control); It != M.end()) return It->second;
     auto* E = dynamic_cast<TCustomEdit*>(Control);
-    const GType T = E                                      ? qiv_accessible_edit_get_type()
-                    : dynamic_cast<TCustomForm*>(Control) ? qiv_accessible_frame_get_type()
-                                                          : qiv_accessible_get_type();
+    const GType T = E                                         ? qiv_accessible_edit_get_type()
+                    : dynamic_cast<TCustomForm*>(Control)    ? qiv_accessible_frame_get_type()
+                    : dynamic_cast<TButtonControl*>(Control) ? qiv_accessible_button_get_type()
+                    : dynamic_cast<TCustomListBox*>(Control) ? qiv_accessible_list_get_type()
+                                                             : qiv_accessible_get_type();
     auto* O = Self(g_object_new(T, nullptr));
     O->Control = Control;
     ATK_OBJECT(O)->role = RoleOf(Control);
     ATK_OBJECT(O)->layer = dynamic_cast<TCustomForm*>(Control) ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
     M[Control] = ATK_OBJECT(O);
     if (E) O->Text = new TTextState(TextStateNow(E));  // what the next change is diffed against
+    if (dynamic_cast<TCustomListBox*>(Control)) O->Items = new std::vector<AtkObject*>;
     return ATK_OBJECT(O);
 }
 
@@ -497,6 +693,18 @@ void AccessibleControlDestroyed(TControl* Control) {
     Self(O)->Control = nullptr;
     atk_object_notify_state_change(O, ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(O);
+}
+
+void AccessibleChildrenChanged(TWinControl* Parent, TControl* Child, bool Added) {
+    auto& M = Accessibility_p::Objects();
+    if (M.empty() || Parent->ComponentState().Contains(csDestroying) || !M.contains(Parent)) return;
+    // A child leaving that nobody asked for was never seen: there is nothing to take back.
+    if (!Added && !M.contains(Child)) return;
+    const std::vector<TControl*> Siblings = Accessibility_p::ChildrenOf(Parent);
+    const auto At = std::find(Siblings.begin(), Siblings.end(), Child);
+    if (At == Siblings.end()) return;
+    g_signal_emit_by_name(M[Parent], Added ? "children-changed::add" : "children-changed::remove", gint(At - Siblings.begin()),
+                          AccessibleOf(Child));
 }
 
 namespace Accessibility_p {
@@ -592,6 +800,11 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
             FocusMoved(O);
             break;
         case Windows::EVENT_OBJECT_STATECHANGE:
+            if (const TCheck K = CheckOf(C); Object == Windows::OBJID_CLIENT && K.Checkable) {
+                Notify(O, ATK_STATE_CHECKED, K.Checked);
+                if (dynamic_cast<TCustomCheckBox*>(C)) Notify(O, ATK_STATE_INDETERMINATE, K.Indeterminate);
+                break;
+            }
             Notify(O, ATK_STATE_ENABLED, EnabledChain(C));
             Notify(O, ATK_STATE_SENSITIVE, EnabledChain(C));
             break;
@@ -599,6 +812,9 @@ void OnWinEvent(Windows::HWINEVENTHOOK, Windows::DWORD Event, Windows::HWND Wnd,
         case Windows::EVENT_OBJECT_HIDE:
             Notify(O, ATK_STATE_VISIBLE, C->Visible());
             Notify(O, ATK_STATE_SHOWING, IsShowing(C));
+            break;
+        case Windows::EVENT_OBJECT_SELECTIONWITHIN:
+            if (dynamic_cast<TCustomListBox*>(C)) g_signal_emit_by_name(O, "selection-changed");
             break;
         case Windows::EVENT_OBJECT_NAMECHANGE:
             if (!Edit) g_object_notify(G_OBJECT(O), "accessible-name");
@@ -668,22 +884,70 @@ void RemoveGlobalListener(guint Id) {
     M.erase(It);
 }
 
+// Key listeners (a screen reader's key echo and its own commands), fed by the X display.
+struct TKeyListener {
+    guint Id;
+    AtkKeySnoopFunc Func;
+    gpointer Data;
+};
+std::vector<TKeyListener>& KeyListeners() {
+    static auto* V = new std::vector<TKeyListener>;
+    return *V;
+}
+
+guint AddKeyListener(AtkKeySnoopFunc Func, gpointer Data) {
+    static guint NextId = 1;
+    if (!Func) return 0;
+    KeyListeners().push_back({NextId, Func, Data});
+    return NextId++;
+}
+
+void RemoveKeyListener(guint Id) {
+    std::erase_if(KeyListeners(), [Id](const TKeyListener& L) { return L.Id == Id; });
+}
+
 AtkObject* UtilRoot() { return Root(); }
 const gchar* ToolkitName() { return "QIV"; }
 const gchar* ToolkitVersion() { return "1.0"; }
 
-void InstallUtility() {
+}  // namespace
+
+bool Accessibility_p::KeyHeard(const Windows::TX11Key& Key) {
+    // A key that types text says so; any other goes by its keysym's name, as screen readers expect.
+    std::string Str = !Key.Text.empty() ? Key.Text : Key.KeySymName;
+    AtkKeyEventStruct E{};
+    E.type = Key.Down ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    E.state = Key.State;
+    E.keyval = guint(Key.KeySym);
+    E.length = gint(Key.Text.size());
+    E.string = Str.data();
+    E.keycode = guint16(Key.KeyCode);
+    E.timestamp = guint32(Key.Time);
+    bool Consumed = false;
+    // A listener may remove listeners: the ones there when the key came all hear it.
+    for (const TKeyListener& L : std::vector<TKeyListener>(KeyListeners()))
+        Consumed = L.Func(&E, L.Data) || Consumed;
+    return Consumed;
+}
+
+void Accessibility_p::InstallUtility() {
     // The bridge finds the signals it listens to by their types' names: they must exist by then.
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_edit_get_type()));
     g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_frame_get_type()));
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_button_get_type()));
+    g_type_class_unref(g_type_class_ref(Accessibility_p::qiv_accessible_list_get_type()));
     auto* K = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     K->add_global_event_listener = AddGlobalListener;
     K->remove_global_event_listener = RemoveGlobalListener;
+    K->add_key_event_listener = AddKeyListener;
+    K->remove_key_event_listener = RemoveKeyListener;
     K->get_root = UtilRoot;
     K->get_toolkit_name = ToolkitName;
     K->get_toolkit_version = ToolkitVersion;
     // The class stays referenced: the bridge calls through it for the life of the process.
 }
+
+namespace {
 
 // ---- the bus and the bridge ----
 bool EnvIs(const char* Name, const char* Value) {
@@ -704,49 +968,89 @@ bool BoolProperty(GDBusConnection* Bus, const char* Name) {
     return On;
 }
 
-// Whether an accessibility bus runs in this session and an assistive technology wants it, as
-// the other toolkits ask: the launcher's name on the session bus, then its status.
-bool BusWanted() {
-    if (EnvIs("NO_AT_BRIDGE", "1") || EnvIs("QIV_ACCESSIBILITY", "0")) return false;
+// Whether an accessibility bus runs in this session (its launcher's name on the session bus) and
+// an assistive technology wants it (its status), as the other toolkits ask.
+enum class TBusStatus { Off, Disabled, Wanted };
+
+TBusStatus BusStatus() {
+    if (EnvIs("NO_AT_BRIDGE", "1") || EnvIs("QIV_ACCESSIBILITY", "0")) return TBusStatus::Off;
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!Address || !*Address) return false;  // no session bus: nothing to ask (and none to launch)
+    if (!Address || !*Address) return TBusStatus::Off;  // no session bus: nothing to ask (and none to launch)
     GDBusConnection* Bus = g_dbus_connection_new_for_address_sync(
         Address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
-    if (!Bus) return false;
-    bool Wanted = false;
+    if (!Bus) return TBusStatus::Off;
+    TBusStatus Status = TBusStatus::Off;
     if (GVariant* R = g_dbus_connection_call_sync(Bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.a11y.Bus"),
                                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr)) {
         gboolean Owned = FALSE;
         g_variant_get(R, "(b)", &Owned);
         g_variant_unref(R);
-        Wanted = Owned && (EnvIs("QIV_ACCESSIBILITY", "1") || BoolProperty(Bus, "IsEnabled") ||
-                           BoolProperty(Bus, "ScreenReaderEnabled"));
+        if (Owned)
+            Status = EnvIs("QIV_ACCESSIBILITY", "1") || BoolProperty(Bus, "IsEnabled") || BoolProperty(Bus, "ScreenReaderEnabled")
+                         ? TBusStatus::Wanted
+                         : TBusStatus::Disabled;
     }
     g_dbus_connection_close_sync(Bus, nullptr, nullptr);
     g_object_unref(Bus);
-    return Wanted;
+    return Status;
 }
 
 int BridgeState = -1;  // not asked yet, 0 off, 1 running
 
-}  // namespace
-
-bool StartAccessibility() {
-    if (BridgeState >= 0) return BridgeState == 1;
-    BridgeState = 0;
-    if (!BusWanted()) return false;
+bool StartBridge() {
     InstallUtility();
     Windows::detail::JoinGLibMainContext();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     ListenToWinEvents();
+    Windows::SetX11KeyHook(KeyHeard);
     BridgeState = 1;
     // A control may have the focus already: the window it is in is the active one.
     if (Windows::HWND Focus = Windows::GetFocus())
         Accessibility_p::OnWinEvent(nullptr, Windows::EVENT_OBJECT_FOCUS, Focus, Windows::OBJID_CLIENT,
                                     Windows::CHILDID_SELF, 0, 0);
     return true;
+}
+
+// A screen reader turned on while the program runs: the launcher tells its status's change, on the
+// message loop's GLib context, and the bridge starts then.
+GDBusConnection* StatusBus = nullptr;
+guint StatusWatch = 0;
+
+void StatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* Params, gpointer) {
+    if (!g_variant_is_of_type(Params, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+    GVariant* Changed = g_variant_get_child_value(Params, 1);
+    gboolean Enabled = FALSE, ScreenReader = FALSE;
+    g_variant_lookup(Changed, "IsEnabled", "b", &Enabled);
+    g_variant_lookup(Changed, "ScreenReaderEnabled", "b", &ScreenReader);
+    g_variant_unref(Changed);
+    if (!Enabled && !ScreenReader) return;
+    g_dbus_connection_signal_unsubscribe(StatusBus, StatusWatch);
+    g_clear_object(&StatusBus);
+    StartBridge();
+}
+
+void WatchStatus() {
+    Windows::detail::JoinGLibMainContext();
+    StatusBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!StatusBus) return;
+    StatusWatch = g_dbus_connection_signal_subscribe(StatusBus, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                                     "/org/a11y/bus", "org.a11y.Status", G_DBUS_SIGNAL_FLAGS_NONE,
+                                                     StatusChanged, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool StartAccessibility() {
+    if (BridgeState >= 0) return BridgeState == 1;
+    BridgeState = 0;
+    switch (BusStatus()) {
+        case TBusStatus::Wanted: return StartBridge();
+        case TBusStatus::Disabled: WatchStatus(); return false;
+        case TBusStatus::Off: return false;
+    }
+    return false;
 }
 
 bool AccessibilityRunning() { return BridgeState == 1; }

@@ -13,6 +13,7 @@
 namespace Vcl {
 
 class TControl;
+class TWinControl;
 
 // Starts the bridge on the message loop's GLib main context when the session's accessibility
 // bus is running and enabled (its IsEnabled or ScreenReaderEnabled), or QIV_ACCESSIBILITY=1 asks
@@ -23,6 +24,9 @@ bool AccessibilityRunning();
 
 // The application calls it as a control is destroyed: its object, if any, becomes defunct.
 void AccessibleControlDestroyed(TControl* Control);
+// A parent calls it once a control joined it (Added) and before one leaves it: an assistive
+// technology that knows the parent hears children-changed. Nothing is made for a parent unknown.
+void AccessibleChildrenChanged(TWinControl* Parent, TControl* Child, bool Added);
 
 // What a data-aware control tells the accessibility layer: its field's display label (its name
 // when no label is bound to it) and whether its field and dataset refuse changes.

@@ -5,6 +5,7 @@
 #include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/DisplayX11.h"
 
 #include <atk/atk.h>
 
@@ -27,6 +28,11 @@ TControl* ControlOf(AtkObject* Object);
 // from its start, tests without a bus ask for it themselves. Idempotent.
 void ListenToWinEvents();
 void StopListening();
+
+// The toolkit's ATK utility (root, event and key listeners) installed; the bridge needs it.
+void InstallUtility();
+// A key from the display to the key listeners; true when one of them took it.
+bool KeyHeard(const Windows::TX11Key& Key);
 
 
 // The mapping.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Controls_p.h"
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -1032,9 +1033,11 @@ void TWinControl::InsertControl(TControl* AControl) {
         AControl->UpdateAnchorRules();
         AControl->RequestAlign();
     }
+    AccessibleChildrenChanged(this, AControl, true);
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+    AccessibleChildrenChanged(this, AControl, false);
     auto* W = dynamic_cast<TWinControl*>(AControl);
     if (W && W->FParent == this) {
         W->RemoveFocus(true);

@@ -13,6 +13,7 @@
 
 #include "platform/win/Button_p.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/WinEvent.h"
 
 namespace Windows {
 
@@ -68,6 +69,7 @@ void SetCheck(HWND Wnd, TButtonState& B, WPARAM Value) {
     if (B.Check == Value) return;
     B.Check = Value;
     Redraw(Wnd);
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Wnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 // ---- clicking ----

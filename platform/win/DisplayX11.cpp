@@ -676,6 +676,7 @@ class TX11Display;
 class TX11Clipboard;
 TX11Display* Current = nullptr;  // the display SetDisplay owns, while it is the X one
 bool AllowShm = true;
+TX11KeyHook KeyHook = nullptr;
 
 // The clipboard calls, answered from the X selections while the display lives.
 class TX11Clipboard final : public TClipboardProvider {
@@ -1269,7 +1270,28 @@ void TX11Display::SyncClock(Time T) {
     LastTime = T;
 }
 
+// The key as the X server sent it, to the hook; true when the hook took it.
+bool Hooked(XKeyEvent E, bool Down) {
+    if (!KeyHook) return false;
+    TX11Key K;
+    K.Down = Down;
+    K.KeyCode = E.keycode;
+    K.State = E.state;
+    K.Time = E.time;
+    char Buf[16];
+    KeySym Sym = NoSymbol;
+    const int N = XLookupString(&E, Buf, sizeof Buf, &Sym, nullptr);
+    K.KeySym = Sym;
+    // XLookupString's text is Latin-1: code points as they are. Control characters type nothing.
+    for (int I = 0; I < N; ++I)
+        if (const auto C = static_cast<unsigned char>(Buf[I]); C >= 0x20 && C != 0x7F) AppendUtf8(K.Text, C);
+    if (const char* Name = Sym != NoSymbol ? XKeysymToString(Sym) : nullptr) K.KeySymName = Name;
+    return KeyHook(K);
+}
+
 void TX11Display::Key(XKeyEvent& E, bool Down) {
+    // Assistive technologies hear a key before anything else, and may keep it.
+    if (!Passing && Hooked(E, Down)) return;
     // The input method sees the key first; what it does not want comes back through Pass.
     if (UsesIBus && !Passing && !User().MenuWindow && ImeActive()) {
         // Escape drops what is being composed and nothing else, whatever the engine would make of it.
@@ -1491,6 +1513,8 @@ const char* X11PresentPath() {
 }
 
 void X11AllowSharedMemory(bool Allow) { AllowShm = Allow; }
+
+void SetX11KeyHook(TX11KeyHook Hook) { KeyHook = Hook; }
 
 void X11PresentWindow(HWND TopLevel, const TRect& Area) {
     if (Active() && LookupWindow(TopLevel)) Active()->Present(TopLevel, Area);

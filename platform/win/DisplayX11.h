@@ -5,6 +5,8 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <string>
+
 struct _XDisplay;
 
 namespace Windows {
@@ -31,5 +33,20 @@ const char* X11PresentPath();
 void X11AllowSharedMemory(bool Allow);
 // Sends Area (window coordinates) of a top-level window's backing store to the server now.
 void X11PresentWindow(HWND TopLevel, const TRect& Area);
+
+// A key as the X server reported it, before the window system or an input method sees it.
+struct TX11Key {
+    bool Down = true;
+    unsigned long KeySym = 0;  // with the modifiers applied (shift gives "A")
+    unsigned KeyCode = 0;
+    unsigned State = 0;        // the X modifier mask
+    std::string Text;          // what the key types, UTF-8; empty for a key that types nothing
+    std::string KeySymName;    // the keysym's name ("Return", "a")
+    unsigned long Time = 0;    // the server's milliseconds
+};
+// Called for every key the display receives (one hook; nil removes it). A true answer takes the
+// key: the window system never sees it. For assistive technologies' key listeners.
+using TX11KeyHook = bool (*)(const TX11Key& Key);
+void SetX11KeyHook(TX11KeyHook Hook);
 
 }  // namespace Windows

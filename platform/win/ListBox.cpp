@@ -18,6 +18,7 @@
 #include "platform/win/ListBox_p.h"
 #include "platform/win/User_p.h"
 #include "platform/win/Utf8.h"
+#include "platform/win/WinEvent.h"
 
 namespace Windows::detail {
 namespace {
@@ -200,13 +201,19 @@ bool Selected(const TListState& E, int Row) {
     return E.Sel[size_t(Row)] != 0 || E.Cur == Row;
 }
 
+// The rows shown as selected changed: redrawn, and told to assistive technologies.
+void SelectionChanged(HWND Wnd) {
+    Invalidate(Wnd);
+    NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, Wnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 // Single selection: Row (−1 none) becomes the selection and the caret; whether it changed.
 bool SelectOne(HWND Wnd, TListState& E, int Row) {
     if (Row < -1 || Row >= Count(E)) return false;
     const bool Changed = E.Cur != Row;
     E.Cur = Row;
     if (Row >= 0) E.Caret = E.Anchor = Row;
-    if (Changed) Invalidate(Wnd);
+    if (Changed) SelectionChanged(Wnd);
     return Changed;
 }
 
@@ -220,7 +227,7 @@ bool SelectRange(HWND Wnd, TListState& E, int First, int Last, bool Select, bool
         Changed |= E.Sel[size_t(I)] != Want;
         E.Sel[size_t(I)] = Want;
     }
-    if (Changed) Invalidate(Wnd);
+    if (Changed) SelectionChanged(Wnd);
     return Changed;
 }
 
@@ -259,7 +266,7 @@ bool Toggle(HWND Wnd, TListState& E, int Row) {
     if (Row < 0 || Row >= Count(E)) return false;
     E.Sel[size_t(Row)] = !E.Sel[size_t(Row)];
     E.Anchor = E.Caret = Row;
-    Invalidate(Wnd);
+    SelectionChanged(Wnd);
     return true;
 }
 

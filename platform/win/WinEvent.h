@@ -29,6 +29,8 @@ constexpr DWORD EVENT_OBJECT_LOCATIONCHANGE = 0x800B;
 constexpr DWORD EVENT_OBJECT_NAMECHANGE = 0x800C;
 constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;
 constexpr DWORD EVENT_OBJECT_TEXTSELECTIONCHANGED = 0x8014;
+// The selection among a control's items changed (a list box's rows).
+constexpr DWORD EVENT_OBJECT_SELECTIONWITHIN = 0x8009;
 
 // The part of the window an event concerns.
 constexpr LONG OBJID_WINDOW = 0;

@@ -2,9 +2,11 @@
 # The accessibility client: starts the accessibility bus in this (private) D-Bus session, enables
 # it as a screen reader would, starts the program and reads it over AT-SPI as a screen reader
 # does: the tree of the demo's form, text and caret after typing with xdotool, the events of
-# typing, Backspace, selecting and pasting, a password edit, a read-only bound edit, text refused
-# where typing is, combining marks and right-to-left offsets, extents at a scaled resolution; and,
-# when Orca is installed, Orca reading the focused edit.
+# typing, Backspace, selecting and pasting, a key listener hearing keys and keeping one, the
+# login dialog's controls clicked through their actions, a password edit, a read-only bound edit,
+# text refused where typing is, combining marks and right-to-left offsets, extents at a scaled
+# resolution, a program joining the bus when it is enabled after its start; and, when Orca is
+# installed, Orca reading the focused edit.
 #
 # Usage: a11y_client.py APP AT-SPI-BUS-LAUNCHER   (inside dbus-run-session, with $DISPLAY)
 # Every wait polls until its condition holds or its deadline passes; nothing sleeps to decide.
@@ -64,9 +66,16 @@ def name_owned():
 
 if not wait_for(name_owned, "the accessibility bus"):
     sys.exit(1)
-session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))), None,
-                  Gio.DBusCallFlags.NONE, 1000, None)
+
+
+def set_status(on, names=("IsEnabled",)):
+    for name in names:
+        session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                          GLib.Variant("(ssv)", ("org.a11y.Status", name, GLib.Variant("b", on))), None,
+                          Gio.DBusCallFlags.NONE, 1000, None)
+
+
+set_status(True)
 
 import pyatspi  # noqa: E402  (after the bus: it connects on first use)
 
@@ -79,7 +88,7 @@ def on_event(e):
 
 pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-changed:delete",
                                        "object:text-caret-moved", "object:text-selection-changed",
-                                       "object:state-changed:focused")
+                                       "object:state-changed:focused", "object:state-changed:checked")
 
 work = tempfile.mkdtemp()
 # Orca, when installed, reads along; its speech goes to its debug file as "SPEECH OUTPUT:" lines.
@@ -107,12 +116,13 @@ env = dict(os.environ, QIV_DPI=str(DPI))
 app = subprocess.Popen([APP, os.path.join(work, "a11y.db")], env=env)
 
 
+def apps():
+    return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == os.path.basename(APP)]
+
+
 def find_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in desktop:
-        if a is not None and a.name == os.path.basename(APP):
-            return a
-    return None
+    found = apps()
+    return found[0] if found else None
 
 
 def frame(app_acc, name):
@@ -139,8 +149,12 @@ def text_of(acc):
     return t.getText(0, -1)
 
 
+def x_windows(title):
+    return subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True).stdout.split()
+
+
 def x_geometry(title):
-    ids = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True).stdout.split()
+    ids = x_windows(title)
     if not ids:
         return None
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], capture_output=True, text=True).stdout
@@ -251,6 +265,50 @@ try:
     else:
         print("skip: pasting (no xclip)")
 
+    # ---- a screen reader's key listener: it hears the keys and may keep one ----
+    keys = []
+
+    def on_key(e):
+        keys.append(("press" if e.type == pyatspi.KEY_PRESSED_EVENT else "release", e.event_string))
+        return e.type == pyatspi.KEY_PRESSED_EVENT and e.event_string == "q"  # q is the listener's
+
+    before = text_of(plain)
+    pyatspi.Registry.registerKeystrokeListener(on_key, mask=0)
+    subprocess.run(["xdotool", "type", "--delay", "30", "kq"], check=True)
+    key("Return")
+    wait_for(lambda: ("release", "Return") in keys, "the keys heard by the listener")
+    pyatspi.Registry.deregisterKeystrokeListener(on_key, mask=0)
+    check([k for k in keys if k[0] == "press"] == [("press", "k"), ("press", "q"), ("press", "Return")],
+          "the listener hears each key pressed, by its text or its name: %s" % keys)
+    check(text_of(plain) == before + "k", "the key the listener kept never reached the edit: %r" % text_of(plain))
+
+    # ---- the login dialog: the standard controls, clicked through their action ----
+    def roles(f):
+        return [(c.name, c.getRole()) for c in f]
+
+    login_button = child(demo, "Log in...")
+    check(login_button.queryAction().getName(0) == "click", "the button's action is click")
+    login_button.queryAction().doAction(0)
+    login = wait_for(lambda: frame(a, "Log in"), "the login dialog's frame")
+    if login:
+        want = [("User name:", pyatspi.ROLE_ENTRY), ("Password:", pyatspi.ROLE_PASSWORD_TEXT),
+                ("Remember me", pyatspi.ROLE_CHECK_BOX), ("OK", pyatspi.ROLE_PUSH_BUTTON),
+                ("Cancel", pyatspi.ROLE_PUSH_BUTTON), ("User name:", pyatspi.ROLE_LABEL),
+                ("Password:", pyatspi.ROLE_LABEL)]
+        check(roles(login) == want, "the login dialog's children with roles and names: %s" % roles(login))
+        remember = child(login, "Remember me")
+        check(not remember.getState().contains(pyatspi.STATE_CHECKED), "the check box starts unchecked")
+        del events[:]
+        remember.queryAction().doAction(0)
+        wait_for(lambda: remember.getState().contains(pyatspi.STATE_CHECKED), "the check box checked by its action")
+        wait_for(lambda: any(t == "object:state-changed:checked" and s == remember and d1 == 1
+                             for (t, s, d1, d2, _) in events), "state-changed:checked for the check box")
+        child(login, "Cancel").queryAction().doAction(0)
+        wait_for(lambda: frame(a, "Log in") is None, "the dialog gone after Cancel")
+        wait_for(lambda: demo.getState().contains(pyatspi.STATE_ACTIVE), "the demo's frame active again")
+        click(plain)
+        wait_for(lambda: plain.getState().contains(pyatspi.STATE_FOCUSED), "the edit focused again")
+
     # ---- the password edit ----
     password = child(demo, "Password")
     check(text_of(password) == "******", "the password reads as its mask: %r" % text_of(password))
@@ -294,6 +352,23 @@ try:
     locked.queryEditableText().insertText(0, "x", 1)
     pump()
     check(text_of(locked) == "apple", "the read-only twin refuses text: %r" % text_of(locked))
+
+    # ---- a screen reader turned on after the program started ----
+    if orca:
+        orca.terminate()
+        orca.wait(10)
+        orca = None
+    set_status(False, ("IsEnabled", "ScreenReaderEnabled"))
+    late = subprocess.Popen([APP, os.path.join(work, "late.db")], env=env)
+    try:
+        wait_for(lambda: len(x_windows("TOrvixEdit demo")) == 2, "the second program's window")
+        check(len(apps()) == 1, "a program started with the bus disabled is not on it")
+        set_status(True)
+        check(wait_for(lambda: len(apps()) == 2, "the second program on the bus") is not None,
+              "the program joins the bus once it is enabled")
+    finally:
+        late.terminate()
+        late.wait(10)
 finally:
     if orca:
         orca.terminate()

@@ -6,12 +6,14 @@
 // the data-aware edit.
 #include "platform/vcl/Accessibility_p.h"
 #include "platform/vcl/DBCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Mask.h"
 #include "tests/platform/vcl/DBTestSupport.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/TypInfo.h"
@@ -243,6 +245,109 @@ TEST_F(AccessibilityTest, TheFormsControlsAreItsChildrenInTabOrderWithRolesAndNa
     g_object_unref(InBox);
 }
 
+// The class library's own controls through the one role table: labels name what they point at,
+// captions name buttons and boxes, checks show as states and change with a state-changed signal,
+// and the buttons click through the action interface as a mouse click does.
+TEST_F(AccessibilityTest, TheStandardControlsHaveTheirRolesNamesStatesAndClick) {
+    auto* Name = Make("UserName", 10);
+    auto* Label = new TLabel(F.get());
+    Label->SetParent(F.get());
+    Label->SetCaption("&User name");
+    Label->SetFocusControl(Name);
+    auto* Ok = new TButton(F.get());
+    Ok->SetParent(F.get());
+    Ok->SetCaption("&OK");
+    auto* Remember = new TCheckBox(F.get());
+    Remember->SetParent(F.get());
+    Remember->SetCaption("&Remember me");
+    Remember->SetAllowGrayed(true);
+    auto* Group = new TGroupBox(F.get());
+    Group->SetParent(F.get());
+    Group->SetCaption("Delivery");
+    auto* Post = new TRadioButton(F.get());
+    Post->SetParent(Group);
+    Post->SetCaption("By post");
+    auto* Panel = new TPanel(F.get());
+    Panel->SetParent(F.get());
+    Panel->SetCaption("");
+    auto* List = new TListBox(F.get());
+    List->SetParent(F.get());
+    auto* Combo = new TComboBox(F.get());
+    Combo->SetParent(F.get());
+    Show();
+
+    const struct {
+        TControl* Control;
+        AtkRole Role;
+        const char* Name;
+    } Expected[] = {
+        {Name, ATK_ROLE_ENTRY, "User name"},    {Label, ATK_ROLE_LABEL, "User name"},
+        {Ok, ATK_ROLE_PUSH_BUTTON, "OK"},        {Remember, ATK_ROLE_CHECK_BOX, "Remember me"},
+        {Group, ATK_ROLE_PANEL, "Delivery"},     {Post, ATK_ROLE_RADIO_BUTTON, "By post"},
+        {Panel, ATK_ROLE_PANEL, ""},             {List, ATK_ROLE_LIST, ""},
+        {Combo, ATK_ROLE_COMBO_BOX, ""},
+    };
+    for (const auto& E : Expected) {
+        EXPECT_EQ(atk_object_get_role(AccessibleOf(E.Control)), E.Role) << E.Control->ClassName();
+        EXPECT_STREQ(atk_object_get_name(AccessibleOf(E.Control)), E.Name) << E.Control->ClassName();
+    }
+    AtkRelationSet* Set = atk_object_ref_relation_set(AccessibleOf(Label));
+    EXPECT_TRUE(atk_relation_set_contains_target(Set, ATK_RELATION_LABEL_FOR, AccessibleOf(Name)));
+    g_object_unref(Set);
+
+    // Checks, set by code or by a click, each with its signal.
+    const auto States = [&](TControl* C) {
+        return std::string(Has(C, ATK_STATE_CHECKABLE) ? "checkable" : "-") + (Has(C, ATK_STATE_CHECKED) ? " checked" : "") +
+               (Has(C, ATK_STATE_INDETERMINATE) ? " indeterminate" : "");
+    };
+    Lines Heard;
+    const auto OnState = +[](AtkObject*, gchar* Name, gboolean On, gpointer Log) {
+        if (std::string(Name) != "focused")
+            static_cast<Lines*>(Log)->push_back(std::string(Name) + (On ? " on" : " off"));
+    };
+    for (TControl* C : {static_cast<TControl*>(Remember), static_cast<TControl*>(Post)})
+        Connected.emplace_back(AccessibleOf(C), g_signal_connect(AccessibleOf(C), "state-change", G_CALLBACK(OnState), &Heard));
+    EXPECT_EQ(States(Ok), "-");
+    const struct {
+        const char* What;
+        std::function<void()> Act;
+        TControl* Control;
+        std::string States;
+        Lines Heard;
+    } Steps[] = {
+        {"unchecked", [] {}, Remember, "checkable", {}},
+        {"clicked through the action", [&] { EXPECT_TRUE(atk_action_do_action(ATK_ACTION(AccessibleOf(Remember)), 0)); },
+         Remember, "checkable indeterminate", {"checked off", "indeterminate on"}},
+        {"checked by code", [&] { Remember->SetChecked(true); }, Remember, "checkable checked", {"checked on", "indeterminate off"}},
+        {"a radio button checked", [&] { EXPECT_TRUE(atk_action_do_action(ATK_ACTION(AccessibleOf(Post)), 0)); }, Post,
+         "checkable checked", {"checked on"}},
+    };
+    for (const auto& S : Steps) {
+        Heard.clear();
+        S.Act();
+        Run();
+        EXPECT_EQ(States(S.Control), S.States) << S.What;
+        EXPECT_EQ(Heard, S.Heard) << S.What;
+    }
+
+    // The buttons' one action; a disabled button refuses it, and a click comes only by the loop.
+    int Clicks = 0;
+    Ok->SetOnClick([&](TObject*) { ++Clicks; });
+    AtkAction* Action = ATK_ACTION(AccessibleOf(Ok));
+    EXPECT_EQ(atk_action_get_n_actions(Action), 1);
+    EXPECT_STREQ(atk_action_get_name(Action, 0), "click");
+    EXPECT_FALSE(atk_action_do_action(Action, 1));
+    EXPECT_TRUE(atk_action_do_action(Action, 0));
+    EXPECT_EQ(Clicks, 0) << "posted: a modal form it opens does not hold the caller";
+    Run();
+    EXPECT_EQ(Clicks, 1);
+    Ok->SetEnabled(false);
+    EXPECT_FALSE(atk_action_do_action(Action, 0));
+    Run();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_FALSE(ATK_IS_ACTION(AccessibleOf(Label))) << "a label clicks nothing";
+}
+
 // The application's children keep their order as windows come to the front; a form shown or
 // gone is announced.
 TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplicationsChildren) {
@@ -279,6 +384,122 @@ TEST_F(AccessibilityTest, FormsAreAnnouncedAndKeepTheirPlaceAmongTheApplications
     g_signal_handler_disconnect(Root, Remove);
     EXPECT_EQ(Changes, (Lines{std::to_string(First + 1) + " "}));
     EXPECT_EQ(IndexOf(F.get()), First);
+}
+
+// A list box's lines are its children (list items named by their text) and its selection is
+// the selection interface's, single or multiple, chosen as the list itself would choose; each
+// change of it is announced.
+TEST_F(AccessibilityTest, AListBoxsLinesAreItsItemsAndItsSelection) {
+    auto* List = new TListBox(F.get());
+    List->SetParent(F.get());
+    for (const char* S : {"apple", "pear", "plum"}) List->Items()->Add(S);
+    Show();
+    AtkObject* O = AccessibleOf(List);
+    AtkSelection* Sel = ATK_SELECTION(O);
+    int Changes = 0;
+    Connected.emplace_back(O, g_signal_connect(O, "selection-changed",
+                                               G_CALLBACK(+[](AtkObject*, gpointer N) { ++*static_cast<int*>(N); }), &Changes));
+    const auto Lines = [&] {
+        std::string R;
+        for (gint I = 0; I < atk_object_get_n_accessible_children(O); ++I) {
+            AtkObject* C = atk_object_ref_accessible_child(O, I);
+            AtkStateSet* Set = atk_object_ref_state_set(C);
+            R += std::string(R.empty() ? "" : " ") + atk_object_get_name(C) +
+                 (atk_state_set_contains_state(Set, ATK_STATE_SELECTED) ? "*" : "");
+            EXPECT_EQ(atk_object_get_role(C), ATK_ROLE_LIST_ITEM);
+            EXPECT_EQ(atk_object_get_parent(C), O);
+            EXPECT_EQ(atk_object_get_index_in_parent(C), I);
+            g_object_unref(Set);
+            g_object_unref(C);
+        }
+        return R + " (" + std::to_string(atk_selection_get_selection_count(Sel)) + ")" +
+               std::string(std::exchange(Changes, 0) ? " changed" : "");
+    };
+    const struct {
+        const char* What;
+        std::function<bool()> Act;
+        bool Done;
+        std::string Lines;
+    } Steps[] = {
+        {"nothing selected", [] { return true; }, true, "apple pear plum (0)"},
+        {"one chosen", [&] { return atk_selection_add_selection(Sel, 1); }, true, "apple pear* plum (1) changed"},
+        {"another replaces it", [&] { return atk_selection_add_selection(Sel, 2); }, true, "apple pear plum* (1) changed"},
+        {"a line it lacks", [&] { return atk_selection_add_selection(Sel, 3); }, false, "apple pear plum* (1)"},
+        {"chosen by the program", [&] { return List->SetItemIndex(0), true; }, true, "apple* pear plum (1) changed"},
+        {"the first selected taken off", [&] { return atk_selection_remove_selection(Sel, 0); }, true, "apple pear plum (0) changed"},
+        {"all of a single-choice list", [&] { return atk_selection_select_all_selection(Sel); }, false, "apple pear plum (0)"},
+        {"multiple choice",
+         [&] {
+             List->SetMultiSelect(true);
+             return atk_selection_add_selection(Sel, 0) && atk_selection_add_selection(Sel, 2);
+         },
+         true, "apple* pear plum* (2) changed"},
+        {"the second selected taken off", [&] { return atk_selection_remove_selection(Sel, 1); }, true, "apple* pear plum (1) changed"},
+        {"all", [&] { return atk_selection_select_all_selection(Sel); }, true, "apple* pear* plum* (3) changed"},
+        {"cleared", [&] { return atk_selection_clear_selection(Sel); }, true, "apple pear plum (0) changed"},
+        {"a line more", [&] { return List->Items()->Add("fig"), true; }, true, "apple pear plum fig (0)"},
+    };
+    for (const auto& S : Steps) {
+        EXPECT_EQ(bool(S.Act()), S.Done) << S.What;
+        EXPECT_EQ(Lines(), S.Lines) << S.What;
+    }
+    List->SetMultiSelect(false);
+    List->SetItemIndex(3);
+    AtkObject* Chosen = atk_selection_ref_selection(Sel, 0);
+    EXPECT_STREQ(Chosen ? atk_object_get_name(Chosen) : "", "fig");
+    if (Chosen) g_object_unref(Chosen);
+    EXPECT_EQ(atk_selection_ref_selection(Sel, 1), nullptr);
+    List->Items()->Clear();
+    EXPECT_EQ(atk_object_get_n_accessible_children(O), 0);
+}
+
+// Controls that come and go under a parent an assistive technology knows are announced at their
+// place among its children; under a parent it never asked for, or unseen ones going, nothing is.
+TEST_F(AccessibilityTest, ControlsComingAndGoingAfterTheFormWasSeenAreAnnounced) {
+    auto* First = Make("First", 10);
+    First->SetTextHint("First");
+    auto* Box = new THolder(F.get());
+    Box->SetParent(F.get());
+    Show();
+    AtkObject* Form = AccessibleOf(F.get());
+    ASSERT_EQ(atk_object_get_n_accessible_children(Form), 2);
+    Lines Changes;
+    const auto OnChange = +[](AtkObject* Parent, guint Index, gpointer Child, gpointer Log) {
+        static_cast<Lines*>(Log)->push_back(std::string(atk_object_get_name(Parent)) + " " + std::to_string(Index) + " " +
+                                            atk_object_get_name(ATK_OBJECT(Child)));
+    };
+    const auto Watch = [&](const char* Signal) {
+        Connected.emplace_back(Form, g_signal_connect(Form, Signal, G_CALLBACK(OnChange), &Changes));
+    };
+    Watch("children-changed::add");
+    Watch("children-changed::remove");
+    TEdit* Later = nullptr;
+    TLabel* Caption = nullptr;
+    const struct {
+        const char* What;
+        std::function<void()> Act;
+        Lines Heard;
+    } Steps[] = {
+        {"a windowed control, last in tab order", [&] { Later = Make("Later", 40); },
+         {"Order 2 "}},  // announced as it joins, before it has a hint to name it
+        {"a graphic control, after the windowed ones",
+         [&] {
+             Caption = new TLabel(F.get());
+             Caption->SetCaption("Note");
+             Caption->SetParent(F.get());
+         },
+         {"Order 3 Note"}},
+        {"a control going", [&] { delete Later; }, {"Order 2 "}},  // its edit's part, the hint, went first
+        {"one taken off its parent", [&] { Caption->SetParent(nullptr); }, {"Order 2 Note"}},
+        {"under a parent nobody asked for", [&] { Make("Inner", 5, "", Box); }, {}},
+        {"one nobody saw, going", [&] { delete Box->Controls(0); }, {}},
+    };
+    for (const auto& S : Steps) {
+        Changes.clear();
+        S.Act();
+        EXPECT_EQ(Changes, S.Heard) << S.What;
+    }
+    delete Caption;
 }
 
 TEST_F(AccessibilityTest, TheDescriptionIsTheShortHintAndAGoneControlLeavesADefunctObject) {
@@ -540,7 +761,10 @@ TEST_F(AccessibilityTest, AnObjectMadeForAnEditAnnouncesNothing) {
         &Heard, nullptr);
     auto* E = Make("E", 10, "already here");
     Show();  // the focus makes its object
-    AccessibleOf(Make("Later", 40, "made when asked"));
+    auto* Later = new TEdit(F.get());  // its text before it joins the form, which announces it
+    Later->SetText("made when asked");
+    Later->SetParent(F.get());
+    AccessibleOf(Later);
     EXPECT_EQ(Heard, 0);
     E->SetFocus();
     Press(Windows::VK_END);
@@ -548,6 +772,52 @@ TEST_F(AccessibilityTest, AnObjectMadeForAnEditAnnouncesNothing) {
     EXPECT_EQ(Heard, 1);
     g_signal_remove_emission_hook(Signal, Hook);
     g_type_default_interface_unref(Text);
+}
+
+// ---- keys ----
+// What the display hears goes to ATK's key listeners as a screen reader reads it: text keys by
+// their text, others by their keysym's name; a listener that takes a key takes it from the program.
+TEST(AccessibilityKeys, ListenersHearEveryKeyAndMayTakeIt) {
+    InstallUtility();
+    struct THeard {
+        Lines Log;
+        bool Take = false;
+    };
+    const auto Listen = +[](AtkKeyEventStruct* E, gpointer P) -> gint {
+        auto* H = static_cast<THeard*>(P);
+        H->Log.push_back(std::string(E->type == ATK_KEY_EVENT_PRESS ? "press " : "release ") + E->string + " len " +
+                         std::to_string(E->length) + " sym " + std::to_string(E->keyval) + " code " +
+                         std::to_string(E->keycode) + " state " + std::to_string(E->state) + " at " +
+                         std::to_string(E->timestamp));
+        return H->Take;
+    };
+    THeard First, Second;
+    const guint A = atk_add_key_event_listener(Listen, &First);
+    const guint B = atk_add_key_event_listener(Listen, &Second);
+    ASSERT_NE(A, 0u);
+    ASSERT_NE(A, B);
+    const struct {
+        Windows::TX11Key Key;
+        bool SecondTakes;
+        std::string Heard;
+    } Cases[] = {
+        {{true, 0x41, 38, 1, "A", "A", 1000}, false, "press A len 1 sym 65 code 38 state 1 at 1000"},
+        {{false, 0xFF0D, 36, 0, "", "Return", 1001}, false, "release Return len 0 sym 65293 code 36 state 0 at 1001"},
+        {{true, 0xE9, 26, 0, "\xC3\xA9", "eacute", 1002}, true, "press \xC3\xA9 len 2 sym 233 code 26 state 0 at 1002"},
+    };
+    for (const auto& C : Cases) {
+        First.Log.clear();
+        Second.Log.clear();
+        Second.Take = C.SecondTakes;
+        EXPECT_EQ(KeyHeard(C.Key), C.SecondTakes) << C.Heard;
+        EXPECT_EQ(First.Log, Lines{C.Heard}) << "every listener hears it, whoever takes it";
+        EXPECT_EQ(Second.Log, Lines{C.Heard});
+    }
+    atk_remove_key_event_listener(B);
+    Second.Log.clear();
+    EXPECT_FALSE(KeyHeard({true, 0x61, 38, 0, "a", "a", 1003})) << "a removed listener takes nothing";
+    EXPECT_TRUE(Second.Log.empty());
+    atk_remove_key_event_listener(A);
 }
 
 // ---- editing ----
