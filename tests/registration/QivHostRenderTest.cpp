@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "edit/OrvixDBEdit.h"
 #include "edit/OrvixEdit.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Png.h"
 #include "platform/win/Windows.h"
@@ -376,6 +379,63 @@ TEST(QivHostRender, EachEditFocusedInTurnLooksAsWhenAUserFocusedIt) {
             EXPECT_EQ(Differences(*Got, Want, Rects[size_t(I)], E->Name()), 0);
         }
     }
+}
+
+std::string ReadFile(const char* Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+// The form of every standard control with our edits, as the IDE writes it: read strictly it holds
+// what the file says, the actions reaching the controls linked to them; written back it is the
+// same bytes (what the actions give is theirs to store); the host renders it at 96 pixels per inch
+// as the form read here looks, and at 192 at twice the size.
+TEST(QivHostRender, TheStandardControlsSampleReadsWritesBackAndRenders) {
+    RegisterClass<TOrvixEdit>();
+    RegisterClass<OrvixDBEdit::TOrvixDBEdit>();
+    const std::string Text = ReadFile(QIVTEST_STANDARD_FORM);
+    ASSERT_FALSE(Text.empty());
+    TForm F(nullptr);
+    ASSERT_NO_THROW(ReadComponentText(Text, &F));
+    EXPECT_EQ(WriteComponentText(&F), Text);
+
+    auto* Ok = dynamic_cast<TButton*>(F.FindComponent("OkButton"));
+    auto* News = dynamic_cast<TCheckBox*>(F.FindComponent("NewsCheck"));
+    auto* Panel = dynamic_cast<TPanel*>(F.FindComponent("ButtonPanel"));
+    ASSERT_TRUE(Ok && News && Panel);
+    EXPECT_EQ(Ok->Caption(), "OK");
+    EXPECT_EQ(Ok->Hint(), "Save the customer");
+    EXPECT_EQ(News->Caption(), "&Send the newsletter");
+    EXPECT_TRUE(News->Checked());
+    EXPECT_EQ(Panel->Top() + Panel->Height(), F.ClientHeight());
+
+    F.Show();
+    Application->ProcessMessages();
+    F.SetActiveControl(nullptr);
+    Windows::SetFocus(F.Handle());
+    Windows::Testing::MoveMouse(1270, 1010);
+    Application->ProcessMessages();
+    const TScreenImage Want = Windows::CaptureWindow(F.Handle());
+
+    std::optional<TScreenImage> Shots[2];
+    const int Dpis[] = {96, 192};
+    for (int I = 0; I < 2; ++I) {
+        const std::string Png = OutputDir() + "/qivhost-render-standard-" + std::to_string(Dpis[I]) + ".png";
+        std::string Out;
+        ASSERT_EQ(Host("render '" + std::string(QIVTEST_STANDARD_FORM) + "' '" + Png + "' --dpi " +
+                           std::to_string(Dpis[I]),
+                       Out),
+                  0)
+            << Out;
+        EXPECT_EQ(Out.find("rror"), std::string::npos) << Out;
+        Shots[I] = ReadPng(Png);
+        ASSERT_TRUE(Shots[I]) << "no PNG at " << Png;
+    }
+    ASSERT_EQ(Shots[0]->Width, Want.Width);
+    ASSERT_EQ(Shots[0]->Height, Want.Height);
+    EXPECT_EQ(Differences(*Shots[0], Want, {0, 0, Want.Width, Want.Height}, "at 96"), 0);
+    EXPECT_EQ(Shots[1]->Width, 2 * Shots[0]->Width);
+    EXPECT_EQ(Shots[1]->Height, 2 * Shots[0]->Height);
 }
 
 }  // namespace
