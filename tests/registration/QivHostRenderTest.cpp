@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -386,17 +388,27 @@ std::string ReadFile(const char* Path) {
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
+// The standard controls sample read as its program would, its actions' handlers saying in Ran
+// that they ran.
+void ReadStandardSample(TForm& F, std::vector<std::string>& Ran) {
+    RegisterClass<TOrvixEdit>();
+    RegisterClass<OrvixDBEdit::TOrvixDBEdit>();
+    TMethodTable Methods;
+    for (const char* Name : {"SaveActionExecute", "NewsActionExecute"})
+        Methods.Add<TNotifyEvent>(Name, [&Ran, Name](TObject*) { Ran.push_back(Name); });
+    ReadComponentText(ReadFile(QIVTEST_STANDARD_FORM), &F, &Methods);
+}
+
 // The form of every standard control with our edits, as the IDE writes it: read strictly it holds
 // what the file says, the actions reaching the controls linked to them; written back it is the
 // same bytes (what the actions give is theirs to store); the host renders it at 96 pixels per inch
 // as the form read here looks, and at 192 at twice the size.
 TEST(QivHostRender, TheStandardControlsSampleReadsWritesBackAndRenders) {
-    RegisterClass<TOrvixEdit>();
-    RegisterClass<OrvixDBEdit::TOrvixDBEdit>();
     const std::string Text = ReadFile(QIVTEST_STANDARD_FORM);
     ASSERT_FALSE(Text.empty());
     TForm F(nullptr);
-    ASSERT_NO_THROW(ReadComponentText(Text, &F));
+    std::vector<std::string> Ran;
+    ASSERT_NO_THROW(ReadStandardSample(F, Ran));
     EXPECT_EQ(WriteComponentText(&F), Text);
 
     auto* Ok = dynamic_cast<TButton*>(F.FindComponent("OkButton"));
@@ -436,6 +448,60 @@ TEST(QivHostRender, TheStandardControlsSampleReadsWritesBackAndRenders) {
     EXPECT_EQ(Differences(*Shots[0], Want, {0, 0, Want.Width, Want.Height}, "at 96"), 0);
     EXPECT_EQ(Shots[1]->Width, 2 * Shots[0]->Width);
     EXPECT_EQ(Shots[1]->Height, 2 * Shots[0]->Height);
+}
+
+// The sample as a dialog, by keys: Enter is the default button's (which runs its action), Esc the
+// Cancel kind's, a label's accelerator focuses its control, Tab walks the tab order, and a check
+// box's accelerator runs its action, whose Checked the box then shows.
+TEST(QivHostRender, TheStandardControlsSampleAnswersItsDialogKeys) {
+    namespace T = Windows::Testing;
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* Name;
+        std::function<void()> Keys;
+        TModalResult Result;
+        const char* Focused;
+        int Kind;   // the combo box's item
+        bool News;  // the newsletter box and its action
+        Lines Ran;
+    } Cases[] = {
+        {"Enter", [] { T::PressKey(Windows::VK_RETURN); }, mrOk, "NameEdit", 1, true, {"SaveActionExecute"}},
+        {"Esc", [] { T::PressKey(Windows::VK_ESCAPE); }, mrCancel, "NameEdit", 1, true, {}},
+        {"Alt+K, Down, Enter",
+         [] {
+             T::PressKey('K', false, false, true);
+             T::PressKey(Windows::VK_DOWN);
+             T::PressKey(Windows::VK_RETURN);
+         },
+         mrOk, "KindCombo", 2, true, {"SaveActionExecute"}},
+        {"Tab, Tab, Up, Enter",
+         [] {
+             T::PressKey(Windows::VK_TAB);
+             T::PressKey(Windows::VK_TAB);
+             T::PressKey(Windows::VK_UP);
+             T::PressKey(Windows::VK_RETURN);
+         },
+         mrOk, "KindCombo", 0, true, {"SaveActionExecute"}},
+        {"Alt+S, Esc",
+         [] {
+             T::PressKey('S', false, false, true);
+             T::PressKey(Windows::VK_ESCAPE);
+         },
+         mrCancel, "NewsCheck", 1, false, {"NewsActionExecute"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm F(nullptr);
+        Lines Ran;
+        ReadStandardSample(F, Ran);
+        C.Keys();
+        EXPECT_EQ(F.ShowModal(), C.Result);
+        EXPECT_EQ(F.ActiveControl() ? F.ActiveControl()->Name() : "(none)", C.Focused);
+        EXPECT_EQ(static_cast<TComboBox*>(F.FindComponent("KindCombo"))->ItemIndex(), C.Kind);
+        EXPECT_EQ(static_cast<TCheckBox*>(F.FindComponent("NewsCheck"))->Checked(), C.News);
+        EXPECT_EQ(static_cast<TAction*>(F.FindComponent("NewsAction"))->Checked(), C.News);
+        EXPECT_EQ(Ran, C.Ran);
+    }
 }
 
 }  // namespace
