@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "apps/demo/DataForm.h"
 #include "apps/demo/LoginDialog.h"
 #include "edit/OrvixEdit.h"
 
@@ -128,6 +129,18 @@ TDemoForm::TDemoForm(TComponent* AOwner, const std::string& DbPath) : TForm(AOwn
                                   (Dialog.Remember()->Checked() ? " (remembered)" : ""));
         else
             FLoggedIn->SetCaption("Not logged in");
+    });
+    // The data form, shown modal over the same file; the bound edit then shows what it saved,
+    // unless the bound edit holds a change of its own.
+    FDataButton = new TButton(this);
+    FDataButton->SetName("DataButton");
+    FDataButton->SetParent(this);
+    FDataButton->SetCaption("&Data form...");
+    FDataButton->SetBounds(460, 212, 90, 25);
+    FDataButton->SetOnClick([this, DbPath](TObject*) {
+        TDataForm Dialog(nullptr, DbPath);
+        Dialog.ShowModal();
+        if (FTable->Active() && FTable->State() == dsBrowse) FTable->Refresh();
     });
     // What a screen reader calls each edit: none has a label, so its TextHint names it (the bound
     // one is named by its field).

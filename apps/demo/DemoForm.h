@@ -2,7 +2,8 @@
 // name column of a small SQLite table. What is typed into the bound edit is posted when the edit
 // is left and when the form closes; a post that fails keeps the form open with its message, and
 // Escape in the edit drops the change. "Log in..." opens the login dialog (LoginDialog.h) and
-// says in a label who logged in. Ctrl+Q closes the form.
+// says in a label who logged in; "Data form..." opens the data form (DataForm.h) over the same
+// table. Ctrl+Q closes the form.
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ public:
     OrvixDBEdit::TOrvixDBEdit* Bound() const { return FBound; }
     Vcl::TButton* LogIn() const { return FLogIn; }
     Vcl::TLabel* LoggedIn() const { return FLoggedIn; }
+    Vcl::TButton* DataButton() const { return FDataButton; }
 
 private:
     // Posts a pending edit; on failure shows why and returns false.
@@ -34,6 +36,7 @@ private:
     OrvixDBEdit::TOrvixDBEdit* FBound;
     Vcl::TButton* FLogIn;
     Vcl::TLabel* FLoggedIn;
+    Vcl::TButton* FDataButton;
 };
 
 }  // namespace Demo

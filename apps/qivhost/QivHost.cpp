@@ -9,6 +9,7 @@
 //   qivhost [options] convert <in.txt> <out.txt> --replace <From>=<To>[,<From>=<To>...]
 //   qivhost [options] describe <package>
 //   qivhost [options] render <form.txt> <out.png> [--design] [--tolerant] [--dpi N] [--state S]
+//   qivhost [options] run [--tolerant] <form.txt>
 // options, in any order: --package <lib> loads a package; --package-dir <dir> names a folder
 // packages may load from; --host-version <4..7> is the host version packages must be built
 // for (default: the class library's). Packages load only from those folders and the folders of
@@ -35,6 +36,9 @@
 // control in that state (default away: no focus, no mouse). The options may also follow the
 // file names.
 //
+// run reads the form as a running program would (--tolerant as load --tolerant) and shows it in a
+// window of the X display ($DISPLAY) until it is closed; its events run nothing.
+//
 // Errors print "qivhost: <reason>" and exit 1; a wrong command line exits 2. A class no loaded
 // package registers adds a line saying how to load its package.
 #include <dirent.h>
@@ -57,6 +61,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/DisplayX11.h"
 #include "platform/win/Png.h"
 #include "platform/win/Windows.h"
 
@@ -101,6 +106,7 @@ int Usage() {
                  "       qivhost [options] describe <package>\n"
                  "       qivhost [options] render <form.txt> <out.png> [--design] [--tolerant] [--dpi N]\n"
                  "                                [--state away|over|focused|disabled]\n"
+                 "       qivhost [options] run [--tolerant] <form.txt>\n"
                  "options: --package <lib>        load the package <lib>\n"
                  "         --package-dir <dir>    let packages load from <dir>\n"
                  "         --host-version <4..7>  load only packages built for that host version\n"
@@ -443,6 +449,18 @@ int RenderFormFile(const std::string& Path, const std::string& Out, const TRende
     return 0;
 }
 
+// ---- run ----
+int RunFormFile(const std::string& Path, bool Tolerant) {
+    if (!Windows::UseX11Display()) throw EHostError("Cannot open the X display (is DISPLAY set?)");
+    TForm Form(nullptr);
+    ReadForm(Path, Form, Tolerant);
+    Form.Show();
+    while (Form.Visible() && !Windows::X11ConnectionLost()) Application->HandleMessage();
+    if (Windows::X11ConnectionLost()) throw EHostError("The X display went away");
+    std::cout << "Closed " << Form.Name() << "\n";
+    return 0;
+}
+
 // "TEdit=TOrvixEdit,TDBEdit=TOrvixDBEdit"
 std::vector<std::pair<std::string, std::string>> ParseReplacements(const std::string& Arg) {
     std::vector<std::pair<std::string, std::string>> R;
@@ -634,6 +652,8 @@ int Execute(const TCommandLine& L) {
     if (L.Cmd == "render" && N == 2) return RenderFormFile(L.Rest[0], L.Rest[1], L.Render);
     if (L.Cmd == "load" && N == 1) return LoadForm(L.Rest[0], false);
     if (L.Cmd == "load" && N == 2 && L.Rest[0] == "--tolerant") return LoadForm(L.Rest[1], true);
+    if (L.Cmd == "run" && N == 1) return RunFormFile(L.Rest[0], false);
+    if (L.Cmd == "run" && N == 2 && L.Rest[0] == "--tolerant") return RunFormFile(L.Rest[1], true);
     if (L.Cmd == "convert" && N == 4 && L.Rest[2] == "--replace") return ConvertForm(L.Rest[0], L.Rest[1], L.Rest[3]);
     return Usage();
 }
@@ -644,6 +664,8 @@ int Run(int Argc, char** Argv) {
     const bool Known = (L.Cmd == "packages" && !L.Rest.empty()) || (L.Cmd == "inspect" && L.Rest.size() == 1) ||
                        (L.Cmd == "new" && L.Rest.size() == 2) || (L.Cmd == "load" && L.Rest.size() == 1) ||
                        (L.Cmd == "load" && L.Rest.size() == 2 && L.Rest[0] == "--tolerant") ||
+                       (L.Cmd == "run" && L.Rest.size() == 1) ||
+                       (L.Cmd == "run" && L.Rest.size() == 2 && L.Rest[0] == "--tolerant") ||
                        (L.Cmd == "convert" && L.Rest.size() == 4 && L.Rest[2] == "--replace") ||
                        (L.Cmd == "describe" && L.Rest.size() == 1) || (L.Cmd == "render" && L.Rest.size() == 2);
     if (!Known) return Usage();

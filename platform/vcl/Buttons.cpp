@@ -552,11 +552,14 @@ const TIntegerType NumGlyphsType{"TNumGlyphs", 1, 4};
 const TPublished<TSpeedButton> SpeedButtonProperties{
     DeclaredList,
     {
+        {"Action", Inherited},
+        {"Align", Inherited},
         {"AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false},
         {"Anchors", Inherited},
+        {"Constraints", &TSpeedButton::Constraints, &TSpeedButton::SetConstraints},
         {"GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex, 0},
         {"Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false},
-        {"Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption},
+        {"Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption, Stored(NotFromAction)},
         {"Enabled", Inherited},
         {"Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false},
         {"Font", Inherited},
@@ -581,7 +584,10 @@ const TPublished<TSpeedButton> SpeedButtonProperties{
 // The button's own list, then what the glyph brings; Caption, ModalResult and Glyph only where
 // the kind does not give them.
 const TPublished<TBitBtn> BitBtnProperties{
-    {"Caption", Inherited, Stored([](TPersistent* P) { return static_cast<TBitBtn*>(P)->IsCustomCaption(); })},
+    {"Caption", Inherited, Stored([](TPersistent* P) {
+         auto* B = static_cast<TBitBtn*>(P);
+         return B->IsCustomCaption() && NotFromAction(B);
+     })},
     {"ModalResult", Inherited, 0, Stored([](TPersistent* P) { return static_cast<TBitBtn*>(P)->IsCustomResult(); })},
     {"Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph, Stored([](TBitBtn* B) { return B->IsCustomGlyph(); })},
     {"Kind", &TBitBtn::Kind, &TBitBtn::SetKind, bkCustom},

@@ -1161,8 +1161,6 @@ const TEnumType<THelpType> HelpTypeType{"THelpType", {"htKeyword", "htContext"}}
 // control whatever list it declares: Tag (TComponent), Left, Top, Width, Height, Cursor and Hint;
 // the name is the object header's. The rest are published here for the class library's plain
 // controls; a class that declares its whole list names those it publishes.
-// What an action gives a control is the action's to store.
-bool NotFromAction(TControl* C) { return !C->Action(); }
 
 const TPublished<TControl> ControlProperties{
     {"Left", &TControl::Left, &TControl::SetLeft, AlwaysPublished},

@@ -1024,6 +1024,8 @@ void SetCaptureControl(TControl* Control);
 // The deepest visible control at a screen point, non-windowed ones included.
 TControl* FindDragTarget(const Windows::TPoint& Pos, bool AllowDisabled);
 TWinControl* FindVCLWindow(const Windows::TPoint& Pos);
+// What an action gives a control is the action's to store: the published lists' Stored test.
+bool NotFromAction(TControl* C);
 
 inline constexpr const char* SParentRequired = "Control '%s' has no parent window";
 inline constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";

@@ -23,6 +23,8 @@ void Link(TClient* Client, TBasicAction*& Field, TBasicAction* Value, void (TCli
 // ---- controls ----
 void TControl::SetAction(TBasicAction* Value) { Link<TControl>(this, FAction, Value, &TControl::ActionChange); }
 
+bool NotFromAction(TControl* C) { return !C->Action(); }
+
 void TControl::ActionChange(TBasicAction* Sender) {
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A) return;

@@ -205,6 +205,7 @@ const TPublished<TRadioGroup> RadioGroupProperties{
         {"Caption", &TRadioGroup::Caption, &TRadioGroup::SetCaption},
         {"Color", Inherited},
         {"Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns, 1},
+        {"Constraints", &TRadioGroup::Constraints, &TRadioGroup::SetConstraints},
         {"Ctl3D", Inherited},
         {"Enabled", Inherited},
         {"Font", Inherited},

@@ -434,6 +434,9 @@ class TCheckBox : public TCustomCheckBox {
     VCL_CLASS(TCheckBox)
 public:
     using TCustomCheckBox::TCustomCheckBox;
+
+protected:
+    void ActionChange(TBasicAction* Sender) override;
 };
 
 // A radio button: checking it unchecks every other radio button of its parent, so siblings in

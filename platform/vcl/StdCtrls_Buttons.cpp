@@ -2,6 +2,7 @@
 // TRadioButton.
 //
 // Sections: TButtonControl · TButton · TCustomCheckBox · TRadioButton · published properties.
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
@@ -218,6 +219,17 @@ void TCustomCheckBox::CMDialogChar(TMessage& Message) {
     TButtonControl::CMDialogChar(Message);
 }
 
+// The action's Checked is shown, not clicked: a click would run the action again.
+void TCheckBox::ActionChange(TBasicAction* Sender) {
+    TCustomCheckBox::ActionChange(Sender);
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    const bool Was = ClicksDisabled();
+    SetClicksDisabled(true);
+    SetChecked(A->Checked());
+    SetClicksDisabled(Was);
+}
+
 // ---- TRadioButton ----
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
     FControlStyle = {csSetCaption, csDoubleClicks};
@@ -286,10 +298,12 @@ const TEnumType<TCheckBoxState> CheckBoxStateType{"TCheckBoxState", {"cbUnchecke
 const TPublished<TButton> ButtonProperties{
     DeclaredList,
     {
+        {"Action", Inherited},
         {"Align", Inherited},
         {"Anchors", Inherited},
         {"Cancel", &TButton::Cancel, &TButton::SetCancel, false},
-        {"Caption", &TButton::Caption, &TButton::SetCaption},
+        {"Caption", &TButton::Caption, &TButton::SetCaption, Stored(NotFromAction)},
+        {"Constraints", &TButton::Constraints, &TButton::SetConstraints},
         {"Default", &TButton::Default, &TButton::SetDefault, false},
         {"Enabled", Inherited},
         {"Font", Inherited},
@@ -324,12 +338,14 @@ const TPublished<TButton> ButtonProperties{
 const TPublished<TCheckBox> CheckBoxProperties{
     DeclaredList,
     {
+        {"Action", Inherited},
         {"Alignment", &TCheckBox::Alignment, &TCheckBox::SetAlignment, taRightJustify},
         {"AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed, false},
         {"Anchors", Inherited},
-        {"Caption", &TCheckBox::Caption, &TCheckBox::SetCaption},
-        {"Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false},
+        {"Caption", &TCheckBox::Caption, &TCheckBox::SetCaption, Stored(NotFromAction)},
+        {"Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false, Stored(NotFromAction)},
         {"Color", Inherited},
+        {"Constraints", &TCheckBox::Constraints, &TCheckBox::SetConstraints},
         {"Ctl3D", Inherited},
         {"Enabled", Inherited},
         {"Font", Inherited},
@@ -366,11 +382,13 @@ const TPublished<TCheckBox> CheckBoxProperties{
 const TPublished<TRadioButton> RadioButtonProperties{
     DeclaredList,
     {
+        {"Action", Inherited},
         {"Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment, taRightJustify},
         {"Anchors", Inherited},
-        {"Caption", &TRadioButton::Caption, &TRadioButton::SetCaption},
+        {"Caption", &TRadioButton::Caption, &TRadioButton::SetCaption, Stored(NotFromAction)},
         {"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false},
         {"Color", Inherited},
+        {"Constraints", &TRadioButton::Constraints, &TRadioButton::SetConstraints},
         {"Ctl3D", Inherited},
         {"Enabled", Inherited},
         {"Font", Inherited},

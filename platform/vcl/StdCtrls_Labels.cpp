@@ -258,6 +258,7 @@ const TPublished<TLabel> LabelProperties{DeclaredList, {
     {"AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true},
     {"Caption", &TLabel::Caption, &TLabel::SetCaption},
     {"Color", Inherited},
+    {"Constraints", &TLabel::Constraints, &TLabel::SetConstraints},
     {"EllipsisPosition", &TLabel::EllipsisPosition, &TLabel::SetEllipsisPosition, epNone},
     {"Enabled", Inherited},
     {"FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl},

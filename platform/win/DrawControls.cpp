@@ -41,11 +41,11 @@ void Ring(const TSpanPainter& P, const TFigure& F, int64_t Width, uint32_t Light
                     // scaled by K.
                     const int64_t CX = (X0 + (Px - B) - F.L) / Width, CY = (Y - F.T) / Width;
                     const int64_t CW = W / Width, CH = H / Width;
-                    const int64_t Limit = CY == 0 ? CW - 1 : CX == 0 ? CH - 1 : (CW + CH) / 2 - 1;
-                    // The last row and column are the shadow's whatever the figure's proportions: on a
-                    // wide box the diagonal alone would give the start of the last row to the light.
-                    const bool Far = CY >= CH - 1 || CX >= CW - 1;
-                    *Px = !Far && CX + CY < Limit ? Light : Dark;
+                    // The last row and column are dark however wide or tall the ring is; the
+                    // diagonal decides only between them.
+                    const bool Last = CX >= CW - 1 || CY >= CH - 1;
+                    const int64_t Limit = CY == 0 ? CW - 1 : CX == 0 ? CH - 1 : Last ? 0 : (CW + CH) / 2 - 1;
+                    *Px = CX + CY < Limit ? Light : Dark;
                 }
             });
         };

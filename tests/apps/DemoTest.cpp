@@ -1,6 +1,7 @@
 // The demo's form driven headless through the input simulator: what is typed into the bound
 // edit reaches the file when the edit is left, when the window closes, and not when Escape
-// dropped it; a post that fails keeps the window open.
+// dropped it; a post that fails keeps the window open. The login dialog and the data form run
+// modal from their buttons, driven by keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/demo/DataForm.h"
 #include "apps/demo/DemoForm.h"
 #include "apps/demo/LoginDialog.h"
 #include "platform/win/Png.h"
@@ -156,6 +158,76 @@ TEST_F(DemoTest, TheLoginDialogRunsModalFromTheButtonAndSaysWhoLoggedIn) {
         const Windows::TScreenImage W = Windows::CaptureWindow(Shown.Handle());
         EXPECT_TRUE(Windows::SavePixelsAsPng(std::string(Dir) + "/demo-login.png", W.Pixels.data(), W.Width, W.Height,
                                              W.Width));
+    }
+}
+
+// The data form from the main form's button, modal, by keys alone: each case ends by closing it,
+// and what reached the file, the errors shown and the rows' names are what the keys did.
+TEST_F(DemoTest, TheDataFormRunsModalFromTheButtonAndPostsThroughItsFields) {
+    namespace T = Windows::Testing;
+    auto Alt = [](char K) { T::PressKey(K, false, false, true); };
+    struct {
+        const char* Name;
+        std::function<void()> Keys;
+        const char* First;
+        const char* Second;
+        size_t Errors;
+    } Cases[] = {
+        {"typed, Post, Esc closes", [&] { Alt('N'), T::PressKey(Windows::VK_END), T::TypeText("s"), Alt('P'),
+                                          T::PressKey(Windows::VK_ESCAPE); },
+         "apples", "pear", 0},
+        {"Next, typed, Close posts", [&] { Alt('X'), Alt('N'), T::PressKey(Windows::VK_END), T::TypeText("!"),
+                                           Alt('O'); },
+         "apples", "pear!", 0},
+        {"Cancel drops the change", [&] { Alt('N'), T::TypeText("x"), Alt('E'), Alt('O'); }, "apples", "pear!", 0},
+        {"Last, Prior, typed, First posts before moving",
+         [&] { Alt('L'), Alt('R'), Alt('N'), T::PressKey(Windows::VK_END), T::TypeText("y"), Alt('F'), Alt('O'); },
+         "applesy", "pear!", 0},
+        // The field is Required in the form file: the empty name is refused by Post and by Close
+        // alike, the form stays until Cancel gives the row back.
+        {"an empty required name is refused until Cancel",
+         [&] { Alt('N'), T::PressKey(Windows::VK_HOME), T::PressKey(Windows::VK_END, true),
+               T::PressKey(Windows::VK_DELETE), Alt('P'), Alt('O'), Alt('E'), Alt('O'); },
+         "applesy", "pear!", 2},
+    };
+    for (auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Errors.clear();
+        const auto P = ScreenCentre(F->DataButton());
+        T::Click(P.X, P.Y);
+        K.Keys();
+        Run();
+        EXPECT_TRUE(Windows::IsWindowEnabled(F->Handle())) << "the data form closed";
+        EXPECT_EQ(Stored(), K.First);
+        EXPECT_EQ(Db.Scalar("SELECT name FROM fruit WHERE rowid = 2"), K.Second);
+        ASSERT_EQ(Errors.size(), K.Errors);
+        for (const std::string& E : Errors) EXPECT_EQ(E, "Field 'Name' must have a value") << "the form file's DisplayLabel";
+    }
+    EXPECT_EQ(F->Bound()->Text(), "applesy") << "the main form shows what the data form saved";
+}
+
+// The data form's fields are the form file's, and its row label follows the navigator.
+TEST_F(DemoTest, TheDataFormsFieldsComeFromItsFormFile) {
+    Demo::TDataForm D(nullptr, Db.Path());
+    ASSERT_EQ(D.Table()->FieldCount(), 2);
+    TField* Name = D.Table()->FieldByName("name");
+    EXPECT_EQ(Name->Owner(), &D) << "a persistent field, not one the table made";
+    EXPECT_TRUE(Name->Required());
+    EXPECT_EQ(D.Table()->FieldByName("price")->DisplayText(), "1.25");
+    D.Show();
+    Run();
+    EXPECT_EQ(D.RowLabel()->Caption(), "Row 1 of 2");
+    for (const auto& [Key, Row] : {std::pair{'X', "Row 2 of 2"}, {'F', "Row 1 of 2"}, {'L', "Row 2 of 2"},
+                                   {'R', "Row 1 of 2"}}) {
+        Windows::Testing::PressKey(Key, false, false, true);
+        Run();
+        EXPECT_EQ(D.RowLabel()->Caption(), Row) << Key;
+    }
+    EXPECT_EQ(D.NameEdit()->Text(), "apple");
+    if (const char* Dir = std::getenv("QIV_TEST_OUTPUT")) {
+        const Windows::TScreenImage W = Windows::CaptureWindow(D.Handle());
+        EXPECT_TRUE(Windows::SavePixelsAsPng(std::string(Dir) + "/demo-data-form.png", W.Pixels.data(), W.Width,
+                                             W.Height, W.Width));
     }
 }
 

@@ -38,6 +38,18 @@ Window FindWindow(::Display* D, const std::string& Title) {
     return Found;
 }
 
+// What the window manager sends when the user clicks a window's close box.
+void ClickCloseBox(::Display* D, Window W) {
+    XEvent Ev{};
+    Ev.xclient.type = ClientMessage;
+    Ev.xclient.window = W;
+    Ev.xclient.message_type = XInternAtom(D, "WM_PROTOCOLS", False);
+    Ev.xclient.format = 32;
+    Ev.xclient.data.l[0] = long(XInternAtom(D, "WM_DELETE_WINDOW", False));
+    XSendEvent(D, W, False, NoEventMask, &Ev);
+    XSync(D, False);
+}
+
 // The demo on a database of the test's own, so that the test leaves nothing in the user's data
 // folder; killed at the end unless it ended by itself.
 class TDemo {
@@ -78,14 +90,7 @@ TEST(DemoX11Test, TheCloseBoxAndCtrlQQuitTheDemo) {
             XSync(D, False);
             ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
         } else {
-            XEvent Ev{};
-            Ev.xclient.type = ClientMessage;
-            Ev.xclient.window = W;
-            Ev.xclient.message_type = XInternAtom(D, "WM_PROTOCOLS", False);
-            Ev.xclient.format = 32;
-            Ev.xclient.data.l[0] = long(XInternAtom(D, "WM_DELETE_WINDOW", False));
-            XSendEvent(D, W, False, NoEventMask, &Ev);
-            XSync(D, False);
+            ClickCloseBox(D, W);
         }
         EXPECT_EQ(Demo.Child.Wait(), 0) << "the demo did not end by itself";
     }
@@ -155,5 +160,28 @@ TEST(DemoX11Test, IdleWithItsCaretBlinkingTheDemoSleeps) {
     EXPECT_GT(Changes, 0) << "the caret never blinked: the loop slept through its timer";
     XCloseDisplay(D);
 }
+
+#ifdef QIV_QIVHOST_PATH
+// qivhost run shows the sample form of every standard control in a window of its own and ends,
+// saying so, when its close box is clicked.
+TEST(DemoX11Test, QivHostRunsAFormFileUntilItsWindowIsClosed) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY unset)";
+    ::Display* D = XOpenDisplay(nullptr);
+    ASSERT_NE(D, nullptr);
+    const std::string Out = testing::TempDir() + "qivhost_run_" + std::to_string(getpid()) + ".txt";
+    X11Test::TChild Host(std::string("exec '") + QIV_QIVHOST_PATH + "' --package '" + QIV_EDIT_PKG_PATH + "' run '" +
+                         QIV_STANDARD_FORM + "' >'" + Out + "' 2>&1");
+    Window W = 0;
+    X11Test::Settle([&] { return (W = FindWindow(D, "Customer")) != 0 || Host.Exited(); });
+    ASSERT_NE(W, 0u) << "the form's window did not show";
+    ClickCloseBox(D, W);
+    EXPECT_EQ(Host.Wait(), 0) << "qivhost did not end by itself";
+    std::ifstream In(Out);
+    const std::string Said((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Said, "Closed CustomerForm\n");
+    std::remove(Out.c_str());
+    XCloseDisplay(D);
+}
+#endif
 
 }  // namespace

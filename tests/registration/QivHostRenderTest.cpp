@@ -12,14 +12,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "edit/OrvixDBEdit.h"
 #include "edit/OrvixEdit.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Png.h"
 #include "platform/win/Windows.h"
@@ -375,6 +380,127 @@ TEST(QivHostRender, EachEditFocusedInTurnLooksAsWhenAUserFocusedIt) {
                         Want.Pixels[size_t(Y) * size_t(Want.Width) + size_t(X)] = Got->At(X, Y);
             EXPECT_EQ(Differences(*Got, Want, Rects[size_t(I)], E->Name()), 0);
         }
+    }
+}
+
+std::string ReadFile(const char* Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+// The standard controls sample read as its program would, its actions' handlers saying in Ran
+// that they ran.
+void ReadStandardSample(TForm& F, std::vector<std::string>& Ran) {
+    RegisterClass<TOrvixEdit>();
+    RegisterClass<OrvixDBEdit::TOrvixDBEdit>();
+    TMethodTable Methods;
+    for (const char* Name : {"SaveActionExecute", "NewsActionExecute"})
+        Methods.Add<TNotifyEvent>(Name, [&Ran, Name](TObject*) { Ran.push_back(Name); });
+    ReadComponentText(ReadFile(QIVTEST_STANDARD_FORM), &F, &Methods);
+}
+
+// The form of every standard control with our edits, as the IDE writes it: read strictly it holds
+// what the file says, the actions reaching the controls linked to them; written back it is the
+// same bytes (what the actions give is theirs to store); the host renders it at 96 pixels per inch
+// as the form read here looks, and at 192 at twice the size.
+TEST(QivHostRender, TheStandardControlsSampleReadsWritesBackAndRenders) {
+    const std::string Text = ReadFile(QIVTEST_STANDARD_FORM);
+    ASSERT_FALSE(Text.empty());
+    TForm F(nullptr);
+    std::vector<std::string> Ran;
+    ASSERT_NO_THROW(ReadStandardSample(F, Ran));
+    EXPECT_EQ(WriteComponentText(&F), Text);
+
+    auto* Ok = dynamic_cast<TButton*>(F.FindComponent("OkButton"));
+    auto* News = dynamic_cast<TCheckBox*>(F.FindComponent("NewsCheck"));
+    auto* Panel = dynamic_cast<TPanel*>(F.FindComponent("ButtonPanel"));
+    ASSERT_TRUE(Ok && News && Panel);
+    EXPECT_EQ(Ok->Caption(), "OK");
+    EXPECT_EQ(Ok->Hint(), "Save the customer");
+    EXPECT_EQ(News->Caption(), "&Send the newsletter");
+    EXPECT_TRUE(News->Checked());
+    EXPECT_EQ(Panel->Top() + Panel->Height(), F.ClientHeight());
+
+    F.Show();
+    Application->ProcessMessages();
+    F.SetActiveControl(nullptr);
+    Windows::SetFocus(F.Handle());
+    Windows::Testing::MoveMouse(1270, 1010);
+    Application->ProcessMessages();
+    const TScreenImage Want = Windows::CaptureWindow(F.Handle());
+
+    std::optional<TScreenImage> Shots[2];
+    const int Dpis[] = {96, 192};
+    for (int I = 0; I < 2; ++I) {
+        const std::string Png = OutputDir() + "/qivhost-render-standard-" + std::to_string(Dpis[I]) + ".png";
+        std::string Out;
+        ASSERT_EQ(Host("render '" + std::string(QIVTEST_STANDARD_FORM) + "' '" + Png + "' --dpi " +
+                           std::to_string(Dpis[I]),
+                       Out),
+                  0)
+            << Out;
+        EXPECT_EQ(Out.find("rror"), std::string::npos) << Out;
+        Shots[I] = ReadPng(Png);
+        ASSERT_TRUE(Shots[I]) << "no PNG at " << Png;
+    }
+    ASSERT_EQ(Shots[0]->Width, Want.Width);
+    ASSERT_EQ(Shots[0]->Height, Want.Height);
+    EXPECT_EQ(Differences(*Shots[0], Want, {0, 0, Want.Width, Want.Height}, "at 96"), 0);
+    EXPECT_EQ(Shots[1]->Width, 2 * Shots[0]->Width);
+    EXPECT_EQ(Shots[1]->Height, 2 * Shots[0]->Height);
+}
+
+// The sample as a dialog, by keys: Enter is the default button's (which runs its action), Esc the
+// Cancel kind's, a label's accelerator focuses its control, Tab walks the tab order, and a check
+// box's accelerator runs its action, whose Checked the box then shows.
+TEST(QivHostRender, TheStandardControlsSampleAnswersItsDialogKeys) {
+    namespace T = Windows::Testing;
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* Name;
+        std::function<void()> Keys;
+        TModalResult Result;
+        const char* Focused;
+        int Kind;   // the combo box's item
+        bool News;  // the newsletter box and its action
+        Lines Ran;
+    } Cases[] = {
+        {"Enter", [] { T::PressKey(Windows::VK_RETURN); }, mrOk, "NameEdit", 1, true, {"SaveActionExecute"}},
+        {"Esc", [] { T::PressKey(Windows::VK_ESCAPE); }, mrCancel, "NameEdit", 1, true, {}},
+        {"Alt+K, Down, Enter",
+         [] {
+             T::PressKey('K', false, false, true);
+             T::PressKey(Windows::VK_DOWN);
+             T::PressKey(Windows::VK_RETURN);
+         },
+         mrOk, "KindCombo", 2, true, {"SaveActionExecute"}},
+        {"Tab, Tab, Up, Enter",
+         [] {
+             T::PressKey(Windows::VK_TAB);
+             T::PressKey(Windows::VK_TAB);
+             T::PressKey(Windows::VK_UP);
+             T::PressKey(Windows::VK_RETURN);
+         },
+         mrOk, "KindCombo", 0, true, {"SaveActionExecute"}},
+        {"Alt+S, Esc",
+         [] {
+             T::PressKey('S', false, false, true);
+             T::PressKey(Windows::VK_ESCAPE);
+         },
+         mrCancel, "NewsCheck", 1, false, {"NewsActionExecute"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm F(nullptr);
+        Lines Ran;
+        ReadStandardSample(F, Ran);
+        C.Keys();
+        EXPECT_EQ(F.ShowModal(), C.Result);
+        EXPECT_EQ(F.ActiveControl() ? F.ActiveControl()->Name() : "(none)", C.Focused);
+        EXPECT_EQ(static_cast<TComboBox*>(F.FindComponent("KindCombo"))->ItemIndex(), C.Kind);
+        EXPECT_EQ(static_cast<TCheckBox*>(F.FindComponent("NewsCheck"))->Checked(), C.News);
+        EXPECT_EQ(static_cast<TAction*>(F.FindComponent("NewsAction"))->Checked(), C.News);
+        EXPECT_EQ(Ran, C.Ran);
     }
 }
 

@@ -271,6 +271,15 @@ Description: QIV Software edit controls – TOrvixEdit and TOrvixDBEdit"
     expect 2 'usage' -- "$host" --package "$pkg" render "$sample" >/dev/null || exit 1
     [ -e "$tmp/g.png" ] && fail "a PNG was written for a wrong command line"
     ;;
+  run)
+    # Without an X display run says so before it reads anything; a wrong command line is a usage
+    # error. (Running on a display is a test of test_demo_x11.)
+    sample=$(dirname "$readme")/apps/qivhost/samples/StandardControls.txt
+    DISPLAY= expect 1 '^qivhost: Cannot open the X display \(is DISPLAY set\?\)$' \
+             -- "$host" --package "$pkg" run "$sample" >/dev/null || exit 1
+    expect 2 'usage' -- "$host" --package "$pkg" run >/dev/null || exit 1
+    expect 2 'usage' -- "$host" --package "$pkg" run "$sample" "$sample" >/dev/null || exit 1
+    ;;
   *) fail "unknown case $case_" ;;
 esac
 echo "qivhost $case_: ok"

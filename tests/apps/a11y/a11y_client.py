@@ -193,7 +193,8 @@ try:
                 ("Right-aligned", pyatspi.ROLE_ENTRY), ("Transparent", pyatspi.ROLE_ENTRY),
                 ("Password", pyatspi.ROLE_PASSWORD_TEXT), ("name", pyatspi.ROLE_ENTRY),
                 ("Other scripts", pyatspi.ROLE_ENTRY), ("Right to left", pyatspi.ROLE_ENTRY),
-                ("Log in...", pyatspi.ROLE_PUSH_BUTTON), ("", pyatspi.ROLE_CANVAS), ("", pyatspi.ROLE_CANVAS),
+                ("Log in...", pyatspi.ROLE_PUSH_BUTTON), ("Data form...", pyatspi.ROLE_PUSH_BUTTON),
+                ("", pyatspi.ROLE_CANVAS), ("", pyatspi.ROLE_CANVAS),
                 ("Not logged in", pyatspi.ROLE_LABEL)]
     got = [(c.name, c.getRole()) for c in demo]
     check(got == expected, "the demo's children in tab order with roles and names: %s" % got)

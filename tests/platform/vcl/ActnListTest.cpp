@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Streaming.h"
+#include "platform/vcl/TypInfo.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -317,6 +320,70 @@ TEST_F(ActnListTest, AnActionListAndItsClientsAreWrittenBackUnchanged) {
     Clear->SetEnabled(true);
     Item->Click();
     EXPECT_EQ(Events, Lines({"clear"}));
+}
+
+// The button classes as the platform publishes them: Action and Constraints; what a linked action
+// gives them (Caption, a check box's Checked) is the action's to store, their own when unlinked.
+TEST_F(ActnListTest, ButtonsPublishActionAndLeaveWhatItGivesThemToIt) {
+    Save->SetChecked(true);
+    const struct {
+        const char* Class;
+        std::function<TControl*(TComponent*)> Make;
+        bool Checks;  // Checked comes from the action
+    } Cases[] = {
+        {"TButton", [](TComponent* O) { return new TButton(O); }, false},
+        {"TBitBtn", [](TComponent* O) { return new TBitBtn(O); }, false},
+        {"TSpeedButton", [](TComponent* O) { return new TSpeedButton(O); }, false},
+        {"TCheckBox", [](TComponent* O) { return new TCheckBox(O); }, true},
+        {"TRadioButton", [](TComponent* O) { return new TRadioButton(O); }, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Class);
+        TControl* B = C.Make(F.get());
+        B->SetName("Client");
+        B->SetParent(F.get());
+        ASSERT_NE(GetPropInfo(B, "Action"), nullptr);
+        ASSERT_NE(GetPropInfo(B, "Constraints"), nullptr);
+        B->Constraints()->SetMinWidth(50);
+        B->SetAction(Save);
+        EXPECT_EQ(GetPropInfo(B, "Caption")->GetStr(B), "&Save");
+        std::string Text = WriteComponentText(B);
+        EXPECT_THAT(Text, ::testing::HasSubstr("  Action = " + F->Name() + ".FileSave\n"));
+        EXPECT_THAT(Text, ::testing::HasSubstr("Constraints.MinWidth = 50\n"));
+        EXPECT_THAT(Text, ::testing::Not(::testing::HasSubstr("Caption =")));
+        EXPECT_THAT(Text, ::testing::Not(::testing::HasSubstr("Checked =")));
+        B->SetAction(nullptr);
+        Text = WriteComponentText(B);
+        EXPECT_THAT(Text, ::testing::HasSubstr("Caption = '&Save'\n")) << "kept when unlinked";
+        if (C.Checks) EXPECT_THAT(Text, ::testing::HasSubstr("Checked = True\n"));
+        delete B;
+    }
+    for (TControl* G : std::initializer_list<TControl*>{new TLabel(F.get()), new TRadioGroup(F.get())})
+        EXPECT_NE(GetPropInfo(G, "Constraints"), nullptr) << G->ClassName();
+    EXPECT_TRUE(Events.empty()) << "showing the action ran it";
+}
+
+// A check box shows its action's Checked as it changes, without a click that would run the action
+// again; a click on it runs the action once, which an auto-check action follows.
+TEST_F(ActnListTest, ACheckBoxShowsItsActionsCheckedWithoutRunningIt) {
+    auto* Box = new TCheckBox(F.get());
+    Box->SetParent(F.get());
+    Box->SetBounds(8, 8, 120, 17);
+    int Clicks = 0;
+    Save->SetAutoCheck(true);
+    Save->SetChecked(true);
+    Box->SetAction(Save);
+    EXPECT_TRUE(Box->Checked());
+    Save->SetChecked(false);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_TRUE(Events.empty());
+    F->Show();
+    Run();
+    Save->SetOnExecute([&](TObject*) { ++Clicks; });
+    Click(Box);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_TRUE(Save->Checked());
+    EXPECT_TRUE(Box->Checked());
 }
 
 }  // namespace

@@ -630,18 +630,25 @@ TEST(DrawFrameControl, PushButtonUpDownCheckedAndFlat) {
         ASSERT_TRUE(DrawFrameControl(D.DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | C.State));
         EXPECT_EQ(D.Picture(), C.Want);
     }
-    {
-        // Much wider than tall, as buttons are: the whole last row is the shadow's.
-        TDib Wide(12, 4);
-        TRect W{0, 0, 12, 4};
-        DrawFrameControl(Wide.DC, &W, DFC_BUTTON, DFCS_BUTTONPUSH);
-        EXPECT_EQ(Wide.Picture(), (TPicture{"WWWWWWWWWWWk", "Wgggggggggsk", "Wssssssssssk", "kkkkkkkkkkkk"}));
-    }
     TDib D(6, 5);
     TRect R{0, 0, 6, 5};
     DrawFrameControl(D.DC, &R, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED | DFCS_ADJUSTRECT);
     EXPECT_EQ(R, (TRect{2, 2, 4, 3})) << "adjusted to the face";
     EXPECT_EQ(D.Picture()[2].substr(2, 2), "Wg") << "checked: a dithered face";
+    // Wider than tall and taller than wide (as buttons are): the bottom line and the right one
+    // are dark all along, not split where a square's diagonal would be.
+    TDib Wide(12, 4);
+    TRect WR{0, 0, 12, 4};
+    DrawFrameControl(Wide.DC, &WR, DFC_BUTTON, DFCS_BUTTONPUSH);
+    EXPECT_EQ(Wide.Picture(), (TPicture{"WWWWWWWWWWWk", "Wgggggggggsk", "Wssssssssssk", "kkkkkkkkkkkk"}));
+    TDib Tall(4, 12);
+    TRect TR{0, 0, 4, 12};
+    DrawFrameControl(Tall.DC, &TR, DFC_BUTTON, DFCS_BUTTONPUSH);
+    TPicture WantTall{"WWWk"};
+    for (int I = 0; I < 9; ++I) WantTall.push_back("Wgsk");
+    WantTall.push_back("Wssk");
+    WantTall.push_back("kkkk");
+    EXPECT_EQ(Tall.Picture(), WantTall);
 }
 
 TEST(DrawFrameControl, ScrollArrowsPointTheirWayAndMoveWhenPushed) {
