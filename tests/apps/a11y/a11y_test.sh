@@ -19,4 +19,6 @@ for p in /usr/bin/python3 python3; do
   "$p" -c 'import pyatspi' 2>/dev/null && python=$p && break
 done
 [ -n "$python" ] || skip "no pyatspi (Debian python3-pyatspi)"
-exec dbus-run-session -- "$python" "$here/a11y_client.py" "$app" "$launcher"
+# Orca --replace ends every Orca of this user, whatever its session: runs of this test from two
+# checkouts at once take turns.
+exec flock "/tmp/qiv-a11y-test-$(id -u).lock" dbus-run-session -- "$python" "$here/a11y_client.py" "$app" "$launcher"
