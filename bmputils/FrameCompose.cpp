@@ -5,6 +5,7 @@
 // within its clip (ComposeInto), as the copy of the composed surface would leave them.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <unordered_map>
 
@@ -71,29 +72,23 @@ struct TFrameComposer::TShapes {
 
 namespace {
 
-uint64_t Mix(uint64_t H, const void* Data, size_t Size) {
-    const auto* P = static_cast<const unsigned char*>(Data);
-    for (size_t I = 0; I < Size; ++I) H = (H ^ P[I]) * 0x100000001B3ull;
+// FNV-1a over 32-bit words: the shapes are all 32-bit fields.
+uint64_t Mix(uint64_t H, std::initializer_list<int32_t> Words) {
+    for (const int32_t W : Words) H = (H ^ uint32_t(W)) * 0x100000001B3ull;
     return H;
 }
 
 uint64_t ShapesHash(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
-    uint64_t Hash = 0xCBF29CE484222325ull;
-    const int32_t Size[3] = {W, H, Count};
-    Hash = Mix(Hash, Size, sizeof Size);
-    Hash = Mix(Hash, AlphaValues, sizeof AlphaValues);
+    uint64_t Hash = Mix(0xCBF29CE484222325ull, {W, H, Count});
+    for (const auto& Row : AlphaValues)
+        for (const uint8_t A : Row) Hash = Mix(Hash, {A});
     for (int32_t L = 0; L < Count; ++L) {
         const TAARecords* R = Layers[L].Records;
-        const uint8_t Flags = uint8_t((R ? 1 : 0) | (Layers[L].Runs ? 2 : 0));
-        Hash = Mix(Hash, &Flags, 1);
+        Hash = Mix(Hash, {R ? 1 : 0, Layers[L].Runs ? 1 : 0});
         if (!R) continue;
-        for (const TRect& E : R->Rects) Hash = Mix(Hash, &E, sizeof E);
-        Hash ^= R->Rects.size();
-        for (const TAAPoint& P : R->Points) {
-            const int32_t V[4] = {P.X, P.Y, P.Depth, P.Direction};  // not the struct's padding
-            Hash = Mix(Hash, V, sizeof V);
-        }
-        Hash ^= R->Points.size() << 32;
+        for (const TRect& E : R->Rects) Hash = Mix(Hash, {E.Left, E.Top, E.Right, E.Bottom});
+        for (const TAAPoint& P : R->Points) Hash = Mix(Hash, {P.X, P.Y, P.Depth, P.Direction});
+        Hash = Mix(Hash, {int32_t(R->Rects.size()), int32_t(R->Points.size())});
     }
     return Hash;
 }
