@@ -5,6 +5,9 @@
 // within its clip (ComposeInto), as the copy of the composed surface would leave them.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <mutex>
+#include <unordered_map>
 
 #include "bmputils/QIVBmpUtils_p.h"
 #include "platform/win/DcPixels_p.h"
@@ -39,7 +42,101 @@ void TFrameComposer::ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background,
     }
 }
 
-int32_t TFrameComposer::TopLayer(int32_t X, int32_t Y) const {
+struct TFrameComposer::TShapes {
+    // What the resolution depends on, all of it compared before one is shared: the size, the
+    // alpha table, and per layer whether it has records, whether its runs are drawn, its fill
+    // rectangles and its runs.
+    struct TLayerKey {
+        bool Present, Runs;
+        uint32_t RectCount, PointCount;
+    };
+    int32_t W = 0, H = 0;
+    uint8_t Alphas[6][6] = {};
+    std::vector<TLayerKey> Keys;
+    std::vector<TRect> KeyRects;
+    std::vector<TAAPoint> KeyPoints;
+
+    std::vector<TLayerRect> Rects;  // the fills, clipped as FillRect clips them
+    std::vector<TSpan> Spans;
+    std::vector<TBand> Bands;
+    // The run pixels no later fill covers, in drawing order.
+    std::vector<TRunPixel> RunPixels;
+    uint32_t Widest = 0;  // the most spans in a band
+
+    TShapes(int32_t AW, int32_t AH, const TFrameLayer* Layers, int32_t Count);
+    bool Matches(int32_t AW, int32_t AH, const TFrameLayer* Layers, int32_t Count) const;
+    void BuildBands();
+    int32_t TopLayer(int32_t X, int32_t Y) const;
+    void BuildRunPixels();
+};
+
+namespace {
+
+// FNV-1a over 32-bit words: the shapes are all 32-bit fields.
+uint64_t Mix(uint64_t H, std::initializer_list<int32_t> Words) {
+    for (const int32_t W : Words) H = (H ^ uint32_t(W)) * 0x100000001B3ull;
+    return H;
+}
+
+uint64_t ShapesHash(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
+    uint64_t Hash = Mix(0xCBF29CE484222325ull, {W, H, Count});
+    for (const auto& Row : AlphaValues)
+        for (const uint8_t A : Row) Hash = Mix(Hash, {A});
+    for (int32_t L = 0; L < Count; ++L) {
+        const TAARecords* R = Layers[L].Records;
+        Hash = Mix(Hash, {R ? 1 : 0, Layers[L].Runs ? 1 : 0});
+        if (!R) continue;
+        for (const TRect& E : R->Rects) Hash = Mix(Hash, {E.Left, E.Top, E.Right, E.Bottom});
+        for (const TAAPoint& P : R->Points) Hash = Mix(Hash, {P.X, P.Y, P.Depth, P.Direction});
+        Hash = Mix(Hash, {int32_t(R->Rects.size()), int32_t(R->Points.size())});
+    }
+    return Hash;
+}
+
+}  // namespace
+
+TFrameComposer::TShapes::TShapes(int32_t AW, int32_t AH, const TFrameLayer* Layers, int32_t Count)
+    : W(AW), H(AH) {
+    std::memcpy(Alphas, AlphaValues, sizeof Alphas);
+    for (int32_t L = 0; L < Count; ++L) {
+        const TAARecords* R = Layers[L].Records;
+        Keys.push_back({R != nullptr, Layers[L].Runs, R ? uint32_t(R->Rects.size()) : 0,
+                        R ? uint32_t(R->Points.size()) : 0});
+        if (!R) continue;
+        KeyRects.insert(KeyRects.end(), R->Rects.begin(), R->Rects.end());
+        KeyPoints.insert(KeyPoints.end(), R->Points.begin(), R->Points.end());
+        for (const TRect& E : R->Rects) {
+            const int32_t X0 = std::max(E.Left, 0), X1 = std::min(E.Right, W);
+            const int32_t Y0 = std::max(E.Top, 0), Y1 = std::min(E.Bottom, H);
+            if (X0 < X1 && Y0 < Y1) Rects.push_back({X0, Y0, X1, Y1, L});
+        }
+    }
+    BuildBands();
+    for (const TBand& B : Bands) Widest = std::max(Widest, B.Count);
+    BuildRunPixels();
+}
+
+bool TFrameComposer::TShapes::Matches(int32_t AW, int32_t AH, const TFrameLayer* Layers, int32_t Count) const {
+    if (AW != W || AH != H || size_t(Count) != Keys.size() || std::memcmp(Alphas, AlphaValues, sizeof Alphas) != 0)
+        return false;
+    const TRect* NextRect = KeyRects.data();
+    const TAAPoint* NextPoint = KeyPoints.data();
+    for (int32_t L = 0; L < Count; ++L) {
+        const TLayerKey& K = Keys[size_t(L)];
+        const TAARecords* R = Layers[L].Records;
+        if (K.Present != (R != nullptr) || K.Runs != Layers[L].Runs) return false;
+        if (!R) continue;
+        if (R->Rects.size() != K.RectCount || R->Points.size() != K.PointCount ||
+            !std::equal(R->Rects.begin(), R->Rects.end(), NextRect) ||
+            !std::equal(R->Points.begin(), R->Points.end(), NextPoint))
+            return false;
+        NextRect += K.RectCount;
+        NextPoint += K.PointCount;
+    }
+    return true;
+}
+
+int32_t TFrameComposer::TShapes::TopLayer(int32_t X, int32_t Y) const {
     // The bands cover every row of the surface in order.
     auto B = std::upper_bound(Bands.begin(), Bands.end(), Y, [](int32_t V, const TBand& Band) { return V < Band.Y0; });
     const TBand& Band = *(B - 1);
@@ -48,18 +145,14 @@ int32_t TFrameComposer::TopLayer(int32_t X, int32_t Y) const {
     return S->Layer;
 }
 
-void TFrameComposer::BuildBands(int32_t W, int32_t H) {
+void TFrameComposer::TShapes::BuildBands() {
     // Bands between consecutive row edges; neighbours with the same spans become one band.
-    RowEdges.clear();
-    RowEdges.push_back(0);
-    RowEdges.push_back(H);
+    std::vector<int32_t> RowEdges{0, H}, ColEdges, Covering;
     for (const TLayerRect& R : Rects) {
         RowEdges.push_back(R.Y0);
         RowEdges.push_back(R.Y1);
     }
     SortUnique(RowEdges);
-    Bands.clear();
-    Spans.clear();
     for (size_t E = 0; E + 1 < RowEdges.size(); ++E) {
         const int32_t Ya = RowEdges[E], Yb = RowEdges[E + 1];
         Covering.clear();
@@ -100,52 +193,70 @@ void TFrameComposer::BuildBands(int32_t W, int32_t H) {
         }
         Bands.push_back({Ya, Yb, First, N});
     }
-    BandRects = Rects;
-    BandW = W;
-    BandH = H;
-}
-
-bool TFrameComposer::SameRuns(const TFrameLayer* Layers, int32_t Count) const {
-    if (RunLayerSizes.size() != size_t(Count) || std::memcmp(RunAlphas, AlphaValues, sizeof RunAlphas) != 0)
-        return false;
-    auto At = RunPoints.begin();
-    for (int32_t L = 0; L < Count; ++L) {
-        const bool Drawn = Layers[L].Records && Layers[L].Runs;
-        const size_t N = Drawn ? Layers[L].Records->Points.size() : 0;
-        if (RunLayerSizes[size_t(L)] != N) return false;
-        if (N && !std::equal(Layers[L].Records->Points.begin(), Layers[L].Records->Points.end(), At)) return false;
-        At += ptrdiff_t(N);
-    }
-    return true;
 }
 
 // The runs in drawing order; a pixel a later layer's fill covers would have been
 // overwritten, so it is left out.
-void TFrameComposer::BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
-    RunPixels.clear();
-    RunPoints.clear();
-    RunLayerSizes.assign(size_t(Count), 0);
-    std::memcpy(RunAlphas, AlphaValues, sizeof RunAlphas);
+void TFrameComposer::TShapes::BuildRunPixels() {
+    const int32_t Count = int32_t(Keys.size());
+    const TAAPoint* Next = KeyPoints.data();
     for (int32_t L = 0; L < Count; ++L) {
-        if (!Layers[L].Records || !Layers[L].Runs) continue;
-        const std::vector<TAAPoint>& Points = Layers[L].Records->Points;
-        RunLayerSizes[size_t(L)] = Points.size();
-        RunPoints.insert(RunPoints.end(), Points.begin(), Points.end());
+        const TAAPoint* const First = Next;
+        Next += Keys[size_t(L)].PointCount;
+        if (!Keys[size_t(L)].Runs) continue;
         const bool Last = L == Count - 1;
-        for (const TAAPoint& P : Points) {
-            if (P.Depth < 0) continue;
-            const int32_t Depth = P.Depth > MaxDepth ? MaxDepth : P.Depth;
+        for (const TAAPoint* P = First; P < Next; ++P) {
+            if (P->Depth < 0) continue;
+            const int32_t Depth = P->Depth > MaxDepth ? MaxDepth : P->Depth;
             int32_t DX, DY;
-            Step(P.Direction, DX, DY);
+            Step(P->Direction, DX, DY);
             for (int32_t I = 0; I <= Depth; ++I) {
-                const int64_t X = int64_t(P.X) + I * DX, Y = int64_t(P.Y) + I * DY;
+                const int64_t X = int64_t(P->X) + I * DX, Y = int64_t(P->Y) + I * DY;
                 if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
                 if (!Last && TopLayer(int32_t(X), int32_t(Y)) > L) continue;
-                RunPixels.push_back({int32_t(X), int32_t(Y), L, RunAlphas[Depth][I]});
+                RunPixels.push_back({int32_t(X), int32_t(Y), L, Alphas[Depth][I]});
             }
         }
     }
 }
+
+namespace {
+
+// The shapes composers resolved, by hash; an entry lives as long as a composer holds it.
+class TShapesCache {
+public:
+    // Equal shapes resolved before, else these resolved now.
+    template <class TShapesT>
+    std::shared_ptr<const TShapesT> Find(uint64_t Hash, int32_t W, int32_t H, const TFrameLayer* Layers,
+                                         int32_t Count) {
+        std::lock_guard<std::mutex> Lock(Mutex);
+        auto [First, Last] = Entries.equal_range(Hash);
+        for (auto I = First; I != Last; ++I)
+            if (std::shared_ptr<const void> E = I->second.lock()) {
+                auto S = std::static_pointer_cast<const TShapesT>(E);
+                if (S->Matches(W, H, Layers, Count)) return S;
+            }
+        auto S = std::make_shared<const TShapesT>(W, H, Layers, Count);
+        if (Entries.size() >= Sweep) {
+            std::erase_if(Entries, [](const auto& E) { return E.second.expired(); });
+            Sweep = std::max<size_t>(64, 2 * Entries.size());
+        }
+        Entries.emplace(Hash, S);
+        return S;
+    }
+
+private:
+    std::mutex Mutex;
+    std::unordered_multimap<uint64_t, std::weak_ptr<const void>> Entries;
+    size_t Sweep = 64;  // the size at which dead entries are swept out
+};
+
+TShapesCache& SharedShapes() {
+    static auto* Cache = new TShapesCache;  // never destroyed: composers may outlive statics
+    return *Cache;
+}
+
+}  // namespace
 
 void TFrameComposer::Compose(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
                              int32_t Count) {
@@ -180,25 +291,10 @@ bool InClip(const TRect* Clip, int32_t Count, int32_t X, int32_t Y) {
 }  // namespace
 
 void TFrameComposer::Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
-    // The fills, clipped as FillRect clips them.
-    Rects.clear();
-    for (int32_t L = 0; L < Count; ++L) {
-        if (!Layers[L].Records) continue;
-        for (const TRect& R : Layers[L].Records->Rects) {
-            const int32_t X0 = std::max(R.Left, 0), X1 = std::min(R.Right, W);
-            const int32_t Y0 = std::max(R.Top, 0), Y1 = std::min(R.Bottom, H);
-            if (X0 < X1 && Y0 < Y1) Rects.push_back({X0, Y0, X1, Y1, L});
-        }
-    }
-    const bool Rebuilt = W != BandW || H != BandH || Rects != BandRects;
-    if (Rebuilt) {
-        BuildBands(W, H);
-        // FillBand's runs are at most a band's spans.
-        uint32_t Widest = 0;
-        for (const TBand& B : Bands) Widest = std::max(Widest, B.Count);
-        BandRuns.reserve(Widest);
-    }
-    if (Rebuilt || !SameRuns(Layers, Count)) BuildRunPixels(W, H, Layers, Count);
+    if (Shapes && Shapes->Matches(W, H, Layers, Count)) return;
+    Shapes = SharedShapes().Find<TShapes>(ShapesHash(W, H, Layers, Count), W, H, Layers, Count);
+    // FillBand's runs are at most a band's spans.
+    BandRuns.reserve(Shapes->Widest);
 }
 
 void TFrameComposer::Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers, int32_t Count) {
@@ -211,6 +307,8 @@ void TFrameComposer::Prepare(const TQIVBitmap* Bitmap, const TFrameLayer* Layers
 TRect TFrameComposer::Covered(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count) {
     if (W <= 0 || H <= 0) return TRect{};
     Resolve(W, H, Layers, Count);
+    const std::vector<TBand>& Bands = Shapes->Bands;
+    const std::vector<TSpan>& Spans = Shapes->Spans;
     // Whether the band's spans over [X0, X1) all lie under a fill.
     auto Under = [&](const TBand& B, int32_t X0, int32_t X1) {
         for (const TSpan* S = Spans.data() + B.First, *End = S + B.Count; S < End; ++S)
@@ -252,6 +350,7 @@ bool TFrameComposer::WorthLeavingOut(int32_t W, int32_t H) {
 void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
                            int32_t Count) {
     Resolve(W, H, Layers, Count);
+    const std::vector<TBand>& Bands = Shapes->Bands;
 
     // Each pixel stored about once, in the colour of the fill on top; uncovered pixels get the
     // background, Under's pixel or keep what they hold.
@@ -269,7 +368,7 @@ void TFrameComposer::Write(const TTarget& T, int32_t W, int32_t H, const TArgb* 
     // setAlpha's replacement of the top byte, inline: the call through the library's export
     // table cost more than the blend.
     const bool Whole = T.ClipCount == 1 && T.Clip[0] == TRect{T.ClipDX, T.ClipDY, T.ClipDX + W, T.ClipDY + H};
-    for (const TRunPixel& P : RunPixels)
+    for (const TRunPixel& P : Shapes->RunPixels)
         if (Whole || InClip(T.Clip, T.ClipCount, P.X + T.ClipDX, P.Y + T.ClipDY))
             BlendPixel((Layers[P.Layer].Color & 0x00FFFFFFu) | (TArgb(P.Alpha) << 24),
                        T.Bits + (T.Origin + ptrdiff_t(P.Y) * T.Stride + P.X));
@@ -280,7 +379,7 @@ void TFrameComposer::FillBand(const TTarget& T, int32_t W, const TBand& Band, co
     // The band's coloured runs within the part, neighbouring spans of one colour merged.
     BandRuns.clear();
     bool Covered = true;
-    for (const TSpan* S = Spans.data() + Band.First, *End = S + Band.Count; S < End; ++S) {
+    for (const TSpan* S = Shapes->Spans.data() + Band.First, *End = S + Band.Count; S < End; ++S) {
         const int32_t X0 = std::max(S->X0, Part.Left), X1 = std::min(S->X1, Part.Right);
         if (X0 >= X1) continue;
         if (S->Layer < 0 && !Background) {

@@ -174,7 +174,8 @@ enum class TStore : uint8_t;  // how an operation stores its pixels (QIVBmpUtils
 // Composes layers over a surface with the pixels of drawing them one after another (an
 // optional Clear, then each layer's DrawFill and DrawAA in order), storing each pixel about
 // once: per band of rows it resolves which fill ends on top, fills only that, then blends the
-// runs no later fill covers. Keeps its working storage from one call to the next.
+// runs no later fill covers. Keeps its working storage from one call to the next; what it
+// resolves from the shapes is shared by every composer given equal shapes over the same size.
 class TFrameComposer {
 public:
     // Background null: pixels no fill covers keep what the surface holds.
@@ -197,6 +198,9 @@ public:
     // Whether leaving that rectangle out of a paint behind a W × H frame saves more than cutting
     // it out of the clip costs: not for a frame within the L1 data cache.
     static bool WorthLeavingOut(int32_t W, int32_t H);
+    // Whether both last resolved the very same shapes over the same size and so hold one
+    // resolution between them (many equal controls keep one in the cache, not one each).
+    bool SharesShapesWith(const TFrameComposer& Other) const { return Shapes && Shapes == Other.Shapes; }
 
     // The layered drawing the composition must equal, pixel for pixel.
     static void ComposeLayered(TQIVBitmap* Bitmap, const TArgb* Background, const TFrameLayer* Layers,
@@ -237,35 +241,19 @@ private:
         TArgb Color;
         bool Copied;  // from the target's Under, not Color
     };
+    // The bands, spans and run pixels of one set of shapes over one size, with the shapes they
+    // were resolved from; never changed once built, so that composers of equal shapes share one.
+    struct TShapes;
     void Write(const TTarget& T, int32_t W, int32_t H, const TArgb* Background, const TFrameLayer* Layers,
                int32_t Count);
     void FillBand(const TTarget& T, int32_t W, const TBand& Band, const TRect& Part, const TArgb* Background,
                   const TFrameLayer* Layers, detail::TStore Store);
-    int32_t TopLayer(int32_t X, int32_t Y) const;
-    // The clipped fills, the bands and the run pixels for a W × H surface, each rebuilt only
-    // when its shapes changed.
+    // Shapes for these layers over a W × H surface: the ones held when they still match exactly,
+    // else equal ones another composer resolved, else resolved now.
     void Resolve(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
-    void BuildBands(int32_t W, int32_t H);
-    bool SameRuns(const TFrameLayer* Layers, int32_t Count) const;
-    void BuildRunPixels(int32_t W, int32_t H, const TFrameLayer* Layers, int32_t Count);
 
-    std::vector<TLayerRect> Rects;
-    // The fills and size the bands were last resolved for: a repaint of unchanged geometry
-    // reuses them.
-    std::vector<TLayerRect> BandRects;
-    int32_t BandW = -1, BandH = -1;
-    std::vector<int32_t> RowEdges;
-    std::vector<int32_t> ColEdges;
-    std::vector<int32_t> Covering;
-    std::vector<TSpan> Spans;
-    std::vector<TBand> Bands;
+    std::shared_ptr<const TShapes> Shapes;
     std::vector<TColourRun> BandRuns;  // FillBand's, kept for their storage
-    // The run pixels no later fill covers, in drawing order, and the runs and alpha table
-    // they were found for.
-    std::vector<TRunPixel> RunPixels;
-    std::vector<TAAPoint> RunPoints;
-    std::vector<size_t> RunLayerSizes;
-    uint8_t RunAlphas[6][6] = {};
 };
 
 // A graphic whose protected drawing the surface may call; nothing creates one.

@@ -3,6 +3,8 @@
 // storing pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -216,6 +218,93 @@ TEST(FrameComposeTest, ListsChangedInPlaceBetweenPaintsAreComposedAnew) {
         C.Change(Outer, Face);
         EXPECT_TRUE(SamePixels(Composer, 121, 21, &Back, Layers, Rng));
     }
+}
+
+// Composers of equal shapes share what they resolve, found by the shapes' contents, not by
+// which lists hold them; a difference in anything the pixels depend on, made between two
+// paints, parts them, and neither composer's pixels change by the other's.
+TEST(FrameComposeTest, OnlyEqualShapesShareOneResolution) {
+    struct TVariant {
+        int32_t W = 121, H = 21;
+        TAARecords Outer, Face, Shadow;
+        std::vector<TFrameLayer> Layers;
+        TVariant() {
+            TQIVBitmap Probe(1, 1);
+            Probe.BuildRegionData(0, 0, 121, 21, 10, true, true, true, true, Outer);
+            Probe.BuildRegionData(1, 1, 120, 20, 10, true, true, true, true, Face);
+            Probe.BuildRegionData(1, 1, 122, 22, 10, true, true, true, true, Shadow);
+            Layers = {{&Outer, 0xFF3C7FB1u, true}, {&Face, 0xFFFFFFFFu, true}};
+        }
+    };
+    const struct {
+        const char* Name;
+        bool Shared;
+        void (*Change)(TVariant& V);
+    } Cases[] = {
+        {"equal shapes in other lists, in other colours", true,
+         [](TVariant& V) { V.Layers[0].Color = 0xFF000000u, V.Layers[1].Color = 0xFF808080u; }},
+        {"a fill one pixel wider", false, [](TVariant& V) { ++V.Face.Rects.back().Right; }},
+        {"a fill moved to the end of its list", false,
+         [](TVariant& V) { std::rotate(V.Face.Rects.begin(), V.Face.Rects.begin() + 1, V.Face.Rects.end()); }},
+        {"a run one step deeper", false, [](TVariant& V) { ++V.Outer.Points.front().Depth; }},
+        {"a run turned round", false,
+         [](TVariant& V) {
+             TAAPoint& P = V.Face.Points.front();
+             P.Direction = P.Direction == adLeft ? adRight : adLeft;
+         }},
+        {"the runs of one layer not drawn", false, [](TVariant& V) { V.Layers[0].Runs = false; }},
+        {"a layer without records", false, [](TVariant& V) { V.Layers[0].Records = nullptr; }},
+        {"the layers the other way round", false, [](TVariant& V) { std::swap(V.Layers[0], V.Layers[1]); }},
+        {"a shadow layer under them", false,
+         [](TVariant& V) { V.Layers.insert(V.Layers.begin(), TFrameLayer{&V.Shadow, 0xFF808080u, true}); }},
+        {"a surface one row taller", false, [](TVariant& V) { ++V.H; }},
+        {"a surface one column narrower", false, [](TVariant& V) { --V.W; }},
+        {"another alpha table", false,
+         [](TVariant&) {
+             for (auto& Row : AlphaValues)
+                 for (uint8_t& A : Row) A ^= 0x40;
+         }},
+    };
+    uint8_t Alphas[6][6];
+    std::memcpy(Alphas, AlphaValues, sizeof Alphas);
+    std::mt19937 Rng(24);
+    const TArgb Back = 0xFF102030u;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TVariant A, B;
+        TFrameComposer First, Second;
+        EXPECT_TRUE(SamePixels(First, A.W, A.H, &Back, A.Layers, Rng));
+        EXPECT_TRUE(SamePixels(Second, B.W, B.H, &Back, B.Layers, Rng));
+        EXPECT_TRUE(Second.SharesShapesWith(First));
+        C.Change(B);  // in place, between two paints
+        EXPECT_TRUE(SamePixels(Second, B.W, B.H, nullptr, B.Layers, Rng));
+        EXPECT_EQ(Second.SharesShapesWith(First), C.Shared);
+        std::memcpy(AlphaValues, Alphas, sizeof Alphas);
+        EXPECT_TRUE(SamePixels(First, A.W, A.H, nullptr, A.Layers, Rng));
+    }
+}
+
+// One composer's lists changed in place after another took the same shapes: the other keeps
+// composing what it was given.
+TEST(FrameComposeTest, AChangeToSharedShapesStaysWithItsComposer) {
+    TQIVBitmap Probe(1, 1);
+    TAARecords Outer, Face, Changed;
+    Probe.BuildRegionData(0, 0, 121, 21, 10, true, true, true, true, Outer);
+    Probe.BuildRegionData(1, 1, 120, 20, 10, true, true, true, true, Face);
+    Probe.BuildRegionData(1, 1, 120, 20, 10, true, true, true, true, Changed);
+    const std::vector<TFrameLayer> Kept{{&Outer, 0xFF3C7FB1u, true}, {&Face, 0xFFFFFFFFu, true}};
+    const std::vector<TFrameLayer> Edited{{&Outer, 0xFF3C7FB1u, true}, {&Changed, 0xFFFFFFFFu, true}};
+    std::mt19937 Rng(5);
+    const TArgb Back = 0xFF808080u;
+    TFrameComposer First, Second;
+    EXPECT_TRUE(SamePixels(First, 121, 21, &Back, Kept, Rng));
+    EXPECT_TRUE(SamePixels(Second, 121, 21, &Back, Edited, Rng));
+    EXPECT_TRUE(Second.SharesShapesWith(First));
+    Changed.Rects.pop_back();
+    Changed.Points.front().Depth = 0;
+    EXPECT_TRUE(SamePixels(Second, 121, 21, &Back, Edited, Rng));
+    EXPECT_FALSE(Second.SharesShapesWith(First));
+    EXPECT_TRUE(SamePixels(First, 121, 21, &Back, Kept, Rng));
 }
 
 TEST(FrameComposeTest, NoLayersLeavesTheSurfaceOrClearsIt) {

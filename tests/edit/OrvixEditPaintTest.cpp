@@ -292,6 +292,51 @@ TEST_F(OrvixPaintTest, AFrameStraightIntoTheWindowLooksAndReadsAsOneComposedInTh
     }
 }
 
+// Edits that look alike paint from one resolution of their shapes; one of them changed in one
+// property paints its own new shapes, and its twin its old ones.
+TEST_F(OrvixPaintTest, AnEditChangedAmongEqualOnesPaintsItsOwnShapes) {
+    const struct {
+        const char* Name;
+        std::function<void(TCountingEdit*)> Change;
+    } Cases[] = {
+        {"corner round", [](TCountingEdit* E) { E->SetCornerRound(4); }},
+        {"border", [](TCountingEdit* E) { E->SetBorderSize(3); }},
+        {"no shadow", [](TCountingEdit* E) { E->SetShadowSize(0); }},
+        {"hard steps", [](TCountingEdit* E) { E->SetAntialiasMode(OrvixEdit::AMNone); }},
+        {"a square corner", [](TCountingEdit* E) { E->Corners()->SetTopRight(false); }},
+        {"wider", [](TCountingEdit* E) { E->SetWidth(E->Width() + 7); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TCountingEdit* Edits[2];
+        for (int I = 0; I < 2; ++I) {
+            Edits[I] = AddEdit({16, 16 + 40 * I, 176, 48 + 40 * I}, false, "Edit" + std::to_string(I));
+            Edits[I]->SetTransparent(false);
+            Edits[I]->UpdateRegion(true);  // the window uncut, so the corners show BackColor
+        }
+        Application->ProcessMessages();
+        C.Change(Edits[0]);
+        Application->ProcessMessages();
+        const auto Img = Capture();
+        // Read after the capture: handing out the shapes changes how the next paint goes.
+        for (TCountingEdit* E : Edits) {
+            const TArgb Back = Argb(E->BackColor()), Face = Argb(E->CurrentState()->Color());
+            const TRect Text = ClientInWindow(E);
+            const TImage Expected = ExpectedFrame(E, E->CurrentState(), [&](int32_t, int32_t) { return Back; });
+            int Wrong = 0;
+            for (int32_t Y = 0; Y < Expected.H; ++Y)
+                for (int32_t X = 0; X < Expected.W; ++X) {
+                    const TArgb Want = Contains(Text, X, Y) ? Face : Expected(X, Y);
+                    if (At(Img, E, X, Y) != Want && Wrong++ < 3)
+                        ADD_FAILURE() << E->Name() << " (" << X << ", " << Y << "): " << std::hex << At(Img, E, X, Y)
+                                      << " instead of " << Want;
+                }
+            EXPECT_EQ(Wrong, 0);
+        }
+        for (TCountingEdit* E : Edits) delete E;
+    }
+}
+
 // The paint composes in one pass what its three drawing steps draw one after another, for
 // both backgrounds, every geometry the setters allow and a repaint in another state.
 TEST_F(OrvixPaintTest, TheOnePassFrameIsTheThreeDrawingSteps) {
