@@ -174,6 +174,7 @@ case $case_ in
     # the README names the version-7 files, a build of another version has its own suffix.
     mkdir -p "$tmp/run/build"
     ln -s "$build_dir" "$tmp/run/build/release"
+    ln -s "$(cd "$(dirname "$readme")" && pwd)/apps" "$tmp/run/apps"  # the sample forms
     mapfile -t cmds < <(awk '/^## The design-time host/ { on = 1; next } /^## / { on = 0 }
                              on && /^    (mkdir|build\/release\/apps\/qivhost\/qivhost) / { sub(/^    /, ""); print }' "$readme")
     [ "${#cmds[@]}" -ge 5 ] || fail "the README shows ${#cmds[@]} qivhost commands, wanted at least 4 and the mkdir"
