@@ -774,6 +774,8 @@ protected:
     virtual void AlignControls(TControl* AControl, Windows::TRect& Rect);
     void AlignControl(TControl* AControl);
     virtual void CreateParams(TCreateParams& Params);
+    // A control's BorderStyle as its window's style: bsSingle is the sunken edge, or a line without Ctl3D.
+    void AddBorderStyle(TCreateParams& Params, TBorderStyle Style) const;
     // Scales the control, then its children.
     void ChangeScale(int32_t M, int32_t D) override;
     void ScaleControls(int32_t M, int32_t D);

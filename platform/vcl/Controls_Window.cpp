@@ -50,6 +50,14 @@ void TWinControl::SetParentWindow(HWND Value) {
     UpdateControlState();
 }
 
+void TWinControl::AddBorderStyle(TCreateParams& Params, TBorderStyle Style) const {
+    if (Style != bsSingle) return;
+    if (FCtl3D)
+        Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;
+    else
+        Params.Style |= Windows::WS_BORDER;
+}
+
 void TWinControl::CreateParams(TCreateParams& Params) {
     Params = TCreateParams{};
     Params.Caption = FText;

@@ -108,12 +108,7 @@ void TCustomPanel::SetShowCaption(bool Value) {
 
 void TCustomPanel::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
-    if (FBorderStyle == bsSingle) {
-        if (FCtl3D)
-            Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;
-        else
-            Params.Style |= Windows::WS_BORDER;
-    }
+    AddBorderStyle(Params, FBorderStyle);
 }
 
 int32_t TCustomPanel::FrameWidth() const {

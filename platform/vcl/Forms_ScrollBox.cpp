@@ -95,12 +95,7 @@ void TScrollBox::SetBorderStyle(TBorderStyle Value) {
 
 void TScrollBox::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
-    if (FBorderStyle == bsSingle) {
-        if (FCtl3D)
-            Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;
-        else
-            Params.Style |= Windows::WS_BORDER;
-    }
+    AddBorderStyle(Params, FBorderStyle);
 }
 
 // The children in the file stand where the scrolled view showed them.

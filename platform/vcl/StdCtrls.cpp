@@ -62,12 +62,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     // Right to left: the paragraph's direction, and unless told otherwise the alignment.
     if (FBiDiMode != bdLeftToRight) Params.ExStyle |= Windows::WS_EX_RTLREADING;
     if (FBiDiMode == bdRightToLeft) Params.ExStyle |= Windows::WS_EX_RIGHT;
-    if (FBorderStyle == bsSingle) {
-        if (FCtl3D)
-            Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;
-        else
-            Params.Style |= Windows::WS_BORDER;
-    }
+    AddBorderStyle(Params, FBorderStyle);
 }
 
 // The text and the font came with the window; the rest is set on the native edit now.

@@ -203,12 +203,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
     Params.Style |= Windows::LBS_NOTIFY | Windows::LBS_HASSTRINGS;
     if (!FIntegralHeight) Params.Style |= Windows::LBS_NOINTEGRALHEIGHT;
     if (FMultiSelect) Params.Style |= FExtendedSelect ? Windows::LBS_EXTENDEDSEL : Windows::LBS_MULTIPLESEL;
-    if (FBorderStyle == bsSingle) {
-        if (FCtl3D)
-            Params.ExStyle |= Windows::WS_EX_CLIENTEDGE;
-        else
-            Params.Style |= Windows::WS_BORDER;
-    }
+    AddBorderStyle(Params, FBorderStyle);
 }
 
 // The selection a window had comes back with the next.
