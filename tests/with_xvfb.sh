@@ -2,12 +2,13 @@
 # with_xvfb.sh SCREEN PROGRAM [ARGS...]: runs PROGRAM with DISPLAY naming an Xvfb of its own,
 # SCREEN like 1280x1024x24. The server picks a free display number itself (-displayfd), so
 # tests started at the same moment never land on one server (xvfb-run -a can). Without Xvfb
-# the program runs as it is and decides itself what to skip.
+# the program runs as it is and decides itself what to skip. -noreset: a server that resets when
+# its last client leaves refuses the next one for a moment.
 set -euo pipefail
 screen=$1; shift
 command -v Xvfb >/dev/null || exec "$@"
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 # The number is written once the server accepts connections.
