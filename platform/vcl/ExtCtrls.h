@@ -94,6 +94,7 @@ public:
 protected:
     void Paint() override;
     virtual void PictureChanged();
+    void ChangeScale(int32_t M, int32_t D) override;
 
 private:
     TPicture* FPicture;
