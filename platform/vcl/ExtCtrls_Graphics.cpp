@@ -181,6 +181,12 @@ void TImage::ChangeScale(int32_t M, int32_t D) {
     if (FAutoSize) PictureChanged();
 }
 
+// A file may give the bounds after the picture and AutoSize: the picture's size wins all the same.
+void TImage::Loaded() {
+    TGraphicControl::Loaded();
+    if (FAutoSize) PictureChanged();
+}
+
 void TImage::PictureChanged() {
     if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
         SetBounds(FLeft, FTop, FPicture->Width(), FPicture->Height());

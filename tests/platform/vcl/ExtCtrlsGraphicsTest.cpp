@@ -335,6 +335,21 @@ TEST_F(Graphics, AnAutoSizedImageStaysItsPicturesSizeWhenTheFormScales) {
     EXPECT_EQ(WriteComponentText(&Again), Written);
 }
 
+// Bounds a file gives after the picture and AutoSize do not make an auto-sized image larger.
+TEST_F(Graphics, AnAutoSizedImageIsItsPicturesSizeWhateverTheOrderOfTheFile) {
+    const std::string Text =
+        "object F: TForm\n  object I: TImage\n    AutoSize = True\n    Picture.Data = {\n"
+        "      07544269746D617046000000424D460000000000000036000000280000000200\n"
+        "      000002000000010018000000000010000000C40E0000C40E0000000000000000\n"
+        "      000001020304050600000708090A0B0C0000}\n    Left = 4\n    Top = 4\n"
+        "    Width = 120\n    Height = 21\n  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* I = dynamic_cast<TImage*>(Form.FindComponent("I"));
+    ASSERT_TRUE(I);
+    EXPECT_EQ(I->BoundsRect(), (TRect{4, 4, 6, 6}));
+}
+
 TEST_F(Graphics, PictureDataThatIsNoGraphicFailsTheReadWithItsLine) {
     struct TCase {
         const char* Name;
