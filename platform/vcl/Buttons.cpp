@@ -73,12 +73,15 @@ void TButtonGlyph::SetGlyph(TBitmap* Value) {
         FGlyph->Assign(Value);
     else
         FGlyph->SetSize(0, 0);
-    // A strip of square images tells how many it holds.
-    if (FGlyph->Height() > 0 && FGlyph->Width() % FGlyph->Height() == 0) {
-        const int32_t N = FGlyph->Width() / FGlyph->Height();
-        if (N >= 1 && N <= 4) FNumGlyphs = N;
-    }
+    if (const int32_t N = StripCount(*FGlyph)) FNumGlyphs = N;
     Changed();
+}
+
+// A strip of square images tells how many it holds: 1 to 4, else 0.
+int32_t TButtonGlyph::StripCount(const TBitmap& B) {
+    if (B.Height() <= 0 || B.Width() % B.Height() != 0) return 0;
+    const int32_t N = B.Width() / B.Height();
+    return N >= 1 && N <= 4 ? N : 0;
 }
 
 void TButtonGlyph::SetNumGlyphs(TNumGlyphs Value) {
@@ -329,6 +332,16 @@ void MakeKindGlyph(TBitBtnKind Kind, TBitmap& B) {
         for (int32_t X = 0; X < 12; ++X)
             if ((*P)[Y][X] != '.') B.ScanLine(Y)[12 + X] = Dark;
 }
+// What NumGlyphs is after reading a button of this kind with no NumGlyphs in the file: the
+// kind's own glyph gives it, a custom glyph read from the file does not.
+int32_t KindNumGlyphs(TBitBtnKind Kind) {
+    if (Kind == bkCustom) return 1;
+    TBitmap B;
+    MakeKindGlyph(Kind, B);
+    const int32_t N = TButtonGlyph::StripCount(B);
+    return N ? N : 1;
+}
+
 }  // namespace
 
 std::string BitBtnCaption(TBitBtnKind Kind) { return Kinds[Kind].Caption; }
@@ -593,7 +606,9 @@ const TPublished<TBitBtn> BitBtnProperties{
     {"Kind", &TBitBtn::Kind, &TBitBtn::SetKind, bkCustom},
     {"Layout", &TBitBtn::Layout, &TBitBtn::SetLayout, blGlyphLeft},
     {"Margin", &TBitBtn::Margin, &TBitBtn::SetMargin, -1},
-    {"NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs, 1, &NumGlyphsType},
+    // 1 is left out only where a read leaves 1: a kind brings a glyph of its own count.
+    {"NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs, NoDefault, &NumGlyphsType,
+     Stored([](TBitBtn* B) { return B->NumGlyphs() != 1 || KindNumGlyphs(B->Kind()) != 1; })},
     {"Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing, 4},
     {"Style", &TBitBtn::Style, &TBitBtn::SetStyle, bsAutoDetect},
 };

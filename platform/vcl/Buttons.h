@@ -50,6 +50,8 @@ public:
     TButtonGlyph& operator=(const TButtonGlyph&) = delete;
     TBitmap* Glyph() const { return FGlyph; }
     void SetGlyph(TBitmap* Value);
+    // How many images a strip of square ones holds: 1 to 4, else 0.
+    static int32_t StripCount(const TBitmap& B);
     // Raises EInvalidOperation (SInvalidNumGlyphs) outside 1..4.
     TNumGlyphs NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(TNumGlyphs Value);

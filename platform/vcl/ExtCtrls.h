@@ -94,6 +94,8 @@ public:
 protected:
     void Paint() override;
     virtual void PictureChanged();
+    void ChangeScale(int32_t M, int32_t D) override;
+    void Loaded() override;
 
 private:
     TPicture* FPicture;

@@ -175,6 +175,18 @@ void TImage::SetTransparent(bool Value) {
     PictureChanged();
 }
 
+// An auto-sized image is as large as its picture at any resolution: the picture is not scaled.
+void TImage::ChangeScale(int32_t M, int32_t D) {
+    TGraphicControl::ChangeScale(M, D);
+    if (FAutoSize) PictureChanged();
+}
+
+// A file may give the bounds after the picture and AutoSize: the picture's size wins all the same.
+void TImage::Loaded() {
+    TGraphicControl::Loaded();
+    if (FAutoSize) PictureChanged();
+}
+
 void TImage::PictureChanged() {
     if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
         SetBounds(FLeft, FTop, FPicture->Width(), FPicture->Height());

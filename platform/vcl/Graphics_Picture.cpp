@@ -70,7 +70,7 @@ uint32_t Channel(uint32_t Pixel, uint32_t Mask, uint32_t Missing) {
     int Shift = 0;
     while (!(Mask >> Shift & 1)) ++Shift;
     const uint64_t Max = Mask >> Shift;
-    return uint32_t(((Pixel & Mask) >> Shift) * 255 / Max);
+    return uint32_t(uint64_t((Pixel & Mask) >> Shift) * 255 / Max);  // masks of up to 32 bits
 }
 
 struct TBmpImage {

@@ -282,6 +282,7 @@ protected:
     // The text drawn: the caption.
     virtual std::string GetLabelText();
     virtual void AdjustBounds();
+    void Loaded() override;
     // Draws (or with DT_CALCRECT measures) the label's text in Rect with the canvas.
     virtual void DoDrawText(Windows::TRect& Rect, Windows::UINT Flags);
     void Paint() override;
@@ -302,6 +303,7 @@ private:
     bool FShowAccelChar = true;
     bool FWordWrap = false;
     TNotifyEvent FOnMouseEnter, FOnMouseLeave;
+    bool FEndingLoad = false;  // in Loaded, where the parent's font comes again
 };
 
 class TLabel : public TCustomLabel {

@@ -135,7 +135,8 @@ std::string TCustomLabel::GetLabelText() { return Caption(); }
 // Not while loading: the bounds a form file gives were measured with the designer's font and are
 // what the file is written back with.
 void TCustomLabel::AdjustBounds() {
-    if (!FAutoSize || ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) return;
+    if (!FAutoSize || FEndingLoad || ComponentState().Contains(csReading) || ComponentState().Contains(csLoading))
+        return;
     const Windows::HDC DC = Windows::GetDC(nullptr);
     if (!DC) return;
     TRect R = ClientRect();
@@ -147,6 +148,18 @@ void TCustomLabel::AdjustBounds() {
     int32_t X = FLeft;
     if (FAlignment == taRightJustify) X = SaturatedCoord(int64_t(X) + FWidth - R.Right);
     SetBounds(X, FTop, R.Right, R.Bottom);
+}
+
+// Loading ends with the parent's font handed down again: the bounds the file gave stay then too.
+void TCustomLabel::Loaded() {
+    FEndingLoad = true;
+    try {
+        TGraphicControl::Loaded();
+    } catch (...) {
+        FEndingLoad = false;
+        throw;
+    }
+    FEndingLoad = false;
 }
 
 void TCustomLabel::CMTextChanged(TMessage& Message) {

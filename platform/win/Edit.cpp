@@ -1492,7 +1492,10 @@ LRESULT EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 void EditCommit(HWND Wnd, const std::string& Text) {
     TEditState* E = Find(Wnd);
     if (!E) return;
-    const std::string Typed = Clean(Text, StyleOf(Wnd));
+    // A result is typing: control characters (line breaks, Tab) insert nothing, as typed ones do.
+    std::string Typed = Clean(Text, StyleOf(Wnd));
+    std::erase_if(Typed, [](char C) { return uint8_t(C) < 0x20 || C == 0x7F; });
+    if (Typed.empty()) return;
     const bool Digits = std::all_of(Typed.begin(), Typed.end(), [](char C) { return C >= '0' && C <= '9'; });
     if (IsReadOnly(Wnd) || ((StyleOf(Wnd) & ES_NUMBER) && !Digits)) {
         MessageBeep(MB_OK);

@@ -5,7 +5,10 @@
 // it, the positions it reports agree with measuring the text's prefix, and painting works. Line
 // breaks come in only with text set or replaced (or put back by an undo), never by a paste or a
 // key; text set reads back as it was cleaned, line breaks and all. A typed non-digit in an
-// ES_NUMBER edit changes nothing and beeps. Windows and GDI objects go with the input.
+// ES_NUMBER edit changes nothing and beeps. Input methods compose (any bytes and attributes),
+// commit, cancel and complete between the edits: what is being composed is never in the text,
+// and shown it is well-formed UTF-8 with its attributes and cursor inside it; only a commit or a
+// completion changes the text. Windows and GDI objects go with the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "platform/win/Edit_p.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiText.h"
+#include "platform/win/Imm.h"
 #include "platform/win/TextLayout.h"
 #include "platform/win/User.h"
 #include "platform/win/Utf8.h"
@@ -155,6 +159,45 @@ void UndoTwice(HWND Edit) {
     Check(Undone.substr(0, A) + Redone.substr(A, B2 - A) + Undone.substr(B) == Redone);
 }
 
+// What an input method does now and then between the edits. The composition is only drawn, so
+// the text stays as it was unless a result comes in; what is shown is clean and consistent.
+void ImeStep(HWND Edit, HWND Parent, uint8_t Pick, TReader& In) {
+    const std::string Before = TextOf(Edit);
+    bool MayChange = false;
+    switch (Pick % 6) {
+        case 0:
+        case 1: {
+            const std::string Text = In.Bytes(32), Attr = In.Bytes(16);
+            Testing::ImeCompose(Text, std::vector<uint8_t>(Attr.begin(), Attr.end()), In.Byte() % 40);
+            break;
+        }
+        case 2:
+            Testing::ImeCommit(In.Bytes(32));
+            MayChange = true;
+            break;
+        case 3:
+        case 4: {  // cancelled or completed, as the application may ask
+            const HIMC Imc = ImmGetContext(Edit);
+            ImmNotifyIME(Imc, NI_COMPOSITIONSTR, 0, Pick % 6 == 3 ? CPS_CANCEL : CPS_COMPLETE);
+            ImmReleaseContext(Edit, Imc);
+            MayChange = Pick % 6 == 4;
+            break;
+        }
+        default:  // focus goes away and comes back, the composition committed or dropped
+            Testing::ImeCommitsOnFocusLoss(Pick & 0x80);
+            SetFocus(Parent);
+            SetFocus(Edit);
+            MayChange = Pick & 0x80;
+            break;
+    }
+    Testing::ProcessPending();
+    Check(MayChange || TextOf(Edit) == Before);
+    if (const detail::TEditComposition* C = detail::EditComposition(Edit)) {
+        Check(CleanText(C->Text) && Boundary(C->Text, C->Cursor));
+        Check(C->Attr.size() == C->Text.size());
+    }
+}
+
 const int Keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_INSERT, VK_BACK, 'A', 'C', 'V', 'X', 'Z'};
 // The first eight as the bits of the first byte; each can be switched later.
 const DWORD Styles[] = {ES_PASSWORD, ES_CENTER,    ES_RIGHT,     ES_UPPERCASE, ES_LOWERCASE,
@@ -281,7 +324,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     SetWindowLongPtr(Edit, GWL_STYLE, intptr_t(WS_CHILD | WS_VISIBLE | (Styles[In.Byte() % std::size(Styles)] ^ Style)));
                     break;
                 default:
-                    InvalidateRect(Edit, nullptr, TRUE);
+                    if (Op < 12)
+                        InvalidateRect(Edit, nullptr, TRUE);
+                    else
+                        ImeStep(Edit, Parent, In.Byte(), In);
                     break;
             }
             Testing::ProcessPending();
@@ -289,6 +335,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             Check(MayBreak || LineBreaks(TextOf(Edit)) <= Breaks);
             Checks(Edit, reinterpret_cast<HFONT>(SendMessage(Edit, WM_GETFONT, 0, 0)), Measure, Canvas, In);
         }
+        Testing::ImeCompose("");
+        Testing::ImeCommitsOnFocusLoss(true);
         SelectObject(Measure, OldFont);
         DeleteDC(Measure);
         DestroyWindow(Parent);

@@ -976,6 +976,31 @@ TEST_F(ButtonsFormFileTest, ABitButtonKeepsTheCaptionAndResultItsFileGave) {
     EXPECT_NE(WriteComponentText(&Form).find(Button), std::string::npos) << WriteComponentText(&Form);
 }
 
+// A kind brings a glyph of two images: a count other than the kind's is written, so that the
+// button reads back with the count it had.
+TEST_F(ButtonsFormFileTest, ABitButtonsNumGlyphsReadsBackWhateverItsKind) {
+    struct TCase {
+        TBitBtnKind Kind;
+        TNumGlyphs NumGlyphs;
+    };
+    for (const TCase& C : {TCase{bkYes, 1}, TCase{bkYes, 2}, TCase{bkYes, 4}, TCase{bkCustom, 1}, TCase{bkCustom, 3}}) {
+        SCOPED_TRACE(C.NumGlyphs);
+        TForm Form(nullptr);
+        auto* B = new TBitBtn(&Form);
+        B->SetName("B");
+        B->SetParent(&Form);
+        B->SetKind(C.Kind);
+        B->SetNumGlyphs(C.NumGlyphs);
+        const std::string Text = WriteComponentText(&Form);
+        TForm Again(nullptr);
+        ReadComponentText(Text, &Again);
+        auto* Read = dynamic_cast<TBitBtn*>(Again.FindComponent("B"));
+        ASSERT_TRUE(Read);
+        EXPECT_EQ(Read->NumGlyphs(), C.NumGlyphs) << Text;
+        EXPECT_EQ(WriteComponentText(&Again), Text);
+    }
+}
+
 // ---- painting ----
 // The showcase form read at 96 DPI and shown on a screen of Dpi, the OK button focused: the
 // default's frame, the focus, the boxes and captions, checked and grayed, the latched speed

@@ -315,6 +315,41 @@ TEST_F(Graphics, AFormOfLabelsBevelsImagesAndShapesReadsStrictlyAndWritesBackThe
     Form.Hide();
 }
 
+// An auto-sized image of a form file designed at 48 DPI, read at 96: the form scales, the image
+// stays the size of its picture and writes back as it reads.
+TEST_F(Graphics, AnAutoSizedImageStaysItsPicturesSizeWhenTheFormScales) {
+    const std::string Text =
+        "object F: TForm\n  PixelsPerInch = 48\n  object I: TImage\n    Left = 4\n    Top = 4\n"
+        "    Width = 2\n    Height = 2\n    AutoSize = True\n    Picture.Data = {\n"
+        "      07544269746D617046000000424D460000000000000036000000280000000200\n"
+        "      000002000000010018000000000010000000C40E0000C40E0000000000000000\n"
+        "      000001020304050600000708090A0B0C0000}\n  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* I = dynamic_cast<TImage*>(Form.FindComponent("I"));
+    ASSERT_TRUE(I);
+    EXPECT_EQ(I->BoundsRect(), (TRect{8, 8, 10, 10})) << "placed twice as far, as large as the picture";
+    const std::string Written = WriteComponentText(&Form);
+    TForm Again(nullptr);
+    ReadComponentText(Written, &Again);
+    EXPECT_EQ(WriteComponentText(&Again), Written);
+}
+
+// Bounds a file gives after the picture and AutoSize do not make an auto-sized image larger.
+TEST_F(Graphics, AnAutoSizedImageIsItsPicturesSizeWhateverTheOrderOfTheFile) {
+    const std::string Text =
+        "object F: TForm\n  object I: TImage\n    AutoSize = True\n    Picture.Data = {\n"
+        "      07544269746D617046000000424D460000000000000036000000280000000200\n"
+        "      000002000000010018000000000010000000C40E0000C40E0000000000000000\n"
+        "      000001020304050600000708090A0B0C0000}\n    Left = 4\n    Top = 4\n"
+        "    Width = 120\n    Height = 21\n  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* I = dynamic_cast<TImage*>(Form.FindComponent("I"));
+    ASSERT_TRUE(I);
+    EXPECT_EQ(I->BoundsRect(), (TRect{4, 4, 6, 6}));
+}
+
 TEST_F(Graphics, PictureDataThatIsNoGraphicFailsTheReadWithItsLine) {
     struct TCase {
         const char* Name;

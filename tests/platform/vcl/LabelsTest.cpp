@@ -279,6 +279,23 @@ TEST_F(LabelAccelerators, MouseEnterAndLeaveFireTheirEvents) {
     EXPECT_EQ(Events, (std::vector<std::string>{"enter", "leave"}));
 }
 
+// The bounds a form file gives an auto-sized label stay as read, though the form hands it a font
+// that measures the text otherwise as loading ends.
+TEST_F(Labels, AFormFileLabelKeepsItsBoundsUnderTheFormsFont) {
+    const std::string Text =
+        "object F: TForm\n  Font.Height = -22\n  Font.Name = 'MS Sans Serif'\n  PixelsPerInch = 96\n"
+        "  object L: TLabel\n    Left = 8\n    Top = 8\n    Width = 40\n    Height = 13\n"
+        "    Caption = '&Name:'\n  end\nend\n";
+    TForm Form(nullptr);
+    ReadComponentText(Text, &Form);
+    auto* L = dynamic_cast<TLabel*>(Form.FindComponent("L"));
+    ASSERT_TRUE(L);
+    EXPECT_EQ(L->Font()->Height(), -22);
+    EXPECT_EQ(L->BoundsRect(), (TRect{8, 8, 48, 21}));
+    L->SetCaption("&Names:");
+    EXPECT_GT(L->Height(), 13) << "a change after loading fits the bounds to the text";
+}
+
 // ---- resolution ----
 // A label of a 96-DPI form file, read on a screen of 96 and of 192 pixels per inch: twice the
 // bounds and a font twice as high, the text drawn twice as tall.

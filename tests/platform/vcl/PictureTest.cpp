@@ -89,6 +89,8 @@ TEST(BitmapFiles, EveryDepthReadsToTheSamePixelsTopRowFirst) {
         {"32 bits: the fourth byte is unused", {1, 1, 32, 0, 0, {}, {}, {0xFF, 0, 0, 0x00}}, {Bl}},
         {"32 bits with bit fields", {1, 1, 32, 3, 0, {0x0000FF00, 0x00FF0000, 0xFF000000}, {}, {0, 0xFF, 0, 0}},
          {R}},
+        {"32 bits, a bit field of all 32 bits", {1, 1, 32, 3, 0, {0xFFFFFFFF, 0, 0}, {}, {0xFF, 0xFF, 0xFF, 0xFF}},
+         {R}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -290,6 +290,27 @@ TEST_F(EditImeTest, TheLimitCutsTheCommitWithABeepAndEnMaxtext) {
     EXPECT_TRUE(MaxText);
 }
 
+// A result is typing: the control characters in it (line breaks, Tab) insert nothing, in a
+// multi-line edit too; one of nothing else leaves the selection as it was.
+TEST_F(EditImeTest, ACommitTakesNoControlCharacters) {
+    struct TCase {
+        DWORD Style;
+        const char* Result;
+        const char* Text;
+    };
+    for (const TCase& C : {TCase{0, "x\r\ny", "axyc"}, TCase{ES_MULTILINE, "x\r\ny", "axyc"},
+                           TCase{0, "\t\x01z\x7f", "azc"}, TCase{0, "\r\n", "abc"}}) {
+        SCOPED_TRACE(C.Result);
+        Make(C.Style, "abc");
+        SendMessage(Edit, EM_SETSEL, 1, 2);
+        Testing::ImeCompose("n");
+        Testing::ImeCommit(C.Result);
+        EXPECT_EQ(Text(), C.Text);
+        DestroyWindow(Parent);
+        Made.clear();
+    }
+}
+
 TEST_F(EditImeTest, PasswordAndReadOnlyEditsTakeNoComposition) {
     struct TCase {
         DWORD Style;
