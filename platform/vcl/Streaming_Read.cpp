@@ -210,7 +210,10 @@ private:
                 if (F.Text.empty()) continue;
                 Worth = true;
                 std::optional<std::string> Value = Writer.CurrentText(Holder(K), K.Obj, F.Name);
-                if (Scaled && Value != K.Before[I]) Value = K.Before[I];
+                // Bounds that loading moved (scaling, or the layout of aligned and anchored
+                // controls) are written as they are now: the file's spelling would be read and laid
+                // out again, and the neighbours placed against it would move.
+                if ((Scaled || IsBounds(F.Name)) && Value != K.Before[I]) Value = K.Before[I];
                 F.Known = Value.has_value();
                 F.WrittenAs = Value.value_or(std::string());
             }
@@ -220,7 +223,8 @@ private:
                     const auto Same = [&](const auto& E) { return SameText(E.Name, P.Name); };
                     if (std::any_of(K.Props.begin(), K.Props.end(), Same)) continue;
                     const auto Was = std::find_if(K.OwnBefore.begin(), K.OwnBefore.end(), Same);
-                    if (Scaled && (Was == K.OwnBefore.end() || ValueText(Was->Value, Was->Name) != Text)) continue;
+                    if ((Scaled || IsBounds(P.Name)) && (Was == K.OwnBefore.end() || ValueText(Was->Value, Was->Name) != Text))
+                        continue;
                     K.Props.push_back({P.Name, {}, true, true, Text, false});
                 }
             K.Obj->SetFilerProperties(Worth ? std::move(K.Props) : std::vector<TFilerProperty>());
@@ -228,6 +232,9 @@ private:
     }
 
     static TComponent* Holder(const TKept& K) { return dynamic_cast<TComponent*>(K.Obj); }
+    static bool IsBounds(const std::string& Name) {
+        return SameText(Name, "Left") || SameText(Name, "Top") || SameText(Name, "Width") || SameText(Name, "Height");
+    }
 
     // What the writer finds for a component standing in for another class; nothing when that
     // cannot be written now (writing refuses it then, or writes it all).

@@ -247,6 +247,35 @@ TEST_P(FixtureTest, ReadsWritesAndReadsBackTheSame) {
     }
 }
 
+// Bounds that the layout moved after a tolerant read skipped them (an aligned panel without a
+// readable width, an aligned placeholder) are written as laid out: read again, nothing moves.
+TEST_F(FormFilesTest, ATolerantReadOfLaidOutBoundsWritesBackWhatReadsTheSame) {
+    const char* Inner = "    object Inner: TPanel\n      Left = 212\n      Top = 8\n      Width = 80\n      Height = 25\n"
+                        "      Anchors = [akTop, akRight]\n    end\n";
+    const std::string Head = "object F: TForm\n  ClientHeight = 180\n  ClientWidth = 300\n";
+    const std::string Cases[] = {
+        Head + "  object Footer: TPanel\n    Top = 139\n    Width = x00\n    Height = 41\n    Align = alBottom\n" +
+            Inner + "  end\nend\n",
+        Head + "  object Footer: TUnknownPanel\n    Top = 139\n    Height = 41\n    Align = alBottom\n" + Inner +
+            "  end\n  object Bar: TPanel\n    Top = 139\n    Width = 300\n    Height = 41\n    Align = alBottom\n  end\nend\n",
+    };
+    for (const std::string& Text : Cases) {
+        SCOPED_TRACE(Text);
+        const auto Tolerant = [](const std::string& T, TForm& Into) {
+            TSkips Skips;
+            TReader Reader;
+            Reader.SetOnError(Skips.Handler());
+            Reader.ReadComponent(T, &Into);
+            return WriteComponentText(&Into);
+        };
+        TForm First(nullptr), Second(nullptr), Third(nullptr);
+        const std::string Once = Tolerant(Text, First);
+        const std::string Twice = Tolerant(Once, Second);
+        EXPECT_EQ(Twice, Once);
+        EXPECT_EQ(Tolerant(Twice, Third), Twice);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, FixtureTest, ::testing::ValuesIn(Fixtures), [](const auto& Info) {
     std::string N = Info.param.File;
     for (char& Ch : N)
