@@ -154,9 +154,9 @@ bool TakesPart(TControl* C) {
 bool InsertBefore(TControl* C1, TControl* C2, TAlign Align) {
     switch (Align) {
         case alTop: return C1->Top() < C2->Top();
-        case alBottom: return int64_t(C1->Top()) + C1->Height() >= int64_t(C2->Top()) + C2->Height();
+        case alBottom: return int64_t(C1->Top()) + std::max(0, C1->Height()) >= int64_t(C2->Top()) + std::max(0, C2->Height());
         case alLeft: return C1->Left() < C2->Left();
-        case alRight: return int64_t(C1->Left()) + C1->Width() >= int64_t(C2->Left()) + C2->Width();
+        case alRight: return int64_t(C1->Left()) + std::max(0, C1->Width()) >= int64_t(C2->Left()) + std::max(0, C2->Width());
         default: return false;
     }
 }
@@ -209,24 +209,26 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         }
         for (TControl* C : List) {
             const int32_t W = std::max(0, Rect.Width()), H = std::max(0, Rect.Height());
+            // A negative size (a form file may give one) takes no room, as the control it becomes.
+            const int32_t CW = std::max(0, C->FWidth), CH = std::max(0, C->FHeight);
             switch (Side) {
                 case alTop:
-                    C->SetAlignedBounds({Rect.Left, Rect.Top, Rect.Left + W, SaturatedCoord(int64_t(Rect.Top) + C->FHeight)});
-                    Rect.Top = SaturatedCoord(int64_t(Rect.Top) + C->FHeight);
+                    C->SetAlignedBounds({Rect.Left, Rect.Top, Rect.Left + W, SaturatedCoord(int64_t(Rect.Top) + CH)});
+                    Rect.Top = SaturatedCoord(int64_t(Rect.Top) + CH);
                     break;
                 case alBottom:
                     C->SetAlignedBounds(
-                        {Rect.Left, SaturatedCoord(int64_t(Rect.Bottom) - C->FHeight), Rect.Left + W, Rect.Bottom});
-                    Rect.Bottom = SaturatedCoord(int64_t(Rect.Bottom) - C->FHeight);
+                        {Rect.Left, SaturatedCoord(int64_t(Rect.Bottom) - CH), Rect.Left + W, Rect.Bottom});
+                    Rect.Bottom = SaturatedCoord(int64_t(Rect.Bottom) - CH);
                     break;
                 case alLeft:
-                    C->SetAlignedBounds({Rect.Left, Rect.Top, SaturatedCoord(int64_t(Rect.Left) + C->FWidth), Rect.Top + H});
-                    Rect.Left = SaturatedCoord(int64_t(Rect.Left) + C->FWidth);
+                    C->SetAlignedBounds({Rect.Left, Rect.Top, SaturatedCoord(int64_t(Rect.Left) + CW), Rect.Top + H});
+                    Rect.Left = SaturatedCoord(int64_t(Rect.Left) + CW);
                     break;
                 case alRight:
                     C->SetAlignedBounds(
-                        {SaturatedCoord(int64_t(Rect.Right) - C->FWidth), Rect.Top, Rect.Right, Rect.Top + H});
-                    Rect.Right = SaturatedCoord(int64_t(Rect.Right) - C->FWidth);
+                        {SaturatedCoord(int64_t(Rect.Right) - CW), Rect.Top, Rect.Right, Rect.Top + H});
+                    Rect.Right = SaturatedCoord(int64_t(Rect.Right) - CW);
                     break;
                 default: C->SetAlignedBounds({Rect.Left, Rect.Top, Rect.Left + W, Rect.Top + H}); break;
             }

@@ -258,6 +258,9 @@ TEST_F(FormFilesTest, ATolerantReadOfLaidOutBoundsWritesBackWhatReadsTheSame) {
             Inner + "  end\nend\n",
         Head + "  object Footer: TUnknownPanel\n    Top = 139\n    Height = 41\n    Align = alBottom\n" + Inner +
             "  end\n  object Bar: TPanel\n    Top = 139\n    Width = 300\n    Height = 41\n    Align = alBottom\n  end\nend\n",
+        // A negative height takes no room among the aligned controls, as the control it becomes.
+        Head + "  object Thin: TPanel\n    Top = 139\n    Width = 300\n    Height = -1\n    Align = alBottom\n  end\n"
+               "  object Bar: TPanel\n    Top = 139\n    Width = 300\n    Height = 41\n    Align = alBottom\n  end\nend\n",
     };
     for (const std::string& Text : Cases) {
         SCOPED_TRACE(Text);
