@@ -124,8 +124,17 @@ void TScrollBox::AdjustClientRect(TRect& Rect) {
 }
 
 void TScrollBox::AlignControls(TControl* AControl, TRect& Rect) {
+    const int32_t Horz = FHorzScrollBar->Range(), Vert = FVertScrollBar->Range();
     TWinControl::AlignControls(AControl, Rect);
     UpdateScrollBars();
+    // Aligned controls fill the range as it is now: one a form file gave, which AutoScroll then
+    // recomputed, would leave them laid out against a range that is gone (and read back otherwise).
+    if (FHorzScrollBar->Range() != Horz || FVertScrollBar->Range() != Vert) {
+        TRect Again = ClientRect();
+        AdjustClientRect(Again);
+        TWinControl::AlignControls(AControl, Again);
+        UpdateScrollBars();
+    }
 }
 
 void TScrollBox::UpdateScrollBars() {

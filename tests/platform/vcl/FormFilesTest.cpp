@@ -261,6 +261,10 @@ TEST_F(FormFilesTest, ATolerantReadOfLaidOutBoundsWritesBackWhatReadsTheSame) {
         // A negative height takes no room among the aligned controls, as the control it becomes.
         Head + "  object Thin: TPanel\n    Top = 139\n    Width = 300\n    Height = -1\n    Align = alBottom\n  end\n"
                "  object Bar: TPanel\n    Top = 139\n    Width = 300\n    Height = 41\n    Align = alBottom\n  end\nend\n",
+        // A range the file gives a scroll box that computes its own: its aligned panel fills the view.
+        Head + "  object Scroll: TScrollBox\n    Width = 240\n    Height = 60\n    HorzScrollBar.Range = 400\n"
+               "    Align = alClient\n    object Top1: TPanel\n      Width = 240\n      Height = 30\n      Align = alTop\n"
+               "    end\n  end\nend\n",
     };
     for (const std::string& Text : Cases) {
         SCOPED_TRACE(Text);
