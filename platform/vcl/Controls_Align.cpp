@@ -80,7 +80,13 @@ bool TControl::ExplicitStored(int Index) const {
 
 void TControl::BoundsSet() {
     if (FAligning) return;
-    FExplicitBounds = {FLeft, FTop, FWidth, FHeight};
+    // While a form file is read, the Explicit* values it gave stay: a control sizing itself on the
+    // way (a combo box's height) must not take their place.
+    const bool KeepGiven = ComponentState().Contains(csLoading);
+    const int32_t Now[] = {FLeft, FTop, FWidth, FHeight};
+    int32_t* Field[] = {&FExplicitBounds.Left, &FExplicitBounds.Top, &FExplicitBounds.Right, &FExplicitBounds.Bottom};
+    for (int I = 0; I < 4; ++I)
+        if (!KeepGiven || !(FExplicitGiven & (1u << I))) *Field[I] = Now[I];
     FExplicitSet = true;
     UpdateAnchorRules();
     // Not only aligned siblings care: a scroll box measures how far its controls reach.

@@ -265,6 +265,9 @@ TEST_F(FormFilesTest, ATolerantReadOfLaidOutBoundsWritesBackWhatReadsTheSame) {
         Head + "  object Scroll: TScrollBox\n    Width = 240\n    Height = 60\n    HorzScrollBar.Range = 400\n"
                "    Align = alClient\n    object Top1: TPanel\n      Width = 240\n      Height = 30\n      Align = alTop\n"
                "    end\n  end\nend\n",
+        // A combo box sizing itself while read keeps the explicit bounds the file gave it.
+        "object F: TForm\n  Font.Height = 1\n  object T: TUnknown\n    object C: TComboBox\n"
+        "      Style = csDropDownList\n      Align = alBottom\n    end\n  end\nend\n",
     };
     for (const std::string& Text : Cases) {
         SCOPED_TRACE(Text);
