@@ -156,13 +156,21 @@ bool TakesPart(TControl* C) {
     return C->Visible() || (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible));
 }
 
+// For the bottom and right sides: the far edge nearer the side first; at equal edges the one
+// starting nearer, so that a control of no size laid out at its neighbour's edge stays there when
+// read back.
+bool FarEdgeFirst(int32_t Start1, int32_t Size1, int32_t Start2, int32_t Size2) {
+    const int64_t End1 = int64_t(Start1) + std::max(0, Size1), End2 = int64_t(Start2) + std::max(0, Size2);
+    return End1 != End2 ? End1 > End2 : Start1 >= Start2;
+}
+
 // Whether C1 goes before C2 among the controls of one side: nearer to that side first.
 bool InsertBefore(TControl* C1, TControl* C2, TAlign Align) {
     switch (Align) {
         case alTop: return C1->Top() < C2->Top();
-        case alBottom: return int64_t(C1->Top()) + std::max(0, C1->Height()) >= int64_t(C2->Top()) + std::max(0, C2->Height());
+        case alBottom: return FarEdgeFirst(C1->Top(), C1->Height(), C2->Top(), C2->Height());
         case alLeft: return C1->Left() < C2->Left();
-        case alRight: return int64_t(C1->Left()) + std::max(0, C1->Width()) >= int64_t(C2->Left()) + std::max(0, C2->Width());
+        case alRight: return FarEdgeFirst(C1->Left(), C1->Width(), C2->Left(), C2->Width());
         default: return false;
     }
 }
